@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the screenshots need, when any is missing.
+set -e
+PACKAGES="cmake g++ pkg-config qt6-base-dev liborcus-dev libboost-dev libgsf-1-dev libgtest-dev \
+libbenchmark-dev libxlsxwriter-dev xvfb openbox xdotool xclip imagemagick poppler-utils fonts-dejavu-core \
+python3-openpyxl python3-xlwt libspreadsheet-writeexcel-perl"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Устанавливаю пакеты:$missing"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# shellcheck disable=SC2086
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

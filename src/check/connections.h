@@ -1,0 +1,19 @@
+// Connection masks as text, and the limits of a row's tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarvelin {
+
+// Binary digits of a whole number, lowest first, each preceded by one blank (" 1 0 1" for 5); "0" for 0 or
+// less. The argument is rounded half to even before each digit is taken.
+std::string sDec_To_Bin(double dDecVal);
+
+// Rows of this many values or more overflow the signed 32-bit connection index.
+inline constexpr int kOverflowRowLength = 32;
+
+// The memory the system can give now, in bytes (available physical memory); 0 when unknown.
+uint64_t availableMemoryBytes();
+
+}  // namespace tarvelin

@@ -1,0 +1,83 @@
+// The check run without a window: rows in order, sweep passes, row ends, and how the run ended. The front end
+// (window or command line) owns the messages and the controls; the engine talks to it through ResultList,
+// ProgressSink and the cancel flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "check/row_reader.h"
+#include "check/spreadsheet/workbook.h"
+#include "common/failure.h"
+
+namespace tarvelin {
+
+enum class Mode { kCheckRows, kAccuracy };
+
+struct RunSettings {
+  Mode mode = Mode::kCheckRows;
+  double shuntAccuracy = 3;     // decimal places of the shunt, 0..13
+  double analyserAccuracy = 3;  // decimal places of a volt the analyser resolves, 0..21
+  double supplyVoltage = 5;     // volts, > 0
+  bool shuntFlag = false;       // the shunt in series with every connection
+  bool goodResultsOnly = false; // accuracy mode: drop the rows whose parameters do not suit
+  std::string decimalSeparator = ",";  // the user's regional decimal separator
+  int threads = 0;              // worker threads for large tables; 0 = all cores
+};
+
+// The result list of the window: lines in order.
+class ResultList {
+ public:
+  virtual ~ResultList() = default;
+  virtual void append(const std::string& line) = 0;
+  virtual std::string last() const = 0;  // "" when empty
+  virtual void removeLast() = 0;
+  virtual int count() const = 0;
+};
+
+// What the progress caption shows; the caption text is built only when asked for.
+struct Progress {
+  enum class Stage {
+    kEnumerate,         // "Расчет параллельных соединений (в омах) с шунтом S Ом, шагом T Ом: k / total"
+    kSortConnections,   // "Сортировка параллельных соединений (в омах): k / total"
+    kDiffOhms,          // "Расчет разниц соединений (в омах): k / total"
+    kMinuend,           // "Поиск уменьшаемого минимальной разницы в омах: k / total"
+    kDiffPercent,       // "Расчет разниц (в %): k / total"
+    kAccuracy,          // "Расчет измерительной точности с шунтом S Ом (в зн): k / total"
+  };
+  Stage stage = Stage::kEnumerate;
+  double shunt = 0;  // the shunt value, for kEnumerate and kAccuracy
+  double step = 0;   // the sweep step, for kEnumerate
+  int64_t k = 0;
+  int64_t total = 0;
+  std::string caption(const std::string& separator) const;
+};
+
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  // Called between chunks of work, at least every ~50 ms while a run computes. A window sink processes
+  // pending events here; it need not build the caption every time.
+  virtual void report(const Progress& progress) = 0;
+  // A row has ended: `rowsCompleted` rows are done and the last line of the list should be selected.
+  virtual void rowEnded(int rowsCompleted) { (void)rowsCompleted; }
+};
+
+struct RunOutcome {
+  enum class Kind { kFinished, kCancelled, kBadCell, kFailed };
+  Kind kind = Kind::kFinished;
+  BadCell bad;      // kBadCell
+  Failure failure;  // kFailed: kMemory gets the memory message, everything else the standard failure message
+  int rowsCompleted = 0;
+};
+
+// Runs the rows of an opened table. Failures of the workbook (FailureError) and of memory end as kFailed.
+RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
+                    const std::atomic<bool>& cancel);
+
+// Opens the file read-only and runs it; a file that cannot be read ends as kFailed with kind kFile.
+RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
+                        ProgressSink& progress, const std::atomic<bool>& cancel);
+
+}  // namespace tarvelin

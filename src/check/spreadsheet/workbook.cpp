@@ -1,0 +1,38 @@
+// Choosing the reader of a table file by its first bytes.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "check/spreadsheet/readers.h"
+#include "common/failure.h"
+#include "common/texts.h"
+
+namespace tarvelin {
+
+std::string fileFailureText(const std::string& path, const std::string& reason) {
+  return std::string(texts::kFailureFile) + " «" + path + "»: " + reason;
+}
+
+void throwFileFailure(const std::string& path, const std::string& reason) {
+  throw FailureError(makeFailure(FailureKind::kFile, fileFailureText(path, reason)));
+}
+
+std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    int error = errno;
+    if (error == ENOENT) throwFileFailure(path, "файл не найден");
+    if (error == EACCES) throwFileFailure(path, "нет прав на чтение");
+    throwFileFailure(path, std::strerror(error));
+  }
+  unsigned char magic[8] = {};
+  in.read(reinterpret_cast<char*>(magic), sizeof magic);
+  std::streamsize got = in.gcount();
+  in.close();
+  if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) return openZipWorkbook(path);
+  static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (got == 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path);
+  return openCsvWorkbook(path);
+}
+
+}  // namespace tarvelin

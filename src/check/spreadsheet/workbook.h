@@ -1,0 +1,37 @@
+// The workbook layer: one read-only view of the active sheet of a table file, whatever its format.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tarvelin {
+
+// A cell's value as the spreadsheet application gives it.
+struct CellValue {
+  enum class Type { kEmpty, kNumber, kText, kDate, kBool, kError };
+  Type type = Type::kEmpty;
+  double number = 0;  // kNumber, kDate (serial day number), kBool (1 or 0)
+  std::string text;   // kText (UTF-8), kError ("#DIV/0!" and the like)
+
+  static CellValue empty() { return {}; }
+  static CellValue ofNumber(double v) { return {Type::kNumber, v, {}}; }
+  static CellValue ofText(std::string t) { return {Type::kText, 0, std::move(t)}; }
+  static CellValue ofDate(double serial) { return {Type::kDate, serial, {}}; }
+  static CellValue ofBool(bool b) { return {Type::kBool, b ? 1.0 : 0.0, {}}; }
+  static CellValue ofError(std::string t) { return {Type::kError, 0, std::move(t)}; }
+};
+
+// The active sheet of an opened workbook. Rows and columns count from 0. A reader may read lazily, so cell()
+// may throw FailureError (kind kFile) when the rest of the file turns out to be damaged.
+class Workbook {
+ public:
+  virtual ~Workbook() = default;
+  virtual CellValue cell(int row, int column) const = 0;
+};
+
+// Opens a table file read-only and takes its active sheet. The reader is chosen by the file's content (a zip
+// package, an OLE2 compound file, else text read as .csv), not by its name. Throws FailureError with kind kFile
+// and a Russian description naming the file when it cannot be read.
+std::unique_ptr<Workbook> openWorkbook(const std::string& path);
+
+}  // namespace tarvelin

@@ -1,0 +1,3 @@
+// tarvelin-check: the check run on the command line.
+#include <cstdio>
+int main() { return 0; }

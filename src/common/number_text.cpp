@@ -1,0 +1,146 @@
+// Number texts built from the shortest exact digit strings of the standard library, never from the C locale.
+#include "common/number_text.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace tarvelin {
+
+namespace {
+
+// The value rounded to 15 significant digits: its digits without trailing zeros and its decimal exponent
+// (value = 0.d1d2d3... * 10^(exponent + 1)).
+struct Digits {
+  bool negative = false;
+  std::string digits;  // at least one digit, no trailing zeros; "0" for zero
+  int exponent = 0;    // exponent of the first digit
+};
+
+Digits digitsOf(double value) {
+  Digits result;
+  if (value == 0.0) {
+    result.digits = "0";
+    return result;
+  }
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+  std::string text(buffer, ec == std::errc() ? end : buffer);
+  size_t pos = 0;
+  if (!text.empty() && text[0] == '-') {
+    result.negative = true;
+    pos = 1;
+  }
+  size_t ePos = text.find('e');
+  std::string mantissa = text.substr(pos, ePos - pos);
+  for (char c : mantissa) {
+    if (c != '.') result.digits.push_back(c);
+  }
+  while (result.digits.size() > 1 && result.digits.back() == '0') result.digits.pop_back();
+  result.exponent = std::atoi(text.c_str() + ePos + 1);
+  return result;
+}
+
+std::string positional(const Digits& d, std::string_view separator) {
+  std::string out = d.negative ? "-" : "";
+  const int count = static_cast<int>(d.digits.size());
+  if (d.exponent < 0) {
+    out += "0";
+    out += separator;
+    out.append(static_cast<size_t>(-d.exponent - 1), '0');
+    out += d.digits;
+  } else if (d.exponent + 1 >= count) {
+    out += d.digits;
+    out.append(static_cast<size_t>(d.exponent + 1 - count), '0');
+  } else {
+    out += d.digits.substr(0, d.exponent + 1);
+    out += separator;
+    out += d.digits.substr(d.exponent + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string numberText(double value, std::string_view separator) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  Digits d = digitsOf(value);
+  if (d.digits == "0") return "0";
+  if (d.exponent >= -4 && d.exponent < 15) return positional(d, separator);
+  std::string out = d.negative ? "-" : "";
+  out += d.digits.substr(0, 1);
+  if (d.digits.size() > 1) {
+    out += separator;
+    out += d.digits.substr(1);
+  }
+  int e = d.exponent;
+  out += e < 0 ? "E-" : "E+";
+  std::string exponent = std::to_string(std::abs(e));
+  if (exponent.size() < 2) exponent.insert(0, "0");
+  return out + exponent;
+}
+
+std::string plainDecimalText(double value, std::string_view separator) {
+  if (!std::isfinite(value)) return numberText(value, separator);
+  Digits d = digitsOf(value);
+  if (d.digits == "0") return "0";
+  return positional(d, separator);
+}
+
+std::optional<double> parseRegionalNumber(std::string_view text, std::string_view separator) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  std::string normal;  // the same number written for std::from_chars
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') normal.push_back('-');
+    ++i;
+  }
+  bool digits = false;
+  bool point = false;
+  while (i < text.size()) {
+    char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      normal.push_back(c);
+      digits = true;
+      ++i;
+    } else if (!point && !separator.empty() && text.substr(i, separator.size()) == separator) {
+      normal.push_back('.');
+      point = true;
+      i += separator.size();
+    } else {
+      break;
+    }
+  }
+  if (!digits) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    normal.push_back('e');
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal.push_back(text[i++]);
+    bool expDigits = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      normal.push_back(text[i++]);
+      expDigits = true;
+    }
+    if (!expDigits) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  double value = 0;
+  auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  if (ec != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+double roundHalfEven(double value, int places) {
+  double scale = std::pow(10.0, places);
+  double scaled = value * scale;
+  if (!std::isfinite(scaled) || !std::isfinite(scale) || scale == 0.0) return value;
+  return std::nearbyint(scaled) / scale;
+}
+
+double roundToWhole(double value) { return std::nearbyint(value); }
+
+}  // namespace tarvelin

@@ -1,0 +1,77 @@
+// Every text of the core that a user reads: result lines, progress captions, statuses and messages.
+#pragma once
+
+namespace tarvelin::texts {
+
+// Product name, shown as the title of every message box.
+inline constexpr const char* kProductName = "Тарвелин v.1.2 FINAL";
+
+// Statuses at the end of a run.
+inline constexpr const char* kStatusFinished = "Расчеты окончены.";
+inline constexpr const char* kStatusCancelled = "Расчеты остановлены.";
+
+// Result list.
+inline constexpr const char* kRowLinePrefix = "Строка №";
+inline constexpr const char* kRowLineShunt = ". Шунт: ";
+inline constexpr const char* kOhmEnd = "Ом.";
+inline constexpr const char* kRowEnd = ".";
+inline constexpr int kSeparatorLength = 110;  // underscores between runs that keep earlier results
+
+inline constexpr const char* kMinMaxPrefix = "Параллельные соединения (в омах): минимальное - ";
+inline constexpr const char* kMinMaxMiddle = ", максимальное - ";
+inline constexpr const char* kMinDiffOhms = "Минимальная разница сопротивлений (в омах): ";
+inline constexpr const char* kMinDiffSets = "Соединения проводников с минимальной разницей: ";
+inline constexpr const char* kMinDiffSetsAnd = " и ";
+inline constexpr const char* kMinDiffPercent = "Минимальная разница сопротивлений (в %): ";
+inline constexpr const char* kZeroDifference =
+    "Присутствует разница в омах, равная 0! Использование ряда сопротивлений невозможно!";
+inline constexpr const char* kSingleValue = "В строке одно сопротивление: сравнивать соединения не с чем.";
+
+inline constexpr const char* kAccuracyPrefix = "Измерит. точность шунта ";
+inline constexpr const char* kAccuracyShunt = " при шунте ";
+inline constexpr const char* kVoltagePrefix = "Минимальное напряжение для достижения выставленной точности: ";
+inline constexpr const char* kVoltageUnit = "В.";
+inline constexpr const char* kAnalyserPrefix = "Минимальная точность для достижения выставленного напряжения: ";
+inline constexpr const char* kAnalyserUnit = "зн.";
+inline constexpr const char* kUnreachable = "∞";  // no finite value reaches the measuring accuracy
+inline constexpr const char* kVerdictGood = "Вывод: заданные параметры ПОДХОДЯТ для использования.";
+inline constexpr const char* kVerdictBad = "Вывод: заданные параметры НЕ подходят для использования.";
+
+// Progress captions; each is followed by "k / total".
+inline constexpr const char* kProgressEnumerate = "Расчет параллельных соединений (в омах) с шунтом ";
+inline constexpr const char* kProgressEnumerateStep = "Ом, шагом ";
+inline constexpr const char* kProgressEnumerateEnd = "Ом: ";
+inline constexpr const char* kProgressSortConnections = "Сортировка параллельных соединений (в омах): ";
+inline constexpr const char* kProgressDiffOhms = "Расчет разниц соединений (в омах): ";
+inline constexpr const char* kProgressSortDiffs = "Сортировка разниц (в омах): ";
+inline constexpr const char* kProgressMinuend = "Поиск уменьшаемого минимальной разницы в омах: ";
+inline constexpr const char* kProgressSubtrahend = "Поиск вычитаемого минимальной разницы в омах: ";
+inline constexpr const char* kProgressDiffPercent = "Расчет разниц (в %): ";
+inline constexpr const char* kProgressSortPercent = "Сортировка разниц сопротивлений (в %): ";
+inline constexpr const char* kProgressAccuracy = "Расчет измерительной точности с шунтом ";
+inline constexpr const char* kProgressAccuracyEnd = "Ом (в зн): ";
+inline constexpr const char* kProgressCounter = " / ";
+
+// Messages.
+inline constexpr const char* kBadCellPrefix = "Ошибка: в строке ";
+inline constexpr const char* kBadCellColumn = " стоблце ";
+inline constexpr const char* kBadCellEnd = " указано не положительное число. Операция прервана, результаты на экране.";
+inline constexpr const char* kMemoryTitle = "Ошибка!";
+inline constexpr const char* kMemoryMessage =
+    "Произошло переполнение памяти. Необходимо уменьшить количество чисел в анализируемой строке сопротивлений.";
+inline constexpr const char* kFailurePrefix = "Ошибка функции ";
+inline constexpr const char* kRunProcedure = "Command_Check_Click";
+
+// Failure descriptions.
+inline constexpr const char* kFailureOverflow = "Переполнение";
+inline constexpr const char* kFailureMemory = "Недостаточно памяти";
+inline constexpr const char* kFailureIndex = "Индекс вне допустимого диапазона";
+inline constexpr const char* kFailureDivisionByZero = "Деление на ноль";
+inline constexpr const char* kFailureTypeMismatch = "Несоответствие типа";
+inline constexpr const char* kFailureObject = "Переменная объекта не задана";
+inline constexpr const char* kFailureClosed = "Окно уже закрыто";
+inline constexpr const char* kFailureNoApplication = "Не удается запустить чтение таблиц";
+inline constexpr const char* kFailureFile = "Не удается открыть файл";
+inline constexpr const char* kFailureOther = "Непредвиденная ошибка";
+
+}  // namespace tarvelin::texts

@@ -1,0 +1,52 @@
+// Number texts, regional conversion and half-even rounding.
+#include "common/number_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvelin {
+namespace {
+
+TEST(NumberText, FormsOfNumberText) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},          {100, "100"},           {4.7, "4,7"},
+      {-4.7, "-4,7"},    {0.0001, "0,0001"},     {0.00001, "1E-05"},
+      {1.5e-7, "1,5E-07"}, {1e15, "1E+15"},       {999999999999999, "999999999999999"},
+      {1.0 / 3, "0,333333333333333"}, {200.0 / 3, "66,6666666666667"}, {1.23456789e20, "1,23456789E+20"},
+      {1e100, "1E+100"}, {0.1 + 0.2, "0,3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numberText(c.value, ","), c.text) << c.value;
+  EXPECT_EQ(numberText(4.7, "."), "4.7");
+}
+
+TEST(NumberText, PlainDecimalTextIsAlwaysPositional) {
+  EXPECT_EQ(plainDecimalText(0, ","), "0");
+  EXPECT_EQ(plainDecimalText(7.61246e-05, ","), "0,0000761246");
+  EXPECT_EQ(plainDecimalText(1.0 / 36, ","), "0,0277777777777778");
+  EXPECT_EQ(plainDecimalText(1e17, ","), "100000000000000000");
+  EXPECT_EQ(plainDecimalText(600.0 / 11, ","), "54,5454545454545");
+}
+
+TEST(NumberText, RegionalConversion) {
+  EXPECT_EQ(parseRegionalNumber("4,7", ","), 4.7);
+  EXPECT_EQ(parseRegionalNumber("  -4,7 ", ","), -4.7);
+  EXPECT_EQ(parseRegionalNumber("1,5E-3", ","), 1.5e-3);
+  EXPECT_EQ(parseRegionalNumber("12", ","), 12.0);
+  EXPECT_EQ(parseRegionalNumber("4.7", "."), 4.7);
+  for (const char* bad : {"4.7", "", " ", "abc", "1,2,3", "1E", "inf", "nan", "1 000", "--1", "1e999", ","})
+    EXPECT_FALSE(parseRegionalNumber(bad, ",").has_value()) << bad;
+}
+
+TEST(NumberText, HalvesGoToEven) {
+  EXPECT_EQ(roundToWhole(2.5), 2);
+  EXPECT_EQ(roundToWhole(3.5), 4);
+  EXPECT_EQ(roundToWhole(-2.5), -2);
+  EXPECT_EQ(roundHalfEven(0.0365, 3), 0.036);  // 36.5 after scaling
+  EXPECT_EQ(roundHalfEven(0.857332, 3), 0.857);
+  EXPECT_EQ(roundHalfEven(1e300, 10), 1e300);
+}
+
+}  // namespace
+}  // namespace tarvelin
