@@ -1,9 +1,12 @@
-// tarvelin: the window program.
+// tarvelin: the window program. The program ends when Form_Main closes.
 #include <QApplication>
-#include <QLabel>
+
+#include "app/form_main.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QLabel label("Тарвелин");
-  label.show();
-  return app.exec();
+  QApplication::setApplicationName(QStringLiteral("tarvelin"));
+  tarvelin::Form_Main form(QApplication::applicationDirPath());
+  form.show();
+  return QApplication::exec();
 }

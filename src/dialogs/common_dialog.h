@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class QPrinter;
@@ -17,6 +20,16 @@ class Class_Module_CommonDialog {
   QString DialogTitle;  // title of the dialog
   QString Filter;       // "description|pattern; pattern|description|pattern..." pairs
   QString InitDir;      // folder the dialog opens in
+  QString Tag;          // free text for the caller
+
+  // The name part of the file FileName names, or "" when no such file exists.
+  QString FileTitle() const;
+
+  // Takes the place of the system's file-open dialog when set (tests): receives the title, the filters in
+  // Qt's form ("description (pattern pattern)") and the initial folder; returns the chosen path, or nothing
+  // when the user cancelled.
+  std::function<std::optional<QString>(const QString& title, const QStringList& filters, const QString& initDir)>
+      openFileHook;
 
   // Shows the file-open dialog owned by `form`. 0 when the user chose a file, -1 when cancelled or failed.
   short ShowOpen(QWidget* form);

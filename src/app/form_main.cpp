@@ -1,0 +1,513 @@
+// Form_Main: layout, start-up and shut-down, the check run's front end, cancel, close, copy, link and help.
+#include "app/form_main.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include "app/keyboard_layout.h"
+#include "app/message_box.h"
+#include "app/settings_fields.h"
+#include "app/window_controls.h"
+#include "app/window_settings.h"
+#include "app/window_texts.h"
+#include "common/texts.h"
+#include "dialogs/common_dialog.h"
+#include "dialogs/form_help.h"
+
+// Resources live in the static window library; they must be registered by name from outside any namespace.
+static void initWindowResources() { Q_INIT_RESOURCE(tarvelin); }
+
+namespace tarvelin {
+
+namespace {
+
+namespace wt = window_texts;
+
+// Window client area in layout units.
+constexpr int kClientWidth = 9252;
+constexpr int kClientHeight = 10056;
+constexpr int kUnloadIntervalMs = 500;
+// Label_Process shows a new caption at most this often, so that captions stay readable and cheap.
+constexpr int kCaptionIntervalMs = 50;
+// Pending window events are processed at most this often: often enough for a prompt cancel.
+constexpr int kEventIntervalMs = 10;
+
+constexpr double kNormalPointSize = 8;
+constexpr double kBoldPointSize = 7.8;
+constexpr double kRowsPointSize = 12;
+constexpr double kLinkPointSize = 9.6;
+
+// Statement numbers of Command_Check_Click for its own failures.
+constexpr int kLineReadSettings = 9;
+
+QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+
+// The result list of a run, kept in List_Results.
+class WindowResults : public ResultList {
+ public:
+  explicit WindowResults(QListWidget* list) : list_(list) {}
+  void append(const std::string& line) override { list_->addItem(QString::fromStdString(line)); }
+  std::string last() const override {
+    int n = list_->count();
+    return n == 0 ? std::string() : list_->item(n - 1)->text().toStdString();
+  }
+  void removeLast() override {
+    int n = list_->count();
+    if (n > 0) delete list_->takeItem(n - 1);
+  }
+  int count() const override { return list_->count(); }
+
+ private:
+  QListWidget* list_;
+};
+
+// Keeps the window responsive during a run that executes on the window's thread.
+class WindowProgress : public ProgressSink {
+ public:
+  WindowProgress(QLabel* process, QLabel* rows, QListWidget* list)
+      : process_(process), rows_(rows), list_(list), separator_(regionalDecimalSeparator().toStdString()) {}
+
+  void report(const Progress& progress) override {
+    if (!captionShown_.isValid() || captionShown_.elapsed() >= kCaptionIntervalMs) {
+      process_->setText(QString::fromStdString(progress.caption(separator_)));
+      captionShown_.restart();
+    }
+    if (!eventsProcessed_.isValid() || eventsProcessed_.elapsed() >= kEventIntervalMs) {
+      QCoreApplication::processEvents();
+      eventsProcessed_.restart();
+    }
+  }
+
+  void rowEnded(int rowsCompleted) override {
+    rows_->setText(QString::number(rowsCompleted));
+    int n = list_->count();
+    if (n > 0) {
+      list_->setCurrentRow(n - 1);
+      list_->scrollToItem(list_->item(n - 1));
+    }
+  }
+
+ private:
+  QLabel* process_;
+  QLabel* rows_;
+  QListWidget* list_;
+  std::string separator_;
+  QElapsedTimer captionShown_;
+  QElapsedTimer eventsProcessed_;
+};
+
+template <typename W>
+W* place(W* widget, const char* name, QRect rect, const QFont& font) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(rect);
+  widget->setFont(font);
+  return widget;
+}
+
+}  // namespace
+
+Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFolder_(programFolder) {
+  initWindowResources();
+  setObjectName(QStringLiteral("Form_Main"));
+  engine_ = [](const std::string& path, const RunSettings& settings, ResultList& results, ProgressSink& progress,
+               const std::atomic<bool>& cancel) { return runCheckFile(path, settings, results, progress, cancel); };
+  createControls();
+  Form_Load();
+}
+
+Form_Main::~Form_Main() = default;
+
+void Form_Main::createControls() {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(layoutToPixelsX(kClientWidth), layoutToPixelsY(kClientHeight));
+  setWindowIcon(QIcon(QStringLiteral(":/tarvelin/icons/tarvelin.png")));
+  setFont(windowFont(kNormalPointSize, false));
+
+  const QFont normal = windowFont(kNormalPointSize, false);
+  const QFont bold = windowFont(kBoldPointSize, true);
+
+  Timer_Unload = new QTimer(this);
+  Timer_Unload->setObjectName(QStringLiteral("Timer_Unload"));
+  Timer_Unload->setInterval(kUnloadIntervalMs);
+  connect(Timer_Unload, &QTimer::timeout, this, &Form_Main::Timer_Unload_Timer);
+
+  Command_Copy = place(new WrapButton(fromUtf8(wt::kCommandCopy), this), "Command_Copy",
+                       layoutRect(3720, 120, 1815, 495), bold);
+  connect(Command_Copy, &QPushButton::clicked, this, &Form_Main::Command_Copy_Click);
+
+  Frame_Settings = place(new QGroupBox(fromUtf8(wt::kFrameSettings), this), "Frame_Settings",
+                         layoutRect(120, 6720, 9012, 2175), bold);
+  QWidget* frame = Frame_Settings;
+
+  Check_Good_Results_Only = place(new WrapCheckBox(fromUtf8(wt::kCheckGoodResultsOnly), frame),
+                                  "Check_Good_Results_Only", layoutRect(120, 1680, 3192, 375), normal);
+  Text_Shunt_Accuracy_Needed = place(new QLineEdit(QStringLiteral("3"), frame), "Text_Shunt_Accuracy_Needed",
+                                     layoutRect(3720, 480, 5172, 288), normal);
+  Text_Voltage_Needed = place(new QLineEdit(QStringLiteral("5"), frame), "Text_Voltage_Needed",
+                              layoutRect(3720, 1680, 5175, 288), normal);
+  Text_Accuracy_Needed = place(new QLineEdit(QStringLiteral("3"), frame), "Text_Accuracy_Needed",
+                               layoutRect(3720, 1080, 5175, 288), normal);
+  Option_Calculate_Accuracy_Voltage =
+      place(new WrapRadioButton(fromUtf8(wt::kOptionCalculateAccuracyVoltage), frame),
+            "Option_Calculate_Accuracy_Voltage", layoutRect(120, 480, 3492, 612), normal);
+  Option_Check_Matrix = place(new WrapRadioButton(fromUtf8(wt::kOptionCheckMatrix), frame), "Option_Check_Matrix",
+                              layoutRect(120, 240, 3492, 255), normal);
+  Check_Clear_Listbox_Results = place(new WrapCheckBox(fromUtf8(wt::kCheckClearListboxResults), frame),
+                                      "Check_Clear_Listbox_Results", layoutRect(120, 1440, 3192, 252), normal);
+  Check_Clear_Listbox_Results->setChecked(true);
+  Check_Use_R_Measurement = place(new WrapCheckBox(fromUtf8(wt::kCheckUseRMeasurement), frame),
+                                  "Check_Use_R_Measurement", layoutRect(120, 1200, 1932, 252), normal);
+  Check_Use_R_Measurement->setEnabled(false);
+  Label_Shunt_Accuracy_Needed = place(new QLabel(fromUtf8(wt::kLabelShuntAccuracyNeeded), frame),
+                                      "Label_Shunt_Accuracy_Needed", layoutRect(3720, 240, 5175, 255), bold);
+  Label_Voltage_D_Needed = place(new QLabel(fromUtf8(wt::kLabelVoltageNeeded), frame), "Label_Voltage_D_Needed",
+                                 layoutRect(3720, 1440, 5175, 255), bold);
+  Label_Accuracy_U_Needed = place(new QLabel(fromUtf8(wt::kLabelAccuracyNeeded), frame),
+                                  "Label_Accuracy_U_Needed", layoutRect(3720, 840, 5175, 255), bold);
+
+  Command_Cancel = place(new WrapButton(fromUtf8(wt::kCommandCancel), this), "Command_Cancel",
+                         layoutRect(1920, 120, 1695, 492), bold);
+  Command_Cancel->setEnabled(false);
+  connect(Command_Cancel, &QPushButton::clicked, this, &Form_Main::Command_Cancel_Click);
+
+  List_Results = place(new QListWidget(this), "List_Results", layoutRect(120, 960, 9015, 5040), normal);
+  List_Results->setUniformItemSizes(true);
+
+  Picture_Print = place(new QWidget(this), "Picture_Print", layoutRect(3120, 0, 480, 225), QFont());
+  Picture_Print->setVisible(false);
+
+  Command_Help = place(new WrapButton(fromUtf8(wt::kCommandHelp), this), "Command_Help",
+                       layoutRect(7440, 120, 1695, 492), normal);
+  connect(Command_Help, &QPushButton::clicked, this, &Form_Main::Command_Help_Click);
+
+  Command_Check = place(new WrapButton(fromUtf8(wt::kCommandCheck), this), "Command_Check",
+                        layoutRect(120, 120, 1695, 492), bold);
+  connect(Command_Check, &QPushButton::clicked, this, &Form_Main::Command_Check_Click);
+
+  Label_Process = place(new QLabel(this), "Label_Process", layoutRect(120, 9240, 6975, 705), normal);
+  Label_Process->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Label_Process->setAlignment(Qt::AlignCenter);
+  Label_Process->setWordWrap(true);
+
+  Label_Rows = place(new QLabel(fromUtf8(wt::kLabelRowsInitial), this), "Label_Rows",
+                     layoutRect(7200, 9600, 1900, 345), windowFont(kRowsPointSize, false));
+  Label_Rows->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+  Label_Label_Process = place(new QLabel(fromUtf8(wt::kLabelLabelProcess), this), "Label_Label_Process",
+                              layoutRect(2760, 9000, 1815, 255), bold);
+  Label_Label_Rows = place(new QLabel(fromUtf8(wt::kLabelLabelRows), this), "Label_Label_Rows",
+                           layoutRect(7200, 9360, 1812, 252), bold);
+  Label_Results = place(new QLabel(fromUtf8(wt::kLabelResults), this), "Label_Results",
+                        layoutRect(120, 720, 1815, 255), bold);
+
+  Label_URL = place(new ClickLabel(fromUtf8(TARVELIN_SITE_CAPTION), this), "Label_URL",
+                    layoutRect(7200, 720, 1935, 255), windowFont(kLinkPointSize, true));
+  Label_URL->setCursor(Qt::PointingHandCursor);
+  {
+    QPalette palette = Label_URL->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
+    Label_URL->setPalette(palette);
+  }
+  connect(Label_URL, &ClickLabel::clicked, this, &Form_Main::Label_URL_Click);
+
+  connect(Option_Check_Matrix, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Option_Check_Matrix_Click();
+  });
+  connect(Option_Calculate_Accuracy_Voltage, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Option_Calculate_Accuracy_Voltage_Click();
+  });
+  for (QLineEdit* field : {Text_Shunt_Accuracy_Needed, Text_Voltage_Needed, Text_Accuracy_Needed})
+    field->installEventFilter(this);
+
+  controls_ = {
+      {QStringLiteral("Timer_Unload"), Timer_Unload, ControlKind::kTimer},
+      {QStringLiteral("Command_Copy"), Command_Copy, ControlKind::kButton},
+      {QStringLiteral("Frame_Settings"), Frame_Settings, ControlKind::kFrame},
+      {QStringLiteral("Check_Good_Results_Only"), Check_Good_Results_Only, ControlKind::kCheckBox},
+      {QStringLiteral("Text_Shunt_Accuracy_Needed"), Text_Shunt_Accuracy_Needed, ControlKind::kTextBox},
+      {QStringLiteral("Text_Voltage_Needed"), Text_Voltage_Needed, ControlKind::kTextBox},
+      {QStringLiteral("Text_Accuracy_Needed"), Text_Accuracy_Needed, ControlKind::kTextBox},
+      {QStringLiteral("Option_Calculate_Accuracy_Voltage"), Option_Calculate_Accuracy_Voltage,
+       ControlKind::kOptionButton},
+      {QStringLiteral("Option_Check_Matrix"), Option_Check_Matrix, ControlKind::kOptionButton},
+      {QStringLiteral("Check_Clear_Listbox_Results"), Check_Clear_Listbox_Results, ControlKind::kCheckBox},
+      {QStringLiteral("Check_Use_R_Measurement"), Check_Use_R_Measurement, ControlKind::kCheckBox},
+      {QStringLiteral("Label_Shunt_Accuracy_Needed"), Label_Shunt_Accuracy_Needed, ControlKind::kLabel},
+      {QStringLiteral("Label_Voltage_D_Needed"), Label_Voltage_D_Needed, ControlKind::kLabel},
+      {QStringLiteral("Label_Accuracy_U_Needed"), Label_Accuracy_U_Needed, ControlKind::kLabel},
+      {QStringLiteral("Command_Cancel"), Command_Cancel, ControlKind::kButton},
+      {QStringLiteral("List_Results"), List_Results, ControlKind::kListBox},
+      {QStringLiteral("Picture_Print"), Picture_Print, ControlKind::kPicture},
+      {QStringLiteral("Command_Help"), Command_Help, ControlKind::kButton},
+      {QStringLiteral("Command_Check"), Command_Check, ControlKind::kButton},
+      {QStringLiteral("Label_Process"), Label_Process, ControlKind::kLabel},
+      {QStringLiteral("Label_Rows"), Label_Rows, ControlKind::kLabel},
+      {QStringLiteral("Label_Label_Process"), Label_Label_Process, ControlKind::kLabel},
+      {QStringLiteral("Label_Label_Rows"), Label_Label_Rows, ControlKind::kLabel},
+      {QStringLiteral("Label_Results"), Label_Results, ControlKind::kLabel},
+      {QStringLiteral("Label_URL"), Label_URL, ControlKind::kLabel},
+  };
+
+}
+
+Class_Module_CommonDialog& Form_Main::commonDialog() {
+  if (!dialog_) dialog_ = std::make_unique<Class_Module_CommonDialog>();
+  return *dialog_;
+}
+
+bool Form_Main::runInProgress() const { return Command_Cancel->isEnabled(); }
+
+void Form_Main::Form_Load() {
+  commonDialog().InitDir = programFolder_;
+  settingsPath_ = programFolder_ + QLatin1Char('/') + fromUtf8(wt::kSettingsFile);
+  vSettings(*this, kRestore);
+
+  const QString helpPath = programFolder_ + QLatin1Char('/') + fromUtf8(wt::kHelpFile);
+  QFileInfo help(helpPath);
+  if (!help.isFile() || !help.isReadable()) {
+    Failure failure = makeFailure(FailureKind::kFile, wt::kFileNotFound, 4);
+    failure.number = 53;
+    showFailure(this, "Form_Load", failure);
+    return;
+  }
+  helpText_ = loadHelpText(helpPath);
+  setWindowTitle(fromUtf8(texts::kProductName));
+  if (!Option_Check_Matrix->isChecked() && !Option_Calculate_Accuracy_Voltage->isChecked())
+    Option_Check_Matrix->setChecked(true);
+}
+
+void Form_Main::Form_Activate() {
+  if (!applicationProbe()) {
+    showMessage(this, fromUtf8(wt::kNoApplication));
+    close();
+    return;
+  }
+  if (!QFileInfo::exists(settingsPath_) && !firstStartHelpShown_) {
+    Command_Help_Click();
+    firstStartHelpShown_ = true;
+  }
+}
+
+void Form_Main::Form_Unload() {
+  vSettings(*this, kSave);
+  // The table reader is reset at exit; one that cannot start is reported as at the probe.
+  if (!applicationProbe()) {
+    showFailure(this, "Form_Unload", makeFailure(FailureKind::kNoApplication, 2));
+    return;
+  }
+  dialog_.reset();
+}
+
+bool Form_Main::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    // Activation counts when the window is first shown and when it takes over from another window of the
+    // program (the help window), not when the user returns from another program or closes a message box.
+    bool activate = !activatedOnce_ || otherWindowWasActive_;
+    activatedOnce_ = true;
+    otherWindowWasActive_ = false;
+    bool handled = QWidget::event(event);
+    if (activate) Form_Activate();
+    return handled;
+  }
+  if (event->type() == QEvent::WindowDeactivate) {
+    QWidget* next = QApplication::activeWindow();
+    if (next && next != this && !next->isModal() && next->windowModality() == Qt::NonModal)
+      otherWindowWasActive_ = true;
+    // The help window may become active only after this window lost the activation.
+    QTimer::singleShot(0, this, [this] {
+      QWidget* active = QApplication::activeWindow();
+      if (active && active != this && !active->isModal() && active->windowModality() == Qt::NonModal)
+        otherWindowWasActive_ = true;
+    });
+  }
+  return QWidget::event(event);
+}
+
+bool Form_Main::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Only a move of the focus to another control of this window counts as leaving the field.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+        reason != Qt::MenuBarFocusReason) {
+      if (watched == Text_Accuracy_Needed) Text_Accuracy_Needed_LostFocus();
+      if (watched == Text_Shunt_Accuracy_Needed) Text_Shunt_Accuracy_Needed_LostFocus();
+      if (watched == Text_Voltage_Needed) Text_Voltage_Needed_LostFocus();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form_Main::closeEvent(QCloseEvent* event) {
+  // While the help window is open this window is disabled and cannot be closed before it.
+  if (!isEnabled()) {
+    event->ignore();
+    return;
+  }
+  if (runInProgress()) {
+    event->ignore();
+    cancel_ = true;
+    Timer_Unload->start();
+    return;
+  }
+  Timer_Unload->stop();
+  Form_Unload();
+  event->accept();
+}
+
+void Form_Main::Timer_Unload_Timer() {
+  if (!runInProgress()) close();
+}
+
+void Form_Main::Command_Cancel_Click() {
+  cancel_ = true;
+  Command_Cancel->setText(fromUtf8(wt::kCommandCancelling));
+}
+
+void Form_Main::setRunningControls() {
+  Frame_Settings->setEnabled(false);
+  Command_Check->setEnabled(false);
+  Command_Help->setEnabled(false);
+  Command_Cancel->setEnabled(true);
+  Command_Copy->setEnabled(false);
+  List_Results->setEnabled(false);
+  Command_Cancel->setFocus();
+}
+
+void Form_Main::endOfRun() {
+  Label_Process->setText(fromUtf8(cancel_ ? texts::kStatusCancelled : texts::kStatusFinished));
+  Command_Cancel->setText(fromUtf8(wt::kCommandCancel));
+  Frame_Settings->setEnabled(true);
+  Command_Check->setEnabled(true);
+  Command_Help->setEnabled(true);
+  Command_Cancel->setEnabled(false);
+  Command_Copy->setEnabled(true);
+  List_Results->setEnabled(true);
+  List_Results->setFocus();
+  if (List_Results->count() > 0) {
+    List_Results->setCurrentRow(0);
+    List_Results->scrollToTop();
+  }
+}
+
+void Form_Main::failurePath(const Failure& failure) {
+  if (failure.kind == FailureKind::kMemory) {
+    showMessage(this, fromUtf8(texts::kMemoryMessage), fromUtf8(texts::kMemoryTitle), MessageIcon::kError);
+  } else if (failure.kind != FailureKind::kNoApplication) {
+    showFailure(this, texts::kRunProcedure, failure);
+  }
+  Frame_Settings->setEnabled(true);
+  Command_Check->setEnabled(true);
+  Command_Help->setEnabled(true);
+  Command_Cancel->setEnabled(false);
+}
+
+void Form_Main::Command_Check_Click() {
+  cancel_ = false;
+  Class_Module_CommonDialog& dialog = commonDialog();
+  dialog.FileName.clear();
+  dialog.DialogTitle = fromUtf8(wt::kOpenTitle);
+  dialog.Filter = fromUtf8(wt::kOpenFilter);
+  if (dialog.ShowOpen(this) != 0) return;
+  const QString path = dialog.FileName;
+  dialog.InitDir = QFileInfo(path).path();
+
+  setRunningControls();
+  if (Check_Clear_Listbox_Results->checkState() == Qt::Checked) {
+    List_Results->clear();
+  } else if (List_Results->count() > 0) {
+    List_Results->addItem(QString(texts::kSeparatorLength, QLatin1Char('_')));
+  }
+  Label_Rows->setText(QStringLiteral("0"));
+
+  RunSettings settings;
+  std::optional<double> shunt = regionalValue(Text_Shunt_Accuracy_Needed->text());
+  std::optional<double> analyser = regionalValue(Text_Accuracy_Needed->text());
+  std::optional<double> voltage = regionalValue(Text_Voltage_Needed->text());
+  if (!shunt || !analyser || !voltage) {
+    failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
+    return;
+  }
+  settings.shuntAccuracy = *shunt;
+  settings.analyserAccuracy = *analyser;
+  settings.supplyVoltage = *voltage;
+  settings.shuntFlag = Check_Use_R_Measurement->checkState() == Qt::Checked;
+  settings.mode = Option_Check_Matrix->isChecked() ? Mode::kCheckRows : Mode::kAccuracy;
+  settings.goodResultsOnly = Check_Good_Results_Only->checkState() == Qt::Checked;
+  settings.decimalSeparator = regionalDecimalSeparator().toStdString();
+
+  WindowResults results(List_Results);
+  WindowProgress progress(Label_Process, Label_Rows, List_Results);
+  RunOutcome outcome;
+  try {
+    outcome = engine_(path.toStdString(), settings, results, progress, cancel_);
+  } catch (const FailureError& e) {
+    outcome.kind = RunOutcome::Kind::kFailed;
+    outcome.failure = e.failure();
+  } catch (const std::bad_alloc&) {
+    outcome.kind = RunOutcome::Kind::kFailed;
+    outcome.failure = makeFailure(FailureKind::kMemory);
+  }
+
+  switch (outcome.kind) {
+    case RunOutcome::Kind::kFailed: failurePath(outcome.failure); return;
+    case RunOutcome::Kind::kBadCell:
+      showMessage(this, QString::fromStdString(badCellMessage(outcome.bad)));
+      break;
+    case RunOutcome::Kind::kFinished:
+    case RunOutcome::Kind::kCancelled: break;
+  }
+  endOfRun();
+}
+
+void Form_Main::Command_Copy_Click() {
+  std::optional<uint32_t> layout = currentKeyboardLayout();
+  if (layout && *layout != kRussianLayout) activateKeyboardLayout(kRussianLayout);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  QStringList lines;
+  lines.reserve(List_Results->count());
+  for (int i = 0; i < List_Results->count(); ++i) lines << List_Results->item(i)->text();
+  clipboard->setText(lines.join(QLatin1Char('\r')));
+  List_Results->setFocus();
+  if (layout) activateKeyboardLayout(*layout);
+}
+
+void Form_Main::Command_Help_Click() {
+  setEnabled(false);
+  showHelpWindow(this, helpText_, commonDialog());
+}
+
+void Form_Main::Label_URL_Click() { QDesktopServices::openUrl(QUrl(fromUtf8(TARVELIN_SITE_URL))); }
+
+void Form_Main::Option_Check_Matrix_Click() {
+  Check_Use_R_Measurement->setChecked(false);
+  Text_Shunt_Accuracy_Needed->setEnabled(false);
+  Text_Accuracy_Needed->setEnabled(false);
+  Text_Voltage_Needed->setEnabled(false);
+  Check_Good_Results_Only->setEnabled(false);
+}
+
+void Form_Main::Option_Calculate_Accuracy_Voltage_Click() {
+  Check_Use_R_Measurement->setChecked(true);
+  Text_Shunt_Accuracy_Needed->setEnabled(true);
+  Text_Accuracy_Needed->setEnabled(true);
+  Text_Voltage_Needed->setEnabled(true);
+  Check_Good_Results_Only->setEnabled(true);
+}
+
+void Form_Main::Text_Accuracy_Needed_LostFocus() { vNumeric(Text_Accuracy_Needed, 0, false, 0, 21); }
+void Form_Main::Text_Shunt_Accuracy_Needed_LostFocus() { vNumeric(Text_Shunt_Accuracy_Needed, 0, false, 0, 13); }
+void Form_Main::Text_Voltage_Needed_LostFocus() { vNumeric(Text_Voltage_Needed, 0.000001, false, 0, 0); }
+
+}  // namespace tarvelin

@@ -1,0 +1,130 @@
+// Form_Main: the program's working window with the run controls, the result list and the settings frame.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "check/run_engine.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class Class_Module_CommonDialog;
+
+namespace tarvelin {
+
+class ClickLabel;
+
+// The kinds of control the settings file distinguishes.
+enum class ControlKind { kTimer, kButton, kFrame, kCheckBox, kTextBox, kOptionButton, kLabel, kListBox, kPicture };
+
+struct WindowControl {
+  QString name;
+  QObject* control;
+  ControlKind kind;
+};
+
+class Form_Main : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Runs the check of one table file; the window's is runCheckFile, tests put their own in its place.
+  using RunEngine = std::function<RunOutcome(const std::string& path, const RunSettings& settings,
+                                             ResultList& results, ProgressSink& progress,
+                                             const std::atomic<bool>& cancel)>;
+
+  // Loads the window: dialog folder, settings path and restore, help text, caption and default mode. Texts
+  // and the settings file are looked up in `programFolder` (the executable's folder).
+  explicit Form_Main(const QString& programFolder);
+  ~Form_Main() override;
+
+  // Controls, in the window's control order.
+  QTimer* Timer_Unload;
+  QPushButton* Command_Copy;
+  QGroupBox* Frame_Settings;
+  QCheckBox* Check_Good_Results_Only;
+  QLineEdit* Text_Shunt_Accuracy_Needed;
+  QLineEdit* Text_Voltage_Needed;
+  QLineEdit* Text_Accuracy_Needed;
+  QRadioButton* Option_Calculate_Accuracy_Voltage;
+  QRadioButton* Option_Check_Matrix;
+  QCheckBox* Check_Clear_Listbox_Results;
+  QCheckBox* Check_Use_R_Measurement;
+  QLabel* Label_Shunt_Accuracy_Needed;
+  QLabel* Label_Voltage_D_Needed;
+  QLabel* Label_Accuracy_U_Needed;
+  QPushButton* Command_Cancel;
+  QListWidget* List_Results;
+  QWidget* Picture_Print;
+  QPushButton* Command_Help;
+  QPushButton* Command_Check;
+  QLabel* Label_Process;
+  QLabel* Label_Rows;
+  QLabel* Label_Label_Process;
+  QLabel* Label_Label_Rows;
+  QLabel* Label_Results;
+  ClickLabel* Label_URL;
+
+  // Every control with its name and kind, in the window's control order.
+  const std::vector<WindowControl>& controlsInOrder() const { return controls_; }
+
+  // The shared dialog object, created on first use.
+  Class_Module_CommonDialog& commonDialog();
+  const QString& settingsPath() const { return settingsPath_; }
+  const QString& helpText() const { return helpText_; }
+  bool runInProgress() const;
+  const std::atomic<bool>& cancelFlag() const { return cancel_; }
+
+  void setRunEngine(RunEngine engine) { engine_ = std::move(engine); }
+  // Whether the table reader can start; the built-in reader always can.
+  std::function<bool()> applicationProbe = [] { return true; };
+
+  // Handlers.
+  void Command_Check_Click();
+  void Command_Cancel_Click();
+  void Command_Copy_Click();
+  void Command_Help_Click();
+  void Label_URL_Click();
+  void Timer_Unload_Timer();
+  void Option_Check_Matrix_Click();
+  void Option_Calculate_Accuracy_Voltage_Click();
+  void Text_Accuracy_Needed_LostFocus();
+  void Text_Shunt_Accuracy_Needed_LostFocus();
+  void Text_Voltage_Needed_LostFocus();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createControls();
+  void Form_Load();
+  void Form_Activate();
+  void Form_Unload();
+  void setRunningControls();
+  void endOfRun();
+  void failurePath(const Failure& failure);
+
+  QString programFolder_;
+  QString settingsPath_;
+  QString helpText_;
+  std::unique_ptr<Class_Module_CommonDialog> dialog_;
+  std::vector<WindowControl> controls_;
+  RunEngine engine_;
+  std::atomic<bool> cancel_{false};
+  bool firstStartHelpShown_ = false;
+  bool activatedOnce_ = false;
+  bool otherWindowWasActive_ = false;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,36 @@
+// Correction of the numeric settings fields.
+#include "app/settings_fields.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include "common/number_text.h"
+
+namespace tarvelin {
+
+QString regionalDecimalSeparator() { return QLocale::system().decimalPoint(); }
+
+std::optional<double> regionalValue(const QString& text) {
+  return parseRegionalNumber(text.toStdString(), regionalDecimalSeparator().toStdString());
+}
+
+QString regionalText(double value) {
+  return QString::fromStdString(numberText(value, regionalDecimalSeparator().toStdString()));
+}
+
+void vNumeric(QLineEdit* Element, double dDefault_Value, bool bNegative, double dBegin_Value, double dEnd_Value) {
+  std::optional<double> value = regionalValue(Element->text());
+  if (!value) {
+    Element->setText(regionalText(dDefault_Value));
+    return;
+  }
+  if (dBegin_Value != dEnd_Value) {
+    if (*value < dBegin_Value) Element->setText(regionalText(dBegin_Value));
+    value = regionalValue(Element->text());
+    if (value && *value > dEnd_Value) Element->setText(regionalText(dEnd_Value));
+  }
+  value = regionalValue(Element->text());
+  if (!bNegative && value && *value < 0) Element->setText(regionalText(-*value));
+}
+
+}  // namespace tarvelin

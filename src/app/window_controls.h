@@ -1,0 +1,66 @@
+// Widgets and measures of the main window: layout units, fonts, and controls whose captions wrap.
+#pragma once
+
+#include <QCheckBox>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRect>
+
+namespace tarvelin {
+
+// Layout units are 1/1440 inch; pixels follow the primary screen's logical resolution.
+double pixelsPerLayoutUnitX();
+double pixelsPerLayoutUnitY();
+QRect layoutRect(int left, int top, int width, int height);
+int layoutToPixelsX(double units);
+int layoutToPixelsY(double units);
+double pixelsToLayoutX(int pixels);
+double pixelsToLayoutY(int pixels);
+
+// "MS Sans Serif" of `pointSize`, or the nearest installed sans-serif family that has Cyrillic letters.
+QFont windowFont(double pointSize, bool bold);
+
+// A push button whose caption wraps onto further lines, as the window's captions need.
+class WrapButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A check box and an option button whose caption wraps beside the indicator; the whole area is clickable.
+class WrapCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+};
+
+class WrapRadioButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+};
+
+// A label that reports a click with the left button (the web link).
+class ClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace tarvelin
