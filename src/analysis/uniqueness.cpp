@@ -2,10 +2,13 @@
 // sets of the smallest difference are found afterwards by walking the masks and recomputing their values.
 #include "analysis/uniqueness.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
 #include "check/connections.h"
+#include "check/parallel.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 
@@ -67,27 +70,51 @@ class MaskSearch {
   uint32_t subtrahendMask_ = 0;
 };
 
-DifferenceScan scanDifferences(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll) {
+// Neighbour pairs per chunk of the scan: a few milliseconds of work.
+constexpr int64_t kScanChunk = int64_t{1} << 18;
+
+DifferenceScan scanRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin, int64_t end) {
   DifferenceScan scan;
-  const int64_t upper = values.size() - 1;
   const double s = shuntFlag ? shunt : 0.0;
-  for (int64_t begin = 0; begin < upper; begin += kPollChunk) {
-    poll(Progress{Progress::Stage::kDiffOhms, 0, 0, begin, upper});
-    const int64_t end = begin + kPollChunk < upper ? begin + kPollChunk : upper;
-    double previous = shuntFlag ? values[begin] + s : values[begin];
-    for (int64_t k = begin; k < end; ++k) {
-      const double next = shuntFlag ? values[k + 1] + s : values[k + 1];
-      const double difference = next - previous;
-      if (scan.runningMinimum > difference) {
-        scan.runningMinimum = difference;
-        scan.minuend = next;
-        scan.subtrahend = previous;
-      }
-      if (difference < scan.smallest) scan.smallest = difference;
-      const double percent = difference / next * 100;
-      if (percent < scan.smallestPercent) scan.smallestPercent = percent;
-      previous = next;
+  double previous = shuntFlag ? values[begin] + s : values[begin];
+  for (int64_t k = begin; k < end; ++k) {
+    const double next = shuntFlag ? values[k + 1] + s : values[k + 1];
+    const double difference = next - previous;
+    if (scan.runningMinimum > difference) {
+      scan.runningMinimum = difference;
+      scan.minuend = next;
+      scan.subtrahend = previous;
     }
+    if (difference < scan.smallest) scan.smallest = difference;
+    const double percent = difference / next * 100;
+    if (percent < scan.smallestPercent) scan.smallestPercent = percent;
+    previous = next;
+  }
+  return scan;
+}
+
+// The scan of all neighbour pairs, chunk by chunk; chunks combine in order, a later pair replacing an earlier
+// one only with a strictly smaller difference, exactly as one running minimum over all pairs.
+DifferenceScan scanDifferences(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll) {
+  const int64_t upper = values.size() - 1;
+  const int64_t chunks = (upper + kScanChunk - 1) / kScanChunk;
+  std::vector<DifferenceScan> parts(static_cast<size_t>(chunks));
+  parallelChunks(
+      chunks, poll.threads(),
+      [&](int64_t c) {
+        const int64_t begin = c * kScanChunk;
+        parts[c] = scanRange(values, shuntFlag, shunt, begin, std::min(begin + kScanChunk, upper));
+      },
+      [&](int64_t done) { poll(Progress{Progress::Stage::kDiffOhms, 0, 0, std::min(done * kScanChunk, upper), upper}); });
+  DifferenceScan scan;
+  for (const DifferenceScan& part : parts) {
+    if (scan.runningMinimum > part.runningMinimum) {
+      scan.runningMinimum = part.runningMinimum;
+      scan.minuend = part.minuend;
+      scan.subtrahend = part.subtrahend;
+    }
+    scan.smallest = std::min(scan.smallest, part.smallest);
+    scan.smallestPercent = std::min(scan.smallestPercent, part.smallestPercent);
   }
   return scan;
 }
