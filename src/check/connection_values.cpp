@@ -93,10 +93,10 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
   // Parallel merges read from a copy of the shorter list: half a table more, when that fits too.
   const bool parallel = poll.threads() > 1 && entries >= 2 * kParallelMerge &&
                         (available == 0 || bytes + bytes / 2 + kMemoryReserve <= available);
-  std::vector<double> left;
+  LargeBuffer left;
   try {
-    inverse_.resize(static_cast<size_t>(entries));
-    if (parallel) left.resize(static_cast<size_t>(entries / 2));
+    inverse_ = LargeBuffer(static_cast<size_t>(entries));
+    if (parallel) left = LargeBuffer(static_cast<size_t>(entries / 2));
   } catch (const std::bad_alloc&) {
     throw FailureError(makeFailure(FailureKind::kMemory, 2));
   }
@@ -115,7 +115,7 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
       mergeInPlace(sums, m, x, done, count_, poll);
     }
   }
-  std::vector<double>().swap(left);
+  left = LargeBuffer();
   const int64_t chunks = (entries + kMergeChunk - 1) / kMergeChunk;
   parallelChunks(
       chunks, entries >= 2 * kParallelMerge ? poll.threads() : 1,
