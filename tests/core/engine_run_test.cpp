@@ -1,6 +1,7 @@
-// The run engine gives the same lines whatever the number of threads, and cancels in the middle of a table.
+// The run engine: the same lines whatever the number of threads, progress captions, cancel in the middle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -55,7 +56,7 @@ std::vector<std::string> run(const RowsBook& book, RunSettings settings, int thr
   return lines.lines;
 }
 
-TEST(EngineThreads, SameLinesForAnyThreadCount) {
+TEST(EngineRun, SameLinesForAnyThreadCount) {
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> value(10, 1000);
   std::vector<std::vector<double>> rows;
@@ -80,7 +81,7 @@ TEST(EngineThreads, SameLinesForAnyThreadCount) {
   }
 }
 
-TEST(EngineThreads, CancelInTheMiddleOfATable) {
+TEST(EngineRun, CancelInTheMiddleOfATable) {
   std::vector<double> row(22);
   for (int i = 0; i < 22; ++i) row[i] = 100 + i * 13.7;
   RowsBook book({{100, 200}, row});
@@ -97,6 +98,34 @@ TEST(EngineThreads, CancelInTheMiddleOfATable) {
     EXPECT_EQ(outcome.rowsCompleted, 1);
     EXPECT_EQ(lines.lines.back().rfind("Строка №2: ", 0), 0u);  // the cancelled row is not closed
   }
+}
+
+class Captions : public ProgressSink {
+ public:
+  void report(const Progress& progress) override { captions.push_back(progress.caption(",")); }
+  std::vector<std::string> captions;
+};
+
+TEST(EngineRun, ProgressCaptionsMoveDuringTheOrdering) {
+  RowsBook book({std::vector<double>{100, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000,
+                                     15000, 22000, 33000, 47000, 68000, 100000, 150000}});
+  Lines lines;
+  Captions sink;
+  std::atomic<bool> cancel{false};
+  RunSettings settings;
+  settings.threads = 1;
+  ASSERT_EQ(runCheck(book, settings, lines, sink, cancel).kind, RunOutcome::Kind::kFinished);
+  const std::string sort = "Сортировка параллельных соединений (в омах): ";
+  std::vector<long> counts;
+  for (const std::string& caption : sink.captions) {
+    if (caption.rfind(sort, 0) == 0) counts.push_back(std::stol(caption.substr(sort.size())));
+  }
+  ASSERT_GT(counts.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(), sort + "1048575 / 1048575"), sink.captions.end());
+  EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(),
+                      "Расчет параллельных соединений (в омах) с шунтом 0Ом, шагом 1Ом: 0 / 1048575"),
+            sink.captions.end());
 }
 
 }  // namespace
