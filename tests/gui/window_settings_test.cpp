@@ -21,22 +21,25 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
   auto form = makeForm();
   form->move(150, 90);
   vSettings(*form, kSave);
-  EXPECT_EQ(readFile(settingsPath()).replace("\r\n", "\n"),
-            "[Form_Main]\n"
-            "Form_Main_Check_Good_Results_Only=0\n"
-            "Form_Main_Text_Shunt_Accuracy_Needed=3\n"
-            "Form_Main_Text_Voltage_Needed=5\n"
-            "Form_Main_Text_Accuracy_Needed=3\n"
-            "Form_Main_Option_Calculate_Accuracy_Voltage=False\n"
-            "Form_Main_Option_Check_Matrix=True\n"
-            "Form_Main_Check_Clear_Listbox_Results=1\n"
-            "Form_Main_Check_Use_R_Measurement=0\n"
-            "[Program_Settings]\n"
-            "Form_Left=" +
-                QByteArray::number(qRound(150.0 * 1440 / form->logicalDpiX())) +
-                "\n"
-                "Form_Top=" +
-                QByteArray::number(qRound(90.0 * 1440 / form->logicalDpiY())) + "\n");
+  const QByteArray left = QByteArray::number(qRound(150.0 * 1440 / form->logicalDpiX()));
+  const QByteArray top = QByteArray::number(qRound(90.0 * 1440 / form->logicalDpiY()));
+  QByteArray expected =
+      "[Form_Main]\n"
+      "Form_Main_Check_Good_Results_Only=0\n"
+      "Form_Main_Text_Shunt_Accuracy_Needed=3\n"
+      "Form_Main_Text_Voltage_Needed=5\n"
+      "Form_Main_Text_Accuracy_Needed=3\n"
+      "Form_Main_Option_Calculate_Accuracy_Voltage=False\n"
+      "Form_Main_Option_Check_Matrix=True\n"
+      "Form_Main_Check_Clear_Listbox_Results=1\n"
+      "Form_Main_Check_Use_R_Measurement=0\n"
+      "[Program_Settings]\n"
+      "Form_Left=" + left + "\n" +
+      "Form_Top=" + top + "\n";
+#ifdef _WIN32
+  expected.replace("\n", "\r\n");  // a new file gets the platform's line ends
+#endif
+  EXPECT_EQ(readFile(settingsPath()), expected);
   EXPECT_TRUE(messages_.empty());
 }
 
