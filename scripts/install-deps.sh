@@ -3,7 +3,7 @@
 set -e
 PACKAGES="cmake g++ pkg-config qt6-base-dev liborcus-dev libboost-dev libgsf-1-dev libgtest-dev \
 libbenchmark-dev libxlsxwriter-dev xvfb openbox xdotool xclip imagemagick poppler-utils fonts-dejavu-core \
-python3-openpyxl python3-xlwt libspreadsheet-writeexcel-perl"
+python3-openpyxl python3-xlwt libspreadsheet-writeexcel-perl qt6-translations-l10n"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

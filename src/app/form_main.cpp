@@ -214,6 +214,13 @@ void Form_Main::createControls() {
   Label_URL = place(new ClickLabel(fromUtf8(TARVELIN_SITE_CAPTION), this), "Label_URL",
                     layoutRect(7200, 720, 1935, 255), windowFont(kLinkPointSize, true));
   Label_URL->setCursor(Qt::PointingHandCursor);
+  Label_URL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  {
+    // The site caption is a build setting: a longer one grows to the left, keeping the right edge.
+    QRect box = Label_URL->geometry();
+    int needed = Label_URL->sizeHint().width();
+    if (needed > box.width()) Label_URL->setGeometry(box.adjusted(box.width() - needed, 0, 0, 0));
+  }
   {
     QPalette palette = Label_URL->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));

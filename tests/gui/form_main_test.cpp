@@ -57,7 +57,6 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
       {form->Label_Label_Process, "Текущая операция", true, {184, 600, 121, 17}},
       {form->Label_Label_Rows, "Обработано строк", true, {480, 624, 121, 17}},
       {form->Label_Results, "Результаты", true, {8, 48, 121, 17}},
-      {form->Label_URL, TARVELIN_SITE_CAPTION, true, {480, 48, 129, 17}},
   };
   const bool at96 = QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96;
   if (at96) {
@@ -75,6 +74,13 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
     if (auto* l = qobject_cast<QLabel*>(c.widget)) text = l->text();
     if (auto* e = qobject_cast<QLineEdit*>(c.widget)) text = e->text();
     EXPECT_EQ(text, QString::fromUtf8(c.caption));
+  }
+  // The web link keeps its box's right edge and grows to the left when the site caption needs it.
+  EXPECT_EQ(form->Label_URL->text(), QString::fromUtf8(TARVELIN_SITE_CAPTION));
+  if (at96) {
+    EXPECT_EQ(form->Label_URL->geometry().right(), 480 + 129 - 1);
+    EXPECT_EQ(form->Label_URL->geometry().top(), 48);
+    EXPECT_GE(form->Label_URL->width(), 129);
   }
   EXPECT_EQ(form->Frame_Settings->title(), "Настройки");
   EXPECT_TRUE(form->Check_Clear_Listbox_Results->isChecked());
