@@ -25,7 +25,9 @@
 #include "dialogs/form_help.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
-static void initWindowResources() { Q_INIT_RESOURCE(tarvelin); }
+static void initWindowResources() {
+  Q_INIT_RESOURCE(tarvelin);
+}
 
 namespace tarvelin {
 
@@ -50,7 +52,9 @@ constexpr double kLinkPointSize = 9.6;
 // Statement numbers of Command_Check_Click for its own failures.
 constexpr int kLineReadSettings = 9;
 
-QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
+QString fromUtf8(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 // The result list of a run, kept in List_Results.
 class WindowResults : public ResultList {
@@ -119,8 +123,10 @@ W* place(W* widget, const char* name, QRect rect, const QFont& font) {
 Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFolder_(programFolder) {
   initWindowResources();
   setObjectName(QStringLiteral("Form_Main"));
-  engine_ = [](const std::string& path, const RunSettings& settings, ResultList& results, ProgressSink& progress,
-               const std::atomic<bool>& cancel) { return runCheckFile(path, settings, results, progress, cancel); };
+  engine_ = [](const std::string& path, const RunSettings& settings, ResultList& results,
+               ProgressSink& progress, const std::atomic<bool>& cancel) {
+    return runCheckFile(path, settings, results, progress, cancel);
+  };
   createControls();
   Form_Load();
 }
@@ -161,18 +167,19 @@ void Form_Main::createControls() {
   Option_Calculate_Accuracy_Voltage =
       place(new WrapRadioButton(fromUtf8(wt::kOptionCalculateAccuracyVoltage), frame),
             "Option_Calculate_Accuracy_Voltage", layoutRect(120, 480, 3492, 612), normal);
-  Option_Check_Matrix = place(new WrapRadioButton(fromUtf8(wt::kOptionCheckMatrix), frame), "Option_Check_Matrix",
-                              layoutRect(120, 240, 3492, 255), normal);
-  Check_Clear_Listbox_Results = place(new WrapCheckBox(fromUtf8(wt::kCheckClearListboxResults), frame),
-                                      "Check_Clear_Listbox_Results", layoutRect(120, 1440, 3192, 252), normal);
+  Option_Check_Matrix = place(new WrapRadioButton(fromUtf8(wt::kOptionCheckMatrix), frame),
+                              "Option_Check_Matrix", layoutRect(120, 240, 3492, 255), normal);
+  Check_Clear_Listbox_Results =
+      place(new WrapCheckBox(fromUtf8(wt::kCheckClearListboxResults), frame), "Check_Clear_Listbox_Results",
+            layoutRect(120, 1440, 3192, 252), normal);
   Check_Clear_Listbox_Results->setChecked(true);
   Check_Use_R_Measurement = place(new WrapCheckBox(fromUtf8(wt::kCheckUseRMeasurement), frame),
                                   "Check_Use_R_Measurement", layoutRect(120, 1200, 1932, 252), normal);
   Check_Use_R_Measurement->setEnabled(false);
   Label_Shunt_Accuracy_Needed = place(new QLabel(fromUtf8(wt::kLabelShuntAccuracyNeeded), frame),
                                       "Label_Shunt_Accuracy_Needed", layoutRect(3720, 240, 5175, 255), bold);
-  Label_Voltage_D_Needed = place(new QLabel(fromUtf8(wt::kLabelVoltageNeeded), frame), "Label_Voltage_D_Needed",
-                                 layoutRect(3720, 1440, 5175, 255), bold);
+  Label_Voltage_D_Needed = place(new QLabel(fromUtf8(wt::kLabelVoltageNeeded), frame),
+                                 "Label_Voltage_D_Needed", layoutRect(3720, 1440, 5175, 255), bold);
   Label_Accuracy_U_Needed = place(new QLabel(fromUtf8(wt::kLabelAccuracyNeeded), frame),
                                   "Label_Accuracy_U_Needed", layoutRect(3720, 840, 5175, 255), bold);
 
@@ -265,7 +272,6 @@ void Form_Main::createControls() {
       {QStringLiteral("Label_Results"), Label_Results, ControlKind::kLabel},
       {QStringLiteral("Label_URL"), Label_URL, ControlKind::kLabel},
   };
-
 }
 
 Class_Module_CommonDialog& Form_Main::commonDialog() {
@@ -273,7 +279,9 @@ Class_Module_CommonDialog& Form_Main::commonDialog() {
   return *dialog_;
 }
 
-bool Form_Main::runInProgress() const { return Command_Cancel->isEnabled(); }
+bool Form_Main::runInProgress() const {
+  return Command_Cancel->isEnabled();
+}
 
 void Form_Main::Form_Load() {
   commonDialog().InitDir = programFolder_;
@@ -467,12 +475,15 @@ void Form_Main::Command_Check_Click() {
   }
 
   switch (outcome.kind) {
-    case RunOutcome::Kind::kFailed: failurePath(outcome.failure); return;
+    case RunOutcome::Kind::kFailed:
+      failurePath(outcome.failure);
+      return;
     case RunOutcome::Kind::kBadCell:
       showMessage(this, QString::fromStdString(badCellMessage(outcome.bad)));
       break;
     case RunOutcome::Kind::kFinished:
-    case RunOutcome::Kind::kCancelled: break;
+    case RunOutcome::Kind::kCancelled:
+      break;
   }
   endOfRun();
 }
@@ -495,7 +506,9 @@ void Form_Main::Command_Help_Click() {
   showHelpWindow(this, helpText_, commonDialog());
 }
 
-void Form_Main::Label_URL_Click() { QDesktopServices::openUrl(QUrl(fromUtf8(TARVELIN_SITE_URL))); }
+void Form_Main::Label_URL_Click() {
+  QDesktopServices::openUrl(QUrl(fromUtf8(TARVELIN_SITE_URL)));
+}
 
 void Form_Main::Option_Check_Matrix_Click() {
   Check_Use_R_Measurement->setChecked(false);
@@ -513,8 +526,14 @@ void Form_Main::Option_Calculate_Accuracy_Voltage_Click() {
   Check_Good_Results_Only->setEnabled(true);
 }
 
-void Form_Main::Text_Accuracy_Needed_LostFocus() { vNumeric(Text_Accuracy_Needed, 0, false, 0, 21); }
-void Form_Main::Text_Shunt_Accuracy_Needed_LostFocus() { vNumeric(Text_Shunt_Accuracy_Needed, 0, false, 0, 13); }
-void Form_Main::Text_Voltage_Needed_LostFocus() { vNumeric(Text_Voltage_Needed, 0.000001, false, 0, 0); }
+void Form_Main::Text_Accuracy_Needed_LostFocus() {
+  vNumeric(Text_Accuracy_Needed, 0, false, 0, 21);
+}
+void Form_Main::Text_Shunt_Accuracy_Needed_LostFocus() {
+  vNumeric(Text_Shunt_Accuracy_Needed, 0, false, 0, 13);
+}
+void Form_Main::Text_Voltage_Needed_LostFocus() {
+  vNumeric(Text_Voltage_Needed, 0.000001, false, 0, 0);
+}
 
 }  // namespace tarvelin

@@ -25,7 +25,17 @@ namespace tarvelin {
 class ClickLabel;
 
 // The kinds of control the settings file distinguishes.
-enum class ControlKind { kTimer, kButton, kFrame, kCheckBox, kTextBox, kOptionButton, kLabel, kListBox, kPicture };
+enum class ControlKind {
+  kTimer,
+  kButton,
+  kFrame,
+  kCheckBox,
+  kTextBox,
+  kOptionButton,
+  kLabel,
+  kListBox,
+  kPicture
+};
 
 struct WindowControl {
   QString name;
@@ -38,9 +48,9 @@ class Form_Main : public QWidget {
 
  public:
   // Runs the check of one table file; the window's is runCheckFile, tests put their own in its place.
-  using RunEngine = std::function<RunOutcome(const std::string& path, const RunSettings& settings,
-                                             ResultList& results, ProgressSink& progress,
-                                             const std::atomic<bool>& cancel)>;
+  using RunEngine =
+      std::function<RunOutcome(const std::string& path, const RunSettings& settings, ResultList& results,
+                               ProgressSink& progress, const std::atomic<bool>& cancel)>;
 
   // Loads the window: dialog folder, settings path and restore, help text, caption and default mode. Texts
   // and the settings file are looked up in `programFolder` (the executable's folder).

@@ -15,7 +15,9 @@ void activateKeyboardLayout(uint32_t layout) {
   ActivateKeyboardLayout(reinterpret_cast<HKL>(static_cast<uintptr_t>(layout)), 0);
 }
 #else
-std::optional<uint32_t> currentKeyboardLayout() { return std::nullopt; }
+std::optional<uint32_t> currentKeyboardLayout() {
+  return std::nullopt;
+}
 void activateKeyboardLayout(uint32_t) {}
 #endif
 

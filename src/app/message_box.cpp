@@ -30,6 +30,8 @@ void showFailure(QWidget* parent, const std::string& procedure, const Failure& f
   showMessage(parent, QString::fromStdString(standardFailureMessage(procedure, failure)));
 }
 
-void setMessageHook(MessageHook h) { hook() = std::move(h); }
+void setMessageHook(MessageHook h) {
+  hook() = std::move(h);
+}
 
 }  // namespace tarvelin

@@ -8,7 +8,9 @@
 
 namespace tarvelin {
 
-QString regionalDecimalSeparator() { return QLocale::system().decimalPoint(); }
+QString regionalDecimalSeparator() {
+  return QLocale::system().decimalPoint();
+}
 
 std::optional<double> regionalValue(const QString& text) {
   return parseRegionalNumber(text.toStdString(), regionalDecimalSeparator().toStdString());
@@ -18,7 +20,8 @@ QString regionalText(double value) {
   return QString::fromStdString(numberText(value, regionalDecimalSeparator().toStdString()));
 }
 
-void vNumeric(QLineEdit* Element, double dDefault_Value, bool bNegative, double dBegin_Value, double dEnd_Value) {
+void vNumeric(QLineEdit* Element, double dDefault_Value, bool bNegative, double dBegin_Value,
+              double dEnd_Value) {
   std::optional<double> value = regionalValue(Element->text());
   if (!value) {
     Element->setText(regionalText(dDefault_Value));

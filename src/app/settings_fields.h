@@ -17,8 +17,9 @@ std::optional<double> regionalValue(const QString& text);
 QString regionalText(double value);
 
 // Corrects the text of `Element` in place: a non-number becomes `dDefault_Value`; with dBegin_Value !=
-// dEnd_Value the value is pulled into [dBegin_Value, dEnd_Value]; without bNegative a negative value loses its
-// sign. A text that no step replaces stays exactly as typed.
-void vNumeric(QLineEdit* Element, double dDefault_Value, bool bNegative, double dBegin_Value, double dEnd_Value);
+// dEnd_Value the value is pulled into [dBegin_Value, dEnd_Value]; without bNegative a negative value loses
+// its sign. A text that no step replaces stays exactly as typed.
+void vNumeric(QLineEdit* Element, double dDefault_Value, bool bNegative, double dBegin_Value,
+              double dEnd_Value);
 
 }  // namespace tarvelin

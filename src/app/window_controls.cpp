@@ -27,8 +27,9 @@ double screenDpiY() {
 
 // Families closest to "MS Sans Serif" in width and line height, tried in this order; the condensed DejaVu
 // keeps the window's wrapped captions within their boxes where the Windows fonts are missing.
-const char* const kFamilies[] = {"MS Sans Serif", "Microsoft Sans Serif", "Arial",      "Liberation Sans",
-                                 "DejaVu Sans Condensed", "Nimbus Sans",  "Helvetica", "DejaVu Sans"};
+const char* const kFamilies[] = {
+    "MS Sans Serif",         "Microsoft Sans Serif", "Arial",     "Liberation Sans",
+    "DejaVu Sans Condensed", "Nimbus Sans",          "Helvetica", "DejaVu Sans"};
 
 // A family name without the foundry that the font database may add ("Nimbus Sans [urw]").
 QString withoutFoundry(const QString& family) {
@@ -49,8 +50,8 @@ QString cyrillicFamily() {
 }
 
 // Draws the caption of a check box or option button wrapped in the area right of its indicator.
-void paintWrapped(QAbstractButton* button, QStyle::PrimitiveElement indicator, QStyle::PixelMetric widthMetric,
-                  QStyle::PixelMetric spacingMetric) {
+void paintWrapped(QAbstractButton* button, QStyle::PrimitiveElement indicator,
+                  QStyle::PixelMetric widthMetric, QStyle::PixelMetric spacingMetric) {
   QStylePainter painter(button);
   QStyleOptionButton option;
   option.initFrom(button);
@@ -58,9 +59,15 @@ void paintWrapped(QAbstractButton* button, QStyle::PrimitiveElement indicator, Q
   if (auto* box = qobject_cast<QCheckBox*>(button)) {
     option.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
     switch (box->checkState()) {
-      case Qt::Checked: option.state |= QStyle::State_On; break;
-      case Qt::PartiallyChecked: option.state |= QStyle::State_NoChange; break;
-      case Qt::Unchecked: option.state |= QStyle::State_Off; break;
+      case Qt::Checked:
+        option.state |= QStyle::State_On;
+        break;
+      case Qt::PartiallyChecked:
+        option.state |= QStyle::State_NoChange;
+        break;
+      case Qt::Unchecked:
+        option.state |= QStyle::State_Off;
+        break;
     }
   } else if (!button->isChecked()) {
     option.state |= QStyle::State_Off;
@@ -77,20 +84,32 @@ void paintWrapped(QAbstractButton* button, QStyle::PrimitiveElement indicator, Q
   if (button->hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(button);
-    focus.rect = painter.boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                                      button->text());
+    focus.rect =
+        painter.boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, button->text());
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
 }
 
 }  // namespace
 
-double pixelsPerLayoutUnitX() { return screenDpiX() / kLayoutUnitsPerInch; }
-double pixelsPerLayoutUnitY() { return screenDpiY() / kLayoutUnitsPerInch; }
-int layoutToPixelsX(double units) { return static_cast<int>(std::lround(units * pixelsPerLayoutUnitX())); }
-int layoutToPixelsY(double units) { return static_cast<int>(std::lround(units * pixelsPerLayoutUnitY())); }
-double pixelsToLayoutX(int pixels) { return pixels / pixelsPerLayoutUnitX(); }
-double pixelsToLayoutY(int pixels) { return pixels / pixelsPerLayoutUnitY(); }
+double pixelsPerLayoutUnitX() {
+  return screenDpiX() / kLayoutUnitsPerInch;
+}
+double pixelsPerLayoutUnitY() {
+  return screenDpiY() / kLayoutUnitsPerInch;
+}
+int layoutToPixelsX(double units) {
+  return static_cast<int>(std::lround(units * pixelsPerLayoutUnitX()));
+}
+int layoutToPixelsY(double units) {
+  return static_cast<int>(std::lround(units * pixelsPerLayoutUnitY()));
+}
+double pixelsToLayoutX(int pixels) {
+  return pixels / pixelsPerLayoutUnitX();
+}
+double pixelsToLayoutY(int pixels) {
+  return pixels / pixelsPerLayoutUnitY();
+}
 
 QRect layoutRect(int left, int top, int width, int height) {
   return QRect(layoutToPixelsX(left), layoutToPixelsY(top), layoutToPixelsX(width), layoutToPixelsY(height));
@@ -120,13 +139,17 @@ void WrapCheckBox::paintEvent(QPaintEvent*) {
   paintWrapped(this, QStyle::PE_IndicatorCheckBox, QStyle::PM_IndicatorWidth,
                QStyle::PM_CheckBoxLabelSpacing);
 }
-bool WrapCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool WrapCheckBox::hitButton(const QPoint& pos) const {
+  return rect().contains(pos);
+}
 
 void WrapRadioButton::paintEvent(QPaintEvent*) {
   paintWrapped(this, QStyle::PE_IndicatorRadioButton, QStyle::PM_ExclusiveIndicatorWidth,
                QStyle::PM_RadioButtonLabelSpacing);
 }
-bool WrapRadioButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool WrapRadioButton::hitButton(const QPoint& pos) const {
+  return rect().contains(pos);
+}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();

@@ -39,7 +39,8 @@ std::string readIni(const QString& path, const std::string& section, const std::
   }
 }
 
-void writeIni(const QString& path, const std::string& section, const std::string& key, const std::string& value) {
+void writeIni(const QString& path, const std::string& section, const std::string& key,
+              const std::string& value) {
   try {
     vWrite_Ini(path.toStdString(), section, key, value);
   } catch (const FailureError& e) {
@@ -47,7 +48,9 @@ void writeIni(const QString& path, const std::string& section, const std::string
   }
 }
 
-[[noreturn]] void fail(FailureKind kind, int line) { throw FailureError(makeFailure(kind, line)); }
+[[noreturn]] void fail(FailureKind kind, int line) {
+  throw FailureError(makeFailure(kind, line));
+}
 
 double numberOf(const std::string& text, int line) {
   std::optional<double> value = regionalValue(QString::fromStdString(text));
@@ -67,9 +70,12 @@ Qt::CheckState checkStateOf(const std::string& text, int line) {
   double value = roundToWhole(numberOf(text, line));
   if (value < -32768 || value > 32767) fail(FailureKind::kOverflow, line);
   switch (static_cast<int>(value)) {
-    case 0: return Qt::Unchecked;
-    case 1: return Qt::Checked;
-    case 2: return Qt::PartiallyChecked;
+    case 0:
+      return Qt::Unchecked;
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
   }
   Failure failure = makeFailure(FailureKind::kOther, window_texts::kInvalidPropertyValue, line);
   failure.number = kInvalidPropertyNumber;
@@ -88,8 +94,8 @@ int edgeOf(const std::string& text, bool horizontal, int line) {
 // A single-precision value with its 7 significant digits, as the settings file stores window edges.
 std::string singleText(double value) {
   char buffer[64];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value),
-                               std::chars_format::general, 7);
+  auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value), std::chars_format::general, 7);
   double shown = 0;
   std::from_chars(buffer, written.ptr, shown);
   return numberText(shown, regionalDecimalSeparator().toStdString());
@@ -98,9 +104,12 @@ std::string singleText(double value) {
 // 0 not ticked, 1 ticked, 2 greyed.
 std::string checkStateText(Qt::CheckState state) {
   switch (state) {
-    case Qt::Unchecked: return "0";
-    case Qt::Checked: return "1";
-    case Qt::PartiallyChecked: return "2";
+    case Qt::Unchecked:
+      return "0";
+    case Qt::Checked:
+      return "1";
+    case Qt::PartiallyChecked:
+      return "2";
   }
   return "0";
 }
@@ -123,7 +132,8 @@ void restore(Form_Main& form) {
     const std::string key = section + "_" + control.name.toStdString();
     switch (control.kind) {
       case ControlKind::kTextBox:
-        static_cast<QLineEdit*>(control.control)->setText(QString::fromStdString(readIni(path, section, key)));
+        static_cast<QLineEdit*>(control.control)
+            ->setText(QString::fromStdString(readIni(path, section, key)));
         break;
       case ControlKind::kOptionButton:
         setOption(static_cast<QRadioButton*>(control.control),
@@ -136,7 +146,8 @@ void restore(Form_Main& form) {
         box->setCheckState(state);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   const std::string settings = window_texts::kProgramSettings;
@@ -154,12 +165,14 @@ void save(Form_Main& form) {
         writeIni(path, section, key, static_cast<QLineEdit*>(control.control)->text().toStdString());
         break;
       case ControlKind::kOptionButton:
-        writeIni(path, section, key, static_cast<QRadioButton*>(control.control)->isChecked() ? "True" : "False");
+        writeIni(path, section, key,
+                 static_cast<QRadioButton*>(control.control)->isChecked() ? "True" : "False");
         break;
       case ControlKind::kCheckBox:
         writeIni(path, section, key, checkStateText(static_cast<QCheckBox*>(control.control)->checkState()));
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (form.x() < 0) form.move(0, form.y());

@@ -1,4 +1,5 @@
-// The file-open part of the dialog object: the "|" filter list, the initial folder and the 255-character name.
+// The file-open part of the dialog object: the "|" filter list, the initial folder and the 255-character
+// name.
 #include "dialogs/common_dialog.h"
 
 #include <QFileDialog>

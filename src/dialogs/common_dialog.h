@@ -28,7 +28,8 @@ class Class_Module_CommonDialog {
   // Takes the place of the system's file-open dialog when set (tests): receives the title, the filters in
   // Qt's form ("description (pattern pattern)") and the initial folder; returns the chosen path, or nothing
   // when the user cancelled.
-  std::function<std::optional<QString>(const QString& title, const QStringList& filters, const QString& initDir)>
+  std::function<std::optional<QString>(const QString& title, const QStringList& filters,
+                                       const QString& initDir)>
       openFileHook;
 
   // Shows the file-open dialog owned by `form`. 0 when the user chose a file, -1 when cancelled or failed.

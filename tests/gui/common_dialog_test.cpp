@@ -1,7 +1,8 @@
 // The file-open dialog object: filters, the returned name and its limit, the owner window.
+#include "dialogs/common_dialog.h"
+
 #include <QWidget>
 
-#include "dialogs/common_dialog.h"
 #include "window_fixture.h"
 
 namespace tarvelin {

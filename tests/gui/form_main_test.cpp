@@ -40,7 +40,8 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
       {form->Text_Voltage_Needed, "5", false, {248, 112, 345, 19}},
       {form->Text_Accuracy_Needed, "3", false, {248, 72, 345, 19}},
       {form->Option_Calculate_Accuracy_Voltage,
-       "Расчет точности цифрового анализатора, напряжения источника питания и оптимального шунта", true,
+       "Расчет точности цифрового анализатора, напряжения источника питания и оптимального шунта",
+       true,
        {8, 32, 233, 41}},
       {form->Option_Check_Matrix, "Проверка строк сопротивлений", true, {8, 16, 233, 17}},
       {form->Check_Clear_Listbox_Results, "Стирать предыдущие результаты", true, {8, 96, 213, 17}},
@@ -112,14 +113,16 @@ TEST_F(WindowTest, ModeSelectionSwitchesTheFrame) {
   form->Option_Calculate_Accuracy_Voltage->click();
   EXPECT_TRUE(form->Check_Use_R_Measurement->isChecked());
   EXPECT_FALSE(form->Check_Use_R_Measurement->isEnabled());
-  for (QWidget* w : std::initializer_list<QWidget*>{form->Text_Shunt_Accuracy_Needed, form->Text_Accuracy_Needed,
-                                                    form->Text_Voltage_Needed, form->Check_Good_Results_Only})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form->Text_Shunt_Accuracy_Needed, form->Text_Accuracy_Needed,
+                                       form->Text_Voltage_Needed, form->Check_Good_Results_Only})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
   form->Option_Check_Matrix->click();
   EXPECT_FALSE(form->Check_Use_R_Measurement->isChecked());
-  for (QWidget* w : std::initializer_list<QWidget*>{form->Text_Shunt_Accuracy_Needed, form->Text_Accuracy_Needed,
-                                                    form->Text_Voltage_Needed, form->Check_Good_Results_Only})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form->Text_Shunt_Accuracy_Needed, form->Text_Accuracy_Needed,
+                                       form->Text_Voltage_Needed, form->Check_Good_Results_Only})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_EQ(form->Text_Voltage_Needed->text(), "12");
   EXPECT_TRUE(form->Check_Clear_Listbox_Results->isChecked());
@@ -131,12 +134,12 @@ TEST(VNumeric, CorrectionsOfTheThreeFields) {
     const char* typed;
     const char* corrected;
   } cases[] = {
-      {"accuracy", "abc", "0"},   {"accuracy", "", "0"},       {"accuracy", "25", "21"},
-      {"accuracy", "-2", "0"},    {"accuracy", "21", "21"},    {"accuracy", "0", "0"},
-      {"accuracy", "2,5", "2,5"}, {"accuracy", "3,50", "3,50"}, {"accuracy", "2.5", "0"},
-      {"accuracy", " 7 ", " 7 "}, {"shunt", "14", "13"},       {"shunt", "13", "13"},
-      {"shunt", "-20", "0"},      {"voltage", "-12", "12"},    {"voltage", "abc", "1E-06"},
-      {"voltage", "1E-06", "1E-06"}, {"voltage", "0", "0"},    {"voltage", "-1,5E+20", "1,5E+20"},
+      {"accuracy", "abc", "0"},      {"accuracy", "", "0"},        {"accuracy", "25", "21"},
+      {"accuracy", "-2", "0"},       {"accuracy", "21", "21"},     {"accuracy", "0", "0"},
+      {"accuracy", "2,5", "2,5"},    {"accuracy", "3,50", "3,50"}, {"accuracy", "2.5", "0"},
+      {"accuracy", " 7 ", " 7 "},    {"shunt", "14", "13"},        {"shunt", "13", "13"},
+      {"shunt", "-20", "0"},         {"voltage", "-12", "12"},     {"voltage", "abc", "1E-06"},
+      {"voltage", "1E-06", "1E-06"}, {"voltage", "0", "0"},        {"voltage", "-1,5E+20", "1,5E+20"},
   };
   for (const Case& c : cases) {
     QLineEdit field(QString::fromUtf8(c.typed));
@@ -247,7 +250,8 @@ TEST_F(WindowTest, ReaderThatCannotStartEndsTheProgram) {
   form->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
   ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[0].text, "На вашем компьютере не обнаружен Microsoft Excel. Использование программы невозможно.");
+  EXPECT_EQ(messages_[0].text,
+            "На вашем компьютере не обнаружен Microsoft Excel. Использование программы невозможно.");
   EXPECT_TRUE(messages_[1].text.startsWith("Ошибка функции Form_Unload №429, "));
 }
 

@@ -1,4 +1,5 @@
-// Check runs from the window: control states, separator and clearing, messages, cancel and close during a run.
+// Check runs from the window: control states, separator and clearing, messages, cancel and close during a
+// run.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,9 +26,11 @@ struct ControlStates {
 };
 
 ControlStates statesOf(Form_Main& form) {
-  return {form.Frame_Settings->isEnabled(), form.Command_Check->isEnabled(), form.Command_Help->isEnabled(),
-          form.Command_Cancel->isEnabled(), form.Command_Copy->isEnabled(),  form.List_Results->isEnabled(),
-          form.Command_Cancel->text(),      form.focusWidget() == form.Command_Cancel, form.Label_Rows->text()};
+  return {form.Frame_Settings->isEnabled(), form.Command_Check->isEnabled(),
+          form.Command_Help->isEnabled(),   form.Command_Cancel->isEnabled(),
+          form.Command_Copy->isEnabled(),   form.List_Results->isEnabled(),
+          form.Command_Cancel->text(),      form.focusWidget() == form.Command_Cancel,
+          form.Label_Rows->text()};
 }
 
 // An engine that appends `lines`, reports progress and ends as `outcome`; with `untilCancel` it keeps

@@ -19,7 +19,9 @@
 #include "dialogs/common_dialog.h"
 
 // Readable texts in failure output.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace tarvelin {
 

@@ -1,9 +1,10 @@
 // vSettings: the settings file written at close and read at start-up, and its failures.
+#include "app/window_settings.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "app/window_settings.h"
 #include "settings/module_ini_functions.h"
 #include "window_fixture.h"
 
@@ -34,8 +35,8 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Check_Clear_Listbox_Results=1\n"
       "Form_Main_Check_Use_R_Measurement=0\n"
       "[Program_Settings]\n"
-      "Form_Left=" + left + "\n" +
-      "Form_Top=" + top + "\n";
+      "Form_Left=" +
+      left + "\n" + "Form_Top=" + top + "\n";
 #ifdef _WIN32
   expected.replace("\n", "\r\n");  // a new file gets the platform's line ends
 #endif
@@ -84,7 +85,8 @@ TEST_F(WindowSettings, EmptyFileStopsAtTheFirstCheckBox) {
   writeFile("Settings.ini", "");
   auto form = makeForm();
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, ")) << messages_[0].text.toStdString();
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, "))
+      << messages_[0].text.toStdString();
   EXPECT_EQ(form->Text_Voltage_Needed->text(), "5");
   EXPECT_TRUE(form->Option_Check_Matrix->isChecked()) << "start-up goes on with the default mode";
 }
@@ -108,8 +110,11 @@ TEST_F(WindowSettings, CheckBoxValuesAndRange) {
     const char* stored;
     Qt::CheckState state;
     bool fails;
-  } cases[] = {{"0", Qt::Unchecked, false}, {"1", Qt::Checked, false}, {"2", Qt::PartiallyChecked, false},
-               {"3", Qt::Checked, true},    {"", Qt::Checked, true}};
+  } cases[] = {{"0", Qt::Unchecked, false},
+               {"1", Qt::Checked, false},
+               {"2", Qt::PartiallyChecked, false},
+               {"3", Qt::Checked, true},
+               {"", Qt::Checked, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     messages_.clear();
