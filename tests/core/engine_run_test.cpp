@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "check/connections.h"
 #include "check/run_engine.h"
 
 namespace tarvelin {
@@ -98,6 +99,24 @@ TEST(EngineRun, CancelInTheMiddleOfATable) {
     EXPECT_EQ(outcome.rowsCompleted, 1);
     EXPECT_EQ(lines.lines.back().rfind("Строка №2: ", 0), 0u);  // the cancelled row is not closed
   }
+}
+
+TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcome) {
+  setAvailableMemoryForTesting(uint64_t{80} << 20);
+  RowsBook book({{100, 200}, std::vector<double>(24, 100.0), {300, 400}});
+  Lines lines;
+  std::atomic<bool> cancel{false};
+  CancelAfter sink(cancel, 1 << 30);
+  RunOutcome outcome = runCheck(book, RunSettings{}, lines, sink, cancel);
+  setAvailableMemoryForTesting(0);
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
+  EXPECT_EQ(outcome.failure.number, 7);
+  EXPECT_EQ(outcome.rowsCompleted, 1);
+  EXPECT_EQ(lines.lines.back(), "Строка №2: " + std::string(24 * 4 - 1, ' ').replace(0, 95, [] {
+    std::string t;
+    for (int i = 0; i < 24; ++i) t += i ? " 100" : "100";
+    return t;
+  }()) + ".");
 }
 
 class Captions : public ProgressSink {
