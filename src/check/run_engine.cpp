@@ -1,21 +1,146 @@
-// Placeholder run engine: replaced by the real one.
+// The row loop of a check run: row line, the sweep passes of the selected mode, row end, and the outcome.
 #include "check/run_engine.h"
 
+#include "analysis/accuracy.h"
+#include "analysis/uniqueness.h"
+#include "check/connection_values.h"
+#include "check/connections.h"
+#include "common/number_text.h"
+#include "common/texts.h"
+
 namespace tarvelin {
-std::string Progress::caption(const std::string&) const { return {}; }
-RunOutcome runCheck(const Workbook&, const RunSettings&, ResultList&, ProgressSink&, const std::atomic<bool>&) {
-  return {};
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+bool equalsNoCase(const std::string& a, const char* b) { return a == b; }  // "." has no letter case
+
+std::string rowLine(int rowIndex, const ResistorRow& row, const RunSettings& settings) {
+  std::string line = std::string(texts::kRowLinePrefix) + std::to_string(rowIndex + 1) + ": " + trimmed(row.text);
+  if (settings.mode == Mode::kCheckRows && settings.shuntFlag) {
+    return line + texts::kRowLineShunt + numberText(roundHalfEven(0.0, 10), settings.decimalSeparator) +
+           texts::kOhmEnd;
+  }
+  return line + texts::kRowEnd;
+}
+
+// The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
+// steps of a tenth, accumulated by repeated addition.
+template <typename Visit>
+void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPoll& poll, Visit visit) {
+  const double end = settings.shuntFlag ? row.maximum : 0;
+  const double step = settings.shuntFlag ? row.maximum / 10 : 1;
+  for (double shunt = 0; shunt <= end;) {
+    poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, (int64_t{1} << row.values.size()) - 1});
+    visit(shunt);
+    const double next = shunt + step;
+    if (next == shunt) break;  // a step too small to move the shunt ends the pass
+    shunt = next;
+  }
+}
+
+void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, ResultList& results, WorkPoll& poll) {
+  if (settings.mode == Mode::kAccuracy) {
+    results.append(texts::kSingleValue);
+    return;
+  }
+  checkRowsSweep(row, settings, poll, [&](double shunt) {
+    const double value = settings.shuntFlag ? row.values[0] + shunt : row.values[0];
+    const std::string text = plainDecimalText(value, settings.decimalSeparator);
+    results.append(std::string(texts::kMinMaxPrefix) + text + texts::kMinMaxMiddle + text + texts::kRowEnd);
+    results.append(texts::kSingleValue);
+  });
+}
+
+void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList& results, WorkPoll& poll) {
+  if (row.values.size() == 1) {
+    analyseSingleValue(row, settings, results, poll);
+    return;
+  }
+  ConnectionValues values(row.values, poll);
+  if (settings.mode == Mode::kCheckRows) {
+    checkRowsSweep(row, settings, poll, [&](double shunt) {
+      analyseUniqueness(values, row.values, settings.shuntFlag, shunt, settings.decimalSeparator, results, poll);
+    });
+    return;
+  }
+  AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
+                            settings.shuntFlag, row.maximum};
+  AccuracyResult found = searchBestShunt(values, accuracy, poll);
+  appendAccuracyResults(found, accuracy, settings.goodResultsOnly, settings.decimalSeparator, results);
+}
+
+}  // namespace
+
+std::string Progress::caption(const std::string& separator) const {
+  const std::string counter = std::to_string(k) + texts::kProgressCounter + std::to_string(total);
+  switch (stage) {
+    case Stage::kEnumerate:
+      return std::string(texts::kProgressEnumerate) + numberText(roundHalfEven(shunt, 10), separator) +
+             texts::kProgressEnumerateStep + numberText(step, separator) + texts::kProgressEnumerateEnd + counter;
+    case Stage::kSortConnections: return texts::kProgressSortConnections + counter;
+    case Stage::kDiffOhms: return texts::kProgressDiffOhms + counter;
+    case Stage::kMinuend: return texts::kProgressMinuend + counter;
+    case Stage::kDiffPercent: return texts::kProgressDiffPercent + counter;
+    case Stage::kAccuracy:
+      return std::string(texts::kProgressAccuracy) + numberText(roundHalfEven(shunt, 10), separator) +
+             texts::kProgressAccuracyEnd + counter;
+  }
+  return counter;
+}
+
+RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
+                    const std::atomic<bool>& cancel) {
+  RunOutcome outcome;
+  WorkPoll poll(progress, cancel);
+  int rowIndex = 0;
+  try {
+    while (rowPresent(book, rowIndex)) {
+      poll.check();
+      RowReadResult read = readRow(book, rowIndex, settings.decimalSeparator);
+      if (!read.row) {
+        outcome.kind = RunOutcome::Kind::kBadCell;
+        outcome.bad = read.bad;
+        break;
+      }
+      const ResistorRow& row = *read.row;
+      if (row.values.size() >= static_cast<size_t>(kOverflowRowLength))
+        throw FailureError(makeFailure(FailureKind::kOverflow, 2));
+      results.append(rowLine(rowIndex, row, settings));
+      analyseRow(row, settings, results, poll);
+      if (results.count() > 0 && !equalsNoCase(results.last(), texts::kRowEnd)) results.append(texts::kRowEnd);
+      ++rowIndex;
+      progress.rowEnded(rowIndex);
+    }
+  } catch (const RunCancelled&) {
+    outcome.kind = RunOutcome::Kind::kCancelled;
+  } catch (const FailureError& error) {
+    outcome.kind = RunOutcome::Kind::kFailed;
+    outcome.failure = error.failure();
+  } catch (const std::bad_alloc&) {
+    outcome.kind = RunOutcome::Kind::kFailed;
+    outcome.failure = makeFailure(FailureKind::kMemory, 2);
+  }
+  outcome.rowsCompleted = rowIndex;
+  return outcome;
+}
+
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
                         ProgressSink& progress, const std::atomic<bool>& cancel) {
   try {
     auto book = openWorkbook(path);
     return runCheck(*book, settings, results, progress, cancel);
-  } catch (const FailureError& e) {
+  } catch (const FailureError& error) {
     RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = e.failure();
+    outcome.failure = error.failure();
     return outcome;
   }
 }
+
 }  // namespace tarvelin

@@ -1,3 +1,207 @@
-// tarvelin-check: the check run on the command line.
+// tarvelin-check: the check run of the window program on the command line, for batch use and benchmarks.
+#include <QLocale>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
-int main() { return 0; }
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/run_engine.h"
+#include "common/number_text.h"
+#include "common/texts.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace tarvelin;
+
+constexpr int kExitDone = 0;
+constexpr int kExitBadCell = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitMemory = 3;
+constexpr int kExitInterrupted = 130;
+
+std::atomic<bool> gCancel{false};
+
+extern "C" void onInterrupt(int) {
+  gCancel.store(true);
+  std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
+
+const char* kUsage =
+    "Использование: tarvelin-check [параметры] ФАЙЛ\n"
+    "Проверяет ряды сопротивлений таблицы (.xlsx, .xlsm, .xlsb, .xls, .csv) и печатает строки результатов.\n"
+    "\n"
+    "  --mode rows|accuracy      rows: проверка строк сопротивлений (по умолчанию);\n"
+    "                            accuracy: расчет точности анализатора, напряжения и оптимального шунта\n"
+    "  --shunt-accuracy N        точность шунта, знаков после запятой, 0…13 (по умолчанию 3)\n"
+    "  --analyser-accuracy N     точность анализатора, знаков после запятой, 0…21 (по умолчанию 3)\n"
+    "  --voltage V               напряжение источника питания, В, больше 0 (по умолчанию 5)\n"
+    "  --good-only               показывать только подходящие результаты\n"
+    "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для accuracy)\n"
+    "  --help                    эта справка\n"
+    "  --version                 версия программы\n"
+    "\n"
+    "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры или файл не читается;\n"
+    "3 не хватает памяти или строка слишком длинна; 130 прервано (Ctrl-C).\n";
+
+class LineList : public ResultList {
+ public:
+  void append(const std::string& line) override { lines_.push_back(line); }
+  std::string last() const override { return lines_.empty() ? std::string() : lines_.back(); }
+  void removeLast() override {
+    if (!lines_.empty()) lines_.pop_back();
+  }
+  int count() const override { return static_cast<int>(lines_.size()); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// On a terminal: the progress caption rewritten in place, at most every 100 ms.
+class TerminalProgress : public ProgressSink {
+ public:
+  TerminalProgress(bool terminal, std::string separator) : terminal_(terminal), separator_(std::move(separator)) {}
+  ~TerminalProgress() override { clear(); }
+
+  void report(const Progress& progress) override {
+    if (!terminal_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    shown_ = true;
+    std::fprintf(stderr, "\r%s\x1b[K", progress.caption(separator_).c_str());
+    std::fflush(stderr);
+  }
+
+  void clear() {
+    if (terminal_ && shown_) std::fputs("\r\x1b[K", stderr);
+    shown_ = false;
+  }
+
+ private:
+  bool terminal_;
+  std::string separator_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+struct Options {
+  RunSettings settings;
+  std::optional<bool> shunt;
+  std::string file;
+};
+
+[[noreturn]] void usageError(const std::string& message) {
+  std::fprintf(stderr, "tarvelin-check: %s\nПодробнее: tarvelin-check --help\n", message.c_str());
+  std::exit(kExitUsage);
+}
+
+double numberOption(const std::string& name, const char* value, const std::string& separator, double low,
+                    double high, bool lowInclusive) {
+  std::optional<double> number = parseRegionalNumber(value, ".");
+  if (!number && separator != ".") number = parseRegionalNumber(value, separator);
+  if (!number) usageError("значение " + name + " «" + value + "» не является числом");
+  if (*number > high || *number < low || (!lowInclusive && *number == low)) {
+    std::string range = lowInclusive ? numberText(low, separator) + "…" + numberText(high, separator)
+                                     : "больше " + numberText(low, separator);
+    usageError("значение " + name + " «" + value + "» вне допустимого диапазона (" + range + ")");
+  }
+  return *number;
+}
+
+Options parseOptions(int argc, char** argv, const std::string& separator) {
+  Options options;
+  options.settings.decimalSeparator = separator;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) usageError("после " + arg + " нужно значение");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(kExitDone);
+    } else if (arg == "--version") {
+      std::printf("tarvelin-check %s (%s)\n", TARVELIN_VERSION, texts::kProductName);
+      std::exit(kExitDone);
+    } else if (arg == "--mode") {
+      std::string mode = value();
+      if (mode == "rows") options.settings.mode = Mode::kCheckRows;
+      else if (mode == "accuracy") options.settings.mode = Mode::kAccuracy;
+      else usageError("режим «" + mode + "» неизвестен: rows или accuracy");
+    } else if (arg == "--shunt-accuracy") {
+      options.settings.shuntAccuracy = numberOption(arg, value(), separator, 0, 13, true);
+    } else if (arg == "--analyser-accuracy") {
+      options.settings.analyserAccuracy = numberOption(arg, value(), separator, 0, 21, true);
+    } else if (arg == "--voltage") {
+      options.settings.supplyVoltage = numberOption(arg, value(), separator, 0, 1e300, false);
+    } else if (arg == "--good-only") {
+      options.settings.goodResultsOnly = true;
+    } else if (arg == "--shunt") {
+      std::string flag = value();
+      if (flag == "on") options.shunt = true;
+      else if (flag == "off") options.shunt = false;
+      else usageError("--shunt принимает on или off, а не «" + flag + "»");
+    } else if (arg == "--") {
+      if (i + 1 < argc) options.file = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      usageError("неизвестный параметр " + arg);
+    } else if (options.file.empty()) {
+      options.file = arg;
+    } else {
+      usageError("указано больше одного файла");
+    }
+  }
+  if (options.file.empty()) usageError("не указан файл таблицы");
+  options.settings.shuntFlag = options.shunt.value_or(options.settings.mode == Mode::kAccuracy);
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string separator = QLocale::system().decimalPoint().toStdString();
+  Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
+  std::signal(SIGINT, onInterrupt);
+
+  LineList results;
+  TerminalProgress progress(isatty(fileno(stderr)) != 0, options.settings.decimalSeparator);
+  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel);
+  progress.clear();
+
+  for (const std::string& line : results.lines()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+
+  switch (outcome.kind) {
+    case RunOutcome::Kind::kFinished:
+      std::fprintf(stderr, "%s\n", texts::kStatusFinished);
+      return kExitDone;
+    case RunOutcome::Kind::kCancelled:
+      std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
+      return kExitInterrupted;
+    case RunOutcome::Kind::kBadCell:
+      std::fprintf(stderr, "%s\n%s\n", badCellMessage(outcome.bad).c_str(), texts::kStatusFinished);
+      return kExitBadCell;
+    case RunOutcome::Kind::kFailed:
+      break;
+  }
+  if (outcome.failure.kind == FailureKind::kMemory) {
+    std::fprintf(stderr, "%s: %s\n", texts::kMemoryTitle, texts::kMemoryMessage);
+    return kExitMemory;
+  }
+  std::fprintf(stderr, "%s\n", standardFailureMessage(texts::kRunProcedure, outcome.failure).c_str());
+  return outcome.failure.kind == FailureKind::kOverflow ? kExitMemory : kExitUsage;
+}

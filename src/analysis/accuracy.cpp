@@ -1,0 +1,117 @@
+// Accuracy mode: per shunt value one scan of the ordered connections; passes and refinements around it.
+#include "analysis/accuracy.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/number_text.h"
+#include "common/texts.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr int kTieCountCap = 32767;  // the tie counter is a 16-bit integer that stops at its largest value
+
+std::string resultNumber(double value, const std::string& separator) {
+  return std::isinf(value) && value > 0 ? texts::kUnreachable : numberText(value, separator);
+}
+
+}  // namespace
+
+double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
+  if (!bFrom_Step) {
+    if (dValue == 0) return 1;
+    std::string text = "0.";
+    // Settings stop at 21 places; a longer text would only underflow.
+    for (double i = 1; i <= dValue - 1 && i <= 400; ++i) text.push_back('0');
+    text.push_back('1');
+    double step = 0;
+    std::from_chars(text.data(), text.data() + text.size(), step);
+    return step;
+  }
+  std::string text = plainDecimalText(dValue, separator);
+  int count = 0;
+  for (char c : text) {
+    if (c != '0' && c != ',') break;
+    ++count;
+  }
+  return count - 1;
+}
+
+ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll) {
+  ShuntStep step;
+  const int64_t upper = values.size() - 1;
+  const double s = shuntFlag ? shunt : 0.0;
+  for (int64_t begin = 1; begin <= upper; begin += kPollChunk) {
+    poll(Progress{Progress::Stage::kAccuracy, shunt, 0, begin, upper + 1});
+    const int64_t end = begin + kPollChunk <= upper ? begin + kPollChunk : upper + 1;
+    double previous = shuntFlag ? values[begin - 1] + s : values[begin - 1];
+    for (int64_t k = begin; k < end; ++k) {
+      const double current = shuntFlag ? values[k] + s : values[k];
+      const double ratio = shunt / current;
+      const double product = (1 - previous / current) * ratio;
+      if (product == step.passMinimum) {
+        if (step.tieCount < kTieCountCap) ++step.tieCount;
+      } else if (product < step.passMinimum) {
+        step.passMinimum = product;
+        step.tieCount = 1;
+      }
+      previous = current;
+    }
+  }
+  return step;
+}
+
+AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings, WorkPoll& poll) {
+  double start = 0;
+  double end = settings.shuntFlag ? settings.rowMaximum : 0;
+  double step = settings.shuntFlag ? settings.rowMaximum / 10 : 1;
+  const double tolerance = dE_Count(settings.shuntAccuracy, false);
+  AccuracyResult result;
+  for (;;) {
+    result = AccuracyResult{};
+    for (double shunt = start; shunt <= end;) {
+      poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, values.size()});
+      const ShuntStep found = accuracyShuntStep(values, settings.shuntFlag, shunt, poll);
+      result.lastShunt = shunt;
+      if (found.tieCount <= 1) {
+        if (result.measuringAccuracy > found.passMinimum) break;
+        result.measuringAccuracy = found.passMinimum;
+      }
+      const double next = shunt + step;
+      if (next == shunt) break;  // a step too small to move the shunt ends the pass
+      shunt = next;
+    }
+    // A step of 0 cannot get finer; only a tolerance that underflows to 0 would keep refining it.
+    if (!(step >= tolerance) || step == 0) return result;
+    start = result.lastShunt - 2 * step;
+    if (start < 0) start = 0;
+    end = result.lastShunt;
+    step = (end - start) / 10;
+  }
+}
+
+void appendAccuracyResults(const AccuracyResult& result, const AccuracySettings& settings, bool goodOnly,
+                           const std::string& separator, ResultList& results) {
+  const double accuracy = result.measuringAccuracy;
+  const double voltage = roundHalfEven((1 / accuracy) / std::pow(10.0, settings.analyserAccuracy), 3);
+  const double analyser = roundHalfEven(std::log10(1 / (settings.supplyVoltage * accuracy)), 3);
+  const int shuntPlaces = static_cast<int>(roundToWhole(settings.shuntAccuracy));
+  results.append(std::string(texts::kAccuracyPrefix) + plainDecimalText(accuracy, separator) +
+                 texts::kAccuracyShunt + numberText(roundHalfEven(result.lastShunt, shuntPlaces), separator) +
+                 texts::kOhmEnd);
+  results.append(std::string(texts::kVoltagePrefix) + resultNumber(voltage, separator) + texts::kVoltageUnit);
+  results.append(std::string(texts::kAnalyserPrefix) + resultNumber(analyser, separator) + texts::kAnalyserUnit);
+  const bool unsuitable = voltage > settings.supplyVoltage || analyser > settings.analyserAccuracy;
+  if (!unsuitable) {
+    results.append(texts::kVerdictGood);
+  } else if (goodOnly) {
+    for (int i = 0; i < 4 && results.count() > 0; ++i) results.removeLast();
+    if (results.count() > 0) results.removeLast();
+  } else {
+    results.append(texts::kVerdictBad);
+  }
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,48 @@
+// The accuracy analysis: the best shunt over coarse-to-fine sweep passes, the supply voltage and analyser
+// accuracy it needs, and the verdict.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "check/connection_values.h"
+
+namespace tarvelin {
+
+// bFrom_Step false: decimal places to a step (3 -> 0.001, 0 -> 1, other values below 1 -> 0.1).
+// bFrom_Step true: a step to decimal places (0.001 -> 3, 0 -> 0, 1 or more -> -1), counting the leading "0"
+// and "," characters of the value's plain decimal text under `separator`, minus one.
+double dE_Count(double dValue, bool bFrom_Step, const std::string& separator = ",");
+
+// The smallest step product of one shunt value and how many step products equal it (at most 32767).
+struct ShuntStep {
+  double passMinimum = 999999999999999.0;
+  int tieCount = 0;
+};
+
+// One shunt value of a sweep pass over the ordered connections (at least two of them).
+ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll);
+
+struct AccuracySettings {
+  double shuntAccuracy = 3;
+  double analyserAccuracy = 3;
+  double supplyVoltage = 5;
+  bool shuntFlag = true;
+  double rowMaximum = 0;
+};
+
+struct AccuracyResult {
+  double measuringAccuracy = 0;
+  double lastShunt = 0;
+};
+
+// Runs the sweep passes of one row: the first from 0 to the row maximum in ten steps (one value 0 without the
+// shunt flag), then refinements while the step is at least the shunt tolerance.
+AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings, WorkPoll& poll);
+
+// Appends the three result lines and the verdict (or, with goodOnly and parameters that do not suit, takes
+// the row's lines and the line before them out of the list).
+void appendAccuracyResults(const AccuracyResult& result, const AccuracySettings& settings, bool goodOnly,
+                           const std::string& separator, ResultList& results);
+
+}  // namespace tarvelin

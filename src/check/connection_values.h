@@ -1,0 +1,32 @@
+// The parallel connections of one row as one ordered table, built without sorting.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "check/work_poll.h"
+
+namespace tarvelin {
+
+// The connection values of a row of n values (2^n - 1 of them, without shunt) in ascending order. Each value is
+// 1 / sum over the connection's resistors of 1 / R[b], summed highest column first, exactly as a connection is
+// computed one by one; equal values may stand in any order among themselves.
+class ConnectionValues {
+ public:
+  // Builds the table; throws FailureError (kOverflow for 32 or more values, kMemory when the table does not fit
+  // the memory the system can give) before allocating, and RunCancelled from a poll.
+  ConnectionValues(const std::vector<double>& row, WorkPoll& poll);
+
+  int64_t size() const { return count_; }  // 2^n - 1
+  // The t-th smallest connection value, t = 0 .. size() - 1.
+  double operator[](int64_t t) const { return inverse_[count_ - t]; }
+
+  // Bytes the table of a row of n values needs.
+  static uint64_t bytesFor(int n);
+
+ private:
+  int64_t count_ = 0;
+  std::vector<double> inverse_;  // [0] unused; [i] = 1 / (i-th smallest sum); descending values
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,35 @@
+// Serving the front end between chunks of work: progress reports and the cancel flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "check/run_engine.h"
+
+namespace tarvelin {
+
+// Thrown out of the kernels when a poll finds the cancel flag set; the run engine turns it into its outcome.
+struct RunCancelled {};
+
+// Elements of work between two polls: small enough for a poll every few milliseconds on any machine.
+inline constexpr int64_t kPollChunk = int64_t{1} << 16;
+
+class WorkPoll {
+ public:
+  WorkPoll(ProgressSink& sink, const std::atomic<bool>& cancel) : sink_(sink), cancel_(cancel) {}
+  // Reports progress, then throws RunCancelled when the flag is set.
+  void operator()(const Progress& progress) {
+    sink_.report(progress);
+    check();
+  }
+  void check() const {
+    if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
+  }
+  ProgressSink& sink() { return sink_; }
+
+ private:
+  ProgressSink& sink_;
+  const std::atomic<bool>& cancel_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,130 @@
+// tarvelin-check end to end: lines on stdout, messages and status on stderr, exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CheckerRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One folder per test, since ctest runs the tests of this file in parallel processes.
+fs::path tempDir() {
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::temp_directory_path() / (std::string("tarvelin_checker_") + test->name());
+  fs::create_directories(dir);
+  return dir;
+}
+
+fs::path writeTable(const std::string& name, const std::string& content) {
+  fs::path path = tempDir() / name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+// Runs the checker under Russian regional settings; arguments are passed through the shell single-quoted.
+CheckerRun check(const std::string& args, const std::string& lang = "ru_RU.UTF-8") {
+  fs::path out = tempDir() / "out.txt";
+  fs::path err = tempDir() / "err.txt";
+  std::string command = "env -u LC_ALL -u LC_NUMERIC LANG=" + lang + " '" TARVELIN_CHECK_EXE "' " + args + " >'" +
+                        out.string() + "' 2>'" + err.string() + "'";
+  int raw = std::system(command.c_str());
+  return CheckerRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out), readAll(err)};
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+TEST(Checker, CheckRowsExample) {
+  CheckerRun run = check(quoted(writeTable("example.csv", "100,200,300\r\n")));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Строка №1: 100 200 300.\n"
+            "Параллельные соединения (в омах): минимальное - 54,5454545454545, максимальное - 300.\n"
+            "Минимальная разница сопротивлений (в омах): 8,33333333333333.\n"
+            "Соединения проводников с минимальной разницей:  1 0 1 и  1 1.\n"
+            "Минимальная разница сопротивлений (в %): 11,1111111111111.\n"
+            ".\n");
+  EXPECT_EQ(run.err, "Расчеты окончены.\n");
+}
+
+TEST(Checker, AccuracyModeAndGoodOnly) {
+  fs::path table = writeTable("accuracy.csv", "100,200,300\n100,150,220,330,470,680\n");
+  CheckerRun all = check("--mode accuracy " + quoted(table));
+  EXPECT_EQ(all.status, 0);
+  EXPECT_NE(all.out.find("Минимальное напряжение для достижения выставленной точности: 0,036В.\n"
+                         "Минимальная точность для достижения выставленного напряжения: 0,857зн.\n"
+                         "Вывод: заданные параметры ПОДХОДЯТ для использования.\n"),
+            std::string::npos);
+  EXPECT_NE(all.out.find("13,136В."), std::string::npos);
+  EXPECT_NE(all.out.find("Вывод: заданные параметры НЕ подходят для использования."), std::string::npos);
+  CheckerRun good = check("--mode accuracy --good-only " + quoted(table));
+  EXPECT_EQ(good.out.find("Строка №2"), std::string::npos);
+  EXPECT_EQ(good.out.substr(good.out.size() - 2), ".\n");
+}
+
+TEST(Checker, RegionalSeparatorFollowsTheEnvironment) {
+  fs::path table = writeTable("point.csv", "4.7,10\n");
+  EXPECT_NE(check(quoted(table), "C.UTF-8").out.find("Строка №1: 4.7 10."), std::string::npos);
+  EXPECT_NE(check(quoted(table)).out.find("Строка №1: 4,7 10."), std::string::npos);
+}
+
+TEST(Checker, ExitStatuses) {
+  CheckerRun bad = check(quoted(writeTable("bad.csv", "100,200\n100,0\n")));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("Строка №1"), std::string::npos);
+  EXPECT_EQ(bad.out.find("Строка №2"), std::string::npos);
+  EXPECT_EQ(bad.err,
+            "Ошибка: в строке 2 стоблце 2 указано не положительное число. Операция прервана, результаты на экране.\n"
+            "Расчеты окончены.\n");
+
+  CheckerRun missing = check(quoted(tempDir() / "нет такого.csv"));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.out.empty());
+  EXPECT_NE(missing.err.find("Ошибка функции Command_Check_Click №1004"), std::string::npos);
+
+  std::string longRow = "1";
+  for (int i = 2; i <= 32; ++i) longRow += "," + std::to_string(i);
+  CheckerRun overflow = check(quoted(writeTable("long.csv", longRow + "\n")));
+  EXPECT_EQ(overflow.status, 3);
+  EXPECT_NE(overflow.err.find("№6, 'Переполнение'"), std::string::npos);
+
+  for (const char* usage : {"", "--mode fast x.csv", "--voltage 0 x.csv", "--shunt-accuracy 14 x.csv",
+                            "--analyser-accuracy abc x.csv", "--bogus x.csv"}) {
+    CheckerRun run = check(usage);
+    EXPECT_EQ(run.status, 2) << usage;
+    EXPECT_TRUE(run.out.empty()) << usage;
+  }
+  EXPECT_EQ(check("--voltage 4,5 --help").status, 0);
+}
+
+TEST(Checker, InterruptStopsTheRun) {
+  std::string row = "1";
+  for (int i = 2; i <= 25; ++i) row += "," + std::to_string(100 + i * 7.25);
+  fs::path table = writeTable("interrupt.csv", "100,200\n" + row + "\n");
+  fs::path out = tempDir() / "int_out.txt";
+  fs::path err = tempDir() / "int_err.txt";
+  std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --mode accuracy " + quoted(table) + " >'" +
+                        out.string() + "' 2>'" + err.string() + "' & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+  int raw = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  EXPECT_NE(readAll(out).find("Строка №2"), std::string::npos);
+  EXPECT_EQ(readAll(err), "Расчеты остановлены.\n");
+}
+
+}  // namespace
