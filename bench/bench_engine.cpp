@@ -108,8 +108,10 @@ Measured measure(bool engine, int n, Mode mode, int threads, unsigned limitSecon
 
 std::string seconds(double s) {
   char text[32];
-  if (s < 1) std::snprintf(text, sizeof text, "%.2f ms", s * 1000);
-  else std::snprintf(text, sizeof text, s < 10 ? "%.3f s" : "%.1f s", s);
+  if (s < 1)
+    std::snprintf(text, sizeof text, "%.2f ms", s * 1000);
+  else
+    std::snprintf(text, sizeof text, s < 10 ? "%.3f s" : "%.1f s", s);
   return text;
 }
 

@@ -55,7 +55,8 @@ RunSettings randomSettings(std::mt19937_64& rng) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   RunSettings s;
   s.mode = unit(rng) < 0.5 ? Mode::kCheckRows : Mode::kAccuracy;
-  // The modes normally come with their own shunt state; the other state is reachable through the settings file.
+  // The modes normally come with their own shunt state; the other state is reachable through the settings
+  // file.
   const bool usual = unit(rng) < 0.8;
   s.shuntFlag = (s.mode == Mode::kAccuracy) == usual;
   const double shuntAccuracies[] = {0, 3, 6};
@@ -95,9 +96,9 @@ std::string describe(const RunSettings& s, const std::vector<std::vector<double>
   reference::SilentProgress progress;
   const RunOutcome got = runCheck(book, settings, actual, progress, cancel);
   if (ref.kind != got.kind || ref.rowsCompleted != got.rowsCompleted) {
-    return ::testing::AssertionFailure() << "outcome " << static_cast<int>(got.kind) << "/" << got.rowsCompleted
-                                         << " instead of " << static_cast<int>(ref.kind) << "/"
-                                         << ref.rowsCompleted << " for " << describe(settings, rows);
+    return ::testing::AssertionFailure()
+           << "outcome " << static_cast<int>(got.kind) << "/" << got.rowsCompleted << " instead of "
+           << static_cast<int>(ref.kind) << "/" << ref.rowsCompleted << " for " << describe(settings, rows);
   }
   const auto& e = expected.lines();
   const auto& a = actual.lines();
@@ -105,8 +106,9 @@ std::string describe(const RunSettings& s, const std::vector<std::vector<double>
     const std::string want = i < e.size() ? e[i] : "<none>";
     const std::string have = i < a.size() ? a[i] : "<none>";
     if (want != have) {
-      return ::testing::AssertionFailure() << "line " << i << ":\n  engine:    " << have << "\n  reference: " << want
-                                           << "\nfor " << describe(settings, rows);
+      return ::testing::AssertionFailure()
+             << "line " << i << ":\n  engine:    " << have << "\n  reference: " << want << "\nfor "
+             << describe(settings, rows);
     }
   }
   return ::testing::AssertionSuccess();
@@ -120,7 +122,8 @@ TEST(EngineEquivalence, RandomTablesGiveTheReferenceLines) {
   for (int table = 0; table < 30; ++table) {
     const RunSettings settings = randomSettings(rng);
     std::vector<std::vector<double>> rows;
-    for (int r = 0; r < 10; ++r) rows.push_back(randomRow(rng, std::uniform_int_distribution<int>(1, 12)(rng)));
+    for (int r = 0; r < 10; ++r)
+      rows.push_back(randomRow(rng, std::uniform_int_distribution<int>(1, 12)(rng)));
     rowsChecked += static_cast<int>(rows.size());
     EXPECT_TRUE(sameRun(rows, settings, starts[table % 3])) << "table " << table;
   }
@@ -155,6 +158,31 @@ TEST(EngineEquivalence, FinestShuntAccuracy) {
   s.shuntFlag = true;
   s.shuntAccuracy = 13;
   EXPECT_TRUE(sameRun({{1000, 2200, 4700}, {1500, 3300, 6800, 10000}, {100, 100, 220}}, s, {}));
+}
+
+// Values far outside ordinary resistors: differences above the running minimum's start, tiny and huge sums.
+TEST(EngineEquivalence, ExtremeValues) {
+  const std::vector<std::vector<double>> rows = {
+      {1e16, 3e16}, {1e-300, 3e-300}, {1e300, 1e300}, {1e-5, 1e5, 0.5}};
+  for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
+    RunSettings s;
+    s.mode = mode;
+    s.shuntFlag = mode == Mode::kAccuracy;
+    EXPECT_TRUE(sameRun(rows, s, {}));
+  }
+}
+
+TEST(EngineEquivalence, DecimalPointSeparator) {
+  std::mt19937_64 rng(99);
+  std::vector<std::vector<double>> rows;
+  for (int n = 2; n <= 8; ++n) rows.push_back(randomRow(rng, n));
+  for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
+    RunSettings s;
+    s.mode = mode;
+    s.shuntFlag = mode == Mode::kAccuracy;
+    s.decimalSeparator = ".";
+    EXPECT_TRUE(sameRun(rows, s, {}));
+  }
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ double numberIn(const std::string& line, const std::string& prefix, const std::s
 
 class ExampleRuns : public ::testing::TestWithParam<Impl> {
  protected:
-  RunLines runBook(const MemoryWorkbook& book, const RunSettings& settings, std::vector<std::string> initial = {},
-          bool cancelled = false) {
+  RunLines runBook(const MemoryWorkbook& book, const RunSettings& settings,
+                   std::vector<std::string> initial = {}, bool cancelled = false) {
     LineList results(std::move(initial));
     const std::atomic<bool> cancel{cancelled};
     RunLines r;
@@ -71,7 +71,7 @@ class ExampleRuns : public ::testing::TestWithParam<Impl> {
     return r;
   }
   RunLines run(const std::vector<std::vector<double>>& rows, const RunSettings& settings,
-          std::vector<std::string> initial = {}) {
+               std::vector<std::string> initial = {}) {
     return runBook(MemoryWorkbook::ofNumbers(rows), settings, std::move(initial));
   }
 };
@@ -102,18 +102,21 @@ TEST_P(ExampleRuns, UniquenessOfSmallRows) {
       {{100, 101},
        {"Строка №1: 100 101.",
         "Параллельные соединения (в омах): минимальное - 50,2487562189055, максимальное - 101.",
-        "Минимальная разница сопротивлений (в омах): 1.", "Соединения проводников с минимальной разницей:  0 1 и  1.",
+        "Минимальная разница сопротивлений (в омах): 1.",
+        "Соединения проводников с минимальной разницей:  0 1 и  1.",
         "Минимальная разница сопротивлений (в %): 0,99009900990099.", "."}},
       {{100, 300},
        {"Строка №1: 100 300.", "Параллельные соединения (в омах): минимальное - 75, максимальное - 300.",
-        "Минимальная разница сопротивлений (в омах): 25.", "Соединения проводников с минимальной разницей:  1 и  1 1.",
+        "Минимальная разница сопротивлений (в омах): 25.",
+        "Соединения проводников с минимальной разницей:  1 и  1 1.",
         "Минимальная разница сопротивлений (в %): 25.", "."}},
       {{470},
        {"Строка №1: 470.", "Параллельные соединения (в омах): минимальное - 470, максимальное - 470.",
         texts::kSingleValue, "."}},
       {{4.7, 4.7, 2.35},
        {"Строка №1: 4,7 4,7 2,35.",
-        "Параллельные соединения (в омах): минимальное - 1,175, максимальное - 4,7.", texts::kZeroDifference, "."}},
+        "Параллельные соединения (в омах): минимальное - 1,175, максимальное - 4,7.", texts::kZeroDifference,
+        "."}},
   };
   for (const auto& c : cases) EXPECT_EQ(run({c.row}, checkRows()).lines, c.lines) << c.row.size();
 }
@@ -122,10 +125,13 @@ TEST_P(ExampleRuns, CheckRowsWithShuntRepeatsTheAnalysisForEveryShuntValue) {
   RunLines r = run({kRow123}, checkRows(true));
   ASSERT_EQ(r.lines.size(), 1u + 11 * 4 + 1);
   EXPECT_EQ(r.lines.front(), "Строка №1: 100 200 300. Шунт: 0Ом.");
-  EXPECT_EQ(r.lines[1], "Параллельные соединения (в омах): минимальное - 54,5454545454545, максимальное - 300.");
-  EXPECT_EQ(r.lines[5], "Параллельные соединения (в омах): минимальное - 84,5454545454545, максимальное - 330.");
+  EXPECT_EQ(r.lines[1],
+            "Параллельные соединения (в омах): минимальное - 54,5454545454545, максимальное - 300.");
+  EXPECT_EQ(r.lines[5],
+            "Параллельные соединения (в омах): минимальное - 84,5454545454545, максимальное - 330.");
   for (int i = 0; i <= 10; ++i) {
-    EXPECT_NE(r.lines[1 + 4 * i].find("максимальное - " + std::to_string(300 + 30 * i) + "."), std::string::npos)
+    EXPECT_NE(r.lines[1 + 4 * i].find("максимальное - " + std::to_string(300 + 30 * i) + "."),
+              std::string::npos)
         << i;
   }
   EXPECT_EQ(r.lines.back(), ".");
@@ -165,7 +171,8 @@ TEST_P(ExampleRuns, AccuracyOfSixResistorsDoesNotSuit) {
   EXPECT_EQ(r.lines[1].rfind(positional, 0), 0u) << r.lines[1];
   const size_t at = r.lines[1].find(texts::kAccuracyShunt);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NEAR(numberIn(r.lines[1].substr(at), texts::kAccuracyShunt, texts::kOhmEnd), 47.24, 0.01) << r.lines[1];
+  EXPECT_NEAR(numberIn(r.lines[1].substr(at), texts::kAccuracyShunt, texts::kOhmEnd), 47.24, 0.01)
+      << r.lines[1];
   EXPECT_EQ(r.lines[2], "Минимальное напряжение для достижения выставленной точности: 13,136В.");
   EXPECT_EQ(r.lines[3], "Минимальная точность для достижения выставленного напряжения: 3,42зн.");
   EXPECT_EQ(r.lines[4], kVerdictBad);

@@ -60,11 +60,12 @@ std::vector<std::string> splitAtBlanks(const std::string& text) {
   }
 }
 
-// Shell sort of dValues[lFirst..dLast] with gaps halved from half the range; dCompanion takes exactly the moves
-// of dValues when bUse_Companion is set. Progress and the time of day are not kept here: the result is 0.
+// Shell sort of dValues[lFirst..dLast] with gaps halved from half the range; dCompanion takes exactly the
+// moves of dValues when bUse_Companion is set. Progress and the time of day are not kept here: the result is
+// 0.
 int32_t lSort_Array(std::vector<double>& dValues, bool bAscending, std::vector<double>& dCompanion,
-                    const std::string& sProgress_Text, bool bShow_Progress, bool bUse_Companion, int32_t lFirst,
-                    double dLast) {
+                    const std::string& sProgress_Text, bool bShow_Progress, bool bUse_Companion,
+                    int32_t lFirst, double dLast) {
   (void)sProgress_Text;
   (void)bShow_Progress;
   if (dLast == 0 && lFirst >= 0) dLast = static_cast<double>(dValues.size()) - 1;
@@ -175,7 +176,8 @@ void analyseUniqueness(std::vector<double>& C, std::vector<double>& D, ResultLis
                    sDec_To_Bin(subtrahendMask) + ".");
     for (int32_t k = 0; k <= U - 1; ++k) {
       pollCancel(cancel);
-      D[static_cast<size_t>(k)] = differenceCopy[static_cast<size_t>(k)] / C[static_cast<size_t>(k) + 1] * 100;
+      D[static_cast<size_t>(k)] =
+          differenceCopy[static_cast<size_t>(k)] / C[static_cast<size_t>(k) + 1] * 100;
     }
     lSort_Array(D, true, D, texts::kProgressSortPercent, true, false, 0, 0);
     results.append(std::string(texts::kMinDiffPercent) + plainDecimalText(D[0], sep) + ".");
@@ -228,8 +230,9 @@ void writeAccuracyResults(const AccuracySearch& search, const RunSettings& setti
   const double voltage = roundHalfEven((1 / accuracy) / std::pow(10.0, settings.analyserAccuracy), 3);
   const double analyser = roundHalfEven(std::log10(1 / (settings.supplyVoltage * accuracy)), 3);
   const int places = static_cast<int>(roundToWhole(settings.shuntAccuracy));
-  results.append(std::string(texts::kAccuracyPrefix) + plainDecimalText(accuracy, sep) + texts::kAccuracyShunt +
-                 numberText(roundHalfEven(search.lastShunt, places), sep) + texts::kOhmEnd);
+  results.append(std::string(texts::kAccuracyPrefix) + plainDecimalText(accuracy, sep) +
+                 texts::kAccuracyShunt + numberText(roundHalfEven(search.lastShunt, places), sep) +
+                 texts::kOhmEnd);
   results.append(std::string(texts::kVoltagePrefix) + resultText(voltage, sep) + texts::kVoltageUnit);
   results.append(std::string(texts::kAnalyserPrefix) + resultText(analyser, sep) + texts::kAnalyserUnit);
   if (voltage > settings.supplyVoltage || analyser > settings.analyserAccuracy) {
@@ -278,10 +281,11 @@ RunOutcome referenceRun(const Workbook& book, const RunSettings& settings, Resul
         sweepStep = row.maximum / 10;
       }
 
-      std::string rowLine = std::string(texts::kRowLinePrefix) + std::to_string(rowIndex + 1) + ": " +
-                            trimBlanks(row.text);
+      std::string rowLine =
+          std::string(texts::kRowLinePrefix) + std::to_string(rowIndex + 1) + ": " + trimBlanks(row.text);
       if (checkRows && settings.shuntFlag) {
-        rowLine += std::string(texts::kRowLineShunt) + numberText(roundHalfEven(shunt, 10), sep) + texts::kOhmEnd;
+        rowLine +=
+            std::string(texts::kRowLineShunt) + numberText(roundHalfEven(shunt, 10), sep) + texts::kOhmEnd;
       } else {
         rowLine += ".";
       }
@@ -324,7 +328,8 @@ RunOutcome referenceRun(const Workbook& book, const RunSettings& settings, Resul
         }
       }
 
-      if (results.count() != 0 && !equalsIgnoreCase(results.last(), texts::kRowEnd)) results.append(texts::kRowEnd);
+      if (results.count() != 0 && !equalsIgnoreCase(results.last(), texts::kRowEnd))
+        results.append(texts::kRowEnd);
       ++rowIndex;
       shunt = 0;
     }
