@@ -1,9 +1,11 @@
 // Accuracy mode: per shunt value one scan of the ordered connections; passes and refinements around it.
 #include "analysis/accuracy.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "check/parallel.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 
@@ -15,6 +17,29 @@ constexpr int kTieCountCap = 32767;  // the tie counter is a 16-bit integer that
 
 std::string resultNumber(double value, const std::string& separator) {
   return std::isinf(value) && value > 0 ? texts::kUnreachable : numberText(value, separator);
+}
+
+// Neighbours per chunk of a shunt step: a few milliseconds of work.
+constexpr int64_t kStepChunk = int64_t{1} << 18;
+
+// One chunk of neighbours k = begin .. end - 1 (begin >= 1).
+ShuntStep stepRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin, int64_t end) {
+  ShuntStep step;
+  const double s = shuntFlag ? shunt : 0.0;
+  double previous = shuntFlag ? values[begin - 1] + s : values[begin - 1];
+  for (int64_t k = begin; k < end; ++k) {
+    const double current = shuntFlag ? values[k] + s : values[k];
+    const double ratio = shunt / current;
+    const double product = (1 - previous / current) * ratio;
+    if (product == step.passMinimum) {
+      if (step.tieCount < kTieCountCap) ++step.tieCount;
+    } else if (product < step.passMinimum) {
+      step.passMinimum = product;
+      step.tieCount = 1;
+    }
+    previous = current;
+  }
+  return step;
 }
 
 }  // namespace
@@ -40,24 +65,25 @@ double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
 }
 
 ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll) {
-  ShuntStep step;
   const int64_t upper = values.size() - 1;
-  const double s = shuntFlag ? shunt : 0.0;
-  for (int64_t begin = 1; begin <= upper; begin += kPollChunk) {
-    poll(Progress{Progress::Stage::kAccuracy, shunt, 0, begin, upper + 1});
-    const int64_t end = begin + kPollChunk <= upper ? begin + kPollChunk : upper + 1;
-    double previous = shuntFlag ? values[begin - 1] + s : values[begin - 1];
-    for (int64_t k = begin; k < end; ++k) {
-      const double current = shuntFlag ? values[k] + s : values[k];
-      const double ratio = shunt / current;
-      const double product = (1 - previous / current) * ratio;
-      if (product == step.passMinimum) {
-        if (step.tieCount < kTieCountCap) ++step.tieCount;
-      } else if (product < step.passMinimum) {
-        step.passMinimum = product;
-        step.tieCount = 1;
-      }
-      previous = current;
+  const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
+  std::vector<ShuntStep> parts(static_cast<size_t>(chunks));
+  parallelChunks(
+      chunks, poll.threads(),
+      [&](int64_t c) {
+        const int64_t begin = 1 + c * kStepChunk;
+        parts[c] = stepRange(values, shuntFlag, shunt, begin, std::min(begin + kStepChunk, upper + 1));
+      },
+      [&](int64_t done) {
+        poll(Progress{Progress::Stage::kAccuracy, shunt, 0, std::min(1 + done * kStepChunk, upper), upper + 1});
+      });
+  // Chunks combine in order into the minimum over all neighbours and the number of products equal to it.
+  ShuntStep step;
+  for (const ShuntStep& part : parts) {
+    if (part.passMinimum < step.passMinimum) {
+      step = part;
+    } else if (part.passMinimum == step.passMinimum) {
+      step.tieCount = std::min(step.tieCount + part.tieCount, kTieCountCap);
     }
   }
   return step;

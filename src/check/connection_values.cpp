@@ -1,10 +1,12 @@
 // Ordered connection values by merging: adding resistor b to every subset of the higher columns maps the sorted
-// sums L to merge(L, 1/R[b] + L), and adding a constant keeps L sorted.
+// sums L to merge(L, 1/R[b] + L), and adding a constant keeps L sorted. Every sum is computed exactly as one
+// connection computes it alone, so the table equals the sorted enumeration bit for bit.
 #include "check/connection_values.h"
 
 #include <new>
 
 #include "check/connections.h"
+#include "check/parallel.h"
 #include "common/failure.h"
 
 namespace tarvelin {
@@ -13,17 +15,24 @@ namespace {
 
 // Kept free beside a row's table for the rest of the program and the system.
 constexpr uint64_t kMemoryReserve = uint64_t{64} << 20;
+// Merges at least this long run on several threads; shorter ones cost less than starting threads.
+constexpr int64_t kParallelMerge = int64_t{1} << 17;
+// Output entries per chunk of a parallel merge or inversion: a few milliseconds of work.
+constexpr int64_t kMergeChunk = int64_t{1} << 18;
+
+Progress buildProgress(int64_t done, int64_t total) {
+  return Progress{Progress::Stage::kSortConnections, 0, 0, done < total ? done : total, total};
+}
 
 // Merges the sorted sums [0, m) with [0, m) + x into [0, 2m), from the back so nothing unread is overwritten.
-// Reports every kPollChunk written entries.
-void mergeShifted(double* sums, int64_t m, double x, int64_t& done, int64_t total, WorkPoll& poll) {
+void mergeInPlace(double* sums, int64_t m, double x, int64_t& done, int64_t total, WorkPoll& poll) {
   int64_t i = m - 1;  // next of L
   int64_t j = m - 1;  // next of L + x
   int64_t w = 2 * m - 1;
   while (j >= 0) {
     const int64_t before = w;
     for (int64_t budget = kPollChunk; budget > 0 && j >= 0; --budget) {
-      double shifted = x + sums[j];
+      const double shifted = x + sums[j];
       if (i >= 0 && sums[i] > shifted) {
         sums[w--] = sums[i--];
       } else {
@@ -33,8 +42,41 @@ void mergeShifted(double* sums, int64_t m, double x, int64_t& done, int64_t tota
     }
     done += before - w;
     // All merges together write about twice the table; the caption counts table entries.
-    poll(Progress{Progress::Stage::kSortConnections, 0, 0, done / 2 < total ? done / 2 : total, total});
+    poll(buildProgress(done / 2, total));
   }
+}
+
+// The same merge from a copy of L, cut into output chunks that threads merge independently. The first p
+// entries of the output take i entries of L, found by bisection along the merge path; ties go to L first,
+// as in the in-place merge.
+void mergeParallel(double* sums, const double* left, int64_t m, double x, int64_t& done, int64_t total,
+                   WorkPoll& poll) {
+  const int64_t size = 2 * m;
+  const int64_t chunks = (size + kMergeChunk - 1) / kMergeChunk;
+  parallelChunks(
+      chunks, poll.threads(),
+      [&](int64_t c) {
+        const int64_t p = c * kMergeChunk;
+        const int64_t end = p + kMergeChunk < size ? p + kMergeChunk : size;
+        int64_t lo = p > m ? p - m : 0;
+        int64_t hi = p < m ? p : m;
+        while (lo < hi) {
+          const int64_t mid = lo + (hi - lo) / 2;
+          if (left[mid] <= x + left[p - mid - 1]) lo = mid + 1;
+          else hi = mid;
+        }
+        int64_t i = lo;
+        int64_t j = p - lo;
+        for (int64_t w = p; w < end; ++w) {
+          if (j >= m || (i < m && left[i] <= x + left[j])) {
+            sums[w] = left[i++];
+          } else {
+            sums[w] = x + left[j++];
+          }
+        }
+      },
+      [&](int64_t finished) { poll(buildProgress((done + finished * kMergeChunk) / 2, total)); });
+  done += size;
 }
 
 }  // namespace
@@ -44,12 +86,17 @@ uint64_t ConnectionValues::bytesFor(int n) { return (uint64_t{1} << n) * sizeof(
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
   const int n = static_cast<int>(row.size());
   if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow, 2));
+  const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
   const uint64_t available = availableMemoryBytes();
   if (available != 0 && bytes + kMemoryReserve > available) throw FailureError(makeFailure(FailureKind::kMemory, 2));
-  const int64_t entries = int64_t{1} << n;
+  // Parallel merges read from a copy of the shorter list: half a table more, when that fits too.
+  const bool parallel = poll.threads() > 1 && entries >= 2 * kParallelMerge &&
+                        (available == 0 || bytes + bytes / 2 + kMemoryReserve <= available);
+  LargeBuffer left;
   try {
-    inverse_.resize(static_cast<size_t>(entries));
+    inverse_ = LargeBuffer(static_cast<size_t>(entries));
+    if (parallel) left = LargeBuffer(static_cast<size_t>(entries / 2));
   } catch (const std::bad_alloc&) {
     throw FailureError(makeFailure(FailureKind::kMemory, 2));
   }
@@ -57,15 +104,27 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
   double* sums = inverse_.data();
   sums[0] = 0;  // the empty set
   int64_t done = 0;
-  poll(Progress{Progress::Stage::kSortConnections, 0, 0, 0, count_});
+  poll(buildProgress(0, count_));
   int64_t m = 1;
-  for (int b = n - 1; b >= 0; --b, m *= 2) mergeShifted(sums, m, 1 / row[b], done, count_, poll);
-  for (int64_t i = 1; i < entries; i += kPollChunk) {
-    const int64_t end = i + kPollChunk < entries ? i + kPollChunk : entries;
-    for (int64_t k = i; k < end; ++k) sums[k] = 1 / sums[k];
-    poll(Progress{Progress::Stage::kSortConnections, 0, 0, count_, count_});
+  for (int b = n - 1; b >= 0; --b, m *= 2) {
+    const double x = 1 / row[b];
+    if (parallel && m >= kParallelMerge) {
+      std::copy(sums, sums + m, left.data());
+      mergeParallel(sums, left.data(), m, x, done, count_, poll);
+    } else {
+      mergeInPlace(sums, m, x, done, count_, poll);
+    }
   }
-  poll(Progress{Progress::Stage::kSortConnections, 0, 0, count_, count_});
+  left = LargeBuffer();
+  const int64_t chunks = (entries + kMergeChunk - 1) / kMergeChunk;
+  parallelChunks(
+      chunks, entries >= 2 * kParallelMerge ? poll.threads() : 1,
+      [&](int64_t c) {
+        const int64_t begin = c == 0 ? 1 : c * kMergeChunk;
+        const int64_t end = (c + 1) * kMergeChunk < entries ? (c + 1) * kMergeChunk : entries;
+        for (int64_t k = begin; k < end; ++k) sums[k] = 1 / sums[k];
+      },
+      [&](int64_t) { poll(buildProgress(count_, count_)); });
 }
 
 }  // namespace tarvelin

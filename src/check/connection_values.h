@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "check/large_buffer.h"
+
 #include "check/work_poll.h"
 
 namespace tarvelin {
@@ -26,7 +28,7 @@ class ConnectionValues {
 
  private:
   int64_t count_ = 0;
-  std::vector<double> inverse_;  // [0] unused; [i] = 1 / (i-th smallest sum); descending values
+  LargeBuffer inverse_;  // [0] unused; [i] = 1 / (i-th smallest sum); descending values
 };
 
 }  // namespace tarvelin

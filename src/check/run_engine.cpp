@@ -5,6 +5,7 @@
 #include "analysis/uniqueness.h"
 #include "check/connection_values.h"
 #include "check/connections.h"
+#include "check/parallel.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 
@@ -97,7 +98,7 @@ std::string Progress::caption(const std::string& separator) const {
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
                     const std::atomic<bool>& cancel) {
   RunOutcome outcome;
-  WorkPoll poll(progress, cancel);
+  WorkPoll poll(progress, cancel, threadCount(settings.threads));
   int rowIndex = 0;
   try {
     while (rowPresent(book, rowIndex)) {

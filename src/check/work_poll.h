@@ -16,7 +16,8 @@ inline constexpr int64_t kPollChunk = int64_t{1} << 16;
 
 class WorkPoll {
  public:
-  WorkPoll(ProgressSink& sink, const std::atomic<bool>& cancel) : sink_(sink), cancel_(cancel) {}
+  WorkPoll(ProgressSink& sink, const std::atomic<bool>& cancel, int threads = 1)
+      : sink_(sink), cancel_(cancel), threads_(threads < 1 ? 1 : threads) {}
   // Reports progress, then throws RunCancelled when the flag is set.
   void operator()(const Progress& progress) {
     sink_.report(progress);
@@ -26,10 +27,13 @@ class WorkPoll {
     if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
   }
   ProgressSink& sink() { return sink_; }
+  // Threads the kernels may use for large tables.
+  int threads() const { return threads_; }
 
  private:
   ProgressSink& sink_;
   const std::atomic<bool>& cancel_;
+  int threads_;
 };
 
 }  // namespace tarvelin

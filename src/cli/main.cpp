@@ -50,6 +50,7 @@ const char* kUsage =
     "  --voltage V               напряжение источника питания, В, больше 0 (по умолчанию 5)\n"
     "  --good-only               показывать только подходящие результаты\n"
     "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для accuracy)\n"
+    "  --threads N               число потоков для больших строк (по умолчанию все ядра)\n"
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
     "\n"
@@ -148,6 +149,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       options.settings.analyserAccuracy = numberOption(arg, value(), separator, 0, 21, true);
     } else if (arg == "--voltage") {
       options.settings.supplyVoltage = numberOption(arg, value(), separator, 0, 1e300, false);
+    } else if (arg == "--threads") {
+      options.settings.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
     } else if (arg == "--good-only") {
       options.settings.goodResultsOnly = true;
     } else if (arg == "--shunt") {

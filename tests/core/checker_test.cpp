@@ -114,12 +114,15 @@ TEST(Checker, ExitStatuses) {
 }
 
 TEST(Checker, InterruptStopsTheRun) {
+  // Rows that take seconds on one thread, so the interrupt comes in the middle of the run.
   std::string row = "1";
-  for (int i = 2; i <= 25; ++i) row += "," + std::to_string(100 + i * 7.25);
-  fs::path table = writeTable("interrupt.csv", "100,200\n" + row + "\n");
+  for (int i = 2; i <= 22; ++i) row += "," + std::to_string(100 + i * 7.25);
+  std::string rows;
+  for (int i = 0; i < 40; ++i) rows += row + "\n";
+  fs::path table = writeTable("interrupt.csv", "100,200\n" + rows);
   fs::path out = tempDir() / "int_out.txt";
   fs::path err = tempDir() / "int_err.txt";
-  std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --mode accuracy " + quoted(table) + " >'" +
+  std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --threads 1 --mode accuracy " + quoted(table) + " >'" +
                         out.string() + "' 2>'" + err.string() + "' & pid=$!; sleep 1; kill -INT $pid; wait $pid";
   int raw = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 130);

@@ -1,0 +1,93 @@
+// Times the kernels of one row: building the ordered table, the check-rows analysis, one accuracy shunt step,
+// and the bare floor kernel (a merge of sorted sums plus one scan) they are compared with.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "analysis/accuracy.h"
+#include "analysis/uniqueness.h"
+#include "check/connection_values.h"
+#include "check/large_buffer.h"
+
+namespace {
+
+using namespace tarvelin;
+using Clock = std::chrono::steady_clock;
+
+class NullSink : public ProgressSink {
+ public:
+  void report(const Progress&) override {}
+};
+
+class NullList : public ResultList {
+ public:
+  void append(const std::string&) override { ++count_; }
+  std::string last() const override { return {}; }
+  void removeLast() override {}
+  int count() const override { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The least any exact method must do: merge the sorted sums n times (in place from the back, one thread) and
+// scan the result once for the smallest neighbour difference.
+double floorKernel(const std::vector<double>& row) {
+  const int64_t size = int64_t{1} << row.size();
+  LargeBuffer sums(static_cast<size_t>(size));
+  sums[0] = 0;
+  int64_t m = 1;
+  for (size_t r = row.size(); r-- > 0; m *= 2) {
+    const double x = 1 / row[r];
+    for (int64_t i = m - 1, j = m - 1, w = 2 * m - 1; j >= 0;) {
+      const double shifted = x + sums[j];
+      if (i >= 0 && sums[i] > shifted) sums[w--] = sums[i--];
+      else sums[w--] = shifted, --j;
+    }
+  }
+  double best = 1e300;
+  for (int64_t k = 1; k + 1 < size; ++k) {
+    const double d = 1 / sums[k] - 1 / sums[k + 1];
+    if (d < best) best = d;
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int low = argc > 1 ? std::atoi(argv[1]) : 16;
+  int high = argc > 2 ? std::atoi(argv[2]) : 24;
+  std::mt19937_64 random(42);
+  std::uniform_real_distribution<double> value(100, 200);
+  const int threads = argc > 3 ? std::atoi(argv[3]) : 1;
+  NullSink sink;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll(sink, cancel, threads);
+  std::printf("| n | floor kernel, s | build, s | check-rows analysis, s | accuracy shunt step, s |\n|---|---|---|---|---|\n");
+  for (int n = low; n <= high; ++n) {
+    std::vector<double> row(n);
+    for (double& r : row) r = value(random);
+    auto t0 = Clock::now();
+    volatile double sink0 = floorKernel(row);
+    (void)sink0;
+    double floorTime = seconds(t0);
+    t0 = Clock::now();
+    ConnectionValues table(row, poll);
+    double build = seconds(t0);
+    NullList list;
+    t0 = Clock::now();
+    analyseUniqueness(table, row, false, 0, ",", list, poll);
+    double check = seconds(t0);
+    t0 = Clock::now();
+    volatile int ties = accuracyShuntStep(table, true, 50, poll).tieCount;
+    (void)ties;
+    double step = seconds(t0);
+    std::printf("| %d | %.3f | %.3f | %.3f | %.3f |\n", n, floorTime, build, check, step);
+  }
+}

@@ -1,0 +1,77 @@
+// Chunked work on several threads. Chunks are fixed by size, never by the number of threads, and partial
+// results are combined in chunk order, so results do not depend on how many threads ran.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "check/work_poll.h"
+
+namespace tarvelin {
+
+// Worker threads for `requested` (0 = one per core).
+inline int threadCount(int requested) {
+  if (requested > 0) return requested;
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 64u));
+}
+
+// Runs body(chunk) for chunk = 0 .. chunks - 1. The calling thread works too and calls between its chunks
+// poll(done chunks), which may throw (a cancel); the other threads then stop after their current chunk and the
+// exception leaves this function. Each chunk should take a few milliseconds at most.
+template <typename Body, typename Poll>
+void parallelChunks(int64_t chunks, int threads, Body&& body, Poll&& poll) {
+  threads = static_cast<int>(std::min<int64_t>(threads, chunks));
+  if (threads <= 1) {
+    for (int64_t c = 0; c < chunks; ++c) {
+      poll(c);
+      body(c);
+    }
+    return;
+  }
+  std::atomic<int64_t> next{0};
+  std::atomic<int64_t> finished{0};
+  std::atomic<bool> stop{false};
+  std::exception_ptr workerError;
+  std::atomic<bool> workerFailed{false};
+  auto work = [&] {
+    try {
+      for (int64_t c; !stop.load(std::memory_order_relaxed) && (c = next.fetch_add(1)) < chunks;) {
+        body(c);
+        finished.fetch_add(1, std::memory_order_relaxed);
+      }
+    } catch (...) {
+      if (!workerFailed.exchange(true)) workerError = std::current_exception();
+      stop.store(true);
+    }
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(threads - 1));
+  for (int t = 1; t < threads; ++t) workers.emplace_back(work);
+  std::exception_ptr ownError;
+  try {
+    for (int64_t c; !stop.load(std::memory_order_relaxed) && (c = next.fetch_add(1)) < chunks;) {
+      poll(finished.load(std::memory_order_relaxed));
+      body(c);
+      finished.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Keep serving progress and cancel while the others finish their last chunks.
+    while (finished.load() < chunks && !stop.load()) {
+      poll(finished.load(std::memory_order_relaxed));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  } catch (...) {
+    ownError = std::current_exception();
+    stop.store(true);
+  }
+  for (auto& w : workers) w.join();
+  if (ownError) std::rethrow_exception(ownError);
+  if (workerError) std::rethrow_exception(workerError);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,189 @@
+// The settings file layer: lookup rules, in-place updates that keep every other byte, refused writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "settings/module_ini_functions.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* kNewFileEol = "\r\n";
+#else
+constexpr const char* kNewFileEol = "\n";
+#endif
+
+class IniFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tarvelin_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "Settings.ini").string();
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(dir_, error);
+  }
+  void put(const std::string& content) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << content;
+  }
+  std::string content() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static bool isRoot() {
+#ifdef _WIN32
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(IniFile, LookupRules) {
+  struct Case {
+    const char* file;
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"[A]\nk=1\n", "A", "k", "1"},
+      {"[Form_Main]\r\nForm_Main_Text_Voltage_Needed=5\r\n", "form_main", "form_main_text_voltage_needed",
+       "5"},
+      {"[form_main]\nform_main_text_voltage_needed=5\n", "Form_Main", "FORM_MAIN_TEXT_VOLTAGE_NEEDED", "5"},
+      {"[Настройки]\nКлюч_Ёж=да\n", "НАСТРОЙКИ", "ключ_ёЖ", "да"},
+      {"[A]\nk=1\n", " A ", " k\t", "1"},
+      {"  [ A ]  \n \t k \t = \t 4,7 \t \r\n", "A", "k", "4,7"},
+      {"[A]\nk=  \n", "A", "k", ""},
+      {"[A]\nk=a = b\n", "A", "k", "a = b"},
+      {"[A]\nk=\"quoted\"\n", "A", "k", "\"quoted\""},
+      {"[A]\nk=1\nk=2\n", "A", "k", "1"},
+      {"[A]\nk=1\n[a]\nk=2\nj=3\n", "A", "k", "1"},
+      {"[A]\nk=1\n[a]\nk=2\nj=3\n", "A", "j", ""},
+      {"[A]\nj=1\n[B]\nk=2\n", "A", "k", ""},
+      {"k=1\n[A]\nj=2\n", "A", "k", ""},
+      {"[A]\n;k=1\nk=2\n", "A", "k", "2"},
+      {"[A]\nk\nk=2\n", "A", "k", "2"},
+      {"[A\nk=1\n", "A", "k", ""},
+      {"[A]\nk=1\n", "B", "k", ""},
+      {"\xEF\xBB\xBF[A]\r\nk=1", "A", "k", "1"},
+      {"[A]\nk=last", "A", "k", "last"},
+      {"", "A", "k", ""},
+      {"\n\n\n", "A", "k", ""},
+  };
+  for (const auto& c : cases) {
+    put(c.file);
+    EXPECT_EQ(sRead_Ini(path_, c.section, c.key), c.value) << c.file << " | " << c.section << " | " << c.key;
+  }
+}
+
+TEST_F(IniFile, MissingFileReadsEmpty) {
+  EXPECT_EQ(sRead_Ini(path_, "A", "k"), "");
+}
+
+TEST_F(IniFile, LongValueIsCutTo254Characters) {
+  std::string latin(300, 'x');
+  std::string cyrillic;
+  for (int i = 0; i < 300; ++i) cyrillic += i % 2 ? "ж" : "Ё";
+  put("[A]\nk=" + latin + "\nc= " + cyrillic + " \n");
+  EXPECT_EQ(sRead_Ini(path_, "A", "k"), latin.substr(0, 254));
+  // Characters, not bytes: a two-byte letter is never split.
+  EXPECT_EQ(sRead_Ini(path_, "A", "c"), cyrillic.substr(0, 254 * 2));
+}
+
+TEST_F(IniFile, WriteKeepsEverythingElse) {
+  struct Case {
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+  } cases[] = {
+      // Replaced where it stands, the file's spelling of the key and its spacing kept.
+      {"; settings\r\n\r\n[A]\r\nK = old  \r\nj=2\r\n", "a", "k", "new",
+       "; settings\r\n\r\n[A]\r\nK = new\r\nj=2\r\n"},
+      {"[A]\nk=1\nk=2\n[A]\nk=3\n", "A", "k", "9", "[A]\nk=9\nk=2\n[A]\nk=3\n"},
+      {"[A]\nk=1", "A", "k", "2", "[A]\nk=2"},
+      {"[A]\nk=\n", "A", "k", "2", "[A]\nk=2\n"},
+      {"[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
+      // A new key after the last entry of its section, before blank lines and comments that follow it.
+      {"[A]\nk=1\n\n; about B\n[B]\nx=1\n", "A", "n", "2", "[A]\nk=1\nn=2\n\n; about B\n[B]\nx=1\n"},
+      {"[A]\r\n\r\n[B]\r\n", "A", "n", "2", "[A]\r\nn=2\r\n\r\n[B]\r\n"},
+      {"[A]\nk=1", "A", "n", "2", "[A]\nk=1\nn=2"},
+      {"[A]", "A", "n", "2", "[A]\nn=2"},
+      {"[A]\nk=1\n[A]\nn=3\n", "A", "n", "2", "[A]\nk=1\nn=2\n[A]\nn=3\n"},
+      // A new section at the end of the file, in the file's line ends.
+      {"[A]\r\nk=1\r\n", "B", "n", "2", "[A]\r\nk=1\r\n[B]\r\nn=2\r\n"},
+      {"[A]\nk=1\n\n; end\n", "B", "n", "2", "[A]\nk=1\n\n; end\n[B]\nn=2\n"},
+      {"[A]\r\nk=1", "B", "n", "2", "[A]\r\nk=1\r\n[B]\r\nn=2"},
+      {"\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n"},
+      // The value only up to a line break, so it cannot pose as further lines.
+      {"[A]\nk=1\n", "A", "k", "5\r\n[B]\nx=1", "[A]\nk=5\n"},
+  };
+  for (const auto& c : cases) {
+    put(c.before);
+    vWrite_Ini(path_, c.section, c.key, c.value);
+    EXPECT_EQ(content(), c.after) << c.before << " | " << c.section << " | " << c.key;
+  }
+}
+
+TEST_F(IniFile, WritesCreateTheFileInOrder) {
+  vWrite_Ini(path_, "Form_Main", "Form_Main_Text_Voltage_Needed", "5");
+  vWrite_Ini(path_, "Form_Main", "Form_Main_Option_Check_Matrix", "True");
+  vWrite_Ini(path_, "Program_Settings", "Form_Left", "1234,5");
+  vWrite_Ini(path_, "form_main", "form_main_text_voltage_needed", "Ток Ё");
+  std::string eol = kNewFileEol;
+  EXPECT_EQ(content(), "[Form_Main]" + eol + "Form_Main_Text_Voltage_Needed=Ток Ё" + eol +
+                           "Form_Main_Option_Check_Matrix=True" + eol + "[Program_Settings]" + eol +
+                           "Form_Left=1234,5" + eol);
+  EXPECT_EQ(sRead_Ini(path_, "Form_Main", "Form_Main_Text_Voltage_Needed"), "Ток Ё");
+  // Only the settings file remains: no temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniFile, RefusedWritesAreNotNoticed) {
+  if (isRoot()) GTEST_SKIP() << "permissions do not bind the superuser";
+  put("[A]\nk=1\n");
+  fs::permissions(path_, fs::perms::owner_read);
+  EXPECT_NO_THROW(vWrite_Ini(path_, "A", "k", "2"));
+  EXPECT_EQ(content(), "[A]\nk=1\n");
+
+  std::string inReadOnlyFolder = (dir_ / "locked" / "Settings.ini").string();
+  fs::create_directory(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_NO_THROW(vWrite_Ini(inReadOnlyFolder, "A", "k", "2"));
+  EXPECT_FALSE(fs::exists(inReadOnlyFolder));
+  EXPECT_NO_THROW(vWrite_Ini((dir_ / "missing" / "Settings.ini").string(), "A", "k", "2"));
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
+TEST_F(IniFile, UnreadableFileIsNotReplaced) {
+  if (isRoot()) GTEST_SKIP() << "permissions do not bind the superuser";
+  put("[A]\nk=1\nj=2\n");
+  fs::permissions(path_, fs::perms::owner_write);
+  EXPECT_EQ(sRead_Ini(path_, "A", "k"), "");
+  vWrite_Ini(path_, "A", "k", "3");
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(content(), "[A]\nk=1\nj=2\n");
+}
+
+}  // namespace
+}  // namespace tarvelin
