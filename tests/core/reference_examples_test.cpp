@@ -278,7 +278,6 @@ TEST_P(ExampleRuns, BadCellEndsTheRunAfterTheCompleteRows) {
 
 // The row line comes before the first poll of the row, so a run cancelled from its start has written it.
 TEST_P(ExampleRuns, CancelLeavesTheRowOpen) {
-  if (GetParam() == Impl::kEngine) GTEST_SKIP() << "the engine polls the cancel flag before it reads a row";
   RunLines r = runBook(MemoryWorkbook::ofNumbers({kRow123}), accuracy(), {}, true);
   EXPECT_EQ(r.outcome.kind, RunOutcome::Kind::kCancelled);
   EXPECT_EQ(r.outcome.rowsCompleted, 0);
