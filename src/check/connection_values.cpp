@@ -3,6 +3,7 @@
 // connection computes it alone, so the table equals the sorted enumeration bit for bit.
 #include "check/connection_values.h"
 
+#include <algorithm>
 #include <new>
 
 #include "check/connections.h"
@@ -109,7 +110,14 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
   for (int b = n - 1; b >= 0; --b, m *= 2) {
     const double x = 1 / row[b];
     if (parallel && m >= kParallelMerge) {
-      std::copy(sums, sums + m, left.data());
+      // Copied in chunks too: gigabytes copied in one go would keep a cancel waiting for a second.
+      parallelChunks(
+          (m + kMergeChunk - 1) / kMergeChunk, poll.threads(),
+          [&](int64_t c) {
+            const int64_t begin = c * kMergeChunk;
+            std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left.data() + begin);
+          },
+          [&](int64_t) { poll(buildProgress(done / 2, count_)); });
       mergeParallel(sums, left.data(), m, x, done, count_, poll);
     } else {
       mergeInPlace(sums, m, x, done, count_, poll);

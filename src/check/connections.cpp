@@ -1,6 +1,7 @@
 // Connection masks as binary digit texts, and the memory the system can give a row's tables.
 #include "check/connections.h"
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -23,7 +24,14 @@ std::string sDec_To_Bin(double dDecVal) {
   return text.empty() ? "0" : text;
 }
 
+namespace {
+std::atomic<uint64_t> memoryForTesting{0};
+}  // namespace
+
+void setAvailableMemoryForTesting(uint64_t bytes) { memoryForTesting = bytes; }
+
 uint64_t availableMemoryBytes() {
+  if (uint64_t forced = memoryForTesting.load()) return forced;
 #ifdef _WIN32
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;

@@ -102,7 +102,6 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
   int rowIndex = 0;
   try {
     while (rowPresent(book, rowIndex)) {
-      poll.check();
       RowReadResult read = readRow(book, rowIndex, settings.decimalSeparator);
       if (!read.row) {
         outcome.kind = RunOutcome::Kind::kBadCell;
@@ -113,6 +112,7 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
       if (row.values.size() >= static_cast<size_t>(kOverflowRowLength))
         throw FailureError(makeFailure(FailureKind::kOverflow, 2));
       results.append(rowLine(rowIndex, row, settings));
+      poll.check();  // the first poll of a row comes after its row line, at its first connection
       analyseRow(row, settings, results, poll);
       if (results.count() > 0 && !equalsNoCase(results.last(), texts::kRowEnd)) results.append(texts::kRowEnd);
       ++rowIndex;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check/line_list.h"
 #include "check/run_engine.h"
 #include "common/number_text.h"
 #include "common/texts.h"
@@ -56,20 +57,6 @@ const char* kUsage =
     "\n"
     "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры или файл не читается;\n"
     "3 не хватает памяти или строка слишком длинна; 130 прервано (Ctrl-C).\n";
-
-class LineList : public ResultList {
- public:
-  void append(const std::string& line) override { lines_.push_back(line); }
-  std::string last() const override { return lines_.empty() ? std::string() : lines_.back(); }
-  void removeLast() override {
-    if (!lines_.empty()) lines_.pop_back();
-  }
-  int count() const override { return static_cast<int>(lines_.size()); }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  std::vector<std::string> lines_;
-};
 
 // On a terminal: the progress caption rewritten in place, at most every 100 ms.
 class TerminalProgress : public ProgressSink {

@@ -39,10 +39,10 @@ fs::path writeTable(const std::string& name, const std::string& content) {
 }
 
 // Runs the checker under Russian regional settings; arguments are passed through the shell single-quoted.
-CheckerRun check(const std::string& args, const std::string& lang = "ru_RU.UTF-8") {
+CheckerRun check(const std::string& args, const std::string& lang = "ru_RU.UTF-8", const std::string& prefix = "") {
   fs::path out = tempDir() / "out.txt";
   fs::path err = tempDir() / "err.txt";
-  std::string command = "env -u LC_ALL -u LC_NUMERIC LANG=" + lang + " '" TARVELIN_CHECK_EXE "' " + args + " >'" +
+  std::string command = prefix + "env -u LC_ALL -u LC_NUMERIC LANG=" + lang + " '" TARVELIN_CHECK_EXE "' " + args + " >'" +
                         out.string() + "' 2>'" + err.string() + "'";
   int raw = std::system(command.c_str());
   return CheckerRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out), readAll(err)};
@@ -103,6 +103,13 @@ TEST(Checker, ExitStatuses) {
   CheckerRun overflow = check(quoted(writeTable("long.csv", longRow + "\n")));
   EXPECT_EQ(overflow.status, 3);
   EXPECT_NE(overflow.err.find("№6, 'Переполнение'"), std::string::npos);
+
+  // An address space too small for the table of 26 values: the allocation fails and the run says so.
+  std::string big = "1";
+  for (int i = 2; i <= 26; ++i) big += "," + std::to_string(i);
+  CheckerRun memory = check(quoted(writeTable("big.csv", big + "\n")), "ru_RU.UTF-8", "ulimit -v 400000; ");
+  EXPECT_EQ(memory.status, 3);
+  EXPECT_NE(memory.err.find("Произошло переполнение памяти."), std::string::npos);
 
   for (const char* usage : {"", "--mode fast x.csv", "--voltage 0 x.csv", "--shunt-accuracy 14 x.csv",
                             "--analyser-accuracy abc x.csv", "--bogus x.csv"}) {

@@ -5,31 +5,14 @@
 #include <random>
 #include <thread>
 
+#include "check/connections.h"
 #include "check/run_engine.h"
+#include "reference/memory_workbook.h"
 
 namespace tarvelin {
 namespace {
 
-class RowsBook : public Workbook {
- public:
-  explicit RowsBook(std::vector<std::vector<double>> rows) : rows_(std::move(rows)) {}
-  CellValue cell(int row, int column) const override {
-    if (row >= static_cast<int>(rows_.size()) || column >= static_cast<int>(rows_[row].size())) return {};
-    return CellValue::ofNumber(rows_[row][column]);
-  }
-
- private:
-  std::vector<std::vector<double>> rows_;
-};
-
-class Lines : public ResultList {
- public:
-  void append(const std::string& line) override { lines.push_back(line); }
-  std::string last() const override { return lines.empty() ? "" : lines.back(); }
-  void removeLast() override { lines.pop_back(); }
-  int count() const override { return static_cast<int>(lines.size()); }
-  std::vector<std::string> lines;
-};
+using reference::MemoryWorkbook;
 
 // Sets the cancel flag after a number of reports about large tables.
 class CancelAfter : public ProgressSink {
@@ -46,14 +29,14 @@ class CancelAfter : public ProgressSink {
   int left_;
 };
 
-std::vector<std::string> run(const RowsBook& book, RunSettings settings, int threads) {
+std::vector<std::string> run(const MemoryWorkbook& book, RunSettings settings, int threads) {
   settings.threads = threads;
-  Lines lines;
+  LineList lines;
   std::atomic<bool> cancel{false};
   CancelAfter sink(cancel, 1 << 30);
   RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
   EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFinished);
-  return lines.lines;
+  return lines.lines();
 }
 
 TEST(EngineRun, SameLinesForAnyThreadCount) {
@@ -67,7 +50,7 @@ TEST(EngineRun, SameLinesForAnyThreadCount) {
   }
   rows.push_back({100, 200, 300, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000, 15000, 22000,
                   33000, 47000, 200});  // two connections equal in value
-  RowsBook book(rows);
+  MemoryWorkbook book = MemoryWorkbook::ofNumbers(rows);
   const int many = static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
   for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
     for (bool shunt : {false, true}) {
@@ -84,20 +67,38 @@ TEST(EngineRun, SameLinesForAnyThreadCount) {
 TEST(EngineRun, CancelInTheMiddleOfATable) {
   std::vector<double> row(22);
   for (int i = 0; i < 22; ++i) row[i] = 100 + i * 13.7;
-  RowsBook book({{100, 200}, row});
+  MemoryWorkbook book = MemoryWorkbook::ofNumbers({{100, 200}, row});
   for (int threads : {1, 4}) {
     RunSettings settings;
     settings.mode = Mode::kAccuracy;
     settings.shuntFlag = true;
     settings.threads = threads;
-    Lines lines;
+    LineList lines;
     std::atomic<bool> cancel{false};
     CancelAfter sink(cancel, 30);
     RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::kCancelled);
     EXPECT_EQ(outcome.rowsCompleted, 1);
-    EXPECT_EQ(lines.lines.back().rfind("Строка №2: ", 0), 0u);  // the cancelled row is not closed
+    EXPECT_EQ(lines.lines().back().rfind("Строка №2: ", 0), 0u);  // the cancelled row is not closed
   }
+}
+
+TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcome) {
+  setAvailableMemoryForTesting(uint64_t{80} << 20);
+  MemoryWorkbook book = MemoryWorkbook::ofNumbers({{100, 200}, std::vector<double>(24, 100.0), {300, 400}});
+  LineList lines;
+  std::atomic<bool> cancel{false};
+  CancelAfter sink(cancel, 1 << 30);
+  RunOutcome outcome = runCheck(book, RunSettings{}, lines, sink, cancel);
+  setAvailableMemoryForTesting(0);
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
+  EXPECT_EQ(outcome.failure.number, 7);
+  EXPECT_EQ(outcome.rowsCompleted, 1);
+  EXPECT_EQ(lines.lines().back(), "Строка №2: " + std::string(24 * 4 - 1, ' ').replace(0, 95, [] {
+    std::string t;
+    for (int i = 0; i < 24; ++i) t += i ? " 100" : "100";
+    return t;
+  }()) + ".");
 }
 
 class Captions : public ProgressSink {
@@ -107,9 +108,9 @@ class Captions : public ProgressSink {
 };
 
 TEST(EngineRun, ProgressCaptionsMoveDuringTheOrdering) {
-  RowsBook book({std::vector<double>{100, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000,
+  MemoryWorkbook book = MemoryWorkbook::ofNumbers({std::vector<double>{100, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000,
                                      15000, 22000, 33000, 47000, 68000, 100000, 150000}});
-  Lines lines;
+  LineList lines;
   Captions sink;
   std::atomic<bool> cancel{false};
   RunSettings settings;
