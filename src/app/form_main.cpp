@@ -51,6 +51,7 @@ constexpr double kLinkPointSize = 9.6;
 
 // Statement numbers of Command_Check_Click for its own failures.
 constexpr int kLineReadSettings = 9;
+constexpr int kLineRunRows = 11;
 
 QString fromUtf8(const char* text) {
   return QString::fromUtf8(text);
@@ -472,6 +473,9 @@ void Form_Main::Command_Check_Click() {
   } catch (const std::bad_alloc&) {
     outcome.kind = RunOutcome::Kind::kFailed;
     outcome.failure = makeFailure(FailureKind::kMemory);
+  } catch (const std::exception&) {
+    outcome.kind = RunOutcome::Kind::kFailed;
+    outcome.failure = makeFailure(FailureKind::kOther, kLineRunRows);
   }
 
   switch (outcome.kind) {
