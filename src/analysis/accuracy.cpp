@@ -22,22 +22,36 @@ std::string resultNumber(double value, const std::string& separator) {
 // Neighbours per chunk of a shunt step: a few milliseconds of work.
 constexpr int64_t kStepChunk = int64_t{1} << 18;
 
+// Step products are computed per block into a small buffer, so the compiler can vectorise the divisions; the
+// minimum and the number of products equal to it do not depend on the order the products are visited in.
+constexpr int64_t kProductBlock = 2048;
+
 // One chunk of neighbours k = begin .. end - 1 (begin >= 1).
 ShuntStep stepRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin, int64_t end) {
   ShuntStep step;
   const double s = shuntFlag ? shunt : 0.0;
-  double previous = shuntFlag ? values[begin - 1] + s : values[begin - 1];
-  for (int64_t k = begin; k < end; ++k) {
-    const double current = shuntFlag ? values[k] + s : values[k];
-    const double ratio = shunt / current;
-    const double product = (1 - previous / current) * ratio;
-    if (product == step.passMinimum) {
-      if (step.tieCount < kTieCountCap) ++step.tieCount;
-    } else if (product < step.passMinimum) {
-      step.passMinimum = product;
-      step.tieCount = 1;
+  // Ascending value t stands at descending[size - t].
+  const double* descending = values.descending();
+  const int64_t size = values.size();
+  double products[kProductBlock];
+  for (int64_t blockEnd = size - begin + 1, first = size - end + 1; blockEnd > first;) {
+    const int64_t blockBegin = blockEnd - kProductBlock > first ? blockEnd - kProductBlock : first;
+    const int64_t length = blockEnd - blockBegin;
+    const double* current = descending + blockBegin;
+    for (int64_t i = 0; i < length; ++i) {
+      const double value = current[i] + s;
+      products[i] = (1 - (current[i + 1] + s) / value) * (shunt / value);
     }
-    previous = current;
+    // Both branches are rare once the minimum has settled, so they cost almost nothing.
+    for (int64_t i = 0; i < length; ++i) {
+      if (products[i] < step.passMinimum) {
+        step.passMinimum = products[i];
+        step.tieCount = 1;
+      } else if (products[i] == step.passMinimum && step.tieCount < kTieCountCap) {
+        ++step.tieCount;
+      }
+    }
+    blockEnd = blockBegin;
   }
   return step;
 }

@@ -22,6 +22,8 @@ class ConnectionValues {
   int64_t size() const { return count_; }  // 2^n - 1
   // The t-th smallest connection value, t = 0 .. size() - 1.
   double operator[](int64_t t) const { return inverse_[count_ - t]; }
+  // The values in descending order: value t stands at descending()[size() - t], indices 1 .. size().
+  const double* descending() const { return inverse_.data(); }
 
   // Bytes the table of a row of n values needs.
   static uint64_t bytesFor(int n);
