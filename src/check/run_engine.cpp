@@ -19,8 +19,6 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool equalsNoCase(const std::string& a, const char* b) { return a == b; }  // "." has no letter case
-
 std::string rowLine(int rowIndex, const ResistorRow& row, const RunSettings& settings) {
   std::string line = std::string(texts::kRowLinePrefix) + std::to_string(rowIndex + 1) + ": " + trimmed(row.text);
   if (settings.mode == Mode::kCheckRows && settings.shuntFlag) {
@@ -114,7 +112,8 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
       results.append(rowLine(rowIndex, row, settings));
       poll.check();  // the first poll of a row comes after its row line, at its first connection
       analyseRow(row, settings, results, poll);
-      if (results.count() > 0 && !equalsNoCase(results.last(), texts::kRowEnd)) results.append(texts::kRowEnd);
+      // The row end closes the row's output with "." unless the last line is one already ("." has no case).
+      if (results.count() > 0 && results.last() != texts::kRowEnd) results.append(texts::kRowEnd);
       ++rowIndex;
       progress.rowEnded(rowIndex);
     }
