@@ -1,5 +1,6 @@
-// The .xlsb reader: cell values of every record kind on committed fixtures (SheetJS bases with patched records,
-// checked against LibreOffice's .xlsx twins), the table's shape for the row reader, and damaged packages.
+// The .xlsb reader: cell values of every record kind on committed fixtures (SheetJS bases with patched
+// records, checked against LibreOffice's .xlsx twins), the table's shape for the row reader, and damaged
+// packages.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +17,9 @@ namespace {
 
 using Type = CellValue::Type;
 
-std::string fixture(const std::string& name) { return std::string(TARVELIN_FIXTURES) + "/xlsb/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(TARVELIN_FIXTURES) + "/xlsb/" + name;
+}
 
 struct Expected {
   const char* file;
@@ -109,8 +112,8 @@ TEST(XlsbReader, CellValuesOfEveryRecordKind) {
 }
 
 TEST(XlsbReader, SameCellValuesAsTheXlsxTwin) {
-  for (const char* name : {"active_second_sheet", "dates", "dates_1904", "bool_error", "blank_ends_row", "table_end",
-                           "formula_cache", "numbers_and_strings"}) {
+  for (const char* name : {"active_second_sheet", "dates", "dates_1904", "bool_error", "blank_ends_row",
+                           "table_end", "formula_cache", "numbers_and_strings"}) {
     auto binary = openWorkbook(fixture(std::string(name) + ".xlsb"));
     auto xml = openWorkbook(fixture(std::string(name) + ".xlsx"));
     for (int row = 0; row < 6; ++row) {
@@ -161,7 +164,8 @@ std::string varint(uint32_t v, bool type) {
   return out;
 }
 std::string u32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
 }
 std::string wide(const std::string& ascii) {
   std::string out = u32(static_cast<uint32_t>(ascii.size()));
@@ -174,9 +178,14 @@ std::string rec(uint32_t type, const std::string& body) {
 std::string bundleSheet(const std::string& relId, const std::string& name) {
   return rec(156, u32(0) + u32(1) + wide(relId) + wide(name));
 }
-std::string rowHeader(uint32_t row) { return rec(0, u32(row) + std::string(13, '\0')); }
-std::string sheetOf(const std::string& records) { return rec(129, "") + rec(145, "") + records + rec(146, "") + rec(130, ""); }
-const std::string kOneSheetBook = rec(131, "") + rec(143, "") + bundleSheet("rId1", "Лист1") + rec(144, "") + rec(132, "");
+std::string rowHeader(uint32_t row) {
+  return rec(0, u32(row) + std::string(13, '\0'));
+}
+std::string sheetOf(const std::string& records) {
+  return rec(129, "") + rec(145, "") + records + rec(146, "") + rec(130, "");
+}
+const std::string kOneSheetBook =
+    rec(131, "") + rec(143, "") + bundleSheet("rId1", "Лист1") + rec(144, "") + rec(132, "");
 const std::string kOneCell = sheetOf(rowHeader(0) + rec(2, u32(0) + u32(0) + u32((7 << 2) | 2)));
 
 struct Package {
@@ -224,36 +233,52 @@ TEST(XlsbReader, DamagedFilesGiveFileFailures) {
     Package package;
     const char* reason;
   } cases[] = {
-      {"record_past_end", {kOneSheetBook.substr(0, kOneSheetBook.size() - 1) + "\x05"}, "часть «xl/workbook.bin» повреждена"},
+      {"record_past_end",
+       {kOneSheetBook.substr(0, kOneSheetBook.size() - 1) + "\x05"},
+       "часть «xl/workbook.bin» повреждена"},
       {"record_type_too_long", {"\xFF\xFF\x01\x00"}, "часть «xl/workbook.bin» повреждена"},
-      {"record_length_too_long", {std::string("\x83\x01\xFF\xFF\xFF\xFF\x01", 7)}, "часть «xl/workbook.bin» повреждена"},
-      {"sheet_name_count_past_record", {rec(156, u32(0) + u32(1) + wide("rId1") + u32(0x7FFFFFFF))},
+      {"record_length_too_long",
+       {std::string("\x83\x01\xFF\xFF\xFF\xFF\x01", 7)},
+       "часть «xl/workbook.bin» повреждена"},
+      {"sheet_name_count_past_record",
+       {rec(156, u32(0) + u32(1) + wide("rId1") + u32(0x7FFFFFFF))},
        "часть «xl/workbook.bin» повреждена"},
       {"no_sheets", {rec(131, "") + rec(132, "")}, "в книге нет листов"},
       {"sheet_without_relationship", {bundleSheet("rId9", "Sheet9")}, "в книге не найден лист «Sheet9»"},
-      {"chart_sheet", {kOneSheetBook, kOneCell, "chartsheet"}, "активный лист книги не является листом с ячейками"},
-      {"cell_outside_row", {kOneSheetBook, sheetOf(rec(5, u32(0) + u32(0) + std::string(8, '\0')))},
+      {"chart_sheet",
+       {kOneSheetBook, kOneCell, "chartsheet"},
+       "активный лист книги не является листом с ячейками"},
+      {"cell_outside_row",
+       {kOneSheetBook, sheetOf(rec(5, u32(0) + u32(0) + std::string(8, '\0')))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
-      {"row_beyond_sheet", {kOneSheetBook, sheetOf(rowHeader(1048576))}, "часть «xl/worksheets/sheet1.bin» повреждена"},
-      {"column_beyond_sheet", {kOneSheetBook, sheetOf(cellPrefix + rec(4, u32(16384) + u32(0) + "\x01"))},
+      {"row_beyond_sheet",
+       {kOneSheetBook, sheetOf(rowHeader(1048576))},
+       "часть «xl/worksheets/sheet1.bin» повреждена"},
+      {"column_beyond_sheet",
+       {kOneSheetBook, sheetOf(cellPrefix + rec(4, u32(16384) + u32(0) + "\x01"))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
       {"short_cell_beyond_sheet",
        {kOneSheetBook, sheetOf(cellPrefix + rec(4, u32(16383) + u32(0) + "\x01") + rec(15, u32(0) + "\x01"))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
-      {"cell_record_too_short", {kOneSheetBook, sheetOf(cellPrefix + rec(5, u32(0) + u32(0) + "\x01\x02"))},
+      {"cell_record_too_short",
+       {kOneSheetBook, sheetOf(cellPrefix + rec(5, u32(0) + u32(0) + "\x01\x02"))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
       {"text_count_past_record",
        {kOneSheetBook, sheetOf(cellPrefix + rec(6, u32(0) + u32(0) + u32(0xFFFFFFFF) + "a\0"))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
       {"shared_string_out_of_range",
-       {kOneSheetBook, sheetOf(cellPrefix + isstCell(1)), "worksheet", rec(159, u32(1) + u32(1)) + rec(19, std::string(1, '\0') + wide("a"))},
+       {kOneSheetBook, sheetOf(cellPrefix + isstCell(1)), "worksheet",
+        rec(159, u32(1) + u32(1)) + rec(19, std::string(1, '\0') + wide("a"))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
-      {"shared_string_without_table", {kOneSheetBook, sheetOf(cellPrefix + isstCell(0))},
+      {"shared_string_without_table",
+       {kOneSheetBook, sheetOf(cellPrefix + isstCell(0))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
       {"shared_string_damaged",
-       {kOneSheetBook, kOneCell, "worksheet", rec(159, u32(0x7FFFFFFF) + u32(0x7FFFFFFF)) + rec(19, std::string(1, '\0') + u32(1000))},
+       {kOneSheetBook, kOneCell, "worksheet",
+        rec(159, u32(0x7FFFFFFF) + u32(0x7FFFFFFF)) + rec(19, std::string(1, '\0') + u32(1000))},
        "часть «xl/sharedStrings.bin» повреждена"},
-      {"style_damaged", {kOneSheetBook, kOneCell, "worksheet", "", rec(617, u32(1)) + rec(47, std::string(2, '\0'))},
+      {"style_damaged",
+       {kOneSheetBook, kOneCell, "worksheet", "", rec(617, u32(1)) + rec(47, std::string(2, '\0'))},
        "часть «xl/styles.bin» повреждена"},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,5 @@
-// Reader of binary workbooks (.xlsb): the record streams of the workbook, shared-string, style and sheet parts
-// of a zip package. Every record length and count is checked against the bytes that are really there.
+// Reader of binary workbooks (.xlsb): the record streams of the workbook, shared-string, style and sheet
+// parts of a zip package. Every record length and count is checked against the bytes that are really there.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -64,7 +64,9 @@ enum RecordType : uint32_t {
 // A structural fault of the current part; turned into the file failure naming the part.
 struct Damaged {};
 
-std::string damagedPart(const std::string& part) { return "часть «" + part + "» повреждена"; }
+std::string damagedPart(const std::string& part) {
+  return "часть «" + part + "» повреждена";
+}
 
 struct Record {
   uint32_t type = 0;
@@ -120,8 +122,8 @@ class Fields {
   }
   uint32_t u32() {
     auto p = reinterpret_cast<const unsigned char*>(take(4));
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
   }
   double f64() {
     uint64_t low = u32();
@@ -201,15 +203,24 @@ double rkValue(uint32_t rk) {
 
 std::string errorText(uint8_t code) {
   switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    case 0x2B: return "#GETTING_DATA";
-    default: return "#N/A";
+    case 0x00:
+      return "#NULL!";
+    case 0x07:
+      return "#DIV/0!";
+    case 0x0F:
+      return "#VALUE!";
+    case 0x17:
+      return "#REF!";
+    case 0x1D:
+      return "#NAME?";
+    case 0x24:
+      return "#NUM!";
+    case 0x2A:
+      return "#N/A";
+    case 0x2B:
+      return "#GETTING_DATA";
+    default:
+      return "#N/A";
   }
 }
 
@@ -279,8 +290,10 @@ std::vector<bool> parseDateStyles(std::string_view data) {
   std::vector<bool> dateStyles;
   dateStyles.reserve(formatIds.size());
   for (uint16_t id : formatIds) {
-    auto custom = std::find_if(formats.rbegin(), formats.rend(), [id](const auto& fmt) { return fmt.first == id; });
-    dateStyles.push_back(custom != formats.rend() ? isDateFormatCode(custom->second) : isBuiltinDateFormat(id));
+    auto custom =
+        std::find_if(formats.rbegin(), formats.rend(), [id](const auto& fmt) { return fmt.first == id; });
+    dateStyles.push_back(custom != formats.rend() ? isDateFormatCode(custom->second)
+                                                  : isBuiltinDateFormat(id));
   }
   return dateStyles;
 }
@@ -296,7 +309,8 @@ class SharedStrings {
       if (r.type != kSstItem) continue;
       Fields f(r.body);
       richText(f);  // proves the item readable, so that text() cannot fail later
-      bodies_.push_back({static_cast<uint32_t>(r.body.data() - data_.data()), static_cast<uint32_t>(r.body.size())});
+      bodies_.push_back(
+          {static_cast<uint32_t>(r.body.data() - data_.data()), static_cast<uint32_t>(r.body.size())});
     }
   }
   size_t size() const { return bodies_.size(); }
@@ -319,17 +333,22 @@ class SharedStrings {
 class XlsbWorkbook : public Workbook {
  public:
   XlsbWorkbook(std::string data, SharedStrings strings, std::vector<bool> dateStyles, bool date1904)
-      : data_(std::move(data)), strings_(std::move(strings)), dateStyles_(std::move(dateStyles)), date1904_(date1904) {
+      : data_(std::move(data)),
+        strings_(std::move(strings)),
+        dateStyles_(std::move(dateStyles)),
+        date1904_(date1904) {
     indexRows();
   }
 
   CellValue cell(int row, int column) const override {
-    if (row < 0 || column < 0 || static_cast<uint32_t>(row) >= kMaxRows || static_cast<uint32_t>(column) >= kMaxColumns)
+    if (row < 0 || column < 0 || static_cast<uint32_t>(row) >= kMaxRows ||
+        static_cast<uint32_t>(column) >= kMaxColumns)
       return CellValue::empty();
     if (cachedRow_ != row) {
       cachedCells_.clear();
-      auto [first, last] = std::equal_range(rows_.begin(), rows_.end(), RowSpan{static_cast<uint32_t>(row), 0, 0},
-                                            [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
+      auto [first, last] =
+          std::equal_range(rows_.begin(), rows_.end(), RowSpan{static_cast<uint32_t>(row), 0, 0},
+                           [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
       for (auto span = first; span != last; ++span) readRow(*span, &cachedCells_);
       compact(cachedCells_);
       cachedRow_ = row;
@@ -357,12 +376,15 @@ class XlsbWorkbook : public Workbook {
     uint32_t offset;  // of the cell's record
   };
 
-  static bool isCellRecord(uint32_t type) { return (type >= kCellBlank && type <= kShortIsst) || type == kCellRString; }
+  static bool isCellRecord(uint32_t type) {
+    return (type >= kCellBlank && type <= kShortIsst) || type == kCellRString;
+  }
   static bool isShortCell(uint32_t type) { return type >= kShortBlank && type <= kShortIsst; }
 
   // Sorts a row's cells by column and keeps, of several records for one cell, the last.
   static void compact(std::vector<CellRef>& cells) {
-    std::stable_sort(cells.begin(), cells.end(), [](const CellRef& a, const CellRef& b) { return a.column < b.column; });
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const CellRef& a, const CellRef& b) { return a.column < b.column; });
     size_t kept = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
       if (i + 1 < cells.size() && cells[i + 1].column == cells[i].column) continue;
@@ -386,18 +408,21 @@ class XlsbWorkbook : public Workbook {
         if (haveRow) rows_.back().end = static_cast<uint32_t>(r.offset);
         uint32_t row = Fields(r.body).u32();
         if (row >= kMaxRows) throw Damaged{};
-        rows_.push_back({row, static_cast<uint32_t>(records.position()), static_cast<uint32_t>(data_.size())});
+        rows_.push_back(
+            {row, static_cast<uint32_t>(records.position()), static_cast<uint32_t>(data_.size())});
         haveRow = true;
       } else if (inData && isCellRecord(r.type) && !haveRow) {
         throw Damaged{};  // a cell outside any row
       }
     }
-    std::stable_sort(rows_.begin(), rows_.end(), [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
     // Every cell is checked now, so that a damaged one shows when the file is opened rather than midway.
     for (const RowSpan& span : rows_) readRow(span, nullptr);
   }
 
-  // Locates the cell records of one row span (appending them to `out`), or only checks them when `out` is null.
+  // Locates the cell records of one row span (appending them to `out`), or only checks them when `out` is
+  // null.
   void readRow(const RowSpan& span, std::vector<CellRef>* out) const {
     RecordStream records(data_, span.begin, span.end);
     Record r;
@@ -420,39 +445,50 @@ class XlsbWorkbook : public Workbook {
   }
 
   CellValue number(double v, uint32_t style) const {
-    if (style < dateStyles_.size() && dateStyles_[style]) return CellValue::ofDate(date1904_ ? v + kDate1904Offset : v);
+    if (style < dateStyles_.size() && dateStyles_[style])
+      return CellValue::ofDate(date1904_ ? v + kDate1904Offset : v);
     return CellValue::ofNumber(v);
   }
 
   // The value of a cell record whose column and style are read. The cached result of a formula reads like a
   // constant, and an empty text is an empty cell. Without `texts` a shared string is only checked.
   CellValue value(uint32_t type, Fields& f, uint32_t style, bool texts) const {
-    auto text = [](std::string t) { return t.empty() ? CellValue::empty() : CellValue::ofText(std::move(t)); };
+    auto text = [](std::string t) {
+      return t.empty() ? CellValue::empty() : CellValue::ofText(std::move(t));
+    };
     switch (type) {
       case kCellBlank:
-      case kShortBlank: return CellValue::empty();
+      case kShortBlank:
+        return CellValue::empty();
       case kCellRk:
-      case kShortRk: return number(rkValue(f.u32()), style);
+      case kShortRk:
+        return number(rkValue(f.u32()), style);
       case kCellReal:
       case kShortReal:
-      case kFmlaNum: return number(f.f64(), style);
+      case kFmlaNum:
+        return number(f.f64(), style);
       case kCellBool:
       case kShortBool:
-      case kFmlaBool: return CellValue::ofBool(f.u8() != 0);
+      case kFmlaBool:
+        return CellValue::ofBool(f.u8() != 0);
       case kCellError:
       case kShortError:
-      case kFmlaError: return CellValue::ofError(errorText(f.u8()));
+      case kFmlaError:
+        return CellValue::ofError(errorText(f.u8()));
       case kCellSt:
       case kShortSt:
-      case kFmlaString: return text(f.wideString());
-      case kCellRString: return text(richText(f));
+      case kFmlaString:
+        return text(f.wideString());
+      case kCellRString:
+        return text(richText(f));
       case kCellIsst:
       case kShortIsst: {
         uint32_t index = f.u32();
         if (index >= strings_.size()) throw Damaged{};
         return texts ? text(strings_.text(index)) : CellValue::empty();
       }
-      default: return CellValue::empty();
+      default:
+        return CellValue::empty();
     }
   }
 
