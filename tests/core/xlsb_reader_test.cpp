@@ -223,6 +223,12 @@ TEST(XlsbReader, HandMadePackageReads) {
   EXPECT_EQ(book->cell(1048575, 16383).type, Type::kEmpty);
   EXPECT_EQ(book->cell(-1, 0).type, Type::kEmpty);
   EXPECT_EQ(book->cell(0, 1 << 20).type, Type::kEmpty);
+
+  // An active tab beyond the sheet list falls back to the first sheet.
+  Package p;
+  p.book = rec(131, "") + rec(135, "") + rec(158, std::string(24, '\0') + u32(5) + "\x78") + rec(136, "") +
+           rec(143, "") + bundleSheet("rId1", "S") + rec(144, "") + rec(132, "");
+  EXPECT_EQ(openWorkbook(write(p, "tab_beyond"))->cell(0, 0).number, 7);
 }
 
 TEST(XlsbReader, DamagedFilesGiveFileFailures) {

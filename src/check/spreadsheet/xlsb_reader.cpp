@@ -231,36 +231,56 @@ std::string richText(Fields& f) {
   return f.wideString();
 }
 
+struct SheetEntry {
+  std::string relId;
+  std::string name;
+};
+
+// What the workbook part tells: the active sheet (the sheet list itself is only checked, not kept, so that a
+// long list costs no memory), and the date system.
 struct BookInfo {
-  struct Sheet {
-    std::string relId;
-    std::string name;
-  };
-  std::vector<Sheet> sheets;
-  uint32_t activeTab = 0;
+  size_t sheetCount = 0;
+  SheetEntry active;
   bool date1904 = false;
 };
 
+SheetEntry readSheetEntry(std::string_view body) {
+  Fields f(body);
+  f.skip(8);  // visibility, tab id
+  SheetEntry sheet;
+  sheet.relId = f.nullableWideString();
+  sheet.name = f.wideString();
+  return sheet;
+}
+
 BookInfo parseBook(std::string_view data) {
   BookInfo book;
+  uint32_t activeTab = 0;
   bool viewSeen = false;
   RecordStream records(data);
   Record r;
   while (records.next(r)) {
     Fields f(r.body);
     if (r.type == kBundleSh) {
-      f.skip(8);  // visibility, tab id
-      BookInfo::Sheet sheet;
-      sheet.relId = f.nullableWideString();
-      sheet.name = f.wideString();
-      book.sheets.push_back(std::move(sheet));
+      readSheetEntry(r.body);
+      ++book.sheetCount;
     } else if (r.type == kBookView && !viewSeen) {
       // The first window's active tab is the sheet the workbook opens on.
       f.skip(24);  // position and size of the window, tab ratio, first visible tab
-      book.activeTab = f.u32();
+      activeTab = f.u32();
       viewSeen = true;
     } else if (r.type == kWbProp) {
       book.date1904 = f.u32() & 1;
+    }
+  }
+  // A tab beyond the sheet list falls back to the first sheet.
+  if (activeTab >= book.sheetCount) activeTab = 0;
+  size_t index = 0;
+  RecordStream again(data);
+  while (again.next(r)) {
+    if (r.type == kBundleSh && index++ == activeTab) {
+      book.active = readSheetEntry(r.body);
+      break;
     }
   }
   return book;
@@ -268,7 +288,8 @@ BookInfo parseBook(std::string_view data) {
 
 // Whether each cell style (BrtXF of the cellXfs list) shows numbers as dates.
 std::vector<bool> parseDateStyles(std::string_view data) {
-  std::vector<std::pair<uint16_t, std::string>> formats;
+  // Per format id: -1 no format of that id in the part, else whether its code is a date.
+  std::vector<int8_t> custom(size_t{1} << 16, -1);
   std::vector<uint16_t> formatIds;
   bool inCellXfs = false;
   RecordStream records(data);
@@ -277,7 +298,7 @@ std::vector<bool> parseDateStyles(std::string_view data) {
     Fields f(r.body);
     if (r.type == kFmt) {
       uint16_t id = f.u16();
-      formats.emplace_back(id, f.wideString());
+      custom[id] = isDateFormatCode(f.wideString()) ? 1 : 0;
     } else if (r.type == kBeginCellXfs) {
       inCellXfs = true;
     } else if (r.type == kEndCellXfs) {
@@ -289,12 +310,8 @@ std::vector<bool> parseDateStyles(std::string_view data) {
   }
   std::vector<bool> dateStyles;
   dateStyles.reserve(formatIds.size());
-  for (uint16_t id : formatIds) {
-    auto custom =
-        std::find_if(formats.rbegin(), formats.rend(), [id](const auto& fmt) { return fmt.first == id; });
-    dateStyles.push_back(custom != formats.rend() ? isDateFormatCode(custom->second)
-                                                  : isBuiltinDateFormat(id));
-  }
+  for (uint16_t id : formatIds)
+    dateStyles.push_back(custom[id] >= 0 ? custom[id] == 1 : isBuiltinDateFormat(id));
   return dateStyles;
 }
 
@@ -521,8 +538,8 @@ std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path) {
   ZipPackage package(path);
   std::string document = package.officeDocument();
   BookInfo book = inPart(path, document, [&] { return parseBook(package.read(document)); });
-  if (book.sheets.empty()) throwFileFailure(path, "в книге нет листов");
-  const BookInfo::Sheet& active = book.sheets[book.activeTab < book.sheets.size() ? book.activeTab : 0];
+  if (book.sheetCount == 0) throwFileFailure(path, "в книге нет листов");
+  const SheetEntry& active = book.active;
 
   std::vector<ZipRelationship> rels;
   std::string relsPart = relationshipsPartOf(document);
