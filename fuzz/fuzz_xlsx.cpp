@@ -1,0 +1,67 @@
+// libFuzzer target of the zip workbook reader. An input that starts like a zip is written as it is; any other
+// input is split at "\xFF\xFE" into the sheet, workbook, shared strings, styles and workbook relationship parts
+// of a stored package (missing parts get plain defaults), so that mutations reach the XML readers.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "../tests/support/stored_zip.h"
+#include "check/spreadsheet/workbook.h"
+#include "common/failure.h"
+
+namespace {
+
+std::string tempPath() {
+  char name[] = "/tmp/fuzz_xlsx_XXXXXX";
+  int fd = mkstemp(name);
+  if (fd >= 0) close(fd);
+  return name;
+}
+
+std::string packageOf(const std::string& input) {
+  std::string parts[5] = {
+      "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>",
+      "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+      "<sst><si><t>a</t></si></sst>",
+      "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>",
+      "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>"
+      "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>"};
+  size_t start = 0;
+  for (int i = 0; i < 5 && start <= input.size(); ++i) {
+    size_t end = input.find("\xFF\xFE", start);
+    parts[i] = input.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return tarvelin::testing::storedZip({
+      {"_rels/.rels",
+       "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/>"
+       "</Relationships>"},
+      {"xl/workbook.xml", parts[1]},
+      {"xl/_rels/workbook.xml.rels", parts[4]},
+      {"xl/worksheets/sheet1.xml", parts[0]},
+      {"xl/sharedStrings.xml", parts[2]},
+      {"xl/styles.xml", parts[3]},
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = tempPath();
+  std::string input(reinterpret_cast<const char*>(data), size);
+  bool raw = size >= 2 && data[0] == 'P' && data[1] == 'K';
+  tarvelin::testing::writeFile(path, raw ? input : packageOf(input));
+  try {
+    auto book = tarvelin::openWorkbook(path);
+    for (int row = 0; row < 64; ++row)
+      for (int column = 0; column < 40; ++column) book->cell(row, column);
+    book->cell(5000, 0);
+    book->cell(1048575, 16383);
+  } catch (const tarvelin::FailureError&) {
+  }
+  return 0;
+}

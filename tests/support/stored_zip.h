@@ -1,0 +1,80 @@
+// Writes zip packages with stored (uncompressed) entries, for tests and fuzz targets that need packages whose
+// parts they choose byte for byte.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvelin::testing {
+
+using ZipParts = std::vector<std::pair<std::string, std::string>>;  // part name, content
+
+inline std::string storedZip(const ZipParts& parts) {
+  auto put16 = [](std::string& s, uint32_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  auto put32 = [&](std::string& s, uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+  };
+  std::string out, directory;
+  for (const auto& [name, content] : parts) {
+    uint32_t crc = static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    put32(out, 0x04034b50);
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, crc);
+    put32(out, static_cast<uint32_t>(content.size()));
+    put32(out, static_cast<uint32_t>(content.size()));
+    put16(out, static_cast<uint32_t>(name.size()));
+    put16(out, 0);
+    out += name;
+    out += content;
+    put32(directory, 0x02014b50);
+    put16(directory, 20);
+    put16(directory, 20);
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put32(directory, crc);
+    put32(directory, static_cast<uint32_t>(content.size()));
+    put32(directory, static_cast<uint32_t>(content.size()));
+    put16(directory, static_cast<uint32_t>(name.size()));
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put32(directory, 0);
+    put32(directory, offset);
+    directory += name;
+  }
+  uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+  out += directory;
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<uint32_t>(parts.size()));
+  put16(out, static_cast<uint32_t>(parts.size()));
+  put32(out, static_cast<uint32_t>(directory.size()));
+  put32(out, directoryOffset);
+  put16(out, 0);
+  return out;
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace tarvelin::testing
