@@ -39,6 +39,16 @@ QPointer<Form_Help>& openHelpWindow() {
   return window;
 }
 
+// The first control of `window` that the Tab key would reach.
+QWidget* firstInTabOrder(QWidget* window) {
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+    if (w->window() == window && w->isEnabled() && w->isVisibleTo(window) &&
+        (w->focusPolicy() & Qt::TabFocus))
+      return w;
+  }
+  return nullptr;
+}
+
 bool isLineEnd(QChar c) {
   return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
@@ -149,8 +159,12 @@ void Form_Help::Form_Unload() {
   try {
     if (isVisible() && mainWindow_) mainWindow_->setEnabled(true);
     line = 2;
-    // Activating the main window gives it the keyboard focus back, on the control that had it.
+    // Disabling the main window took the focus from its control, so the focus goes to the first control in
+    // its tab order, and the main window becomes the active window again.
     if (isEnabled() && mainWindow_) {
+      if (!mainWindow_->focusWidget()) {
+        if (QWidget* first = firstInTabOrder(mainWindow_)) first->setFocus(Qt::TabFocusReason);
+      }
       mainWindow_->raise();
       mainWindow_->activateWindow();
     }
