@@ -17,9 +17,6 @@ using namespace tarvelin;
 
 namespace {
 
-// Image pixels per inch of paper at most: sharp enough for 9.6 pt text, and one page image stays near 30 MB.
-constexpr double kMaxCanvasImageDpi = 300.0;
-
 FailureError printerFailure(int line) {
   Failure failure = makeFailure(FailureKind::kOther, dialog_texts::kPrinterError, line);
   failure.number = dialog_texts::kPrinterErrorNumber;
@@ -85,22 +82,6 @@ void copyChosenSettings(QPrinter& current, const QPrinter& choice, int line) {
   current.setPaperSource(choice.paperSource());
 }
 
-// How the canvas goes on the page: a canvas pixel keeps its 1/96 inch unless the drawing rectangle would be
-// wider than the printable area, which then shrinks it to fit; the image holds as much of the rectangle's
-// height as the printable area shows.
-struct PageFit {
-  double devicePerCanvasPixel;
-  double imagePerCanvasPixel;
-  int heldHeight;
-};
-
-PageFit pageFit(const QPrinter& printer) {
-  const double natural = printer.resolution() / kCanvasDpi;
-  const double scale = std::min(natural, double(printer.width()) / kCanvasWidth);
-  const int held = std::clamp(int(printer.height() / scale), 1, kCanvasHeight);
-  return {scale, std::min(scale, kMaxCanvasImageDpi / kCanvasDpi), held};
-}
-
 }  // namespace
 
 short Class_Module_CommonDialog::iShowPrinter() {
@@ -135,7 +116,7 @@ void Class_Module_CommonDialog::vPrint_To_Paper(Class_Module_CommonDialog& commo
     printer = &commonDialog.currentPrinter();
     if (!painter.begin(printer)) throw printerFailure(line);
     line = 4;
-    const PageFit fit = pageFit(*printer);
+    const PageFit fit = fitCanvasToPage(printer->resolution(), QSize(printer->width(), printer->height()));
     PrintCanvas canvas(fit.heldHeight, fit.imagePerCanvasPixel);
     if (!canvas.isValid()) throw FailureError(makeFailure(FailureKind::kMemory, line));
     const QRectF onPage(0, 0, kCanvasWidth * fit.devicePerCanvasPixel,

@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kCanvasFontPoints = 9.6;
 constexpr double kMetresPerInch = 0.0254;
+// Image pixels per inch of paper at most: sharp enough for 9.6 pt text, and one page image stays near 30 MB.
+constexpr double kMaxCanvasImageDpi = 300.0;
 
 bool isLineBreak(QChar c) {
   return c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -35,7 +37,6 @@ qreal drawParagraph(QPainter& painter, const QRectF& rect, const QString& paragr
     line.setLineWidth(rect.width());
     line.setPosition(QPointF(0, y));
     y += line.height();
-    if (y >= rect.height()) break;  // everything below is clipped away
   }
   layout.endLayout();
   layout.draw(&painter, rect.topLeft());
@@ -71,8 +72,8 @@ PrefixedText processPrefixes(const QString& text) {
   return result;
 }
 
-void drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                       const QColor& ink) {
+qreal drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                        const QColor& ink) {
   const qsizetype nul = text.indexOf(QChar(u'\0'));
   PrefixedText prefixed = processPrefixes(nul < 0 ? text : text.left(nul));
   prefixed.shown.replace(QLatin1Char('\t'), QChar(u'\u00A0'));
@@ -88,7 +89,7 @@ void drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& tex
   qreal y = 0;
   qsizetype start = 0;
   qsizetype nextUnderlined = 0;
-  while (y < rect.height()) {
+  for (;;) {
     qsizetype end = start;
     while (end < shown.size() && !isLineBreak(shown[end])) ++end;
     QList<QTextLayout::FormatRange> formats;
@@ -102,6 +103,14 @@ void drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& tex
     start = end + (crLf ? 2 : 1);
   }
   painter.restore();
+  return y;
+}
+
+PageFit fitCanvasToPage(int resolution, QSize printable) {
+  const double natural = resolution / kCanvasDpi;
+  const double scale = std::min(natural, double(printable.width()) / kCanvasWidth);
+  const int held = std::clamp(int(printable.height() / scale), 1, kCanvasHeight);
+  return {scale, std::min(scale, kMaxCanvasImageDpi / kCanvasDpi), held};
 }
 
 PrintCanvas::PrintCanvas(int heldHeight, double pixelRatio)
@@ -117,13 +126,14 @@ PrintCanvas::PrintCanvas(int heldHeight, double pixelRatio)
   clear();
 }
 
-void PrintCanvas::drawText(const QString& chunk) {
-  if (image_.isNull()) return;
+bool PrintCanvas::drawText(const QString& chunk) {
+  if (image_.isNull()) return false;
   QPainter painter(&image_);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.scale(pixelRatio_, pixelRatio_);
-  drawWordBreakText(painter, QRectF(0, 0, kCanvasWidth, kCanvasHeight), chunk, font_,
-                    QGuiApplication::palette().color(QPalette::WindowText));
+  const qreal height = drawWordBreakText(painter, QRectF(0, 0, kCanvasWidth, kCanvasHeight), chunk, font_,
+                                         QGuiApplication::palette().color(QPalette::WindowText));
+  return height <= heldHeight_;
 }
 
 void PrintCanvas::clear() {

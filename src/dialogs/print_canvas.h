@@ -37,8 +37,19 @@ PrefixedText processPrefixes(const QString& text);
 // Draws `text` into `rect` the way the system's word-breaking text output does: lines break between words at
 // the right edge and at CR LF, CR or LF; prefixes are processed; tabs are not expanded (a tab takes the room
 // of one blank and is no break point); the text ends at its first NUL; everything is clipped to `rect`.
-void drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                       const QColor& ink);
+// Returns the height the whole text takes, drawn or not.
+qreal drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                        const QColor& ink);
+
+// How the canvas goes on a page whose printable area is `printable` device pixels at `resolution` dots per
+// inch: a canvas pixel keeps its 1/96 inch unless the drawing rectangle would be wider than the printable
+// area, which then shrinks it to fit; the image holds as much of the rectangle's height as the area shows.
+struct PageFit {
+  double devicePerCanvasPixel;
+  double imagePerCanvasPixel;  // at most 300 dpi on paper
+  int heldHeight;              // canvas pixels
+};
+PageFit fitCanvasToPage(int resolution, QSize printable);
 
 // The canvas: a white image of kCanvasWidth by `heldHeight` canvas pixels (at most kCanvasHeight), stored
 // with `pixelRatio` image pixels per canvas pixel so that printed text stays sharp.
@@ -49,8 +60,8 @@ class PrintCanvas {
   // False when the image could not be allocated.
   bool isValid() const { return !image_.isNull(); }
   // Draws one page chunk into the drawing rectangle (0, 0)-(kCanvasWidth, kCanvasHeight), clipped to the
-  // part of it that the image holds.
-  void drawText(const QString& chunk);
+  // part of it that the image holds. False when some of the chunk was cut off.
+  bool drawText(const QString& chunk);
   // Back to the white background.
   void clear();
   const QImage& image() const { return image_; }

@@ -1,6 +1,7 @@
 // Paper output: the print dialog's choice kept for the program run, page chunks, and the canvas text.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -12,6 +13,7 @@
 
 #include "app/message_box.h"
 #include "dialogs/common_dialog.h"
+#include "dialogs/form_help.h"
 #include "dialogs/print_canvas.h"
 
 namespace tarvelin {
@@ -177,6 +179,23 @@ TEST_F(PrintingTest, PrinterThatCannotBeUsedGivesTheFailureMessage) {
   print("текст");
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], "Ошибка функции vPrint_To_Paper №482, 'Ошибка принтера', строка 3");
+}
+
+// The help file that ships with the program loses no text on paper: every page chunk fits the printable
+// area of an A4 page (the paper of Russian regional settings).
+TEST(PrintCanvas, ShippedHelpPrintsWithoutCuts) {
+  const QString help = loadHelpText(QDir::cleanPath(TARVELIN_FIXTURES "/../../help/Справка.txt"));
+  ASSERT_GT(help.size(), kPageChunkLength);
+  for (QPageSize::PageSizeId size : {QPageSize::A4}) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(size));
+    const PageFit fit = fitCanvasToPage(printer.resolution(), QSize(printer.width(), printer.height()));
+    PrintCanvas canvas(fit.heldHeight, 1.0);
+    for (qsizetype start = 0; start < help.size(); start += kPageChunkLength)
+      EXPECT_TRUE(canvas.drawText(help.mid(start, kPageChunkLength)))
+          << QPageSize::name(size).toStdString() << ", page " << start / kPageChunkLength + 1;
+  }
 }
 
 TEST(PrintCanvas, PrefixProcessing) {
