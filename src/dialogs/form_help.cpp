@@ -25,6 +25,8 @@ namespace {
 constexpr double kTextboxFontPoints = 12.0;
 // Layout units of 1/1440 inch; 15 make one pixel at 96 dpi.
 constexpr int kTwipsPerPixel = 15;
+// Time the window system takes to put a new window on the screen with its frame.
+constexpr int kSettleMs = 150;
 
 int px(int twips) {
   return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
@@ -181,8 +183,13 @@ void Form_Help::closeEvent(QCloseEvent* event) {
 void Form_Help::showEvent(QShowEvent* event) {
   if (!isPlaced_) {
     centreOnMainWindow();
-    placed_ = pos();
-    isPlaced_ = true;
+    // The window system tells the frame only once the window is on the screen: centre again then, and keep
+    // that place from there on.
+    QTimer::singleShot(kSettleMs, this, [this] {
+      centreOnMainWindow();
+      placed_ = pos();
+      isPlaced_ = true;
+    });
   }
   QWidget::showEvent(event);
 }
@@ -202,13 +209,14 @@ void Form_Help::moveEvent(QMoveEvent* event) {
   });
 }
 
-// Centred on the main window, frame included; the frame is taken to be as wide as the main window's.
+// Centred on the main window, frame included; before the window system has told the frame, it is taken to
+// be as wide as the main window's.
 void Form_Help::centreOnMainWindow() {
   if (!mainWindow_) return;
   const QWidget* owner = mainWindow_->window();
   const QRect ownerFrame = owner->frameGeometry();
-  const QSize frame = ownerFrame.size() - owner->geometry().size();
-  const QSize outer = size() + frame;
+  QSize outer = frameGeometry().size();
+  if (outer == size()) outer += ownerFrame.size() - owner->geometry().size();
   move(ownerFrame.x() + (ownerFrame.width() - outer.width()) / 2,
        ownerFrame.y() + (ownerFrame.height() - outer.height()) / 2);
 }

@@ -159,6 +159,7 @@ TEST_F(HelpWindowTest, OneWindowMainDisabledUntilItCloses) {
 TEST_F(HelpWindowTest, StaysWhereItWasPlaced) {
   Form_Help* help = open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+  QTest::qWait(300);
   const QPoint placed = help->pos();
   help->move(placed + QPoint(60, 40));
   EXPECT_TRUE(QTest::qWaitFor([&] { return help->pos() == placed; }, 1000));
