@@ -35,6 +35,10 @@ class Class_Module_CommonDialog {
   // Shows the file-open dialog owned by `form`. 0 when the user chose a file, -1 when cancelled or failed.
   short ShowOpen(QWidget* form);
 
+  // Takes the place of the system's print dialog when set (tests): receives a printer primed from the current
+  // one, may change it as the user would in the dialog, and returns true for OK, false for Cancel.
+  std::function<bool(QPrinter& choice)> printDialogHook;
+
   // Shows the print dialog primed from the current printer; 0 confirmed (the choice becomes current for the
   // rest of the program run), -1 cancelled or failed.
   short iShowPrinter();
