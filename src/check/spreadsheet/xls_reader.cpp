@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -508,6 +509,15 @@ std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) throwFileFailure(path, "это не обычный файл");
   if (st.st_size == 0) throwFileFailure(path, "файл пуст");
+  {
+    unsigned char head[4] = {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throwFileFailure(path, "нет прав на чтение");
+    size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got == 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0)
+      throwFileFailure(path, kOldFormat);
+  }
   initGsf();
 
   GError* error = nullptr;
