@@ -473,8 +473,9 @@ void initGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
-    g_log_set_handler("libgsf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-                      ignoreLog, nullptr);
+    for (const char* domain : {"libgsf", "libgsf:msole"})
+      g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+                        ignoreLog, nullptr);
   });
 }
 

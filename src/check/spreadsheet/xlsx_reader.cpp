@@ -192,16 +192,32 @@ class LocalNames {
 
 std::string damagedPart(const std::string& part) { return "часть «" + part + "» повреждена"; }
 
+// orcus's parser reads a byte or two past the end of some malformed texts; zero bytes after the text keep
+// those reads inside the buffer (found by fuzzing).
+constexpr size_t kXmlPadding = 16;
+
 template <typename Handler>
-void parseXml(const std::string& path, const std::string& part, std::string_view xml, Handler& handler) {
+void parseXml(const std::string& path, const std::string& part, std::string& xml, Handler& handler) {
   LocalNames<Handler> adapter(handler);
+  size_t size = xml.size();
+  xml.append(kXmlPadding, '\0');
   try {
-    orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), xml.size(), adapter);
+    orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), size, adapter);
     parser.parse();
   } catch (const orcus::general_error&) {
+    xml.resize(size);
     throwFileFailure(path, damagedPart(part));
+  } catch (...) {
+    xml.resize(size);
+    throw;
   }
+  xml.resize(size);
   if (!adapter.closed()) throwFileFailure(path, damagedPart(part));
+}
+
+template <typename Handler>
+void parseXml(const std::string& path, const std::string& part, std::string&& xml, Handler& handler) {
+  parseXml(path, part, xml, handler);
 }
 
 struct SheetEntry {

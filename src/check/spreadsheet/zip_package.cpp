@@ -156,7 +156,10 @@ class RelsHandler {
 
 std::vector<ZipRelationship> parseZipRelationships(std::string_view xml, const std::string& sourcePart) {
   RelsHandler handler(sourcePart);
-  orcus::sax_parser<RelsHandler> parser(xml.data(), xml.size(), handler);
+  // Zero bytes after the text keep orcus's over-reads on malformed texts inside the buffer.
+  std::string padded(xml);
+  padded.append(16, '\0');
+  orcus::sax_parser<RelsHandler> parser(padded.data(), xml.size(), handler);
   parser.parse();
   return handler.take();
 }
