@@ -307,6 +307,11 @@ TEST(XlsxReader, BadFilesFailWithAClearFileFailure) {
   expectFileFailure(writeBook("badsst.xlsx", "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row>"
                                              "</sheetData></worksheet>"),
                     "повреждена");
+  // Found by fuzzing: a bad character reference (std::stoi inside orcus) and a text ending inside a tag.
+  expectFileFailure(writeBook("badchar.xlsx", "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&#x;</t></is>"
+                                              "</c></row></sheetData></worksheet>"),
+                    "повреждена");
+  expectFileFailure(writeBook("opentag.xlsx", "<worksheet><sheetData><row><c><v>1</v></c></row><"), "повреждена");
   expectFileFailure(writeBook("nosheets.xlsx", sheet1, "<workbook><sheets/></workbook>"), "в книге нет листов");
   expectFileFailure(writeBook("norel.xlsx", sheet1,
                               "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Лист\" r:id=\"rId9\"/></sheets>"

@@ -204,7 +204,10 @@ void parseXml(const std::string& path, const std::string& part, std::string& xml
   try {
     orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), size, adapter);
     parser.parse();
-  } catch (const orcus::general_error&) {
+  } catch (const FailureError&) {
+    xml.resize(size);
+    throw;
+  } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
     xml.resize(size);
     throwFileFailure(path, damagedPart(part));
   } catch (...) {
@@ -664,7 +667,9 @@ std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
   if (package.has(relsPart)) {
     try {
       rels = parseZipRelationships(package.read(relsPart), document);
-    } catch (const orcus::general_error&) {
+    } catch (const FailureError&) {
+      throw;
+    } catch (const std::exception&) {
       throwFileFailure(path, damagedPart(relsPart));
     }
   }

@@ -315,7 +315,7 @@ std::map<std::string, std::string> ZipPackage::relationships(const std::string& 
   std::string xml = read(relsPart);
   try {
     for (auto& r : parseZipRelationships(xml, part)) out.emplace(r.id, r.target);
-  } catch (const orcus::parse_error&) {
+  } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
     throwFileFailure(path_, "часть «" + relsPart + "» повреждена");
   }
   return out;
@@ -327,7 +327,7 @@ std::string ZipPackage::officeDocument() const {
     try {
       for (auto& r : parseZipRelationships(xml, ""))
         if (relationshipTypeIs(r.type, "officeDocument") && has(r.target)) return impl_->find(r.target)->name;
-    } catch (const orcus::parse_error&) {
+    } catch (const std::exception&) {
       throwFileFailure(path_, "часть «_rels/.rels» повреждена");
     }
   }
