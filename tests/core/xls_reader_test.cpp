@@ -18,11 +18,19 @@ using Type = CellValue::Type;
 using testing::biffRecord;
 using testing::writeOle2;
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "xls_reader_" + name; }
+std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + "xls_reader_" + name;
+}
 
-std::string u8(uint8_t v) { return std::string(1, static_cast<char>(v)); }
-std::string u16(uint16_t v) { return u8(v & 0xFF) + u8(v >> 8); }
-std::string u32(uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); }
+std::string u8(uint8_t v) {
+  return std::string(1, static_cast<char>(v));
+}
+std::string u16(uint16_t v) {
+  return u8(v & 0xFF) + u8(v >> 8);
+}
+std::string u32(uint32_t v) {
+  return u16(v & 0xFFFF) + u16(v >> 16);
+}
 std::string f64(double v) {
   std::string s(8, '\0');
   std::memcpy(s.data(), &v, 8);
@@ -31,8 +39,12 @@ std::string f64(double v) {
 std::string bof(uint16_t kind, uint16_t version = 0x0600) {
   return biffRecord(0x0809, u16(version) + u16(kind) + u16(0) + u16(0) + u32(0) + u32(0));
 }
-std::string eof() { return biffRecord(0x000A, ""); }
-std::string cellHead(uint16_t row, uint16_t column, uint16_t xf) { return u16(row) + u16(column) + u16(xf); }
+std::string eof() {
+  return biffRecord(0x000A, "");
+}
+std::string cellHead(uint16_t row, uint16_t column, uint16_t xf) {
+  return u16(row) + u16(column) + u16(xf);
+}
 std::string number(uint16_t r, uint16_t c, double v, uint16_t xf = 0) {
   return biffRecord(0x0203, cellHead(r, c, xf) + f64(v));
 }
@@ -52,7 +64,8 @@ struct Sheet {
 std::string workbookStream(const std::string& globals, const std::vector<Sheet>& sheets) {
   auto boundSheet = [](uint32_t offset, uint8_t kind, int i) {
     std::string name = "S" + std::to_string(i);
-    return biffRecord(0x0085, u32(offset) + u8(0) + u8(kind) + u8(static_cast<uint8_t>(name.size())) + u8(0) + name);
+    return biffRecord(0x0085,
+                      u32(offset) + u8(0) + u8(kind) + u8(static_cast<uint8_t>(name.size())) + u8(0) + name);
   };
   size_t size = bof(5).size() + globals.size() + eof().size();
   for (size_t i = 0; i < sheets.size(); ++i) size += boundSheet(0, 0, static_cast<int>(i)).size();
@@ -64,7 +77,8 @@ std::string workbookStream(const std::string& globals, const std::vector<Sheet>&
   return head + eof() + body;
 }
 
-std::string writeBook(const std::string& name, const std::string& stream, const std::string& streamName = "Workbook") {
+std::string writeBook(const std::string& name, const std::string& stream,
+                      const std::string& streamName = "Workbook") {
   std::string path = tempPath(name);
   EXPECT_TRUE(writeOle2(path, streamName, stream));
   return path;
@@ -82,8 +96,10 @@ void expectCells(const Workbook& book, const std::vector<Expect>& cells, const s
     CellValue v = book.cell(e.row, e.column);
     SCOPED_TRACE(where + " cell " + std::to_string(e.row) + "," + std::to_string(e.column));
     EXPECT_EQ(v.type, e.type);
-    if (e.type == Type::kText || e.type == Type::kError) EXPECT_EQ(v.text, e.text);
-    else EXPECT_EQ(v.number, e.number);
+    if (e.type == Type::kText || e.type == Type::kError)
+      EXPECT_EQ(v.text, e.text);
+    else
+      EXPECT_EQ(v.number, e.number);
   }
 }
 
@@ -91,28 +107,31 @@ TEST(XlsReader, ReadsTheRecordsOfTheActiveSheet) {
   std::string xf = u16(0) + std::string(16, '\0');
   std::string globals =
       biffRecord(0x003D, std::string(10, '\0') + u16(1) + std::string(6, '\0')) +  // WINDOW1: second tab
-      biffRecord(0x0022, u16(1)) +                                                  // DATEMODE: 1904
+      biffRecord(0x0022, u16(1)) +                                                 // DATEMODE: 1904
       biffRecord(0x041E, u16(164) + u16(10) + u8(0) + "dd/mm/yyyy") +
       biffRecord(0x00E0, u16(0) + u16(0) + std::string(16, '\0')) +
       biffRecord(0x00E0, u16(0) + u16(164) + std::string(16, '\0')) +
       biffRecord(0x00E0, u16(0) + u16(14) + std::string(16, '\0')) +
       // SST: "abc" goes on in a CONTINUE record as UTF-16 "где"; "ok" and an empty text follow.
       biffRecord(0x00FC, u32(3) + u32(3) + u16(6) + u8(0) + "abc") +
-      biffRecord(0x003C, u8(1) + std::string("\x33\x04\x34\x04\x35\x04", 6) + u16(2) + u8(0) + "ok" + u16(0) + u8(0));
+      biffRecord(0x003C,
+                 u8(1) + std::string("\x33\x04\x34\x04\x35\x04", 6) + u16(2) + u8(0) + "ok" + u16(0) + u8(0));
   std::string sheet =
-      biffRecord(0x0200, u32(0) + u32(0xFFFFFFFF) + u16(0) + u16(0xFFFF) + u16(0)) +  // DIMENSIONS, huge
+      biffRecord(0x0200, u32(0) + u32(0xFFFFFFFF) + u16(0) + u16(0xFFFF) + u16(0)) +      // DIMENSIONS, huge
       number(0, 0, 100) + biffRecord(0x027E, cellHead(0, 1, 0) + u32((470u << 2) | 3)) +  // RK 4.70
-      biffRecord(0x00BD, u16(0) + u16(2) + u16(0) + u32((5u << 2) | 2) + u16(0) + u32((6u << 2) | 2) + u16(3)) +
+      biffRecord(0x00BD,
+                 u16(0) + u16(2) + u16(0) + u32((5u << 2) | 2) + u16(0) + u32((6u << 2) | 2) + u16(3)) +
       biffRecord(0x00FD, cellHead(0, 4, 0) + u32(0)) + biffRecord(0x00FD, cellHead(0, 5, 0) + u32(2)) +
       biffRecord(0x0204, cellHead(0, 6, 0) + u16(3) + u8(0) + "a,b") +
-      biffRecord(0x0205, cellHead(1, 0, 0) + u8(1) + u8(0)) + biffRecord(0x0205, cellHead(1, 1, 0) + u8(0x07) + u8(1)) +
-      number(1, 2, 10, 1) + number(1, 3, 10, 2) +
-      formula(2, 0, f64(220)) + formula(2, 1, specialResult(0)) +
-      biffRecord(0x0207, u16(3) + u8(0) + "4,") + biffRecord(0x003C, u8(1) + std::string("\x37\x00", 2)) +
-      formula(2, 2, specialResult(1, 1)) + formula(2, 3, specialResult(2, 0x2A)) + formula(2, 4, specialResult(3)) +
-      bof(0x20) + number(3, 0, 1) + eof() +  // an embedded chart's records are not cells
+      biffRecord(0x0205, cellHead(1, 0, 0) + u8(1) + u8(0)) +
+      biffRecord(0x0205, cellHead(1, 1, 0) + u8(0x07) + u8(1)) + number(1, 2, 10, 1) + number(1, 3, 10, 2) +
+      formula(2, 0, f64(220)) + formula(2, 1, specialResult(0)) + biffRecord(0x0207, u16(3) + u8(0) + "4,") +
+      biffRecord(0x003C, u8(1) + std::string("\x37\x00", 2)) + formula(2, 2, specialResult(1, 1)) +
+      formula(2, 3, specialResult(2, 0x2A)) + formula(2, 4, specialResult(3)) + bof(0x20) + number(3, 0, 1) +
+      eof() +  // an embedded chart's records are not cells
       biffRecord(0x00FD, cellHead(4, 0, 0) + u32(1));
-  auto book = openWorkbook(writeBook("records.xls", workbookStream(globals, {{0, number(0, 0, 999)}, {0, sheet}})));
+  auto book =
+      openWorkbook(writeBook("records.xls", workbookStream(globals, {{0, number(0, 0, 999)}, {0, sheet}})));
   expectCells(*book,
               {{0, 0, Type::kNumber, 100, ""},
                {0, 1, Type::kNumber, 4.7, ""},
@@ -194,16 +213,18 @@ TEST(XlsReader, BadBooksFailWithAClearFileFailure) {
   std::string biff4 = tempPath("biff4.xls");
   testing::writeFile(biff4, biffRecord(0x0409, u16(0) + u16(0x10) + u16(0)) + eof());
   expectFileFailure(biff4, oldFormat);
-  expectFileFailure(writeBook("encrypted.xls", workbookStream(biffRecord(0x002F, u16(0) + u32(0)), {{0, one}})),
-                    "защищена паролем");
+  expectFileFailure(
+      writeBook("encrypted.xls", workbookStream(biffRecord(0x002F, u16(0) + u32(0)), {{0, one}})),
+      "защищена паролем");
   expectFileFailure(writeBook("encrypted_xlsx.xls", "x", "EncryptedPackage"), "защищена паролем");
   expectFileFailure(writeBook("document.xls", "text", "WordDocument"), "файл не является книгой Excel");
   expectFileFailure(writeBook("nosheets.xls", workbookStream("", {})), "в книге нет листов");
   expectFileFailure(writeBook("chart.xls", workbookStream("", {{2, ""}})), "не является листом с ячейками");
   std::string cut = workbookStream("", {{0, one}});
   expectFileFailure(writeBook("cutrecord.xls", cut.substr(0, cut.size() - 9)), "файл повреждён");
-  expectFileFailure(writeBook("badsst.xls", workbookStream("", {{0, biffRecord(0x00FD, cellHead(0, 0, 0) + u32(0))}})),
-                    "файл повреждён");
+  expectFileFailure(
+      writeBook("badsst.xls", workbookStream("", {{0, biffRecord(0x00FD, cellHead(0, 0, 0) + u32(0))}})),
+      "файл повреждён");
 
   // A compound file cut short: libgsf notices, and prints nothing.
   std::ifstream in(std::string(TARVELIN_FIXTURES) + "/xls_bool_error_blank_sst.xls", std::ios::binary);

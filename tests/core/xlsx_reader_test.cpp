@@ -22,7 +22,9 @@ using testing::storedZip;
 using testing::writeFile;
 using testing::ZipParts;
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "xlsx_reader_" + name; }
+std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + "xlsx_reader_" + name;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,8 +71,10 @@ void expectCells(const Workbook& book, const std::vector<Expect>& cells, const s
     CellValue v = book.cell(e.row, e.column);
     SCOPED_TRACE(where + " cell " + std::to_string(e.row) + "," + std::to_string(e.column));
     EXPECT_EQ(v.type, e.type);
-    if (e.type == Type::kText || e.type == Type::kError) EXPECT_EQ(v.text, e.text);
-    else EXPECT_EQ(v.number, e.number);
+    if (e.type == Type::kText || e.type == Type::kError)
+      EXPECT_EQ(v.text, e.text);
+    else
+      EXPECT_EQ(v.number, e.number);
   }
 }
 
@@ -142,7 +146,8 @@ TEST(XlsxReader, GivesTheActiveSheetsValuesAsTheApplicationDoes) {
 
 TEST(XlsxReader, Date1904BooksGiveTheSameDays) {
   auto book = openWorkbook(writeTypesBook(true));
-  // Serial 43831 in the 1904 system is 1462 days later than in the 1900 system; plain numbers stay as they are.
+  // Serial 43831 in the 1904 system is 1462 days later than in the 1900 system; plain numbers stay as they
+  // are.
   expectCells(*book, {{1, 0, Type::kDate, 43831 + 1462.0, ""}, {0, 0, Type::kNumber, 100, ""}}, "1904");
 }
 
@@ -156,20 +161,20 @@ std::string writeBook(const std::string& name, const std::string& sheet, const s
       {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rt +
                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
       {"xl/workbook.xml",
-       workbook.empty() ? "<workbook " + ns +
-                              " xmlns:r=\"" + rt.substr(0, rt.size() - 1) +
+       workbook.empty() ? "<workbook " + ns + " xmlns:r=\"" + rt.substr(0, rt.size() - 1) +
                               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"
                         : workbook},
       {"xl/_rels/workbook.xml.rels",
        rels.empty() ? "<Relationships><Relationship Id=\"rId1\" Type=\"" + rt +
-                          "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rt +
-                          "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rt +
+                          "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                          rt + "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rt +
                           "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"
                     : rels},
-      {"xl/styles.xml", "<styleSheet " + ns +
-                            "><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts><cellStyleXfs>"
-                            "<xf numFmtId=\"14\"/></cellStyleXfs><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
-                            "</cellXfs></styleSheet>"},
+      {"xl/styles.xml",
+       "<styleSheet " + ns +
+           "><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts><cellStyleXfs>"
+           "<xf numFmtId=\"14\"/></cellStyleXfs><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+           "</cellXfs></styleSheet>"},
       {"xl/sharedStrings.xml", "<sst " + ns +
                                    "><si><t>a&amp;b_x000D_</t></si><si><r><t>x</t></r><rPh><t>y</t></rPh>"
                                    "<r><t>z</t></r></si><si><t/></si></sst>"},
@@ -200,15 +205,19 @@ TEST(XlsxReader, ReadsTheCellFormsOtherWritersUse) {
        "<c r=\"B1\" t=\"str\"><f>A1</f><v>x</v></c><c r=\"C1\" t=\"str\"><f>\"\"</f><v/></c>"
        "<c r=\"D1\" t=\"inlineStr\"><is><r><t>p</t></r><rPh><t>q</t></rPh><r><t>r</t></r></is></c></row>"
        "</sheetData></worksheet>",
-       {{0, 0, Type::kText, 0, "4,7"}, {0, 1, Type::kText, 0, "x"}, {0, 2, Type::kEmpty, 0, ""},
+       {{0, 0, Type::kText, 0, "4,7"},
+        {0, 1, Type::kText, 0, "x"},
+        {0, 2, Type::kEmpty, 0, ""},
         {0, 3, Type::kText, 0, "pr"}}},
       {"ISO dates, by the cell's format",
        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"d\" s=\"1\"><v>2020-01-01T12:00:00</v></c>"
-       "<c r=\"B1\" t=\"d\"><v>1900-01-01</v></c><c r=\"C1\" s=\"1\"><v>45000</v></c></row></sheetData></worksheet>",
+       "<c r=\"B1\" t=\"d\"><v>1900-01-01</v></c><c r=\"C1\" "
+       "s=\"1\"><v>45000</v></c></row></sheetData></worksheet>",
        {{0, 0, Type::kDate, 43831.5, ""}, {0, 1, Type::kNumber, 1, ""}, {0, 2, Type::kDate, 45000, ""}}},
       {"formula never calculated, cells out of order, prefixed elements",
        "<x:worksheet xmlns:x=\"urn:x\"><x:sheetData><x:row r=\"2\"><x:c r=\"C2\"><x:v>3</x:v></x:c>"
-       "<x:c r=\"A2\"><x:f>1+1</x:f></x:c><x:c r=\"B2\"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>",
+       "<x:c r=\"A2\"><x:f>1+1</x:f></x:c><x:c "
+       "r=\"B2\"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>",
        {{1, 0, Type::kEmpty, 0, ""}, {1, 1, Type::kNumber, 2, ""}, {1, 2, Type::kNumber, 3, ""}}},
   };
   for (const auto& c : cases) expectCells(*openWorkbook(writeBook("forms.xlsx", c.sheet)), c.cells, c.name);
@@ -218,13 +227,14 @@ TEST(XlsxReader, FindsTheSheetByActiveTabAndAnyTargetForm) {
   const std::string rt = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   std::string workbook =
       "<workbook xmlns:r=\"r\"><bookViews><workbookView activeTab=\"1\"/><workbookView activeTab=\"0\"/>"
-      "</bookViews><sheets><sheet name=\"A\" r:id=\"rId1\"/><sheet name=\"B\" r:id=\"rId7\"/></sheets></workbook>";
+      "</bookViews><sheets><sheet name=\"A\" r:id=\"rId1\"/><sheet name=\"B\" "
+      "r:id=\"rId7\"/></sheets></workbook>";
   std::string rels = "<Relationships><Relationship Id=\"rId1\" Type=\"" + rt +
                      "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId7\" Type=\"" + rt +
                      "worksheet\" Target=\"../xl/sheets/./Second%20sheet.xml\"/></Relationships>";
-  auto book = openWorkbook(writeBook("tabs.xlsx", "<worksheet><sheetData/></worksheet>", workbook, rels,
-                                     "xl/sheets/Second sheet.xml",
-                                     "<worksheet><sheetData><row><c><v>42</v></c></row></sheetData></worksheet>"));
+  auto book = openWorkbook(writeBook(
+      "tabs.xlsx", "<worksheet><sheetData/></worksheet>", workbook, rels, "xl/sheets/Second sheet.xml",
+      "<worksheet><sheetData><row><c><v>42</v></c></row></sheetData></worksheet>"));
   expectCells(*book, {{0, 0, Type::kNumber, 42, ""}}, "second tab");
 }
 
@@ -301,18 +311,23 @@ TEST(XlsxReader, BadFilesFailWithAClearFileFailure) {
                     "часть «xl/worksheets/sheet1.xml» повреждена");
   expectFileFailure(writeBook("badxml.xlsx", "<worksheet><sheetData><row <c/></sheetData></worksheet>"),
                     "часть «xl/worksheets/sheet1.xml» повреждена");
-  expectFileFailure(writeBook("badref.xlsx", "<worksheet><sheetData><row><c r=\"XFE1\"><v>1</v></c></row>"
-                                             "</sheetData></worksheet>"),
+  expectFileFailure(writeBook("badref.xlsx",
+                              "<worksheet><sheetData><row><c r=\"XFE1\"><v>1</v></c></row>"
+                              "</sheetData></worksheet>"),
                     "повреждена");
-  expectFileFailure(writeBook("badsst.xlsx", "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row>"
-                                             "</sheetData></worksheet>"),
+  expectFileFailure(writeBook("badsst.xlsx",
+                              "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row>"
+                              "</sheetData></worksheet>"),
                     "повреждена");
   // Found by fuzzing: a bad character reference (std::stoi inside orcus) and a text ending inside a tag.
-  expectFileFailure(writeBook("badchar.xlsx", "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&#x;</t></is>"
-                                              "</c></row></sheetData></worksheet>"),
+  expectFileFailure(writeBook("badchar.xlsx",
+                              "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&#x;</t></is>"
+                              "</c></row></sheetData></worksheet>"),
                     "повреждена");
-  expectFileFailure(writeBook("opentag.xlsx", "<worksheet><sheetData><row><c><v>1</v></c></row><"), "повреждена");
-  expectFileFailure(writeBook("nosheets.xlsx", sheet1, "<workbook><sheets/></workbook>"), "в книге нет листов");
+  expectFileFailure(writeBook("opentag.xlsx", "<worksheet><sheetData><row><c><v>1</v></c></row><"),
+                    "повреждена");
+  expectFileFailure(writeBook("nosheets.xlsx", sheet1, "<workbook><sheets/></workbook>"),
+                    "в книге нет листов");
   expectFileFailure(writeBook("norel.xlsx", sheet1,
                               "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Лист\" r:id=\"rId9\"/></sheets>"
                               "</workbook>"),

@@ -26,10 +26,12 @@ namespace {
 
 constexpr const char* kNotZip = "файл повреждён или не является книгой Excel";
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 std::string lowerAscii(std::string_view s) {
@@ -92,10 +94,14 @@ class RelsHandler {
   void characters(std::string_view, bool) {}
   // sax_parser reports an element's attributes before the element itself.
   void attribute(const orcus::sax::parser_attribute& a) {
-    if (a.name == "Id") pending_.id = a.value;
-    else if (a.name == "Type") pending_.type = a.value;
-    else if (a.name == "Target") pending_.target = a.value;
-    else if (a.name == "TargetMode") pendingExternal_ = a.value == "External";
+    if (a.name == "Id")
+      pending_.id = a.value;
+    else if (a.name == "Type")
+      pending_.type = a.value;
+    else if (a.name == "Target")
+      pending_.target = a.value;
+    else if (a.name == "TargetMode")
+      pendingExternal_ = a.value == "External";
   }
   void start_element(const orcus::sax::parser_element& e) {
     if (e.name == "Relationship" && !pendingExternal_ && !pending_.target.empty())
@@ -172,7 +178,8 @@ std::string relationshipsPartOf(const std::string& part) {
 
 bool relationshipTypeIs(const std::string& type, std::string_view lastSegment) {
   size_t slash = type.rfind('/');
-  std::string_view last = slash == std::string::npos ? std::string_view(type) : std::string_view(type).substr(slash + 1);
+  std::string_view last =
+      slash == std::string::npos ? std::string_view(type) : std::string_view(type).substr(slash + 1);
   return last == lastSegment;
 }
 
@@ -269,7 +276,9 @@ ZipPackage::ZipPackage(const std::string& path) : path_(path), impl_(std::make_u
 
 ZipPackage::~ZipPackage() = default;
 
-bool ZipPackage::has(const std::string& part) const { return impl_->find(part) != nullptr; }
+bool ZipPackage::has(const std::string& part) const {
+  return impl_->find(part) != nullptr;
+}
 
 std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
   const Entry* entry = impl_->find(part);
@@ -277,10 +286,9 @@ std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
   std::string damaged = "часть «" + entry->name + "» повреждена";
   if (entry->size > maxBytes) throwFileFailure(path_, "часть «" + entry->name + "» слишком велика");
   // Deflate expands at most about 1032 : 1; a larger claim is a forged size.
-  bool sizesPlausible =
-      entry->compressedSize <= impl_->fileSize &&
-      ((entry->method == 0 && entry->compressedSize == entry->size) ||
-       (entry->method == 8 && entry->size <= entry->compressedSize * 1032 + 64));
+  bool sizesPlausible = entry->compressedSize <= impl_->fileSize &&
+                        ((entry->method == 0 && entry->compressedSize == entry->size) ||
+                         (entry->method == 8 && entry->size <= entry->compressedSize * 1032 + 64));
   if (!sizesPlausible) throwFileFailure(path_, damaged);
   std::vector<unsigned char> buf;
   try {
