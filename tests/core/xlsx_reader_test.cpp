@@ -319,11 +319,13 @@ TEST(XlsxReader, BadFilesFailWithAClearFileFailure) {
                               "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row>"
                               "</sheetData></worksheet>"),
                     "повреждена");
-  // Found by fuzzing: a bad character reference (std::stoi inside orcus) and a text ending inside a tag.
+  // Found by fuzzing: a bad character reference (std::stoi inside orcus), a text cut inside a UTF-8 sequence
+  // (orcus steps past the buffer), and a text ending inside a tag.
   expectFileFailure(writeBook("badchar.xlsx",
                               "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&#x;</t></is>"
                               "</c></row></sheetData></worksheet>"),
                     "повреждена");
+  expectFileFailure(writeBook("cututf8.xlsx", "<worksheet><sheetData><row><c a\xF3"), "повреждена");
   expectFileFailure(writeBook("opentag.xlsx", "<worksheet><sheetData><row><c><v>1</v></c></row><"),
                     "повреждена");
   expectFileFailure(writeBook("nosheets.xlsx", sheet1, "<workbook><sheets/></workbook>"),

@@ -198,17 +198,22 @@ std::string damagedPart(const std::string& part) {
   return "часть «" + part + "» повреждена";
 }
 
-// orcus's parser reads a byte or two past the end of some malformed texts; zero bytes after the text keep
-// those reads inside the buffer (found by fuzzing).
-constexpr size_t kXmlPadding = 16;
+// orcus's parser trusts the length that a UTF-8 lead byte announces: on a broken sequence it steps over the
+// bytes that follow, at the end of the text past the buffer, and then reads on or fails its own assertion
+// (found by fuzzing). So a part must be well-formed UTF-8, as XML requires, before it is parsed. The blanks
+// after the text (XML allows them after the root element) and the zero bytes after them are a second guard.
+constexpr size_t kXmlBlankPadding = 8;
+constexpr size_t kXmlZeroPadding = 16;
 
 template <typename Handler>
 void parseXml(const std::string& path, const std::string& part, std::string& xml, Handler& handler) {
   LocalNames<Handler> adapter(handler);
+  if (!isWellFormedUtf8(xml)) throwFileFailure(path, damagedPart(part));
   size_t size = xml.size();
-  xml.append(kXmlPadding, '\0');
+  xml.append(kXmlBlankPadding, ' ');
+  xml.append(kXmlZeroPadding, '\0');
   try {
-    orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), size, adapter);
+    orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), size + kXmlBlankPadding, adapter);
     parser.parse();
   } catch (const FailureError&) {
     xml.resize(size);

@@ -161,13 +161,34 @@ class RelsHandler {
 }  // namespace
 
 std::vector<ZipRelationship> parseZipRelationships(std::string_view xml, const std::string& sourcePart) {
+  if (!isWellFormedUtf8(xml)) throw orcus::sax::malformed_xml_error("not UTF-8", 0);
   RelsHandler handler(sourcePart);
-  // Zero bytes after the text keep orcus's over-reads on malformed texts inside the buffer.
+  // Blanks after the text (allowed after the root element) and zero bytes after them keep orcus's parser
+  // inside the buffer where it steps past the end of a text cut in a UTF-8 sequence (found by fuzzing).
   std::string padded(xml);
+  padded.append(8, ' ');
   padded.append(16, '\0');
-  orcus::sax_parser<RelsHandler> parser(padded.data(), xml.size(), handler);
+  orcus::sax_parser<RelsHandler> parser(padded.data(), xml.size() + 8, handler);
   parser.parse();
   return handler.take();
+}
+
+bool isWellFormedUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (length == 0 || n - i < length) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
 }
 
 std::string relationshipsPartOf(const std::string& part) {
