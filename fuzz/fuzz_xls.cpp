@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = tempPath();
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::string input(reinterpret_cast<const char*>(data), size);
-  if (size >= 8 && std::memcmp(data, kOle2, 8) == 0) tarvelin::testing::writeFile(path, input);
-  else if (!tarvelin::testing::writeOle2(path, "Workbook", input)) return 0;
+  if (size >= 8 && std::memcmp(data, kOle2, 8) == 0)
+    tarvelin::testing::writeFile(path, input);
+  else if (!tarvelin::testing::writeOle2(path, "Workbook", input))
+    return 0;
   try {
     auto book = tarvelin::openWorkbook(path);
     for (int row = 0; row < 64; ++row)

@@ -1,6 +1,6 @@
 // libFuzzer target of the zip workbook reader. An input that starts like a zip is written as it is; any other
-// input is split at "\xFF\xFE" into the sheet, workbook, shared strings, styles and workbook relationship parts
-// of a stored package (missing parts get plain defaults), so that mutations reach the XML readers.
+// input is split at "\xFF\xFE" into the sheet, workbook, shared strings, styles and workbook relationship
+// parts of a stored package (missing parts get plain defaults), so that mutations reach the XML readers.
 #include <unistd.h>
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -27,7 +28,8 @@ namespace {
 
 constexpr const char* kDamaged = "файл повреждён";
 constexpr const char* kOldFormat =
-    "книга сохранена в формате Excel 5.0/95 или более раннем, такие файлы не читаются; сохраните её в формате "
+    "книга сохранена в формате Excel 5.0/95 или более раннем, такие файлы не читаются; сохраните её в "
+    "формате "
     "Excel 97-2003 (.xls) или .xlsx";
 constexpr const char* kEncrypted =
     "книга защищена паролем (зашифрована) и не может быть прочитана; снимите пароль и сохраните её заново";
@@ -58,10 +60,12 @@ enum Record : uint16_t {
   kString = 0x0207,
 };
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 double leDouble(const unsigned char* p) {
   uint64_t bits = le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
@@ -101,14 +105,22 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 std::string errorText(uint8_t code) {
   switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2B: return "#GETTING_DATA";
-    default: return "#N/A";
+    case 0x00:
+      return "#NULL!";
+    case 0x07:
+      return "#DIV/0!";
+    case 0x0F:
+      return "#VALUE!";
+    case 0x17:
+      return "#REF!";
+    case 0x1D:
+      return "#NAME?";
+    case 0x24:
+      return "#NUM!";
+    case 0x2B:
+      return "#GETTING_DATA";
+    default:
+      return "#N/A";
   }
 }
 
@@ -171,8 +183,10 @@ class Chunks {
         appendUtf8(out, 0xFFFD);
         pendingHigh = 0;
       }
-      if (unit >= 0xD800 && unit < 0xDC00) pendingHigh = unit;
-      else appendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
+      if (unit >= 0xD800 && unit < 0xDC00)
+        pendingHigh = unit;
+      else
+        appendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
     }
     if (pendingHigh) appendUtf8(out, 0xFFFD);
     skip(uint64_t{runs} * 4);
@@ -218,7 +232,9 @@ class Records {
   }
 
  private:
-  const unsigned char* bytes(size_t at) const { return reinterpret_cast<const unsigned char*>(s_.data() + at); }
+  const unsigned char* bytes(size_t at) const {
+    return reinterpret_cast<const unsigned char*>(s_.data() + at);
+  }
   std::string_view s_;
   size_t pos_;
   uint16_t type_ = 0;
@@ -248,8 +264,10 @@ Globals readGlobals(const std::string& path, std::string_view stream) {
   bool seenWindow = false;
   while (r.next()) {
     switch (r.type()) {
-      case kEof: return g;
-      case kFilePass: throwFileFailure(path, kEncrypted);
+      case kEof:
+        return g;
+      case kFilePass:
+        throwFileFailure(path, kEncrypted);
       case kWindow1:
         if (!seenWindow && r.size() >= 12) g.activeTab = le16(r.p() + 10);
         seenWindow = true;
@@ -282,7 +300,8 @@ Globals readGlobals(const std::string& path, std::string_view stream) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return g;  // a globals substream without EOF: take what it declared
@@ -307,12 +326,18 @@ class XlsWorkbook : public Workbook {
                               [](const StoredCell& a, uint32_t k) { return a.key < k; });
     if (c == cells_.end() || c->key != key) return CellValue::empty();
     switch (c->type) {
-      case CellValue::Type::kNumber: return CellValue::ofNumber(c->number);
-      case CellValue::Type::kDate: return CellValue::ofDate(c->number);
-      case CellValue::Type::kBool: return CellValue::ofBool(c->number != 0);
-      case CellValue::Type::kText: return CellValue::ofText(textOf(c->text));
-      case CellValue::Type::kError: return CellValue::ofError(textOf(c->text));
-      case CellValue::Type::kEmpty: break;
+      case CellValue::Type::kNumber:
+        return CellValue::ofNumber(c->number);
+      case CellValue::Type::kDate:
+        return CellValue::ofDate(c->number);
+      case CellValue::Type::kBool:
+        return CellValue::ofBool(c->number != 0);
+      case CellValue::Type::kText:
+        return CellValue::ofText(textOf(c->text));
+      case CellValue::Type::kError:
+        return CellValue::ofError(textOf(c->text));
+      case CellValue::Type::kEmpty:
+        break;
     }
     return CellValue::empty();
   }
@@ -372,8 +397,10 @@ class SheetReader {
     std::vector<StoredCell> unique;
     unique.reserve(cells_.size());
     for (const auto& c : cells_) {
-      if (!unique.empty() && unique.back().key == c.key) unique.back() = c;
-      else unique.push_back(c);
+      if (!unique.empty() && unique.back().key == c.key)
+        unique.back() = c;
+      else
+        unique.push_back(c);
     }
     return std::make_unique<XlsWorkbook>(std::move(shared), std::move(unique), std::move(texts_));
   }
@@ -438,8 +465,10 @@ class SheetReader {
       }
       case kBoolErr:
         if (n < 8) throw Damaged();
-        if (p[7]) storeError(keyOf(p), p[6]);
-        else cells_.push_back({keyOf(p), CellValue::Type::kBool, p[6] ? 1.0 : 0.0, 0});
+        if (p[7])
+          storeError(keyOf(p), p[6]);
+        else
+          cells_.push_back({keyOf(p), CellValue::Type::kBool, p[6] ? 1.0 : 0.0, 0});
         break;
       case kFormula:
         if (n < 20) throw Damaged();
@@ -454,7 +483,8 @@ class SheetReader {
           storeError(keyOf(p), p[8]);
         }
         break;  // type 3: the empty text, an empty cell
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -472,8 +502,10 @@ void initGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
-    g_log_set_handler("libgsf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-                      ignoreLog, nullptr);
+    for (const char* domain : {"libgsf", "libgsf:msole"})
+      g_log_set_handler(
+          domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+          ignoreLog, nullptr);
   });
 }
 
@@ -487,7 +519,8 @@ struct GObjectRef {
 bool equalsNoCase(const char* a, const char* b) {
   if (!a) return false;
   for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+      return false;
   return *a == *b;
 }
 
@@ -508,6 +541,16 @@ std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) throwFileFailure(path, "это не обычный файл");
   if (st.st_size == 0) throwFileFailure(path, "файл пуст");
+  {
+    unsigned char head[4] = {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throwFileFailure(path, "нет прав на чтение");
+    size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got == 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) &&
+        head[3] == 0)
+      throwFileFailure(path, kOldFormat);
+  }
   initGsf();
 
   GError* error = nullptr;

@@ -2,8 +2,8 @@
 // cells with the values the spreadsheet application gives (cached formula results, shared and inline strings,
 // dates by number format). The sheet is parsed up to the end of the table; the rest only when asked for.
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -80,10 +80,14 @@ std::string decodeEscapes(std::string s) {
     v = 0;
     for (char c : h) {
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<uint32_t>(c - 'A' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        v |= static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<uint32_t>(c - 'A' + 10);
+      else
+        return false;
     }
     return true;
   };
@@ -190,18 +194,44 @@ class LocalNames {
   bool inDeclaration_ = false;
 };
 
-std::string damagedPart(const std::string& part) { return "часть «" + part + "» повреждена"; }
+std::string damagedPart(const std::string& part) {
+  return "часть «" + part + "» повреждена";
+}
+
+// orcus's parser trusts the length that a UTF-8 lead byte announces: on a broken sequence it steps over the
+// bytes that follow, at the end of the text past the buffer, and then reads on or fails its own assertion
+// (found by fuzzing). So a part must be well-formed UTF-8, as XML requires, before it is parsed. The blanks
+// after the text (XML allows them after the root element) and the zero bytes after them are a second guard.
+constexpr size_t kXmlBlankPadding = 8;
+constexpr size_t kXmlZeroPadding = 16;
 
 template <typename Handler>
-void parseXml(const std::string& path, const std::string& part, std::string_view xml, Handler& handler) {
+void parseXml(const std::string& path, const std::string& part, std::string& xml, Handler& handler) {
   LocalNames<Handler> adapter(handler);
+  if (!isWellFormedUtf8(xml)) throwFileFailure(path, damagedPart(part));
+  size_t size = xml.size();
+  xml.append(kXmlBlankPadding, ' ');
+  xml.append(kXmlZeroPadding, '\0');
   try {
-    orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), xml.size(), adapter);
+    orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), size + kXmlBlankPadding, adapter);
     parser.parse();
-  } catch (const orcus::general_error&) {
+  } catch (const FailureError&) {
+    xml.resize(size);
+    throw;
+  } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
+    xml.resize(size);
     throwFileFailure(path, damagedPart(part));
+  } catch (...) {
+    xml.resize(size);
+    throw;
   }
+  xml.resize(size);
   if (!adapter.closed()) throwFileFailure(path, damagedPart(part));
+}
+
+template <typename Handler>
+void parseXml(const std::string& path, const std::string& part, std::string&& xml, Handler& handler) {
+  parseXml(path, part, xml, handler);
 }
 
 struct SheetEntry {
@@ -216,18 +246,25 @@ class WorkbookPartHandler {
   bool date1904 = false;
 
   void attribute(std::string_view name, bool prefixed, std::string_view value) {
-    if (name == "name" && !prefixed) pendingName_ = value;
-    else if (name == "id" && prefixed) pendingId_ = value;
-    else if (name == "activeTab") pendingActive_ = value;
-    else if (name == "date1904") pendingDate1904_ = value == "1" || value == "true";
+    if (name == "name" && !prefixed)
+      pendingName_ = value;
+    else if (name == "id" && prefixed)
+      pendingId_ = value;
+    else if (name == "activeTab")
+      pendingActive_ = value;
+    else if (name == "date1904")
+      pendingDate1904_ = value == "1" || value == "true";
   }
   void start(std::string_view name) {
-    if (name == "sheets") inSheets_ = true;
-    else if (name == "sheet" && inSheets_) sheets.push_back({pendingName_, pendingId_});
+    if (name == "sheets")
+      inSheets_ = true;
+    else if (name == "sheet" && inSheets_)
+      sheets.push_back({pendingName_, pendingId_});
     else if (name == "workbookView" && !seenView_) {
       seenView_ = true;
       if (!parseInt(pendingActive_, activeTab) || activeTab < 0) activeTab = 0;
-    } else if (name == "workbookPr") date1904 = pendingDate1904_;
+    } else if (name == "workbookPr")
+      date1904 = pendingDate1904_;
     pendingName_.clear();
     pendingId_.clear();
     pendingActive_.clear();
@@ -290,15 +327,20 @@ class StylesHandler {
   std::vector<int> cellFormatIds;
 
   void attribute(std::string_view name, bool, std::string_view value) {
-    if (name == "numFmtId") pendingId_ = value;
-    else if (name == "formatCode") pendingCode_ = value;
+    if (name == "numFmtId")
+      pendingId_ = value;
+    else if (name == "formatCode")
+      pendingCode_ = value;
   }
   void start(std::string_view name) {
     int id = 0;
     bool hasId = parseInt(pendingId_, id);
-    if (name == "numFmt" && hasId) formats.emplace_back(id, pendingCode_);
-    else if (name == "cellXfs") inCellXfs_ = true;
-    else if (name == "xf" && inCellXfs_) cellFormatIds.push_back(hasId ? id : 0);
+    if (name == "numFmt" && hasId)
+      formats.emplace_back(id, pendingCode_);
+    else if (name == "cellXfs")
+      inCellXfs_ = true;
+    else if (name == "xf" && inCellXfs_)
+      cellFormatIds.push_back(hasId ? id : 0);
     pendingId_.clear();
     pendingCode_.clear();
   }
@@ -350,9 +392,12 @@ class SheetHandler {
 
   void attribute(std::string_view name, bool prefixed, std::string_view value) {
     if (prefixed) return;
-    if (name == "r") pendingRef_ = value;
-    else if (name == "t") pendingType_ = value;
-    else if (name == "s") pendingStyle_ = value;
+    if (name == "r")
+      pendingRef_ = value;
+    else if (name == "t")
+      pendingType_ = value;
+    else if (name == "s")
+      pendingStyle_ = value;
   }
 
   void start(std::string_view name) {
@@ -384,11 +429,16 @@ class SheetHandler {
 
   void end(std::string_view name) {
     if (inCell_) {
-      if (name == "c") finishCell();
-      else if (name == "v") inValue_ = false;
-      else if (name == "is") inInline_ = false;
-      else if (name == "rPh" && phonetic_ > 0) --phonetic_;
-      else if (name == "t") inInlineText_ = false;
+      if (name == "c")
+        finishCell();
+      else if (name == "v")
+        inValue_ = false;
+      else if (name == "is")
+        inInline_ = false;
+      else if (name == "rPh" && phonetic_ > 0)
+        --phonetic_;
+      else if (name == "t")
+        inInlineText_ = false;
     } else if (name == "row" && inRow_) {
       finishRow();
     } else if (name == "sheetData") {
@@ -397,8 +447,10 @@ class SheetHandler {
   }
 
   void text(std::string_view v) {
-    if (inValue_) value_.append(v);
-    else if (inInlineText_) inline_.append(v);
+    if (inValue_)
+      value_.append(v);
+    else if (inInlineText_)
+      inline_.append(v);
   }
 
   // Orders rows and cells when the file did not (the application writes them in order).
@@ -486,14 +538,16 @@ class SheetHandler {
   void storeText(std::string text) {
     if (text.empty()) return;  // an empty text is an empty cell
     out_.texts.push_back(std::move(text));
-    out_.cells.push_back({cellColumn_, CellValue::Type::kText, 0, static_cast<uint32_t>(out_.texts.size() - 1)});
+    out_.cells.push_back(
+        {cellColumn_, CellValue::Type::kText, 0, static_cast<uint32_t>(out_.texts.size() - 1)});
   }
 
   void storeNumber(double v) {
     bool dateStyle = cellStyle_ >= 0 && static_cast<size_t>(cellStyle_) < cx_.dateStyles->size() &&
                      (*cx_.dateStyles)[cellStyle_];
     if (dateStyle && v >= 0 && v < kLastDateSerial + 1)
-      out_.cells.push_back({cellColumn_, CellValue::Type::kDate, v + (cx_.date1904 ? kDate1904Offset : 0), 0});
+      out_.cells.push_back(
+          {cellColumn_, CellValue::Type::kDate, v + (cx_.date1904 ? kDate1904Offset : 0), 0});
     else
       out_.cells.push_back({cellColumn_, CellValue::Type::kNumber, v, 0});
   }
@@ -502,8 +556,10 @@ class SheetHandler {
     inCell_ = false;
     const std::string& t = cellType_;
     if (t == "inlineStr") {
-      if (hasInline_) storeText(decodeEscapes(std::move(inline_)));
-      else if (hasValue_) storeText(decodeEscapes(std::move(value_)));
+      if (hasInline_)
+        storeText(decodeEscapes(std::move(inline_)));
+      else if (hasValue_)
+        storeText(decodeEscapes(std::move(value_)));
       return;
     }
     if (!hasValue_) return;  // no value: a blank cell, or a formula never calculated
@@ -527,7 +583,8 @@ class SheetHandler {
       std::string v(trim(value_));
       if (v.empty()) return;
       out_.texts.push_back(std::move(v));
-      out_.cells.push_back({cellColumn_, CellValue::Type::kError, 0, static_cast<uint32_t>(out_.texts.size() - 1)});
+      out_.cells.push_back(
+          {cellColumn_, CellValue::Type::kError, 0, static_cast<uint32_t>(out_.texts.size() - 1)});
     } else if (t == "d") {
       if (trim(value_).empty()) return;
       auto serial = isoDateSerial(value_);
@@ -535,8 +592,11 @@ class SheetHandler {
       // The value is a point in time; a cell not formatted as a date shows it in the book's own date system.
       bool dateStyle = cellStyle_ >= 0 && static_cast<size_t>(cellStyle_) < cx_.dateStyles->size() &&
                        (*cx_.dateStyles)[cellStyle_];
-      if (dateStyle) out_.cells.push_back({cellColumn_, CellValue::Type::kDate, *serial, 0});
-      else out_.cells.push_back({cellColumn_, CellValue::Type::kNumber, *serial - (cx_.date1904 ? kDate1904Offset : 0), 0});
+      if (dateStyle)
+        out_.cells.push_back({cellColumn_, CellValue::Type::kDate, *serial, 0});
+      else
+        out_.cells.push_back(
+            {cellColumn_, CellValue::Type::kNumber, *serial - (cx_.date1904 ? kDate1904Offset : 0), 0});
     } else {
       damaged();
     }
@@ -584,12 +644,18 @@ class XlsxWorkbook : public Workbook {
     auto c = std::lower_bound(first, last, column, [](const StoredCell& a, int b) { return a.column < b; });
     if (c == last || c->column != column) return CellValue::empty();
     switch (c->type) {
-      case CellValue::Type::kNumber: return CellValue::ofNumber(c->number);
-      case CellValue::Type::kDate: return CellValue::ofDate(c->number);
-      case CellValue::Type::kBool: return CellValue::ofBool(c->number != 0);
-      case CellValue::Type::kText: return CellValue::ofText(textOf(c->text));
-      case CellValue::Type::kError: return CellValue::ofError(textOf(c->text));
-      case CellValue::Type::kEmpty: break;
+      case CellValue::Type::kNumber:
+        return CellValue::ofNumber(c->number);
+      case CellValue::Type::kDate:
+        return CellValue::ofDate(c->number);
+      case CellValue::Type::kBool:
+        return CellValue::ofBool(c->number != 0);
+      case CellValue::Type::kText:
+        return CellValue::ofText(textOf(c->text));
+      case CellValue::Type::kError:
+        return CellValue::ofError(textOf(c->text));
+      case CellValue::Type::kEmpty:
+        break;
     }
     return CellValue::empty();
   }
@@ -648,7 +714,9 @@ std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
   if (package.has(relsPart)) {
     try {
       rels = parseZipRelationships(package.read(relsPart), document);
-    } catch (const orcus::general_error&) {
+    } catch (const FailureError&) {
+      throw;
+    } catch (const std::exception&) {
       throwFileFailure(path, damagedPart(relsPart));
     }
   }
@@ -661,7 +729,8 @@ std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
   if (sheetPart.empty()) throwFileFailure(path, "в книге не найден лист «" + active.name + "»");
 
   SharedStringsHandler strings;
-  if (!sharedPart.empty() && package.has(sharedPart)) parseXml(path, sharedPart, package.read(sharedPart), strings);
+  if (!sharedPart.empty() && package.has(sharedPart))
+    parseXml(path, sharedPart, package.read(sharedPart), strings);
 
   std::vector<bool> dateStyles;
   if (!stylesPart.empty() && package.has(stylesPart)) {

@@ -26,10 +26,12 @@ namespace {
 
 constexpr const char* kNotZip = "файл повреждён или не является книгой Excel";
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 std::string lowerAscii(std::string_view s) {
@@ -92,10 +94,14 @@ class RelsHandler {
   void characters(std::string_view, bool) {}
   // sax_parser reports an element's attributes before the element itself.
   void attribute(const orcus::sax::parser_attribute& a) {
-    if (a.name == "Id") pending_.id = a.value;
-    else if (a.name == "Type") pending_.type = a.value;
-    else if (a.name == "Target") pending_.target = a.value;
-    else if (a.name == "TargetMode") pendingExternal_ = a.value == "External";
+    if (a.name == "Id")
+      pending_.id = a.value;
+    else if (a.name == "Type")
+      pending_.type = a.value;
+    else if (a.name == "Target")
+      pending_.target = a.value;
+    else if (a.name == "TargetMode")
+      pendingExternal_ = a.value == "External";
   }
   void start_element(const orcus::sax::parser_element& e) {
     if (e.name == "Relationship" && !pendingExternal_ && !pending_.target.empty())
@@ -155,10 +161,34 @@ class RelsHandler {
 }  // namespace
 
 std::vector<ZipRelationship> parseZipRelationships(std::string_view xml, const std::string& sourcePart) {
+  if (!isWellFormedUtf8(xml)) throw orcus::sax::malformed_xml_error("not UTF-8", 0);
   RelsHandler handler(sourcePart);
-  orcus::sax_parser<RelsHandler> parser(xml.data(), xml.size(), handler);
+  // Blanks after the text (allowed after the root element) and zero bytes after them keep orcus's parser
+  // inside the buffer where it steps past the end of a text cut in a UTF-8 sequence (found by fuzzing).
+  std::string padded(xml);
+  padded.append(8, ' ');
+  padded.append(16, '\0');
+  orcus::sax_parser<RelsHandler> parser(padded.data(), xml.size() + 8, handler);
   parser.parse();
   return handler.take();
+}
+
+bool isWellFormedUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (length == 0 || n - i < length) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
 }
 
 std::string relationshipsPartOf(const std::string& part) {
@@ -169,7 +199,8 @@ std::string relationshipsPartOf(const std::string& part) {
 
 bool relationshipTypeIs(const std::string& type, std::string_view lastSegment) {
   size_t slash = type.rfind('/');
-  std::string_view last = slash == std::string::npos ? std::string_view(type) : std::string_view(type).substr(slash + 1);
+  std::string_view last =
+      slash == std::string::npos ? std::string_view(type) : std::string_view(type).substr(slash + 1);
   return last == lastSegment;
 }
 
@@ -266,7 +297,9 @@ ZipPackage::ZipPackage(const std::string& path) : path_(path), impl_(std::make_u
 
 ZipPackage::~ZipPackage() = default;
 
-bool ZipPackage::has(const std::string& part) const { return impl_->find(part) != nullptr; }
+bool ZipPackage::has(const std::string& part) const {
+  return impl_->find(part) != nullptr;
+}
 
 std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
   const Entry* entry = impl_->find(part);
@@ -274,10 +307,9 @@ std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
   std::string damaged = "часть «" + entry->name + "» повреждена";
   if (entry->size > maxBytes) throwFileFailure(path_, "часть «" + entry->name + "» слишком велика");
   // Deflate expands at most about 1032 : 1; a larger claim is a forged size.
-  bool sizesPlausible =
-      entry->compressedSize <= impl_->fileSize &&
-      ((entry->method == 0 && entry->compressedSize == entry->size) ||
-       (entry->method == 8 && entry->size <= entry->compressedSize * 1032 + 64));
+  bool sizesPlausible = entry->compressedSize <= impl_->fileSize &&
+                        ((entry->method == 0 && entry->compressedSize == entry->size) ||
+                         (entry->method == 8 && entry->size <= entry->compressedSize * 1032 + 64));
   if (!sizesPlausible) throwFileFailure(path_, damaged);
   std::vector<unsigned char> buf;
   try {
@@ -312,7 +344,7 @@ std::map<std::string, std::string> ZipPackage::relationships(const std::string& 
   std::string xml = read(relsPart);
   try {
     for (auto& r : parseZipRelationships(xml, part)) out.emplace(r.id, r.target);
-  } catch (const orcus::parse_error&) {
+  } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
     throwFileFailure(path_, "часть «" + relsPart + "» повреждена");
   }
   return out;
@@ -324,7 +356,7 @@ std::string ZipPackage::officeDocument() const {
     try {
       for (auto& r : parseZipRelationships(xml, ""))
         if (relationshipTypeIs(r.type, "officeDocument") && has(r.target)) return impl_->find(r.target)->name;
-    } catch (const orcus::parse_error&) {
+    } catch (const std::exception&) {
       throwFileFailure(path_, "часть «_rels/.rels» повреждена");
     }
   }
