@@ -19,7 +19,8 @@ using testing::biffRecord;
 using testing::writeOle2;
 
 std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "xls_reader_" + name;
+  // ctest runs the tests in parallel processes: each test gets file names of its own.
+  return ::testing::TempDir() + "xls_reader_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
 std::string u8(uint8_t v) {

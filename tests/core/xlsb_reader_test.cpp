@@ -211,7 +211,9 @@ std::string write(const Package& p, const std::string& name) {
   };
   if (!p.strings.empty()) parts.push_back({"xl/sharedStrings.bin", p.strings});
   if (!p.styles.empty()) parts.push_back({"xl/styles.bin", p.styles});
-  std::string path = ::testing::TempDir() + "xlsb_" + name + ".xlsb";
+  // ctest runs the tests in parallel processes: each test gets file names of its own.
+  std::string path = ::testing::TempDir() + "xlsb_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                     "_" + name + ".xlsb";
   testing::writeFile(path, testing::storedZip(parts));
   return path;
 }

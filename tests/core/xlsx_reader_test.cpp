@@ -23,7 +23,8 @@ using testing::writeFile;
 using testing::ZipParts;
 
 std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "xlsx_reader_" + name;
+  // ctest runs the tests in parallel processes: each test gets file names of its own.
+  return ::testing::TempDir() + "xlsx_reader_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
 std::string readFile(const std::string& path) {
