@@ -10,6 +10,7 @@
 
 #include "check/spreadsheet/date_format.h"
 #include "check/spreadsheet/readers.h"
+#include "check/spreadsheet/utf8.h"
 #include "check/spreadsheet/zip_package.h"
 #include "check/spreadsheet/zip_relationships.h"
 
@@ -166,21 +167,7 @@ class Fields {
       } else if (c >= 0xD800 && c <= 0xDFFF) {
         c = 0xFFFD;  // an unpaired surrogate
       }
-      if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
+      appendUtf8(out, c);
     }
     return out;
   }
