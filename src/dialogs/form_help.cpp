@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/message_box.h"
 #include "common/texts.h"
@@ -217,8 +219,16 @@ void Form_Help::centreOnMainWindow() {
   const QRect ownerFrame = owner->frameGeometry();
   QSize outer = frameGeometry().size();
   if (outer == size()) outer += ownerFrame.size() - owner->geometry().size();
-  move(ownerFrame.x() + (ownerFrame.width() - outer.width()) / 2,
-       ownerFrame.y() + (ownerFrame.height() - outer.height()) / 2);
+  QPoint at(ownerFrame.x() + (ownerFrame.width() - outer.width()) / 2,
+            ownerFrame.y() + (ownerFrame.height() - outer.height()) / 2);
+  // A main window near a screen edge would push part of the help off the screen, where it cannot be read
+  // since the window cannot be moved: keep it on the screen there.
+  if (const QScreen* screen = owner->screen()) {
+    const QRect area = screen->availableGeometry();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+  }
+  move(at);
 }
 
 }  // namespace tarvelin
