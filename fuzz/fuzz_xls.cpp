@@ -1,42 +1,22 @@
 // libFuzzer target of the BIFF8 workbook reader. An input that starts like an OLE2 file is written as it is;
 // any other input becomes the Workbook stream of a fresh compound file, so that mutations reach the record
 // readers rather than the container.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "../tests/support/ole2_writer.h"
 #include "../tests/support/stored_zip.h"
-#include "check/spreadsheet/workbook.h"
-#include "common/failure.h"
-
-namespace {
-
-std::string tempPath() {
-  char name[] = "/tmp/fuzz_xls_XXXXXX";
-  int fd = mkstemp(name);
-  if (fd >= 0) close(fd);
-  return name;
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = tempPath();
+  static const std::string path = tarvelin::fuzzing::tempPath("fuzz_xls");
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::string input(reinterpret_cast<const char*>(data), size);
   if (size >= 8 && std::memcmp(data, kOle2, 8) == 0)
     tarvelin::testing::writeFile(path, input);
   else if (!tarvelin::testing::writeOle2(path, "Workbook", input))
     return 0;
-  try {
-    auto book = tarvelin::openWorkbook(path);
-    for (int row = 0; row < 64; ++row)
-      for (int column = 0; column < 40; ++column) book->cell(row, column);
-    book->cell(65535, 255);
-  } catch (const tarvelin::FailureError&) {
-  }
+  tarvelin::fuzzing::readTable(path, {{65535, 255}});
   return 0;
 }

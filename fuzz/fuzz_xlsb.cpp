@@ -2,23 +2,13 @@
 // other input is split at "\xFF\xFE" into the sheet, workbook, shared strings and styles parts of a stored
 // .xlsb package (missing parts get small valid defaults), so that mutations reach the record parsers
 // directly.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
 #include "../tests/support/stored_zip.h"
-#include "check/spreadsheet/workbook.h"
-#include "common/failure.h"
+#include "fuzz_support.h"
 
 namespace {
-
-std::string tempPath() {
-  char name[] = "/tmp/fuzz_xlsb_XXXXXX";
-  int fd = mkstemp(name);
-  if (fd >= 0) close(fd);
-  return name;
-}
 
 std::string packageOf(const std::string& input) {
   // Defaults: one row with the RK number 7; one sheet "S" (rId1); the shared string "a"; two cell styles.
@@ -58,17 +48,10 @@ std::string packageOf(const std::string& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = tempPath();
+  static const std::string path = tarvelin::fuzzing::tempPath("fuzz_xlsb");
   std::string input(reinterpret_cast<const char*>(data), size);
   bool raw = size >= 2 && data[0] == 'P' && data[1] == 'K';
   tarvelin::testing::writeFile(path, raw ? input : packageOf(input));
-  try {
-    auto book = tarvelin::openWorkbook(path);
-    for (int row = 0; row < 64; ++row)
-      for (int column = 0; column < 40; ++column) book->cell(row, column);
-    book->cell(5000, 0);
-    book->cell(1048575, 16383);
-  } catch (const tarvelin::FailureError&) {
-  }
+  tarvelin::fuzzing::readTable(path, {{5000, 0}, {1048575, 16383}});
   return 0;
 }
