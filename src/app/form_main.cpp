@@ -51,7 +51,7 @@ constexpr double kLinkPointSize = 9.6;
 
 // Statement numbers of Command_Check_Click for its own failures.
 constexpr int kLineReadSettings = 9;
-constexpr int kLineRunRows = 11;
+constexpr int kLineRunRows = kLineReadRows;
 
 QString fromUtf8(const char* text) {
   return QString::fromUtf8(text);

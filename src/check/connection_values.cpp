@@ -86,11 +86,11 @@ uint64_t ConnectionValues::bytesFor(int n) { return (uint64_t{1} << n) * sizeof(
 
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
   const int n = static_cast<int>(row.size());
-  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow, 2));
+  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
   const uint64_t available = availableMemoryBytes();
-  if (available != 0 && bytes + kMemoryReserve > available) throw FailureError(makeFailure(FailureKind::kMemory, 2));
+  if (available != 0 && bytes + kMemoryReserve > available) throw FailureError(makeFailure(FailureKind::kMemory, kLineRowTables));
   // Parallel merges read from a copy of the shorter list: half a table more, when that fits too.
   const bool parallel = poll.threads() > 1 && entries >= 2 * kParallelMerge &&
                         (available == 0 || bytes + bytes / 2 + kMemoryReserve <= available);
@@ -99,7 +99,7 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
     inverse_ = LargeBuffer(static_cast<size_t>(entries));
     if (parallel) left = LargeBuffer(static_cast<size_t>(entries / 2));
   } catch (const std::bad_alloc&) {
-    throw FailureError(makeFailure(FailureKind::kMemory, 2));
+    throw FailureError(makeFailure(FailureKind::kMemory, kLineRowTables));
   }
   count_ = entries - 1;
   double* sums = inverse_.data();

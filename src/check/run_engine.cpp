@@ -108,7 +108,7 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
       }
       const ResistorRow& row = *read.row;
       if (row.values.size() >= static_cast<size_t>(kOverflowRowLength))
-        throw FailureError(makeFailure(FailureKind::kOverflow, 2));
+        throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
       results.append(rowLine(rowIndex, row, settings));
       poll.check();  // the first poll of a row comes after its row line, at its first connection
       analyseRow(row, settings, results, poll);
@@ -122,9 +122,10 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
   } catch (const FailureError& error) {
     outcome.kind = RunOutcome::Kind::kFailed;
     outcome.failure = error.failure();
+    if (outcome.failure.line == 0) outcome.failure.line = kLineReadRows;  // a workbook damaged further down
   } catch (const std::bad_alloc&) {
     outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = makeFailure(FailureKind::kMemory, 2);
+    outcome.failure = makeFailure(FailureKind::kMemory, kLineRowTables);
   }
   outcome.rowsCompleted = rowIndex;
   return outcome;
@@ -139,6 +140,7 @@ RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, Re
     RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::kFailed;
     outcome.failure = error.failure();
+    if (outcome.failure.line == 0) outcome.failure.line = kLineOpenFile;
     return outcome;
   }
 }

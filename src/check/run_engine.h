@@ -15,6 +15,11 @@ namespace tarvelin {
 
 enum class Mode { kCheckRows, kAccuracy };
 
+// Numbers of the run's statements that its failure message names ("..., строка N").
+inline constexpr int kLineOpenFile = 10;   // opening the table file
+inline constexpr int kLineReadRows = 11;   // reading the rows of the table
+inline constexpr int kLineRowTables = 12;  // the tables of a row
+
 struct RunSettings {
   Mode mode = Mode::kCheckRows;
   double shuntAccuracy = 3;     // decimal places of the shunt, 0..13

@@ -97,6 +97,7 @@ TEST(Checker, ExitStatuses) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_TRUE(missing.out.empty());
   EXPECT_NE(missing.err.find("Ошибка функции Command_Check_Click №1004"), std::string::npos);
+  EXPECT_NE(missing.err.find("', строка 10\n"), std::string::npos);  // the statement that opens the file
 
   std::string longRow = "1";
   for (int i = 2; i <= 32; ++i) longRow += "," + std::to_string(i);
