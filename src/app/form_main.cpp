@@ -457,7 +457,7 @@ void Form_Main::Command_Check_Click() {
   settings.shuntAccuracy = *shunt;
   settings.analyserAccuracy = *analyser;
   settings.supplyVoltage = *voltage;
-  settings.shuntFlag = Check_Use_R_Measurement->checkState() == Qt::Checked;
+  settings.shuntFlag = Check_Use_R_Measurement->checkState() != Qt::Unchecked;  // ticked or greyed
   settings.mode = Option_Check_Matrix->isChecked() ? Mode::kCheckRows : Mode::kAccuracy;
   settings.goodResultsOnly = Check_Good_Results_Only->checkState() == Qt::Checked;
   settings.decimalSeparator = regionalDecimalSeparator().toStdString();

@@ -142,6 +142,9 @@ void WrapCheckBox::paintEvent(QPaintEvent*) {
 bool WrapCheckBox::hitButton(const QPoint& pos) const {
   return rect().contains(pos);
 }
+void WrapCheckBox::nextCheckState() {
+  setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
 
 void WrapRadioButton::paintEvent(QPaintEvent*) {
   paintWrapped(this, QStyle::PE_IndicatorRadioButton, QStyle::PM_ExclusiveIndicatorWidth,

@@ -32,6 +32,7 @@ class WrapButton : public QPushButton {
 };
 
 // A check box and an option button whose caption wraps beside the indicator; the whole area is clickable.
+// A click on the check box ticks or clears it: the greyed state is set by the program only, never by a click.
 class WrapCheckBox : public QCheckBox {
  public:
   using QCheckBox::QCheckBox;
@@ -39,6 +40,7 @@ class WrapCheckBox : public QCheckBox {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& pos) const override;
+  void nextCheckState() override;
 };
 
 class WrapRadioButton : public QRadioButton {

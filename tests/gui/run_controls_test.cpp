@@ -215,6 +215,26 @@ TEST_F(RunControls, FieldThatIsNoNumberFailsTheRun) {
   EXPECT_TRUE(form_->Command_Check->isEnabled());
 }
 
+// The run takes the shunt in series whenever the box is not clear: ticked, or greyed as a settings file may
+// leave it.
+TEST_F(RunControls, ShuntFlagUnlessTheBoxIsClear) {
+  const std::pair<Qt::CheckState, bool> cases[] = {
+      {Qt::Unchecked, false}, {Qt::Checked, true}, {Qt::PartiallyChecked, true}};
+  for (auto [state, flag] : cases) {
+    SCOPED_TRACE(int(state));
+    std::optional<bool> seen;
+    form_->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
+      seen = settings.shuntFlag;
+      return RunOutcome{};
+    });
+    form_->Check_Use_R_Measurement->setTristate(true);
+    form_->Check_Use_R_Measurement->setCheckState(state);
+    runCheck(*form_);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, flag);
+  }
+}
+
 TEST_F(RunControls, CancelShowsCancellingAndStopsTheRun) {
   engine_.untilCancel = true;
   QString captionAfterClick;

@@ -129,6 +129,20 @@ TEST_F(WindowSettings, CheckBoxValuesAndRange) {
   }
 }
 
+// A greyed box comes only from the settings file; the user's clicks tick and clear it, never grey it again.
+TEST_F(WindowSettings, ClicksOnARestoredGreyedBoxOnlyTickAndClear) {
+  writeDefaultSettings();
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Clear_Listbox_Results", "2");
+  auto form = makeForm();
+  QCheckBox* box = form->Check_Clear_Listbox_Results;
+  ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);
+  const Qt::CheckState expected[] = {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked};
+  for (Qt::CheckState state : expected) {
+    box->click();
+    EXPECT_EQ(box->checkState(), state);
+  }
+}
+
 TEST_F(WindowSettings, OtherDirectionsDoNothing) {
   auto form = makeForm();
   vSettings(*form, 2);
