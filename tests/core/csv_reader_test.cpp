@@ -71,6 +71,22 @@ TEST(CsvReader, MissingFileIsAFileFailure) {
   }
 }
 
+TEST(CsvReader, DirectoryIsAFileFailure) {
+  // Named like a table and like a workbook: neither is read as one (reading a directory throws from the
+  // stream, and opening a pipe would wait for a writer).
+  for (const char* name : {"folder.csv", "folder.xlsx"}) {
+    auto dir = std::filesystem::temp_directory_path() / ("tarvelin_csv_" + std::string(name));
+    std::filesystem::create_directories(dir);
+    try {
+      openWorkbook(dir.string());
+      ADD_FAILURE() << name;
+    } catch (const FailureError& e) {
+      EXPECT_EQ(e.failure().kind, FailureKind::kFile);
+      EXPECT_NE(e.failure().description.find("это не обычный файл"), std::string::npos) << name;
+    }
+  }
+}
+
 TEST(RowReader, RowsEndAtTheFirstEmptyCell) {
   auto book = openWorkbook(writeTemp("rows.csv", "100,220,,330\n\"4,7\",4.70\n\n5\n"));
   RowReadResult first = readRow(*book, 0, ",");

@@ -209,7 +209,12 @@ CellValue csvCellValue(const std::string& field) {
 std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throwFileFailure(path, std::strerror(errno));
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  try {  // the stream buffer throws on a read error of the device
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throwFileFailure(path, "ошибка чтения");
+  }
   if (in.bad()) throwFileFailure(path, "ошибка чтения");
   return std::make_unique<CsvWorkbook>(std::move(content));
 }
