@@ -8,7 +8,7 @@
 
 namespace tarvelin {
 
-// Empty, a number written with "." (exponent form allowed), TRUE/FALSE, a date (m/d/yyyy, m/d, yyyy-mm-dd),
+// Empty, a number written with "." (exponent form and "," grouping in threes allowed), TRUE/FALSE, a date (m/d/yyyy, m/d, yyyy-mm-dd),
 // else text.
 CellValue csvCellValue(const std::string& field);
 
