@@ -32,6 +32,11 @@ TEST(CsvReader, FieldValues) {
       {"2020-01-02", Type::kDate, 43832}, {"4,7", Type::kText, 0},  {"abc", Type::kText, 0},
       {" ", Type::kText, 0},         {"13/45/2020", Type::kText, 0}, {"1e", Type::kText, 0},
       {"", Type::kEmpty, 0},
+      // Digits grouped in threes are one number (a quoted field); other commas leave the text for the regional
+      // conversion ("4,7" is 4.7 under a decimal comma, where "4,700" must not become 4.7).
+      {"4,700", Type::kNumber, 4700},   {"12,345,678.5", Type::kNumber, 12345678.5},
+      {"-1,000", Type::kNumber, -1000}, {"1,0000", Type::kText, 0},  {"1,000,00", Type::kText, 0},
+      {",100", Type::kText, 0},         {"100,", Type::kText, 0},    {"1.000,5", Type::kText, 0},
   };
   for (const auto& c : cases) {
     CellValue v = csvCellValue(c.field);
@@ -68,6 +73,22 @@ TEST(CsvReader, MissingFileIsAFileFailure) {
   } catch (const FailureError& e) {
     EXPECT_EQ(e.failure().kind, FailureKind::kFile);
     EXPECT_NE(e.failure().description.find("/nonexistent/ряды.csv"), std::string::npos);
+  }
+}
+
+TEST(CsvReader, DirectoryIsAFileFailure) {
+  // Named like a table and like a workbook: neither is read as one (reading a directory throws from the
+  // stream, and opening a pipe would wait for a writer).
+  for (const char* name : {"folder.csv", "folder.xlsx"}) {
+    auto dir = std::filesystem::temp_directory_path() / ("tarvelin_csv_" + std::string(name));
+    std::filesystem::create_directories(dir);
+    try {
+      openWorkbook(dir.string());
+      ADD_FAILURE() << name;
+    } catch (const FailureError& e) {
+      EXPECT_EQ(e.failure().kind, FailureKind::kFile);
+      EXPECT_NE(e.failure().description.find("это не обычный файл"), std::string::npos) << name;
+    }
   }
 }
 

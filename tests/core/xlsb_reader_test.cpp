@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,7 @@ struct Package {
   std::string sheetType = "worksheet";
   std::string strings = {};  // no shared-string part when empty
   std::string styles = {};   // no style part when empty
+  std::string rels = {};     // the usual relationships of the workbook part when empty
 };
 
 std::string write(const Package& p, const std::string& name) {
@@ -201,6 +203,7 @@ std::string write(const Package& p, const std::string& name) {
                      "\" Target=\"worksheets/sheet1.bin\"/>"
                      "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.bin\"/>"
                      "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.bin\"/></Relationships>";
+  if (!p.rels.empty()) rels = p.rels;
   testing::ZipParts parts = {
       {"_rels/.rels",
        "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" Target=\"xl/workbook.bin\"/>"
@@ -285,6 +288,9 @@ TEST(XlsbReader, DamagedFilesGiveFileFailures) {
        {kOneSheetBook, kOneCell, "worksheet",
         rec(159, u32(0x7FFFFFFF) + u32(0x7FFFFFFF)) + rec(19, std::string(1, '\0') + u32(1000))},
        "часть «xl/sharedStrings.bin» повреждена"},
+      {"relationship_bad_character_reference",
+       {kOneSheetBook, kOneCell, "worksheet", "", "", "<Relationships>&#99999999999;</Relationships>"},
+       "часть «xl/_rels/workbook.bin.rels» повреждена"},
       {"style_damaged",
        {kOneSheetBook, kOneCell, "worksheet", "", rec(617, u32(1)) + rec(47, std::string(2, '\0'))},
        "часть «xl/styles.bin» повреждена"},
@@ -300,6 +306,22 @@ TEST(XlsbReader, DamagedFilesGiveFileFailures) {
       EXPECT_EQ(e.failure().description, fileFailureText(path, c.reason));
     }
   }
+}
+
+TEST(XlsbReader, DateStyledNumbersOutsideTheDateRangeStayNumbers) {
+  auto real = [](uint32_t column, double v) {
+    std::string bits(8, '\0');
+    std::memcpy(bits.data(), &v, 8);
+    return rec(5, u32(column) + u32(0) + bits);
+  };
+  Package p;
+  p.styles = rec(617, u32(1)) + rec(47, std::string(2, '\0') + "\x0E" + std::string(13, '\0')) + rec(618, "");
+  p.sheet = sheetOf(rowHeader(0) + real(0, 45000) + real(1, 3000000) + real(2, -1));
+  auto book = openWorkbook(write(p, "date_range"));
+  EXPECT_EQ(book->cell(0, 0).type, Type::kDate);
+  EXPECT_EQ(book->cell(0, 1).type, Type::kNumber);  // past 9999-12-31: no date
+  EXPECT_EQ(book->cell(0, 1).number, 3000000);
+  EXPECT_EQ(book->cell(0, 2).type, Type::kNumber);  // before the first day
 }
 
 TEST(XlsbReader, RepeatedRowsAndCellsKeepTheLastRecord) {

@@ -8,8 +8,8 @@
 
 namespace tarvelin {
 
-// Empty, a number written with "." (exponent form allowed), TRUE/FALSE, a date (m/d/yyyy, m/d, yyyy-mm-dd),
-// else text.
+// Empty, a number written with "." (exponent form and "," grouping in threes allowed), TRUE/FALSE, a date
+// (m/d/yyyy, m/d, yyyy-mm-dd), else text.
 CellValue csvCellValue(const std::string& field);
 
 }  // namespace tarvelin

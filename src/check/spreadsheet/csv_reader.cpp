@@ -92,14 +92,26 @@ std::optional<double> numberOf(std::string_view s) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  // Digits with at most one ".", then an optional exponent; nothing else.
+  // Digits with at most one ".", then an optional exponent; nothing else. Before the "." a "," may group the
+  // digits in threes, as the application's en-US rules read "1,000" (a quoted field): 1000, not 1.
+  auto isDigit = [&s](size_t at) { return at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])); };
+  std::string plain;
   size_t i = 0;
   bool digits = false;
   bool point = false;
-  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == '.' && !point))) {
-    if (s[i] == '.') point = true;
-    else digits = true;
-    ++i;
+  while (i < s.size()) {
+    if (isDigit(i)) {
+      digits = true;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else if (s[i] == ',' && !point && isDigit(i - 1) && isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3) &&
+               !isDigit(i + 4)) {
+      ++i;
+      continue;
+    } else {
+      break;
+    }
+    plain.push_back(s[i++]);
   }
   if (!digits) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -108,12 +120,13 @@ std::optional<double> numberOf(std::string_view s) {
     if (j == s.size()) return std::nullopt;
     for (size_t k = j; k < s.size(); ++k)
       if (!std::isdigit(static_cast<unsigned char>(s[k]))) return std::nullopt;
+    plain.append(s.substr(i));
     i = s.size();
   }
   if (i != s.size()) return std::nullopt;
   double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }
 
@@ -209,7 +222,12 @@ CellValue csvCellValue(const std::string& field) {
 std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throwFileFailure(path, std::strerror(errno));
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  try {  // the stream buffer throws on a read error of the device
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throwFileFailure(path, "ошибка чтения");
+  }
   if (in.bad()) throwFileFailure(path, "ошибка чтения");
   return std::make_unique<CsvWorkbook>(std::move(content));
 }

@@ -1,4 +1,6 @@
 // Choosing the reader of a table file by its first bytes.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,9 @@ void throwFileFailure(const std::string& path, const std::string& reason) {
 }
 
 std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
+  // A directory cannot be read as a stream, and opening a pipe waits for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throwFileFailure(path, "это не обычный файл");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     int error = errno;

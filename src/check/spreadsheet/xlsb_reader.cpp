@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <orcus/exception.hpp>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "check/spreadsheet/utf8.h"
 #include "check/spreadsheet/zip_package.h"
 #include "check/spreadsheet/zip_relationships.h"
+#include "common/failure.h"
 
 namespace tarvelin {
 
@@ -23,6 +23,9 @@ constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxColumns = 16384;
 // The offset of the 1904 date system from the 1900 one: dates are handed on as 1900-system serials.
 constexpr double kDate1904Offset = 1462;
+// The serial number of the last day the application shows as a date (9999-12-31); a date-styled number outside
+// 0 to that day is shown as no date and reads as a number.
+constexpr double kLastDateSerial = 2958465;
 
 // Byte offsets into a part are kept in 32 bits.
 static_assert(ZipPackage::kMaxPartBytes <= std::numeric_limits<uint32_t>::max());
@@ -449,7 +452,7 @@ class XlsbWorkbook : public Workbook {
   }
 
   CellValue number(double v, uint32_t style) const {
-    if (style < dateStyles_.size() && dateStyles_[style])
+    if (style < dateStyles_.size() && dateStyles_[style] && v >= 0 && v < kLastDateSerial + 1)
       return CellValue::ofDate(date1904_ ? v + kDate1904Offset : v);
     return CellValue::ofNumber(v);
   }
@@ -533,7 +536,9 @@ std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path) {
   if (package.has(relsPart)) {
     try {
       rels = parseZipRelationships(package.read(relsPart), document);
-    } catch (const orcus::general_error&) {
+    } catch (const FailureError&) {
+      throw;
+    } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
       throwFileFailure(path, damagedPart(relsPart));
     }
   }
