@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/spreadsheet/binary_values.h"
 #include "check/spreadsheet/date_format.h"
 #include "check/spreadsheet/readers.h"
 #include "check/spreadsheet/utf8.h"
@@ -178,41 +179,6 @@ class Fields {
   std::string_view body_;
   size_t pos_ = 0;
 };
-
-// RkNumber: 30 bits of either a signed integer or the high bits of a double, optionally divided by 100.
-double rkValue(uint32_t rk) {
-  double v;
-  if (rk & 2) {
-    v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-  } else {
-    uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
-    std::memcpy(&v, &bits, sizeof v);
-  }
-  return (rk & 1) ? v / 100 : v;
-}
-
-std::string errorText(uint8_t code) {
-  switch (code) {
-    case 0x00:
-      return "#NULL!";
-    case 0x07:
-      return "#DIV/0!";
-    case 0x0F:
-      return "#VALUE!";
-    case 0x17:
-      return "#REF!";
-    case 0x1D:
-      return "#NAME?";
-    case 0x24:
-      return "#NUM!";
-    case 0x2A:
-      return "#N/A";
-    case 0x2B:
-      return "#GETTING_DATA";
-    default:
-      return "#N/A";
-  }
-}
 
 // RichStr (BrtSSTItem, BrtCellRString): a flags byte, then the whole text; formatting runs and phonetic text
 // follow it and are not needed, since the text already holds every run.
