@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "common/failure.h"
+#include "common/read_only_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -129,10 +130,6 @@ std::string fromFileText(std::string_view text) {
   return std::string(text);
 }
 #endif
-
-fs::path fsPath(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 // The whole file, or nothing when it does not exist or cannot be read.
 std::optional<std::string> readWholeFile(const fs::path& path) {
@@ -284,7 +281,7 @@ void replaceFile(const fs::path& path, const std::string& content) {
   }
   std::random_device random;
   fs::path temp = target;
-  temp += fs::path(".~" + std::to_string(random()) + ".tmp");
+  temp += fs::path(".~" + std::to_string(std::random_device{}()) + ".tmp");
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return;
@@ -317,7 +314,7 @@ void replaceFile(const fs::path& path, const std::string& content) {
 std::string sRead_Ini(const std::string& path, const std::string& section, const std::string& key) {
   int step = kStepReadFile;
   try {
-    std::optional<std::string> content = readWholeFile(fsPath(path));
+    std::optional<std::string> content = readWholeFile(pathFromUtf8(path));
     if (!content) return {};
     step = kStepLookUp;
     std::string fileSection = toFileText(trimmed(section));
@@ -337,7 +334,7 @@ void vWrite_Ini(const std::string& path, const std::string& section, const std::
                 const std::string& value) {
   int step = kStepReadFile;
   try {
-    fs::path filePath = fsPath(path);
+    fs::path filePath = pathFromUtf8(path);
     std::error_code error;
     std::string content;
     if (fs::exists(filePath, error)) {

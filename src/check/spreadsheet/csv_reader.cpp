@@ -2,16 +2,14 @@
 // quoted fields with "" escapes and line breaks inside, numbers with ".", TRUE/FALSE, m/d/yyyy and
 // yyyy-mm-dd dates. Rows are parsed on demand, so reading stops where the table ends.
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "check/spreadsheet/csv_cells.h"
 #include "check/spreadsheet/readers.h"
+#include "common/read_only_file.h"
 
 namespace tarvelin {
 
@@ -220,15 +218,10 @@ CellValue csvCellValue(const std::string& field) {
 }
 
 std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throwFileFailure(path, std::strerror(errno));
+  ReadOnlyFile file(path);
+  if (!file.isOpen()) throwFileFailure(path, file.reason());
   std::string content;
-  try {  // the stream buffer throws on a read error of the device
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {
-    throwFileFailure(path, "ошибка чтения");
-  }
-  if (in.bad()) throwFileFailure(path, "ошибка чтения");
+  if (!file.readAll(content)) throwFileFailure(path, "ошибка чтения");
   return std::make_unique<CsvWorkbook>(std::move(content));
 }
 

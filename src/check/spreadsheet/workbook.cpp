@@ -1,13 +1,10 @@
 // Choosing the reader of a table file by its first bytes.
-#include <sys/stat.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "check/spreadsheet/readers.h"
 #include "common/failure.h"
+#include "common/read_only_file.h"
 #include "common/texts.h"
 
 namespace tarvelin {
@@ -21,20 +18,14 @@ void throwFileFailure(const std::string& path, const std::string& reason) {
 }
 
 std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
-  // A directory cannot be read as a stream, and opening a pipe waits for a writer.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throwFileFailure(path, "это не обычный файл");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    int error = errno;
-    if (error == ENOENT) throwFileFailure(path, "файл не найден");
-    if (error == EACCES) throwFileFailure(path, "нет прав на чтение");
-    throwFileFailure(path, std::strerror(error));
-  }
   unsigned char magic[8] = {};
-  in.read(reinterpret_cast<char*>(magic), sizeof magic);
-  std::streamsize got = in.gcount();
-  in.close();
+  size_t got = 0;
+  {
+    ReadOnlyFile file(path);
+    if (!file.isOpen()) throwFileFailure(path, file.reason());
+    got = file.size() < sizeof magic ? static_cast<size_t>(file.size()) : sizeof magic;
+    if (!file.readAt(0, magic, got)) throwFileFailure(path, "ошибка чтения");
+  }
   if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) return openZipWorkbook(path);
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (got == 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path);

@@ -5,12 +5,9 @@
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +20,7 @@
 #include "check/spreadsheet/readers.h"
 #include "check/spreadsheet/utf8.h"
 #include "common/failure.h"
+#include "common/read_only_file.h"
 
 namespace tarvelin {
 
@@ -486,21 +484,15 @@ GsfInput* childNamed(GsfInfile* dir, const char* name) {
 }  // namespace
 
 std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == EACCES) throwFileFailure(path, "нет прав на чтение");
-    throwFileFailure(path, "файл не найден");
-  }
-  if (!S_ISREG(st.st_mode)) throwFileFailure(path, "это не обычный файл");
-  if (st.st_size == 0) throwFileFailure(path, "файл пуст");
+  uint64_t fileSize = 0;
   {
+    ReadOnlyFile file(path);
+    if (!file.isOpen()) throwFileFailure(path, file.reason());
+    fileSize = file.size();
+    if (file.size() == 0) throwFileFailure(path, "файл пуст");
     unsigned char head[4] = {};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throwFileFailure(path, "нет прав на чтение");
-    size_t got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    if (got == 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) &&
-        head[3] == 0)
+    if (file.size() >= 4 && file.readAt(0, head, 4) && head[0] == 0x09 &&
+        (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0)
       throwFileFailure(path, kOldFormat);
   }
   initGsf();
@@ -509,10 +501,7 @@ std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
   GObjectRef input{gsf_input_stdio_new(path.c_str(), &error)};
   if (error) g_error_free(error);
   error = nullptr;
-  if (!input.object) {
-    if (::access(path.c_str(), R_OK) != 0) throwFileFailure(path, "нет прав на чтение");
-    throwFileFailure(path, kDamaged);
-  }
+  if (!input.object) throwFileFailure(path, kDamaged);
   GObjectRef ole{gsf_infile_msole_new(GSF_INPUT(input.object), &error)};
   if (error) g_error_free(error);
   if (!ole.object) throwFileFailure(path, "файл повреждён или не является книгой Excel");
@@ -529,7 +518,7 @@ std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
   GsfInput* in = GSF_INPUT(stream.object);
   gsf_off_t size = gsf_input_size(in);
   // The stream is made of the file's own sectors, so it cannot be longer than the file.
-  if (size <= 0 || size > st.st_size) throwFileFailure(path, kDamaged);
+  if (size <= 0 || static_cast<uint64_t>(size) > fileSize) throwFileFailure(path, kDamaged);
   std::string data(static_cast<size_t>(size), '\0');
   constexpr size_t kChunk = 1 << 16;
   for (size_t done = 0; done < data.size();) {

@@ -3,12 +3,8 @@
 // hostile package ends in a file failure, never in a huge allocation or a crash.
 #include "check/spreadsheet/zip_package.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <orcus/sax_parser.hpp>
@@ -19,6 +15,7 @@
 
 #include "check/spreadsheet/readers.h"
 #include "check/spreadsheet/zip_relationships.h"
+#include "common/read_only_file.h"
 
 namespace tarvelin {
 
@@ -41,11 +38,10 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
-// A read-only file seen through pread(); reads outside the file throw orcus::zip_error, which orcus passes
-// on to us.
+// The package file as orcus reads it; reads outside the file throw orcus::zip_error, which orcus passes on.
 class FileStream : public orcus::zip_archive_stream {
  public:
-  FileStream(int fd, size_t size) : fd_(fd), size_(size) {}
+  explicit FileStream(const ReadOnlyFile& file) : file_(file), size_(static_cast<size_t>(file.size())) {}
   size_t size() const override { return size_; }
   size_t tell() const override { return pos_; }
   void seek(size_t pos) override {
@@ -54,13 +50,7 @@ class FileStream : public orcus::zip_archive_stream {
   }
   void read(unsigned char* buffer, size_t length) const override {
     if (length > size_ || pos_ > size_ - length) throw orcus::zip_error("read beyond the end");
-    size_t done = 0;
-    while (done < length) {
-      ssize_t got = ::pread(fd_, buffer + done, length - done, static_cast<off_t>(pos_ + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) throw orcus::zip_error("read failed");
-      done += static_cast<size_t>(got);
-    }
+    if (!file_.readAt(pos_, buffer, length)) throw orcus::zip_error("read failed");
   }
   void readAt(size_t pos, unsigned char* buffer, size_t length) {
     seek(pos);
@@ -68,7 +58,7 @@ class FileStream : public orcus::zip_archive_stream {
   }
 
  private:
-  int fd_;
+  const ReadOnlyFile& file_;
   size_t size_;
   size_t pos_ = 0;
 };
@@ -205,7 +195,7 @@ bool relationshipTypeIs(const std::string& type, std::string_view lastSegment) {
 }
 
 struct ZipPackage::Impl {
-  int fd = -1;
+  std::unique_ptr<ReadOnlyFile> file;
   size_t fileSize = 0;
   std::unique_ptr<FileStream> stream;
   std::unique_ptr<orcus::zip_archive> archive;
@@ -214,8 +204,8 @@ struct ZipPackage::Impl {
   std::unordered_map<std::string, size_t> byLowerName;  // part names compare without case
 
   ~Impl() {
-    archive.reset();
-    if (fd >= 0) ::close(fd);
+    archive.reset();  // orcus reads through the stream until it is gone
+    stream.reset();
   }
 
   // Reads the central directory ourselves: orcus's index carries no sizes we could check.
@@ -270,18 +260,11 @@ struct ZipPackage::Impl {
 };
 
 ZipPackage::ZipPackage(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
-  impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (impl_->fd < 0) {
-    int error = errno;
-    if (error == ENOENT || error == ENOTDIR) throwFileFailure(path, "файл не найден");
-    if (error == EACCES || error == EPERM) throwFileFailure(path, "нет прав на чтение");
-    throwFileFailure(path, std::strerror(error));
-  }
-  struct stat st {};
-  if (::fstat(impl_->fd, &st) != 0 || !S_ISREG(st.st_mode)) throwFileFailure(path, "это не обычный файл");
-  if (st.st_size == 0) throwFileFailure(path, "файл пуст");
-  impl_->fileSize = static_cast<size_t>(st.st_size);
-  impl_->stream = std::make_unique<FileStream>(impl_->fd, impl_->fileSize);
+  impl_->file = std::make_unique<ReadOnlyFile>(path);
+  if (!impl_->file->isOpen()) throwFileFailure(path, impl_->file->reason());
+  if (impl_->file->size() == 0) throwFileFailure(path, "файл пуст");
+  impl_->fileSize = static_cast<size_t>(impl_->file->size());
+  impl_->stream = std::make_unique<FileStream>(*impl_->file);
   try {
     if (!impl_->indexCentralDirectory()) throwFileFailure(path, kNotZip);
     impl_->archive = std::make_unique<orcus::zip_archive>(impl_->stream.get());
