@@ -17,6 +17,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+// shellapi.h needs the declarations of windows.h first.
+#include <shellapi.h>
 #define isatty _isatty
 #define fileno _fileno
 #else
@@ -160,9 +163,39 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   return options;
 }
 
+#ifdef _WIN32
+// Windows hands main() its arguments in the 8-bit code page; paths and values are taken as UTF-8 like
+// everywhere else, and the lines go out as UTF-8.
+std::vector<std::string> utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) {
+      int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      std::string text(bytes > 0 ? static_cast<size_t>(bytes - 1) : 0, '\0');
+      if (bytes > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
+      arguments.push_back(std::move(text));
+    }
+    LocalFree(wide);
+  }
+  return arguments;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> arguments = utf8Arguments();
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  if (!arguments.empty()) {
+    argc = static_cast<int>(arguments.size());
+    argv = pointers.data();
+  }
+#endif
   const std::string separator = QLocale::system().decimalPoint().toStdString();
   Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
   std::signal(SIGINT, onInterrupt);
