@@ -35,7 +35,8 @@ ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path) {
     systemMessage_ = "код ошибки " + std::to_string(error);
     // A folder cannot be opened this way; say so rather than "no permission".
     DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) status_ = Status::kNotRegular;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      status_ = Status::kNotRegular;
     return;
   }
   if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -125,11 +126,16 @@ bool ReadOnlyFile::readAll(std::string& out) const {
 
 std::string ReadOnlyFile::reason() const {
   switch (status_) {
-    case Status::kOpen: return {};
-    case Status::kNotFound: return "файл не найден";
-    case Status::kNoPermission: return "нет прав на чтение";
-    case Status::kNotRegular: return "это не обычный файл";
-    case Status::kOtherError: break;
+    case Status::kOpen:
+      return {};
+    case Status::kNotFound:
+      return "файл не найден";
+    case Status::kNoPermission:
+      return "нет прав на чтение";
+    case Status::kNotRegular:
+      return "это не обычный файл";
+    case Status::kOtherError:
+      break;
   }
   return systemMessage_.empty() ? std::string("ошибка чтения") : systemMessage_;
 }

@@ -8,6 +8,7 @@
 
 #include "check/spreadsheet/workbook.h"
 #include "common/failure.h"
+#include "support/expect_cells.h"
 #include "support/ole2_writer.h"
 #include "support/stored_zip.h"
 
@@ -85,24 +86,8 @@ std::string writeBook(const std::string& name, const std::string& stream,
   return path;
 }
 
-struct Expect {
-  int row, column;
-  Type type;
-  double number;
-  std::string text;
-};
-
-void expectCells(const Workbook& book, const std::vector<Expect>& cells, const std::string& where) {
-  for (const auto& e : cells) {
-    CellValue v = book.cell(e.row, e.column);
-    SCOPED_TRACE(where + " cell " + std::to_string(e.row) + "," + std::to_string(e.column));
-    EXPECT_EQ(v.type, e.type);
-    if (e.type == Type::kText || e.type == Type::kError)
-      EXPECT_EQ(v.text, e.text);
-    else
-      EXPECT_EQ(v.number, e.number);
-  }
-}
+using tarvelin::testing::Expect;
+using tarvelin::testing::expectCells;
 
 TEST(XlsReader, ReadsTheRecordsOfTheActiveSheet) {
   std::string xf = u16(0) + std::string(16, '\0');

@@ -12,6 +12,7 @@
 
 #include "check/spreadsheet/workbook.h"
 #include "common/failure.h"
+#include "support/expect_cells.h"
 #include "support/stored_zip.h"
 
 namespace tarvelin {
@@ -60,24 +61,8 @@ void patch(ZipParts& parts, const std::string& part, const std::string& from, co
   FAIL() << part;
 }
 
-struct Expect {
-  int row, column;
-  Type type;
-  double number;
-  std::string text;
-};
-
-void expectCells(const Workbook& book, const std::vector<Expect>& cells, const std::string& where) {
-  for (const auto& e : cells) {
-    CellValue v = book.cell(e.row, e.column);
-    SCOPED_TRACE(where + " cell " + std::to_string(e.row) + "," + std::to_string(e.column));
-    EXPECT_EQ(v.type, e.type);
-    if (e.type == Type::kText || e.type == Type::kError)
-      EXPECT_EQ(v.text, e.text);
-    else
-      EXPECT_EQ(v.number, e.number);
-  }
-}
+using tarvelin::testing::Expect;
+using tarvelin::testing::expectCells;
 
 // A book written by libxlsxwriter whose second sheet is active; cached booleans and errors are patched in,
 // since the library writes only numbers and texts as formula results.

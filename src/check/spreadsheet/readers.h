@@ -18,5 +18,7 @@ std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path);
 // "Не удается открыть файл «NAME»: REASON": the description of a file failure.
 std::string fileFailureText(const std::string& path, const std::string& reason);
 [[noreturn]] void throwFileFailure(const std::string& path, const std::string& reason);
+// "часть «PART» повреждена": the reason for a damaged part of a zip package.
+std::string damagedPart(const std::string& part);
 
 }  // namespace tarvelin

@@ -17,6 +17,8 @@ void throwFileFailure(const std::string& path, const std::string& reason) {
   throw FailureError(makeFailure(FailureKind::kFile, fileFailureText(path, reason)));
 }
 
+std::string damagedPart(const std::string& part) { return "часть «" + part + "» повреждена"; }
+
 std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
   unsigned char magic[8] = {};
   size_t got = 0;

@@ -19,6 +19,24 @@ struct CellValue {
   static CellValue ofDate(double serial) { return {Type::kDate, serial, {}}; }
   static CellValue ofBool(bool b) { return {Type::kBool, b ? 1.0 : 0.0, {}}; }
   static CellValue ofError(std::string t) { return {Type::kError, 0, std::move(t)}; }
+  // A stored value of any type: `number` serves numbers, dates and truth values, `t` texts and errors.
+  static CellValue of(Type type, double number, std::string t) {
+    switch (type) {
+      case Type::kNumber:
+        return ofNumber(number);
+      case Type::kDate:
+        return ofDate(number);
+      case Type::kBool:
+        return ofBool(number != 0);
+      case Type::kText:
+        return ofText(std::move(t));
+      case Type::kError:
+        return ofError(std::move(t));
+      case Type::kEmpty:
+        break;
+    }
+    return empty();
+  }
 };
 
 // The active sheet of an opened workbook. Rows and columns count from 0. A reader may read lazily, so cell()
@@ -30,8 +48,8 @@ class Workbook {
 };
 
 // Opens a table file read-only and takes its active sheet. The reader is chosen by the file's content (a zip
-// package, an OLE2 compound file, else text read as .csv), not by its name. Throws FailureError with kind kFile
-// and a Russian description naming the file when it cannot be read.
+// package, an OLE2 compound file, else text read as .csv), not by its name. Throws FailureError with kind
+// kFile and a Russian description naming the file when it cannot be read.
 std::unique_ptr<Workbook> openWorkbook(const std::string& path);
 
 }  // namespace tarvelin

@@ -275,21 +275,8 @@ class XlsWorkbook : public Workbook {
     auto c = std::lower_bound(cells_.begin(), cells_.end(), key,
                               [](const StoredCell& a, uint32_t k) { return a.key < k; });
     if (c == cells_.end() || c->key != key) return CellValue::empty();
-    switch (c->type) {
-      case CellValue::Type::kNumber:
-        return CellValue::ofNumber(c->number);
-      case CellValue::Type::kDate:
-        return CellValue::ofDate(c->number);
-      case CellValue::Type::kBool:
-        return CellValue::ofBool(c->number != 0);
-      case CellValue::Type::kText:
-        return CellValue::ofText(textOf(c->text));
-      case CellValue::Type::kError:
-        return CellValue::ofError(textOf(c->text));
-      case CellValue::Type::kEmpty:
-        break;
-    }
-    return CellValue::empty();
+    const bool textual = c->type == CellValue::Type::kText || c->type == CellValue::Type::kError;
+    return CellValue::of(c->type, c->number, textual ? textOf(c->text) : std::string());
   }
 
  private:

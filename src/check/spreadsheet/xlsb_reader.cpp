@@ -69,10 +69,6 @@ enum RecordType : uint32_t {
 // A structural fault of the current part; turned into the file failure naming the part.
 struct Damaged {};
 
-std::string damagedPart(const std::string& part) {
-  return "часть «" + part + "» повреждена";
-}
-
 struct Record {
   uint32_t type = 0;
   std::string_view body;
@@ -497,27 +493,11 @@ std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path) {
   if (book.sheetCount == 0) throwFileFailure(path, "в книге нет листов");
   const SheetEntry& active = book.active;
 
-  std::vector<ZipRelationship> rels;
-  std::string relsPart = relationshipsPartOf(document);
-  if (package.has(relsPart)) {
-    try {
-      rels = parseZipRelationships(package.read(relsPart), document);
-    } catch (const FailureError&) {
-      throw;
-    } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
-      throwFileFailure(path, damagedPart(relsPart));
-    }
-  }
-  std::string sheetPart, sheetType, sharedPart, stylesPart;
-  for (const auto& r : rels) {
-    if (r.id == active.relId && sheetPart.empty()) {
-      sheetPart = r.target;
-      sheetType = r.type;
-    }
-    if (relationshipTypeIs(r.type, "sharedStrings") && sharedPart.empty()) sharedPart = r.target;
-    if (relationshipTypeIs(r.type, "styles") && stylesPart.empty()) stylesPart = r.target;
-  }
-  if (sheetPart.empty()) throwFileFailure(path, "в книге не найден лист «" + active.name + "»");
+  const WorkbookParts parts = workbookParts(package, document, active.relId, active.name);
+  const std::string& sheetPart = parts.sheet;
+  const std::string& sheetType = parts.sheetType;
+  const std::string& sharedPart = parts.sharedStrings;
+  const std::string& stylesPart = parts.styles;
   if (relationshipTypeIs(sheetType, "chartsheet") || relationshipTypeIs(sheetType, "dialogsheet"))
     throwFileFailure(path, "активный лист книги не является листом с ячейками");
 

@@ -177,10 +177,6 @@ class LocalNames {
   bool inDeclaration_ = false;
 };
 
-std::string damagedPart(const std::string& part) {
-  return "часть «" + part + "» повреждена";
-}
-
 // orcus's parser trusts the length that a UTF-8 lead byte announces: on a broken sequence it steps over the
 // bytes that follow, at the end of the text past the buffer, and then reads on or fails its own assertion
 // (found by fuzzing). So a part must be well-formed UTF-8, as XML requires, before it is parsed. The blanks
@@ -626,21 +622,8 @@ class XlsxWorkbook : public Workbook {
     auto first = cells_.cells.begin() + r->first, last = first + r->count;
     auto c = std::lower_bound(first, last, column, [](const StoredCell& a, int b) { return a.column < b; });
     if (c == last || c->column != column) return CellValue::empty();
-    switch (c->type) {
-      case CellValue::Type::kNumber:
-        return CellValue::ofNumber(c->number);
-      case CellValue::Type::kDate:
-        return CellValue::ofDate(c->number);
-      case CellValue::Type::kBool:
-        return CellValue::ofBool(c->number != 0);
-      case CellValue::Type::kText:
-        return CellValue::ofText(textOf(c->text));
-      case CellValue::Type::kError:
-        return CellValue::ofError(textOf(c->text));
-      case CellValue::Type::kEmpty:
-        break;
-    }
-    return CellValue::empty();
+    const bool textual = c->type == CellValue::Type::kText || c->type == CellValue::Type::kError;
+    return CellValue::of(c->type, c->number, textual ? textOf(c->text) : std::string());
   }
 
   // Parses the sheet, up to the table's end when `stop`; otherwise whole, once.
@@ -692,24 +675,10 @@ std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
   const SheetEntry& active =
       book.sheets[static_cast<size_t>(book.activeTab) < book.sheets.size() ? book.activeTab : 0];
 
-  std::vector<ZipRelationship> rels;
-  std::string relsPart = relationshipsPartOf(document);
-  if (package.has(relsPart)) {
-    try {
-      rels = parseZipRelationships(package.read(relsPart), document);
-    } catch (const FailureError&) {
-      throw;
-    } catch (const std::exception&) {
-      throwFileFailure(path, damagedPart(relsPart));
-    }
-  }
-  std::string sheetPart, sharedPart, stylesPart;
-  for (const auto& r : rels) {
-    if (r.id == active.relId && sheetPart.empty()) sheetPart = r.target;
-    if (relationshipTypeIs(r.type, "sharedStrings") && sharedPart.empty()) sharedPart = r.target;
-    if (relationshipTypeIs(r.type, "styles") && stylesPart.empty()) stylesPart = r.target;
-  }
-  if (sheetPart.empty()) throwFileFailure(path, "в книге не найден лист «" + active.name + "»");
+  const WorkbookParts parts = workbookParts(package, document, active.relId, active.name);
+  const std::string& sheetPart = parts.sheet;
+  const std::string& sharedPart = parts.sharedStrings;
+  const std::string& stylesPart = parts.styles;
 
   SharedStringsHandler strings;
   if (!sharedPart.empty() && package.has(sharedPart))

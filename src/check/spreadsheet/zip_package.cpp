@@ -15,6 +15,7 @@
 
 #include "check/spreadsheet/readers.h"
 #include "check/spreadsheet/zip_relationships.h"
+#include "common/failure.h"
 #include "common/read_only_file.h"
 
 namespace tarvelin {
@@ -347,6 +348,33 @@ std::string ZipPackage::officeDocument() const {
   for (const char* usual : {"xl/workbook.xml", "xl/workbook.bin"})
     if (has(usual)) return impl_->find(usual)->name;
   throwFileFailure(path_, "файл не является книгой Excel");
+}
+
+WorkbookParts workbookParts(const ZipPackage& package, const std::string& document,
+                            const std::string& sheetRelId, const std::string& sheetName) {
+  std::vector<ZipRelationship> rels;
+  const std::string relsPart = relationshipsPartOf(document);
+  if (package.has(relsPart)) {
+    try {
+      rels = parseZipRelationships(package.read(relsPart), document);
+    } catch (const FailureError&) {
+      throw;
+    } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
+      throwFileFailure(package.path(), damagedPart(relsPart));
+    }
+  }
+  WorkbookParts parts;
+  for (const auto& r : rels) {
+    if (r.id == sheetRelId && parts.sheet.empty()) {
+      parts.sheet = r.target;
+      parts.sheetType = r.type;
+    }
+    if (relationshipTypeIs(r.type, "sharedStrings") && parts.sharedStrings.empty())
+      parts.sharedStrings = r.target;
+    if (relationshipTypeIs(r.type, "styles") && parts.styles.empty()) parts.styles = r.target;
+  }
+  if (parts.sheet.empty()) throwFileFailure(package.path(), "в книге не найден лист «" + sheetName + "»");
+  return parts;
 }
 
 }  // namespace tarvelin

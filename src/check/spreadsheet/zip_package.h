@@ -7,6 +7,22 @@
 
 namespace tarvelin {
 
+// The parts a workbook part points to.
+struct WorkbookParts {
+  std::string sheet;          // the part of the active sheet
+  std::string sheetType;      // its relationship type
+  std::string sharedStrings;  // "" when the book has none
+  std::string styles;         // "" when the book has none
+};
+
+class ZipPackage;
+
+// Reads the relationships of the workbook part `document` and finds the sheet of relationship `sheetRelId`
+// and the shared strings and styles. Throws the file failure for a damaged relationships part, and for a
+// sheet (named `sheetName` in the message) that the relationships do not name.
+WorkbookParts workbookParts(const ZipPackage& package, const std::string& document,
+                            const std::string& sheetRelId, const std::string& sheetName);
+
 class ZipPackage {
  public:
   // Largest decompressed part we read; larger parts are a damaged or hostile file.
