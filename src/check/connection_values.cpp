@@ -89,8 +89,11 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
   if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
-  const uint64_t available = availableMemoryBytes();
-  if (available != 0 && bytes + kMemoryReserve > available) throw FailureError(makeFailure(FailureKind::kMemory, kLineRowTables));
+  // Tables below the reserve are asked of the system only as allocations (a failure is still the memory
+  // outcome): reading the system's figures for every short row would cost more than the row itself.
+  const uint64_t available = bytes + bytes / 2 >= kMemoryReserve ? availableMemoryBytes() : 0;
+  if (available != 0 && bytes + kMemoryReserve > available)
+    throw FailureError(makeFailure(FailureKind::kMemory, kLineRowTables));
   // Parallel merges read from a copy of the shorter list: half a table more, when that fits too.
   const bool parallel = poll.threads() > 1 && entries >= 2 * kParallelMerge &&
                         (available == 0 || bytes + bytes / 2 + kMemoryReserve <= available);

@@ -38,27 +38,30 @@ uint64_t availableMemoryBytes() {
   if (GlobalMemoryStatusEx(&status)) return status.ullAvailPhys;
   return 0;
 #else
+  uint64_t bytes = 0;
   std::ifstream meminfo("/proc/meminfo");
-  std::string line;
-  while (std::getline(meminfo, line)) {
+  for (std::string line; std::getline(meminfo, line);) {
     if (line.rfind("MemAvailable:", 0) == 0) {
-      std::istringstream in(line.substr(13));
-      uint64_t kib = 0;
-      in >> kib;
-      uint64_t bytes = kib * 1024;
-      // A container's own limit may be lower than what the kernel reports for the whole machine.
-      for (const char* path : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
-        std::ifstream limitFile(path);
-        std::ifstream usageFile(std::string(path).find("memory.max") != std::string::npos
-                                    ? "/sys/fs/cgroup/memory.current"
-                                    : "/sys/fs/cgroup/memory/memory.usage_in_bytes");
-        uint64_t limit = 0, usage = 0;
-        if (limitFile >> limit && usageFile >> usage && limit > usage && limit - usage < bytes) bytes = limit - usage;
-      }
-      return bytes;
+      std::istringstream(line.substr(13)) >> bytes;
+      bytes *= 1024;
+      break;
     }
   }
-  return 0;
+  if (bytes == 0) return 0;
+  // A container's own limit may be lower than what the kernel reports for the whole machine.
+  struct CgroupFiles {
+    const char* limit;
+    const char* usage;
+  };
+  for (const CgroupFiles& files : {CgroupFiles{"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
+                                   CgroupFiles{"/sys/fs/cgroup/memory/memory.limit_in_bytes",
+                                               "/sys/fs/cgroup/memory/memory.usage_in_bytes"}}) {
+    uint64_t limit = 0, usage = 0;
+    if (std::ifstream(files.limit) >> limit && std::ifstream(files.usage) >> usage && limit > usage &&
+        limit - usage < bytes)
+      bytes = limit - usage;
+  }
+  return bytes;
 #endif
 }
 
