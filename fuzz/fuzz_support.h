@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "../tests/support/stored_zip.h"
 #include "check/spreadsheet/workbook.h"
 #include "common/failure.h"
 
@@ -30,6 +32,29 @@ inline void readTable(const std::string& path, std::initializer_list<std::pair<i
     for (const auto& [row, column] : farCells) book->cell(row, column);
   } catch (const FailureError&) {
   }
+}
+
+// Replaces the leading parts by the pieces of `input` cut at "\xFF\xFE"; parts beyond the pieces keep their
+// defaults, pieces beyond the parts are dropped.
+template <size_t N>
+void splitInto(const std::string& input, std::string (&parts)[N]) {
+  size_t start = 0;
+  for (size_t i = 0; i < N && start <= input.size(); ++i) {
+    size_t end = input.find("\xFF\xFE", start);
+    parts[i] = input.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+}
+
+// The input of a zip reader's target: written as it is when it starts like a zip, else made into a package by
+// `packageOf`; then the table is read back.
+template <typename PackageOf>
+void fuzzZipBook(const uint8_t* data, size_t size, const std::string& path, PackageOf packageOf) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  bool raw = size >= 2 && data[0] == 'P' && data[1] == 'K';
+  testing::writeFile(path, raw ? input : packageOf(input));
+  readTable(path, {{5000, 0}, {1048575, 16383}});
 }
 
 }  // namespace tarvelin::fuzzing

@@ -23,13 +23,7 @@ std::string packageOf(const std::string& input) {
                   9),
       std::string("\xe9\x04\x04\x02\x00\x00\x00\x2f\x04\x00\x00\x00\x00\x2f\x04\x00\x00\x0e\x00\xea\x04\x00",
                   22)};
-  size_t start = 0;
-  for (int i = 0; i < 4 && start <= input.size(); ++i) {
-    size_t end = input.find("\xFF\xFE", start);
-    parts[i] = input.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
+  tarvelin::fuzzing::splitInto(input, parts);
   return tarvelin::testing::storedZip({
       {"_rels/.rels",
        "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" Target=\"xl/workbook.bin\"/>"
@@ -49,9 +43,6 @@ std::string packageOf(const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = tarvelin::fuzzing::tempPath("fuzz_xlsb");
-  std::string input(reinterpret_cast<const char*>(data), size);
-  bool raw = size >= 2 && data[0] == 'P' && data[1] == 'K';
-  tarvelin::testing::writeFile(path, raw ? input : packageOf(input));
-  tarvelin::fuzzing::readTable(path, {{5000, 0}, {1048575, 16383}});
+  tarvelin::fuzzing::fuzzZipBook(data, size, path, packageOf);
   return 0;
 }

@@ -19,13 +19,7 @@ std::string packageOf(const std::string& input) {
       "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
       "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>"
       "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>"};
-  size_t start = 0;
-  for (int i = 0; i < 5 && start <= input.size(); ++i) {
-    size_t end = input.find("\xFF\xFE", start);
-    parts[i] = input.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
+  tarvelin::fuzzing::splitInto(input, parts);
   return tarvelin::testing::storedZip({
       {"_rels/.rels",
        "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/>"
@@ -42,9 +36,6 @@ std::string packageOf(const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = tarvelin::fuzzing::tempPath("fuzz_xlsx");
-  std::string input(reinterpret_cast<const char*>(data), size);
-  bool raw = size >= 2 && data[0] == 'P' && data[1] == 'K';
-  tarvelin::testing::writeFile(path, raw ? input : packageOf(input));
-  tarvelin::fuzzing::readTable(path, {{5000, 0}, {1048575, 16383}});
+  tarvelin::fuzzing::fuzzZipBook(data, size, path, packageOf);
   return 0;
 }
