@@ -74,6 +74,23 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
   appendAccuracyResults(found, accuracy, settings.goodResultsOnly, settings.decimalSeparator, results);
 }
 
+// The failure of the exception being handled; `line` names the failing statement when the failure does not.
+// Anything but our own failures and exhausted memory is an unexpected failure of the run, never a crash.
+Failure currentFailure(int line) {
+  Failure failure;
+  try {
+    throw;
+  } catch (const FailureError& error) {
+    failure = error.failure();
+  } catch (const std::bad_alloc&) {
+    failure = makeFailure(FailureKind::kMemory);
+  } catch (...) {
+    failure = makeFailure(FailureKind::kOther);
+  }
+  if (failure.line == 0) failure.line = line;
+  return failure;
+}
+
 }  // namespace
 
 std::string Progress::caption(const std::string& separator) const {
@@ -119,13 +136,9 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
     }
   } catch (const RunCancelled&) {
     outcome.kind = RunOutcome::Kind::kCancelled;
-  } catch (const FailureError& error) {
+  } catch (...) {
     outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = error.failure();
-    if (outcome.failure.line == 0) outcome.failure.line = kLineReadRows;  // a workbook damaged further down
-  } catch (const std::bad_alloc&) {
-    outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = makeFailure(FailureKind::kMemory, kLineRowTables);
+    outcome.failure = currentFailure(kLineReadRows);  // a workbook damaged further down, or a row's tables
   }
   outcome.rowsCompleted = rowIndex;
   return outcome;
@@ -133,16 +146,16 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
 
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
                         ProgressSink& progress, const std::atomic<bool>& cancel) {
+  std::unique_ptr<Workbook> book;
   try {
-    auto book = openWorkbook(path);
-    return runCheck(*book, settings, results, progress, cancel);
-  } catch (const FailureError& error) {
+    book = openWorkbook(path);
+  } catch (...) {
     RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = error.failure();
-    if (outcome.failure.line == 0) outcome.failure.line = kLineOpenFile;
+    outcome.failure = currentFailure(kLineOpenFile);
     return outcome;
   }
+  return runCheck(*book, settings, results, progress, cancel);
 }
 
 }  // namespace tarvelin

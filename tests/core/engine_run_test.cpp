@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "check/connections.h"
@@ -99,6 +100,27 @@ TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcome) {
     for (int i = 0; i < 24; ++i) t += i ? " 100" : "100";
     return t;
   }()) + ".");
+}
+
+// A reader that fails in a way of its own in the middle of a table.
+class BrokenBook : public Workbook {
+ public:
+  CellValue cell(int row, int column) const override {
+    if (row == 1) throw std::runtime_error("unexpected");
+    return column < 2 ? CellValue::ofNumber(100.0 + column) : CellValue::empty();
+  }
+};
+
+TEST(EngineRun, AnUnexpectedReaderFailureEndsTheRunAsAFailure) {
+  LineList lines;
+  std::atomic<bool> cancel{false};
+  CancelAfter sink(cancel, 1 << 30);
+  RunOutcome outcome = runCheck(BrokenBook{}, RunSettings{}, lines, sink, cancel);
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
+  EXPECT_EQ(outcome.failure.kind, FailureKind::kOther);
+  EXPECT_EQ(outcome.failure.line, kLineReadRows);
+  EXPECT_EQ(outcome.rowsCompleted, 1);
+  EXPECT_EQ(lines.lines().back(), ".");
 }
 
 class Captions : public ProgressSink {
