@@ -51,7 +51,6 @@ constexpr double kLinkPointSize = 9.6;
 
 // Statement numbers of Command_Check_Click for its own failures.
 constexpr int kLineReadSettings = 9;
-constexpr int kLineRunRows = kLineReadRows;
 
 QString fromUtf8(const char* text) {
   return QString::fromUtf8(text);
@@ -464,19 +463,8 @@ void Form_Main::Command_Check_Click() {
 
   WindowResults results(List_Results);
   WindowProgress progress(Label_Process, Label_Rows, List_Results);
-  RunOutcome outcome;
-  try {
-    outcome = engine_(path.toStdString(), settings, results, progress, cancel_);
-  } catch (const FailureError& e) {
-    outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = e.failure();
-  } catch (const std::bad_alloc&) {
-    outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = makeFailure(FailureKind::kMemory);
-  } catch (const std::exception&) {
-    outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = makeFailure(FailureKind::kOther, kLineRunRows);
-  }
+  // The engine turns every failure of the run into its outcome.
+  const RunOutcome outcome = engine_(path.toStdString(), settings, results, progress, cancel_);
 
   switch (outcome.kind) {
     case RunOutcome::Kind::kFailed:
