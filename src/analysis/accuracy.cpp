@@ -27,7 +27,8 @@ constexpr int64_t kStepChunk = int64_t{1} << 18;
 constexpr int64_t kProductBlock = 2048;
 
 // One chunk of neighbours k = begin .. end - 1 (begin >= 1).
-ShuntStep stepRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin, int64_t end) {
+ShuntStep stepRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin,
+                    int64_t end) {
   ShuntStep step;
   const double s = shuntFlag ? shunt : 0.0;
   // Ascending value t stands at descending[size - t].
@@ -80,16 +81,12 @@ double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
 
 ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll) {
   const int64_t upper = values.size() - 1;
-  const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
-  std::vector<ShuntStep> parts(static_cast<size_t>(chunks));
-  parallelChunks(
-      chunks, poll.threads(),
-      [&](int64_t c) {
-        const int64_t begin = 1 + c * kStepChunk;
-        parts[c] = stepRange(values, shuntFlag, shunt, begin, std::min(begin + kStepChunk, upper + 1));
-      },
+  const std::vector<ShuntStep> parts = chunkParts<ShuntStep>(
+      1, upper + 1, kStepChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) { return stepRange(values, shuntFlag, shunt, begin, end); },
       [&](int64_t done) {
-        poll(Progress{Progress::Stage::kAccuracy, shunt, 0, std::min(1 + done * kStepChunk, upper), upper + 1});
+        poll(Progress{Progress::Stage::kAccuracy, shunt, 0, std::min(1 + done * kStepChunk, upper),
+                      upper + 1});
       });
   // Chunks combine in order into the minimum over all neighbours and the number of products equal to it.
   ShuntStep step;
@@ -103,7 +100,8 @@ ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, doub
   return step;
 }
 
-AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings, WorkPoll& poll) {
+AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings,
+                               WorkPoll& poll) {
   double start = 0;
   double end = settings.shuntFlag ? settings.rowMaximum : 0;
   double step = settings.shuntFlag ? settings.rowMaximum / 10 : 1;
@@ -142,7 +140,8 @@ void appendAccuracyResults(const AccuracyResult& result, const AccuracySettings&
                  texts::kAccuracyShunt + numberText(roundHalfEven(result.lastShunt, shuntPlaces), separator) +
                  texts::kOhmEnd);
   results.append(std::string(texts::kVoltagePrefix) + resultNumber(voltage, separator) + texts::kVoltageUnit);
-  results.append(std::string(texts::kAnalyserPrefix) + resultNumber(analyser, separator) + texts::kAnalyserUnit);
+  results.append(std::string(texts::kAnalyserPrefix) + resultNumber(analyser, separator) +
+                 texts::kAnalyserUnit);
   const bool unsuitable = voltage > settings.supplyVoltage || analyser > settings.analyserAccuracy;
   if (!unsuitable) {
     results.append(texts::kVerdictGood);

@@ -28,9 +28,9 @@ struct DifferenceScan {
 };
 
 // Finds the masks whose connection value is exactly `minuend` or `subtrahend`. Sums are recomputed as the
-// enumeration computes them: 1 / R[lowest] + sum of the rest, the rest summed the same way. The walk is cut into
-// tasks by the subsets of the highest columns, which threads take in any order: values are distinct whenever
-// the masks are asked for, so each mask is found exactly once.
+// enumeration computes them: 1 / R[lowest] + sum of the rest, the rest summed the same way. The walk is cut
+// into tasks by the subsets of the highest columns, which threads take in any order: values are distinct
+// whenever the masks are asked for, so each mask is found exactly once.
 class MaskSearch {
  public:
   MaskSearch(const std::vector<double>& row, bool shuntFlag, double shunt, double minuend, double subtrahend)
@@ -71,7 +71,8 @@ class MaskSearch {
     if (value == subtrahend_) subtrahendMask_.store(mask, std::memory_order_relaxed);
   }
   bool done() const {
-    return minuendMask_.load(std::memory_order_relaxed) != 0 && subtrahendMask_.load(std::memory_order_relaxed) != 0;
+    return minuendMask_.load(std::memory_order_relaxed) != 0 &&
+           subtrahendMask_.load(std::memory_order_relaxed) != 0;
   }
   void visit(int below, double restSum, uint32_t restMask) {
     for (int b = below - 1; b >= 0 && !done(); --b) {
@@ -94,7 +95,8 @@ class MaskSearch {
 // Neighbour pairs per chunk of the scan: a few milliseconds of work.
 constexpr int64_t kScanChunk = int64_t{1} << 18;
 
-DifferenceScan scanRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin, int64_t end) {
+DifferenceScan scanRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin,
+                         int64_t end) {
   DifferenceScan scan;
   const double s = shuntFlag ? shunt : 0.0;
   double previous = shuntFlag ? values[begin] + s : values[begin];
@@ -118,15 +120,12 @@ DifferenceScan scanRange(const ConnectionValues& values, bool shuntFlag, double 
 // one only with a strictly smaller difference, exactly as one running minimum over all pairs.
 DifferenceScan scanDifferences(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll) {
   const int64_t upper = values.size() - 1;
-  const int64_t chunks = (upper + kScanChunk - 1) / kScanChunk;
-  std::vector<DifferenceScan> parts(static_cast<size_t>(chunks));
-  parallelChunks(
-      chunks, poll.threads(),
-      [&](int64_t c) {
-        const int64_t begin = c * kScanChunk;
-        parts[c] = scanRange(values, shuntFlag, shunt, begin, std::min(begin + kScanChunk, upper));
-      },
-      [&](int64_t done) { poll(Progress{Progress::Stage::kDiffOhms, 0, 0, std::min(done * kScanChunk, upper), upper}); });
+  const std::vector<DifferenceScan> parts = chunkParts<DifferenceScan>(
+      0, upper, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) { return scanRange(values, shuntFlag, shunt, begin, end); },
+      [&](int64_t done) {
+        poll(Progress{Progress::Stage::kDiffOhms, 0, 0, std::min(done * kScanChunk, upper), upper});
+      });
   DifferenceScan scan;
   for (const DifferenceScan& part : parts) {
     if (scan.runningMinimum > part.runningMinimum) {
@@ -157,9 +156,10 @@ void analyseUniqueness(const ConnectionValues& values, const std::vector<double>
   }
   MaskSearch search(row, shuntFlag, shunt, scan.minuend, scan.subtrahend);
   if (scan.runningMinimum < kMinimumStart) search.run(poll);
-  results.append(std::string(texts::kMinDiffOhms) + plainDecimalText(scan.smallest, separator) + texts::kRowEnd);
-  results.append(std::string(texts::kMinDiffSets) + sDec_To_Bin(search.minuendMask()) + texts::kMinDiffSetsAnd +
-                 sDec_To_Bin(search.subtrahendMask()) + texts::kRowEnd);
+  results.append(std::string(texts::kMinDiffOhms) + plainDecimalText(scan.smallest, separator) +
+                 texts::kRowEnd);
+  results.append(std::string(texts::kMinDiffSets) + sDec_To_Bin(search.minuendMask()) +
+                 texts::kMinDiffSetsAnd + sDec_To_Bin(search.subtrahendMask()) + texts::kRowEnd);
   poll(Progress{Progress::Stage::kDiffPercent, 0, 0, upper, upper});
   results.append(std::string(texts::kMinDiffPercent) + plainDecimalText(scan.smallestPercent, separator) +
                  texts::kRowEnd);

@@ -22,8 +22,8 @@ inline int threadCount(int requested) {
 }
 
 // Runs body(chunk) for chunk = 0 .. chunks - 1. The calling thread works too and calls between its chunks
-// poll(done chunks), which may throw (a cancel); the other threads then stop after their current chunk and the
-// exception leaves this function. Each chunk should take a few milliseconds at most.
+// poll(done chunks), which may throw (a cancel); the other threads then stop after their current chunk and
+// the exception leaves this function. Each chunk should take a few milliseconds at most.
 template <typename Body, typename Poll>
 void parallelChunks(int64_t chunks, int threads, Body&& body, Poll&& poll) {
   threads = static_cast<int>(std::min<int64_t>(threads, chunks));
@@ -72,6 +72,23 @@ void parallelChunks(int64_t chunks, int threads, Body&& body, Poll&& poll) {
   for (auto& w : workers) w.join();
   if (ownError) std::rethrow_exception(ownError);
   if (workerError) std::rethrow_exception(workerError);
+}
+
+// Cuts [first, last) into chunks of `chunk` entries, computes range(begin, end) of each on the threads and
+// returns the results in chunk order, for the caller to combine in that order. poll(done chunks) as above.
+template <typename Part, typename Range, typename Poll>
+std::vector<Part> chunkParts(int64_t first, int64_t last, int64_t chunk, int threads, Range&& range,
+                             Poll&& poll) {
+  const int64_t chunks = last > first ? (last - first + chunk - 1) / chunk : 0;
+  std::vector<Part> parts(static_cast<size_t>(chunks));
+  parallelChunks(
+      chunks, threads,
+      [&](int64_t c) {
+        const int64_t begin = first + c * chunk;
+        parts[static_cast<size_t>(c)] = range(begin, std::min(begin + chunk, last));
+      },
+      poll);
+  return parts;
 }
 
 }  // namespace tarvelin
