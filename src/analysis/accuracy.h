@@ -38,7 +38,8 @@ struct AccuracyResult {
 
 // Runs the sweep passes of one row: the first from 0 to the row maximum in ten steps (one value 0 without the
 // shunt flag), then refinements while the step is at least the shunt tolerance.
-AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings, WorkPoll& poll);
+AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings,
+                               WorkPoll& poll);
 
 // Appends the three result lines and the verdict (or, with goodOnly and parameters that do not suit, takes
 // the row's lines and the line before them out of the list).

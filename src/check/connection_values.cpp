@@ -1,6 +1,6 @@
-// Ordered connection values by merging: adding resistor b to every subset of the higher columns maps the sorted
-// sums L to merge(L, 1/R[b] + L), and adding a constant keeps L sorted. Every sum is computed exactly as one
-// connection computes it alone, so the table equals the sorted enumeration bit for bit.
+// Ordered connection values by merging: adding resistor b to every subset of the higher columns maps the
+// sorted sums L to merge(L, 1/R[b] + L), and adding a constant keeps L sorted. Every sum is computed exactly
+// as one connection computes it alone, so the table equals the sorted enumeration bit for bit.
 #include "check/connection_values.h"
 
 #include <algorithm>
@@ -63,8 +63,10 @@ void mergeParallel(double* sums, const double* left, int64_t m, double x, int64_
         int64_t hi = p < m ? p : m;
         while (lo < hi) {
           const int64_t mid = lo + (hi - lo) / 2;
-          if (left[mid] <= x + left[p - mid - 1]) lo = mid + 1;
-          else hi = mid;
+          if (left[mid] <= x + left[p - mid - 1])
+            lo = mid + 1;
+          else
+            hi = mid;
         }
         int64_t i = lo;
         int64_t j = p - lo;
@@ -82,7 +84,9 @@ void mergeParallel(double* sums, const double* left, int64_t m, double x, int64_
 
 }  // namespace
 
-uint64_t ConnectionValues::bytesFor(int n) { return (uint64_t{1} << n) * sizeof(double); }
+uint64_t ConnectionValues::bytesFor(int n) {
+  return (uint64_t{1} << n) * sizeof(double);
+}
 
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
   const int n = static_cast<int>(row.size());
@@ -114,13 +118,12 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
     const double x = 1 / row[b];
     if (parallel && m >= kParallelMerge) {
       // Copied in chunks too: gigabytes copied in one go would keep a cancel waiting for a second.
-      parallelChunks(
-          (m + kMergeChunk - 1) / kMergeChunk, poll.threads(),
-          [&](int64_t c) {
-            const int64_t begin = c * kMergeChunk;
-            std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left.data() + begin);
-          },
-          [&](int64_t) { poll(buildProgress(done / 2, count_)); });
+      parallelChunks((m + kMergeChunk - 1) / kMergeChunk, poll.threads(),
+                     [&](int64_t c) {
+                       const int64_t begin = c * kMergeChunk;
+                       std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left.data() + begin);
+                     },
+                     [&](int64_t) { poll(buildProgress(done / 2, count_)); });
       mergeParallel(sums, left.data(), m, x, done, count_, poll);
     } else {
       mergeInPlace(sums, m, x, done, count_, poll);

@@ -5,18 +5,17 @@
 #include <vector>
 
 #include "check/large_buffer.h"
-
 #include "check/work_poll.h"
 
 namespace tarvelin {
 
-// The connection values of a row of n values (2^n - 1 of them, without shunt) in ascending order. Each value is
-// 1 / sum over the connection's resistors of 1 / R[b], summed highest column first, exactly as a connection is
-// computed one by one; equal values may stand in any order among themselves.
+// The connection values of a row of n values (2^n - 1 of them, without shunt) in ascending order. Each value
+// is 1 / sum over the connection's resistors of 1 / R[b], summed highest column first, exactly as a
+// connection is computed one by one; equal values may stand in any order among themselves.
 class ConnectionValues {
  public:
-  // Builds the table; throws FailureError (kOverflow for 32 or more values, kMemory when the table does not fit
-  // the memory the system can give) before allocating, and RunCancelled from a poll.
+  // Builds the table; throws FailureError (kOverflow for 32 or more values, kMemory when the table does not
+  // fit the memory the system can give) before allocating, and RunCancelled from a poll.
   ConnectionValues(const std::vector<double>& row, WorkPoll& poll);
 
   int64_t size() const { return count_; }  // 2^n - 1

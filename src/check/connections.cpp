@@ -28,7 +28,9 @@ namespace {
 std::atomic<uint64_t> memoryForTesting{0};
 }  // namespace
 
-void setAvailableMemoryForTesting(uint64_t bytes) { memoryForTesting = bytes; }
+void setAvailableMemoryForTesting(uint64_t bytes) {
+  memoryForTesting = bytes;
+}
 
 uint64_t availableMemoryBytes() {
   if (uint64_t forced = memoryForTesting.load()) return forced;

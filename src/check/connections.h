@@ -15,7 +15,8 @@ inline constexpr int kOverflowRowLength = 32;
 
 // The memory the system can give now, in bytes (available physical memory); 0 when unknown.
 uint64_t availableMemoryBytes();
-// Makes availableMemoryBytes() report `bytes` (0 restores the system's figure); for tests of the memory limit.
+// Makes availableMemoryBytes() report `bytes` (0 restores the system's figure); for tests of the memory
+// limit.
 void setAvailableMemoryForTesting(uint64_t bytes);
 
 }  // namespace tarvelin

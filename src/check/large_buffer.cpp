@@ -30,9 +30,13 @@ LargeBuffer::LargeBuffer(size_t count) : count_(count), bytes_(count * sizeof(do
   data_ = new double[count];
 }
 
-LargeBuffer::~LargeBuffer() { release(); }
+LargeBuffer::~LargeBuffer() {
+  release();
+}
 
-LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept { *this = std::move(other); }
+LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept {
+  *this = std::move(other);
+}
 
 LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
   if (this != &other) {

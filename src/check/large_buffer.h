@@ -1,5 +1,5 @@
-// Uninitialised arrays of doubles for a row's tables, backed by huge pages where the system offers them: first
-// touching gigabytes of small pages costs more than the work on them.
+// Uninitialised arrays of doubles for a row's tables, backed by huge pages where the system offers them:
+// first touching gigabytes of small pages costs more than the work on them.
 #pragma once
 
 #include <cstddef>

@@ -14,7 +14,9 @@ bool isEmpty(const CellValue& v) {
 
 }  // namespace
 
-bool rowPresent(const Workbook& book, int row) { return !isEmpty(book.cell(row, 0)); }
+bool rowPresent(const Workbook& book, int row) {
+  return !isEmpty(book.cell(row, 0));
+}
 
 RowReadResult readRow(const Workbook& book, int row, const std::string& separator, int maxValues) {
   RowReadResult result;
@@ -23,8 +25,10 @@ RowReadResult readRow(const Workbook& book, int row, const std::string& separato
     CellValue cell = book.cell(row, column);
     if (isEmpty(cell)) break;
     std::optional<double> value;
-    if (cell.type == CellValue::Type::kNumber) value = cell.number;
-    else if (cell.type == CellValue::Type::kText) value = parseRegionalNumber(cell.text, separator);
+    if (cell.type == CellValue::Type::kNumber)
+      value = cell.number;
+    else if (cell.type == CellValue::Type::kText)
+      value = parseRegionalNumber(cell.text, separator);
     if (!value || !(*value > 0)) {
       result.bad = BadCell{row, column};
       return result;

@@ -20,7 +20,8 @@ std::string trimmed(const std::string& text) {
 }
 
 std::string rowLine(int rowIndex, const ResistorRow& row, const RunSettings& settings) {
-  std::string line = std::string(texts::kRowLinePrefix) + std::to_string(rowIndex + 1) + ": " + trimmed(row.text);
+  std::string line =
+      std::string(texts::kRowLinePrefix) + std::to_string(rowIndex + 1) + ": " + trimmed(row.text);
   if (settings.mode == Mode::kCheckRows && settings.shuntFlag) {
     return line + texts::kRowLineShunt + numberText(roundHalfEven(0.0, 10), settings.decimalSeparator) +
            texts::kOhmEnd;
@@ -43,7 +44,8 @@ void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPol
   }
 }
 
-void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, ResultList& results, WorkPoll& poll) {
+void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, ResultList& results,
+                        WorkPoll& poll) {
   if (settings.mode == Mode::kAccuracy) {
     results.append(texts::kSingleValue);
     return;
@@ -64,7 +66,8 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
   ConnectionValues values(row.values, poll);
   if (settings.mode == Mode::kCheckRows) {
     checkRowsSweep(row, settings, poll, [&](double shunt) {
-      analyseUniqueness(values, row.values, settings.shuntFlag, shunt, settings.decimalSeparator, results, poll);
+      analyseUniqueness(values, row.values, settings.shuntFlag, shunt, settings.decimalSeparator, results,
+                        poll);
     });
     return;
   }
@@ -98,11 +101,16 @@ std::string Progress::caption(const std::string& separator) const {
   switch (stage) {
     case Stage::kEnumerate:
       return std::string(texts::kProgressEnumerate) + numberText(roundHalfEven(shunt, 10), separator) +
-             texts::kProgressEnumerateStep + numberText(step, separator) + texts::kProgressEnumerateEnd + counter;
-    case Stage::kSortConnections: return texts::kProgressSortConnections + counter;
-    case Stage::kDiffOhms: return texts::kProgressDiffOhms + counter;
-    case Stage::kMinuend: return texts::kProgressMinuend + counter;
-    case Stage::kDiffPercent: return texts::kProgressDiffPercent + counter;
+             texts::kProgressEnumerateStep + numberText(step, separator) + texts::kProgressEnumerateEnd +
+             counter;
+    case Stage::kSortConnections:
+      return texts::kProgressSortConnections + counter;
+    case Stage::kDiffOhms:
+      return texts::kProgressDiffOhms + counter;
+    case Stage::kMinuend:
+      return texts::kProgressMinuend + counter;
+    case Stage::kDiffPercent:
+      return texts::kProgressDiffPercent + counter;
     case Stage::kAccuracy:
       return std::string(texts::kProgressAccuracy) + numberText(roundHalfEven(shunt, 10), separator) +
              texts::kProgressAccuracyEnd + counter;
@@ -110,8 +118,8 @@ std::string Progress::caption(const std::string& separator) const {
   return counter;
 }
 
-RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
-                    const std::atomic<bool>& cancel) {
+RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
+                    ProgressSink& progress, const std::atomic<bool>& cancel) {
   RunOutcome outcome;
   WorkPoll poll(progress, cancel, threadCount(settings.threads));
   int rowIndex = 0;

@@ -22,13 +22,13 @@ inline constexpr int kLineRowTables = 12;  // the tables of a row
 
 struct RunSettings {
   Mode mode = Mode::kCheckRows;
-  double shuntAccuracy = 3;     // decimal places of the shunt, 0..13
-  double analyserAccuracy = 3;  // decimal places of a volt the analyser resolves, 0..21
-  double supplyVoltage = 5;     // volts, > 0
-  bool shuntFlag = false;       // the shunt in series with every connection
-  bool goodResultsOnly = false; // accuracy mode: drop the rows whose parameters do not suit
+  double shuntAccuracy = 3;            // decimal places of the shunt, 0..13
+  double analyserAccuracy = 3;         // decimal places of a volt the analyser resolves, 0..21
+  double supplyVoltage = 5;            // volts, > 0
+  bool shuntFlag = false;              // the shunt in series with every connection
+  bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
   std::string decimalSeparator = ",";  // the user's regional decimal separator
-  int threads = 0;              // worker threads for large tables; 0 = all cores
+  int threads = 0;                     // worker threads for large tables; 0 = all cores
 };
 
 // The result list of the window: lines in order.
@@ -44,12 +44,12 @@ class ResultList {
 // What the progress caption shows; the caption text is built only when asked for.
 struct Progress {
   enum class Stage {
-    kEnumerate,         // "Расчет параллельных соединений (в омах) с шунтом S Ом, шагом T Ом: k / total"
-    kSortConnections,   // "Сортировка параллельных соединений (в омах): k / total"
-    kDiffOhms,          // "Расчет разниц соединений (в омах): k / total"
-    kMinuend,           // "Поиск уменьшаемого минимальной разницы в омах: k / total"
-    kDiffPercent,       // "Расчет разниц (в %): k / total"
-    kAccuracy,          // "Расчет измерительной точности с шунтом S Ом (в зн): k / total"
+    kEnumerate,  // "Расчет параллельных соединений (в омах) с шунтом S Ом, шагом T Ом: k / total"
+    kSortConnections,  // "Сортировка параллельных соединений (в омах): k / total"
+    kDiffOhms,  // "Расчет разниц соединений (в омах): k / total"
+    kMinuend,  // "Поиск уменьшаемого минимальной разницы в омах: k / total"
+    kDiffPercent,  // "Расчет разниц (в %): k / total"
+    kAccuracy,  // "Расчет измерительной точности с шунтом S Ом (в зн): k / total"
   };
   Stage stage = Stage::kEnumerate;
   double shunt = 0;  // the shunt value, for kEnumerate and kAccuracy
@@ -78,8 +78,8 @@ struct RunOutcome {
 };
 
 // Runs the rows of an opened table. Failures of the workbook (FailureError) and of memory end as kFailed.
-RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
-                    const std::atomic<bool>& cancel);
+RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
+                    ProgressSink& progress, const std::atomic<bool>& cancel);
 
 // Opens the file read-only and runs it; a file that cannot be read ends as kFailed with kind kFile.
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,

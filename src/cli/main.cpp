@@ -53,7 +53,8 @@ const char* kUsage =
     "  --analyser-accuracy N     точность анализатора, знаков после запятой, 0…21 (по умолчанию 3)\n"
     "  --voltage V               напряжение источника питания, В, больше 0 (по умолчанию 5)\n"
     "  --good-only               показывать только подходящие результаты\n"
-    "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для accuracy)\n"
+    "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для "
+    "accuracy)\n"
     "  --threads N               число потоков для больших строк (по умолчанию все ядра)\n"
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
@@ -64,7 +65,8 @@ const char* kUsage =
 // On a terminal: the progress caption rewritten in place, at most every 100 ms.
 class TerminalProgress : public ProgressSink {
  public:
-  TerminalProgress(bool terminal, std::string separator) : terminal_(terminal), separator_(std::move(separator)) {}
+  TerminalProgress(bool terminal, std::string separator)
+      : terminal_(terminal), separator_(std::move(separator)) {}
   ~TerminalProgress() override { clear(); }
 
   void report(const Progress& progress) override {
@@ -130,9 +132,12 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       std::exit(kExitDone);
     } else if (arg == "--mode") {
       std::string mode = value();
-      if (mode == "rows") options.settings.mode = Mode::kCheckRows;
-      else if (mode == "accuracy") options.settings.mode = Mode::kAccuracy;
-      else usageError("режим «" + mode + "» неизвестен: rows или accuracy");
+      if (mode == "rows")
+        options.settings.mode = Mode::kCheckRows;
+      else if (mode == "accuracy")
+        options.settings.mode = Mode::kAccuracy;
+      else
+        usageError("режим «" + mode + "» неизвестен: rows или accuracy");
     } else if (arg == "--shunt-accuracy") {
       options.settings.shuntAccuracy = numberOption(arg, value(), separator, 0, 13, true);
     } else if (arg == "--analyser-accuracy") {
@@ -145,9 +150,12 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       options.settings.goodResultsOnly = true;
     } else if (arg == "--shunt") {
       std::string flag = value();
-      if (flag == "on") options.shunt = true;
-      else if (flag == "off") options.shunt = false;
-      else usageError("--shunt принимает on или off, а не «" + flag + "»");
+      if (flag == "on")
+        options.shunt = true;
+      else if (flag == "off")
+        options.shunt = false;
+      else
+        usageError("--shunt принимает on или off, а не «" + flag + "»");
     } else if (arg == "--") {
       if (i + 1 < argc) options.file = argv[++i];
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {

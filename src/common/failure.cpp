@@ -14,16 +14,26 @@ struct KindInfo {
 
 KindInfo infoOf(FailureKind kind) {
   switch (kind) {
-    case FailureKind::kOverflow: return {6, texts::kFailureOverflow};
-    case FailureKind::kMemory: return {7, texts::kFailureMemory};
-    case FailureKind::kIndex: return {9, texts::kFailureIndex};
-    case FailureKind::kDivisionByZero: return {11, texts::kFailureDivisionByZero};
-    case FailureKind::kTypeMismatch: return {13, texts::kFailureTypeMismatch};
-    case FailureKind::kObject: return {91, texts::kFailureObject};
-    case FailureKind::kClosed: return {364, texts::kFailureClosed};
-    case FailureKind::kNoApplication: return {429, texts::kFailureNoApplication};
-    case FailureKind::kFile: return {1004, texts::kFailureFile};
-    case FailureKind::kOther: break;
+    case FailureKind::kOverflow:
+      return {6, texts::kFailureOverflow};
+    case FailureKind::kMemory:
+      return {7, texts::kFailureMemory};
+    case FailureKind::kIndex:
+      return {9, texts::kFailureIndex};
+    case FailureKind::kDivisionByZero:
+      return {11, texts::kFailureDivisionByZero};
+    case FailureKind::kTypeMismatch:
+      return {13, texts::kFailureTypeMismatch};
+    case FailureKind::kObject:
+      return {91, texts::kFailureObject};
+    case FailureKind::kClosed:
+      return {364, texts::kFailureClosed};
+    case FailureKind::kNoApplication:
+      return {429, texts::kFailureNoApplication};
+    case FailureKind::kFile:
+      return {1004, texts::kFailureFile};
+    case FailureKind::kOther:
+      break;
   }
   return {5, texts::kFailureOther};
 }

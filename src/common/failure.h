@@ -1,4 +1,5 @@
-// A failure of a procedure: its kind, its number and its description, as the standard failure message shows them.
+// A failure of a procedure: its kind, its number and its description, as the standard failure message shows
+// them.
 #pragma once
 
 #include <stdexcept>
@@ -7,15 +8,15 @@
 namespace tarvelin {
 
 enum class FailureKind {
-  kOverflow,       // 6: a value does not fit its integer type
-  kMemory,         // 7: memory exhausted
-  kIndex,          // 9: index out of range
-  kDivisionByZero, // 11
-  kTypeMismatch,   // 13: a text that is no number
-  kObject,         // 91: object reference not set
-  kClosed,         // 364: the window was already closed (never shown)
-  kNoApplication,  // 429: the table reader cannot start (never shown by a run)
-  kFile,           // 1004: a table file that cannot be opened or read
+  kOverflow,        // 6: a value does not fit its integer type
+  kMemory,          // 7: memory exhausted
+  kIndex,           // 9: index out of range
+  kDivisionByZero,  // 11
+  kTypeMismatch,    // 13: a text that is no number
+  kObject,          // 91: object reference not set
+  kClosed,          // 364: the window was already closed (never shown)
+  kNoApplication,   // 429: the table reader cannot start (never shown by a run)
+  kFile,            // 1004: a table file that cannot be opened or read
   kOther,
 };
 
@@ -34,7 +35,8 @@ Failure makeFailure(FailureKind kind, std::string description, int line = 0);
 // Thrown inside the core; caught at the boundary of the procedure that reports it.
 class FailureError : public std::runtime_error {
  public:
-  explicit FailureError(Failure failure) : std::runtime_error(failure.description), failure_(std::move(failure)) {}
+  explicit FailureError(Failure failure)
+      : std::runtime_error(failure.description), failure_(std::move(failure)) {}
   const Failure& failure() const { return failure_; }
 
  private:

@@ -141,6 +141,8 @@ double roundHalfEven(double value, int places) {
   return std::nearbyint(scaled) / scale;
 }
 
-double roundToWhole(double value) { return std::nearbyint(value); }
+double roundToWhole(double value) {
+  return std::nearbyint(value);
+}
 
 }  // namespace tarvelin

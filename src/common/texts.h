@@ -31,7 +31,8 @@ inline constexpr const char* kAccuracyPrefix = "Измерит. точность
 inline constexpr const char* kAccuracyShunt = " при шунте ";
 inline constexpr const char* kVoltagePrefix = "Минимальное напряжение для достижения выставленной точности: ";
 inline constexpr const char* kVoltageUnit = "В.";
-inline constexpr const char* kAnalyserPrefix = "Минимальная точность для достижения выставленного напряжения: ";
+inline constexpr const char* kAnalyserPrefix =
+    "Минимальная точность для достижения выставленного напряжения: ";
 inline constexpr const char* kAnalyserUnit = "зн.";
 inline constexpr const char* kUnreachable = "∞";  // no finite value reaches the measuring accuracy
 inline constexpr const char* kVerdictGood = "Вывод: заданные параметры ПОДХОДЯТ для использования.";
@@ -55,10 +56,14 @@ inline constexpr const char* kProgressCounter = " / ";
 // Messages.
 inline constexpr const char* kBadCellPrefix = "Ошибка: в строке ";
 inline constexpr const char* kBadCellColumn = " стоблце ";
-inline constexpr const char* kBadCellEnd = " указано не положительное число. Операция прервана, результаты на экране.";
+inline constexpr const char* kBadCellEnd =
+    " указано не положительное число. Операция прервана, результаты на экране.";
 inline constexpr const char* kMemoryTitle = "Ошибка!";
+// The text stays one literal, so that it can be found as the user reads it.
+// clang-format off
 inline constexpr const char* kMemoryMessage =
     "Произошло переполнение памяти. Необходимо уменьшить количество чисел в анализируемой строке сопротивлений.";
+// clang-format on
 inline constexpr const char* kFailurePrefix = "Ошибка функции ";
 inline constexpr const char* kRunProcedure = "Command_Check_Click";
 
