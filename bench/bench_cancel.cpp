@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "check/run_engine.h"
-#include "reference/memory_workbook.h"
+#include "run/run_engine.h"
+#include "support/memory_workbook.h"
 
 namespace {
 

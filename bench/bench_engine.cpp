@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "check/run_engine.h"
-#include "reference/memory_workbook.h"
+#include "run/run_engine.h"
+#include "support/memory_workbook.h"
 #include "reference/reference_run.h"
 
 namespace {
@@ -78,7 +78,7 @@ Measured measure(bool engine, int n, Mode mode, int threads, unsigned limitSecon
     const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({benchRow(n)});
     const RunSettings settings = benchSettings(mode, threads);
     reference::LineList results;
-    reference::SilentProgress progress;
+    reference::NullProgress progress;
     const std::atomic<bool> cancel{false};
     const auto start = std::chrono::steady_clock::now();
     const RunOutcome outcome = engine ? runCheck(book, settings, results, progress, cancel)

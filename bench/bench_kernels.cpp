@@ -11,27 +11,12 @@
 #include "analysis/uniqueness.h"
 #include "check/connection_values.h"
 #include "check/large_buffer.h"
+#include "support/null_progress.h"
 
 namespace {
 
 using namespace tarvelin;
 using Clock = std::chrono::steady_clock;
-
-class NullSink : public ProgressSink {
- public:
-  void report(const Progress&) override {}
-};
-
-class NullList : public ResultList {
- public:
-  void append(const std::string&) override { ++count_; }
-  std::string last() const override { return {}; }
-  void removeLast() override {}
-  int count() const override { return count_; }
-
- private:
-  int count_ = 0;
-};
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -66,7 +51,7 @@ int main(int argc, char** argv) {
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> value(100, 200);
   const int threads = argc > 3 ? std::atoi(argv[3]) : 1;
-  NullSink sink;
+  NullProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel, threads);
   std::printf("| n | floor kernel, s | build, s | check-rows analysis, s | accuracy shunt step, s |\n|---|---|---|---|---|\n");
@@ -80,9 +65,9 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     ConnectionValues table(row, poll);
     double build = seconds(t0);
-    NullList list;
     t0 = Clock::now();
-    analyseUniqueness(table, row, false, 0, ",", list, poll);
+    volatile double smallest = analyseUniqueness(table, row, false, 0, poll).smallestDifference;
+    (void)smallest;
     double check = seconds(t0);
     t0 = Clock::now();
     volatile int ties = accuracyShuntStep(table, true, 50, poll).tieCount;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "../tests/support/ole2_writer.h"
-#include "../tests/support/stored_zip.h"
-#include "check/spreadsheet/workbook.h"
+#include "support/ole2_writer.h"
+#include "support/stored_zip.h"
+#include "workbook/workbook.h"
 
 namespace {
 

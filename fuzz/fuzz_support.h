@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "../tests/support/stored_zip.h"
-#include "check/spreadsheet/workbook.h"
+#include "support/stored_zip.h"
+#include "workbook/workbook.h"
 #include "common/failure.h"
 
 namespace tarvelin::fuzzing {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "../tests/support/ole2_writer.h"
-#include "../tests/support/stored_zip.h"
+#include "support/ole2_writer.h"
+#include "support/stored_zip.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../tests/support/stored_zip.h"
+#include "support/stored_zip.h"
 #include "fuzz_support.h"
 
 namespace {

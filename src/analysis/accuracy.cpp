@@ -7,17 +7,12 @@
 
 #include "check/parallel.h"
 #include "common/number_text.h"
-#include "common/texts.h"
 
 namespace tarvelin {
 
 namespace {
 
 constexpr int kTieCountCap = 32767;  // the tie counter is a 16-bit integer that stops at its largest value
-
-std::string resultNumber(double value, const std::string& separator) {
-  return std::isinf(value) && value > 0 ? texts::kUnreachable : numberText(value, separator);
-}
 
 // Neighbours per chunk of a shunt step: a few milliseconds of work.
 constexpr int64_t kStepChunk = int64_t{1} << 18;
@@ -130,27 +125,16 @@ AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySet
   }
 }
 
-void appendAccuracyResults(const AccuracyResult& result, const AccuracySettings& settings, bool goodOnly,
-                           const std::string& separator, ResultList& results) {
+AccuracyFigures accuracyFigures(const AccuracyResult& result, const AccuracySettings& settings) {
+  AccuracyFigures figures;
   const double accuracy = result.measuringAccuracy;
-  const double voltage = roundHalfEven((1 / accuracy) / std::pow(10.0, settings.analyserAccuracy), 3);
-  const double analyser = roundHalfEven(std::log10(1 / (settings.supplyVoltage * accuracy)), 3);
-  const int shuntPlaces = static_cast<int>(roundToWhole(settings.shuntAccuracy));
-  results.append(std::string(texts::kAccuracyPrefix) + plainDecimalText(accuracy, separator) +
-                 texts::kAccuracyShunt + numberText(roundHalfEven(result.lastShunt, shuntPlaces), separator) +
-                 texts::kOhmEnd);
-  results.append(std::string(texts::kVoltagePrefix) + resultNumber(voltage, separator) + texts::kVoltageUnit);
-  results.append(std::string(texts::kAnalyserPrefix) + resultNumber(analyser, separator) +
-                 texts::kAnalyserUnit);
-  const bool unsuitable = voltage > settings.supplyVoltage || analyser > settings.analyserAccuracy;
-  if (!unsuitable) {
-    results.append(texts::kVerdictGood);
-  } else if (goodOnly) {
-    for (int i = 0; i < 4 && results.count() > 0; ++i) results.removeLast();
-    if (results.count() > 0) results.removeLast();
-  } else {
-    results.append(texts::kVerdictBad);
-  }
+  figures.measuringAccuracy = accuracy;
+  figures.minSupplyVoltage = roundHalfEven((1 / accuracy) / std::pow(10.0, settings.analyserAccuracy), 3);
+  figures.minAnalyserAccuracy = roundHalfEven(std::log10(1 / (settings.supplyVoltage * accuracy)), 3);
+  figures.shunt = roundHalfEven(result.lastShunt, static_cast<int>(roundToWhole(settings.shuntAccuracy)));
+  figures.suitable = !(figures.minSupplyVoltage > settings.supplyVoltage ||
+                       figures.minAnalyserAccuracy > settings.analyserAccuracy);
+  return figures;
 }
 
 }  // namespace tarvelin

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/running_minimum.h"
 #include "check/connection_values.h"
 
 namespace tarvelin {
@@ -16,7 +17,7 @@ double dE_Count(double dValue, bool bFrom_Step, const std::string& separator = "
 
 // The smallest step product of one shunt value and how many step products equal it (at most 32767).
 struct ShuntStep {
-  double passMinimum = 999999999999999.0;
+  double passMinimum = kRunningMinimumStart;
   int tieCount = 0;
 };
 
@@ -41,9 +42,14 @@ struct AccuracyResult {
 AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings,
                                WorkPoll& poll);
 
-// Appends the three result lines and the verdict (or, with goodOnly and parameters that do not suit, takes
-// the row's lines and the line before them out of the list).
-void appendAccuracyResults(const AccuracyResult& result, const AccuracySettings& settings, bool goodOnly,
-                           const std::string& separator, ResultList& results);
+// What the accuracy lines of a row show.
+struct AccuracyFigures {
+  double measuringAccuracy = 0;
+  double shunt = 0;             // the best shunt, rounded to the shunt accuracy
+  double minSupplyVoltage = 0;  // volts, rounded to 3 places; +infinity when no voltage suffices
+  double minAnalyserAccuracy = 0;  // decimal places, rounded to 3; +infinity when none suffices
+  bool suitable = false;           // the supply voltage and the analyser accuracy of the settings suffice
+};
+AccuracyFigures accuracyFigures(const AccuracyResult& result, const AccuracySettings& settings);
 
 }  // namespace tarvelin

@@ -9,15 +9,13 @@
 
 #include "check/connections.h"
 #include "check/parallel.h"
-#include "common/number_text.h"
-#include "common/texts.h"
+#include "analysis/running_minimum.h"
 
 namespace tarvelin {
 
 namespace {
 
-// Every running minimum starts here.
-constexpr double kMinimumStart = 999999999999999.0;
+constexpr double kMinimumStart = kRunningMinimumStart;
 
 struct DifferenceScan {
   double runningMinimum = kMinimumStart;  // strict: the first pair with the smallest difference wins
@@ -141,28 +139,25 @@ DifferenceScan scanDifferences(const ConnectionValues& values, bool shuntFlag, d
 
 }  // namespace
 
-void analyseUniqueness(const ConnectionValues& values, const std::vector<double>& row, bool shuntFlag,
-                       double shunt, const std::string& separator, ResultList& results, WorkPoll& poll) {
+UniquenessResult analyseUniqueness(const ConnectionValues& values, const std::vector<double>& row,
+                                   bool shuntFlag, double shunt, WorkPoll& poll) {
+  UniquenessResult result;
   const int64_t upper = values.size() - 1;
-  const double smallestValue = shuntFlag ? values[0] + shunt : values[0];
-  const double largestValue = shuntFlag ? values[upper] + shunt : values[upper];
-  results.append(std::string(texts::kMinMaxPrefix) + plainDecimalText(smallestValue, separator) +
-                 texts::kMinMaxMiddle + plainDecimalText(largestValue, separator) + texts::kRowEnd);
-
+  result.smallestValue = shuntFlag ? values[0] + shunt : values[0];
+  result.largestValue = shuntFlag ? values[upper] + shunt : values[upper];
   DifferenceScan scan = scanDifferences(values, shuntFlag, shunt, poll);
   if (scan.smallest == 0) {
-    results.append(texts::kZeroDifference);
-    return;
+    result.equalConnections = true;
+    return result;
   }
   MaskSearch search(row, shuntFlag, shunt, scan.minuend, scan.subtrahend);
   if (scan.runningMinimum < kMinimumStart) search.run(poll);
-  results.append(std::string(texts::kMinDiffOhms) + plainDecimalText(scan.smallest, separator) +
-                 texts::kRowEnd);
-  results.append(std::string(texts::kMinDiffSets) + sDec_To_Bin(search.minuendMask()) +
-                 texts::kMinDiffSetsAnd + sDec_To_Bin(search.subtrahendMask()) + texts::kRowEnd);
+  result.smallestDifference = scan.smallest;
+  result.minuendMask = search.minuendMask();
+  result.subtrahendMask = search.subtrahendMask();
   poll(Progress{Progress::Stage::kDiffPercent, 0, 0, upper, upper});
-  results.append(std::string(texts::kMinDiffPercent) + plainDecimalText(scan.smallestPercent, separator) +
-                 texts::kRowEnd);
+  result.smallestPercent = scan.smallestPercent;
+  return result;
 }
 
 }  // namespace tarvelin

@@ -15,7 +15,7 @@
 #include <QWindow>
 
 #include "app/keyboard_layout.h"
-#include "app/message_box.h"
+#include "dialogs/message_box.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_settings.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "check/run_engine.h"
+#include "run/run_engine.h"
 
 class QCheckBox;
 class QGroupBox;

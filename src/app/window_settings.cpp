@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "app/form_main.h"
-#include "app/message_box.h"
+#include "dialogs/message_box.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"

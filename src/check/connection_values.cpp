@@ -90,14 +90,14 @@ uint64_t ConnectionValues::bytesFor(int n) {
 
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
   const int n = static_cast<int>(row.size());
-  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
+  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
   // Tables below the reserve are asked of the system only as allocations (a failure is still the memory
   // outcome): reading the system's figures for every short row would cost more than the row itself.
   const uint64_t available = bytes + bytes / 2 >= kMemoryReserve ? availableMemoryBytes() : 0;
   if (available != 0 && bytes + kMemoryReserve > available)
-    throw FailureError(makeFailure(FailureKind::kMemory, kLineRowTables));
+    throw FailureError(makeFailure(FailureKind::kMemory));
   // Parallel merges read from a copy of the shorter list: half a table more, when that fits too.
   const bool parallel = poll.threads() > 1 && entries >= 2 * kParallelMerge &&
                         (available == 0 || bytes + bytes / 2 + kMemoryReserve <= available);
@@ -106,7 +106,7 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
     inverse_ = LargeBuffer(static_cast<size_t>(entries));
     if (parallel) left = LargeBuffer(static_cast<size_t>(entries / 2));
   } catch (const std::bad_alloc&) {
-    throw FailureError(makeFailure(FailureKind::kMemory, kLineRowTables));
+    throw FailureError(makeFailure(FailureKind::kMemory));
   }
   count_ = entries - 1;
   double* sums = inverse_.data();

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "check/run_engine.h"
+#include "check/progress.h"
 
 namespace tarvelin {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "check/line_list.h"
-#include "check/run_engine.h"
+#include "run/line_list.h"
+#include "run/run_engine.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 

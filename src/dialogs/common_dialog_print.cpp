@@ -7,7 +7,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
-#include "app/message_box.h"
+#include "dialogs/message_box.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/current_failure.h"
 #include "dialogs/dialog_texts.h"

@@ -12,7 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "app/message_box.h"
+#include "dialogs/message_box.h"
 #include "common/texts.h"
 #include "dialogs/ansi_text.h"
 #include "dialogs/common_dialog.h"

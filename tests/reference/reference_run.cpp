@@ -10,7 +10,7 @@
 #include "check/connections.h"
 #include "common/number_text.h"
 #include "common/texts.h"
-#include "reference/memory_workbook.h"
+#include "support/memory_workbook.h"
 
 namespace tarvelin::reference {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check/run_engine.h"
+#include "run/run_engine.h"
 
 namespace tarvelin::reference {
 

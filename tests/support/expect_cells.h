@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/spreadsheet/workbook.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin::testing {
 

@@ -1,0 +1,65 @@
+// Result lines of the check-rows and accuracy analyses.
+#include "analysis/result_lines.h"
+
+#include <cmath>
+
+#include "check/connections.h"
+#include "common/number_text.h"
+#include "common/texts.h"
+
+namespace tarvelin {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string resultNumber(double value, const std::string& separator) {
+  return std::isinf(value) && value > 0 ? texts::kUnreachable : numberText(value, separator);
+}
+
+}  // namespace
+
+std::string rowLine(int rowNumber, const std::string& rowText, bool checkRowsWithShunt,
+                    const std::string& separator) {
+  std::string line = std::string(texts::kRowLinePrefix) + std::to_string(rowNumber) + ": " + trimmed(rowText);
+  if (checkRowsWithShunt)
+    return line + texts::kRowLineShunt + numberText(roundHalfEven(0.0, 10), separator) + texts::kOhmEnd;
+  return line + texts::kRowEnd;
+}
+
+void appendUniquenessLines(const UniquenessResult& result, const std::string& separator, Lines& lines) {
+  lines.push_back(std::string(texts::kMinMaxPrefix) + plainDecimalText(result.smallestValue, separator) +
+                  texts::kMinMaxMiddle + plainDecimalText(result.largestValue, separator) + texts::kRowEnd);
+  if (result.equalConnections) {
+    lines.push_back(texts::kZeroDifference);
+    return;
+  }
+  lines.push_back(std::string(texts::kMinDiffOhms) + plainDecimalText(result.smallestDifference, separator) +
+                  texts::kRowEnd);
+  lines.push_back(std::string(texts::kMinDiffSets) + sDec_To_Bin(result.minuendMask) + texts::kMinDiffSetsAnd +
+                  sDec_To_Bin(result.subtrahendMask) + texts::kRowEnd);
+  lines.push_back(std::string(texts::kMinDiffPercent) + plainDecimalText(result.smallestPercent, separator) +
+                  texts::kRowEnd);
+}
+
+void appendSingleValueLines(double value, const std::string& separator, Lines& lines) {
+  const std::string text = plainDecimalText(value, separator);
+  lines.push_back(std::string(texts::kMinMaxPrefix) + text + texts::kMinMaxMiddle + text + texts::kRowEnd);
+  lines.push_back(texts::kSingleValue);
+}
+
+void appendAccuracyLines(const AccuracyFigures& figures, const std::string& separator, Lines& lines) {
+  lines.push_back(std::string(texts::kAccuracyPrefix) + plainDecimalText(figures.measuringAccuracy, separator) +
+                  texts::kAccuracyShunt + numberText(figures.shunt, separator) + texts::kOhmEnd);
+  lines.push_back(std::string(texts::kVoltagePrefix) + resultNumber(figures.minSupplyVoltage, separator) +
+                  texts::kVoltageUnit);
+  lines.push_back(std::string(texts::kAnalyserPrefix) + resultNumber(figures.minAnalyserAccuracy, separator) +
+                  texts::kAnalyserUnit);
+  lines.push_back(figures.suitable ? texts::kVerdictGood : texts::kVerdictBad);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,38 @@
+// What the kernels tell their front end between chunks of work: the progress caption's data and the sink it
+// goes to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarvelin {
+
+// What the progress caption shows; the caption text is built only when asked for.
+struct Progress {
+  enum class Stage {
+    kEnumerate,  // "Расчет параллельных соединений (в омах) с шунтом S Ом, шагом T Ом: k / total"
+    kSortConnections,  // "Сортировка параллельных соединений (в омах): k / total"
+    kDiffOhms,  // "Расчет разниц соединений (в омах): k / total"
+    kMinuend,  // "Поиск уменьшаемого минимальной разницы в омах: k / total"
+    kDiffPercent,  // "Расчет разниц (в %): k / total"
+    kAccuracy,  // "Расчет измерительной точности с шунтом S Ом (в зн): k / total"
+  };
+  Stage stage = Stage::kEnumerate;
+  double shunt = 0;  // the shunt value, for kEnumerate and kAccuracy
+  double step = 0;   // the sweep step, for kEnumerate
+  int64_t k = 0;
+  int64_t total = 0;
+  std::string caption(const std::string& separator) const;
+};
+
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  // Called between chunks of work, at least every ~50 ms while a run computes. A window sink processes
+  // pending events here; it need not build the caption every time.
+  virtual void report(const Progress& progress) = 0;
+  // A row has ended: `rowsCompleted` rows are done and the last line of the list should be selected.
+  virtual void rowEnded(int rowsCompleted) { (void)rowsCompleted; }
+};
+
+}  // namespace tarvelin

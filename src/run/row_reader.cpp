@@ -1,0 +1,51 @@
+// Reading and checking the cells of one resistor row.
+#include "run/row_reader.h"
+
+#include "common/number_text.h"
+#include "common/texts.h"
+
+namespace tarvelin {
+
+namespace {
+
+bool isEmpty(const CellValue& v) {
+  return v.type == CellValue::Type::kEmpty || (v.type == CellValue::Type::kText && v.text.empty());
+}
+
+}  // namespace
+
+bool rowPresent(const Workbook& book, int row) {
+  return !isEmpty(book.cell(row, 0));
+}
+
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator, int maxValues) {
+  RowReadResult result;
+  ResistorRow data;
+  for (int column = 0;; ++column) {
+    CellValue cell = book.cell(row, column);
+    if (isEmpty(cell)) break;
+    std::optional<double> value;
+    if (cell.type == CellValue::Type::kNumber)
+      value = cell.number;
+    else if (cell.type == CellValue::Type::kText)
+      value = parseRegionalNumber(cell.text, separator);
+    if (!value || !(*value > 0)) {
+      result.bad = BadCell{row, column};
+      return result;
+    }
+    data.values.push_back(*value);
+    data.text += numberText(*value, separator);
+    data.text += ' ';
+    if (data.maximum < *value) data.maximum = *value;
+    if (static_cast<int>(data.values.size()) > maxValues) break;
+  }
+  result.row = std::move(data);
+  return result;
+}
+
+std::string badCellMessage(const BadCell& bad) {
+  return std::string(texts::kBadCellPrefix) + std::to_string(bad.row + 1) + texts::kBadCellColumn +
+         std::to_string(bad.column + 1) + texts::kBadCellEnd;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,39 @@
+// Reading one resistor row of the table: values from column 1 up to the first empty cell.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "workbook/workbook.h"
+
+namespace tarvelin {
+
+struct ResistorRow {
+  std::vector<double> values;  // ohms, index 0 = column 1; at least one value
+  std::string text;            // each value's number text followed by one blank
+  double maximum = 0;
+};
+
+// A cell that is no number greater than 0; row and column count from 0.
+struct BadCell {
+  int row = 0;
+  int column = 0;
+};
+
+// True when the cell in column 1 of the row is not empty. Empty means no content or the empty text.
+bool rowPresent(const Workbook& book, int row);
+
+// Reads the row; a numeric cell or a text that converts under the regional `separator` must be > 0.
+// Returns the bad cell instead when one is found. Reading stops after `maxValues` values (the caller's
+// limit for rows that are too long to enumerate anyway); the row then holds maxValues + 1 values.
+struct RowReadResult {
+  std::optional<ResistorRow> row;
+  BadCell bad;
+};
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator, int maxValues = 1 << 20);
+
+// The text of the message for a bad cell.
+std::string badCellMessage(const BadCell& bad);
+
+}  // namespace tarvelin

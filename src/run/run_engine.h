@@ -1,0 +1,61 @@
+// The check run without a window: rows in order, sweep passes, row ends, and how the run ended. The front end
+// (window or command line) owns the messages and the controls; the engine talks to it through ResultList,
+// ProgressSink and the cancel flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "run/row_reader.h"
+#include "workbook/workbook.h"
+#include "check/progress.h"
+#include "common/failure.h"
+
+namespace tarvelin {
+
+enum class Mode { kCheckRows, kAccuracy };
+
+// Numbers of the run's statements that its failure message names ("..., строка N").
+inline constexpr int kLineOpenFile = 10;   // opening the table file
+inline constexpr int kLineReadRows = 11;   // reading the rows of the table
+inline constexpr int kLineRowTables = 12;  // the tables of a row
+
+struct RunSettings {
+  Mode mode = Mode::kCheckRows;
+  double shuntAccuracy = 3;            // decimal places of the shunt, 0..13
+  double analyserAccuracy = 3;         // decimal places of a volt the analyser resolves, 0..21
+  double supplyVoltage = 5;            // volts, > 0
+  bool shuntFlag = false;              // the shunt in series with every connection
+  bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
+  std::string decimalSeparator = ",";  // the user's regional decimal separator
+  int threads = 0;                     // worker threads for large tables; 0 = all cores
+};
+
+// The result list of the window: lines in order.
+class ResultList {
+ public:
+  virtual ~ResultList() = default;
+  virtual void append(const std::string& line) = 0;
+  virtual std::string last() const = 0;  // "" when empty
+  virtual void removeLast() = 0;
+  virtual int count() const = 0;
+};
+
+struct RunOutcome {
+  enum class Kind { kFinished, kCancelled, kBadCell, kFailed };
+  Kind kind = Kind::kFinished;
+  BadCell bad;      // kBadCell
+  Failure failure;  // kFailed: kMemory gets the memory message, everything else the standard failure message
+  int rowsCompleted = 0;
+};
+
+// Runs the rows of an opened table. Failures of the workbook (FailureError) and of memory end as kFailed.
+RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
+                    ProgressSink& progress, const std::atomic<bool>& cancel);
+
+// Opens the file read-only and runs it; a file that cannot be read ends as kFailed with kind kFile.
+RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
+                        ProgressSink& progress, const std::atomic<bool>& cancel);
+
+}  // namespace tarvelin

@@ -1,0 +1,532 @@
+// Reader of BIFF8 workbooks (.xls, Excel 97-2003) in an OLE2 compound file opened with libgsf: the records
+// of the workbook globals (sheets, active sheet, date system, formats, shared strings) and the cell records
+// of the active sheet, with cached formula results. Older BIFF versions and encrypted books are refused.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "workbook/binary_values.h"
+#include "workbook/date_format.h"
+#include "workbook/readers.h"
+#include "workbook/utf8.h"
+#include "common/failure.h"
+#include "common/read_only_file.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr const char* kDamaged = "файл повреждён";
+constexpr const char* kOldFormat =
+    "книга сохранена в формате Excel 5.0/95 или более раннем, такие файлы не читаются; сохраните её в "
+    "формате "
+    "Excel 97-2003 (.xls) или .xlsx";
+constexpr const char* kEncrypted =
+    "книга защищена паролем (зашифрована) и не может быть прочитана; снимите пароль и сохраните её заново";
+constexpr const char* kNoCells = "активный лист книги не является листом с ячейками";
+
+constexpr double kLastDateSerial = 2958465;  // 9999-12-31
+constexpr double kDate1904Offset = 1462;
+
+enum Record : uint16_t {
+  kBof = 0x0809,
+  kEof = 0x000A,
+  kFilePass = 0x002F,
+  kWindow1 = 0x003D,
+  kBoundSheet = 0x0085,
+  kDateMode = 0x0022,
+  kFormat = 0x041E,
+  kXf = 0x00E0,
+  kSst = 0x00FC,
+  kContinue = 0x003C,
+  kNumber = 0x0203,
+  kRk = 0x027E,
+  kMulRk = 0x00BD,
+  kLabelSst = 0x00FD,
+  kLabel = 0x0204,
+  kRString = 0x00D6,
+  kBoolErr = 0x0205,
+  kFormula = 0x0006,
+  kString = 0x0207,
+};
+
+uint16_t le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+double leDouble(const unsigned char* p) {
+  uint64_t bits = le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+struct Damaged {};
+
+// The data of a record followed by its CONTINUE records, read as one sequence. Character data that crosses
+// into a CONTINUE record starts there with a new option byte (compressed or UTF-16), as BIFF8 writes it.
+class Chunks {
+ public:
+  void add(std::string_view part) { parts_.push_back(part); }
+  bool atEnd() {
+    while (part_ < parts_.size() && off_ == parts_[part_].size()) {
+      ++part_;
+      off_ = 0;
+    }
+    return part_ >= parts_.size();
+  }
+  uint8_t byte() {
+    if (atEnd()) throw Damaged();
+    return static_cast<uint8_t>(parts_[part_][off_++]);
+  }
+  uint16_t u16() {
+    uint16_t lo = byte();
+    return static_cast<uint16_t>(lo | (byte() << 8));
+  }
+  uint32_t u32() {
+    uint32_t lo = u16();
+    return lo | (static_cast<uint32_t>(u16()) << 16);
+  }
+  void skip(uint64_t n) {
+    while (n > 0) {
+      if (atEnd()) throw Damaged();
+      size_t step = static_cast<size_t>(std::min<uint64_t>(n, parts_[part_].size() - off_));
+      off_ += step;
+      n -= step;
+    }
+  }
+  // An XLUnicodeString body after its character count: option byte, optional run and extension sizes,
+  // the characters, then the runs and the extension, which are skipped.
+  std::string unicodeString(uint32_t count, bool rich) {
+    uint8_t options = byte();
+    uint16_t runs = (rich && (options & 0x08)) ? u16() : 0;
+    uint32_t extension = (rich && (options & 0x04)) ? u32() : 0;
+    std::string out;
+    bool wide = options & 0x01;
+    uint32_t pendingHigh = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (off_ == currentSize() && part_ + 1 < parts_.size()) {
+        ++part_;
+        off_ = 0;
+        wide = byte() & 0x01;
+      }
+      uint32_t unit = wide ? u16() : byte();
+      if (pendingHigh) {
+        if (unit >= 0xDC00 && unit < 0xE000) {
+          appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+          pendingHigh = 0;
+          continue;
+        }
+        appendUtf8(out, 0xFFFD);
+        pendingHigh = 0;
+      }
+      if (unit >= 0xD800 && unit < 0xDC00)
+        pendingHigh = unit;
+      else
+        appendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
+    }
+    if (pendingHigh) appendUtf8(out, 0xFFFD);
+    skip(uint64_t{runs} * 4);
+    skip(extension);
+    return out;
+  }
+
+ private:
+  size_t currentSize() const { return part_ < parts_.size() ? parts_[part_].size() : 0; }
+  std::vector<std::string_view> parts_;
+  size_t part_ = 0;
+  size_t off_ = 0;
+};
+
+// Walks the records of a stream from a given offset.
+class Records {
+ public:
+  Records(std::string_view stream, size_t pos) : s_(stream), pos_(pos) {}
+  // Moves to the next record; false at the end of the stream. A record cut short is damage.
+  bool next() {
+    if (pos_ >= s_.size()) return false;
+    if (s_.size() - pos_ < 4) throw Damaged();
+    type_ = le16(bytes(pos_));
+    size_t len = le16(bytes(pos_ + 2));
+    if (s_.size() - pos_ - 4 < len) throw Damaged();
+    data_ = s_.substr(pos_ + 4, len);
+    pos_ += 4 + len;
+    return true;
+  }
+  uint16_t type() const { return type_; }
+  std::string_view data() const { return data_; }
+  const unsigned char* p() const { return reinterpret_cast<const unsigned char*>(data_.data()); }
+  size_t size() const { return data_.size(); }
+  // This record and the CONTINUE records after it; leaves the walk on the last of them.
+  Chunks withContinues() {
+    Chunks chunks;
+    chunks.add(data_);
+    while (pos_ + 4 <= s_.size() && le16(bytes(pos_)) == kContinue) {
+      next();
+      chunks.add(data_);
+    }
+    return chunks;
+  }
+
+ private:
+  const unsigned char* bytes(size_t at) const {
+    return reinterpret_cast<const unsigned char*>(s_.data() + at);
+  }
+  std::string_view s_;
+  size_t pos_;
+  uint16_t type_ = 0;
+  std::string_view data_;
+};
+
+struct SheetInfo {
+  uint32_t offset;
+  uint8_t kind;  // 0 worksheet, 1 macro sheet, 2 chart, 6 VBA module
+};
+
+struct Globals {
+  std::vector<SheetInfo> sheets;
+  int activeTab = 0;
+  bool date1904 = false;
+  std::vector<std::pair<uint16_t, bool>> formatIsDate;  // FORMAT records: id -> shows a date
+  std::vector<uint16_t> xfFormats;                      // XF records in order: their format id
+  std::vector<std::string> shared;
+};
+
+Globals readGlobals(const std::string& path, std::string_view stream) {
+  Globals g;
+  Records r(stream, 0);
+  if (!r.next() || (r.type() != kBof && r.type() != 0x0409 && r.type() != 0x0209 && r.type() != 0x0009))
+    throw Damaged();
+  if (r.type() != kBof || r.size() < 4 || le16(r.p()) != 0x0600) throwFileFailure(path, kOldFormat);
+  bool seenWindow = false;
+  while (r.next()) {
+    switch (r.type()) {
+      case kEof:
+        return g;
+      case kFilePass:
+        throwFileFailure(path, kEncrypted);
+      case kWindow1:
+        if (!seenWindow && r.size() >= 12) g.activeTab = le16(r.p() + 10);
+        seenWindow = true;
+        break;
+      case kBoundSheet:
+        if (r.size() < 6) throw Damaged();
+        g.sheets.push_back({le32(r.p()), r.p()[5]});
+        break;
+      case kDateMode:
+        if (r.size() >= 2) g.date1904 = le16(r.p()) != 0;
+        break;
+      case kFormat: {
+        Chunks c = r.withContinues();
+        uint16_t id = c.u16();
+        uint16_t count = c.u16();
+        g.formatIsDate.emplace_back(id, isDateFormatCode(c.unicodeString(count, false)));
+        break;
+      }
+      case kXf:
+        if (r.size() < 4) throw Damaged();
+        g.xfFormats.push_back(le16(r.p() + 2));
+        break;
+      case kSst: {
+        Chunks c = r.withContinues();
+        c.u32();
+        uint32_t unique = c.u32();
+        for (uint32_t i = 0; i < unique && !c.atEnd(); ++i) {
+          uint16_t count = c.u16();
+          g.shared.push_back(c.unicodeString(count, true));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return g;  // a globals substream without EOF: take what it declared
+}
+
+struct StoredCell {
+  uint32_t key;  // row << 16 | column
+  CellValue::Type type;
+  double number;
+  uint32_t text;  // index into the sheet's texts, or a shared string with the high bit set
+};
+
+class XlsWorkbook : public Workbook {
+ public:
+  XlsWorkbook(std::vector<std::string> shared, std::vector<StoredCell> cells, std::vector<std::string> texts)
+      : shared_(std::move(shared)), cells_(std::move(cells)), texts_(std::move(texts)) {}
+
+  CellValue cell(int row, int column) const override {
+    if (row < 0 || column < 0 || row > 0xFFFF || column > 0xFFFF) return CellValue::empty();
+    uint32_t key = static_cast<uint32_t>(row) << 16 | static_cast<uint32_t>(column);
+    auto c = std::lower_bound(cells_.begin(), cells_.end(), key,
+                              [](const StoredCell& a, uint32_t k) { return a.key < k; });
+    if (c == cells_.end() || c->key != key) return CellValue::empty();
+    const bool textual = c->type == CellValue::Type::kText || c->type == CellValue::Type::kError;
+    return CellValue::of(c->type, c->number, textual ? textOf(c->text) : std::string());
+  }
+
+ private:
+  const std::string& textOf(uint32_t index) const {
+    return (index & 0x80000000u) ? shared_[index & 0x7FFFFFFFu] : texts_[index];
+  }
+  std::vector<std::string> shared_;
+  std::vector<StoredCell> cells_;
+  std::vector<std::string> texts_;
+};
+
+class SheetReader {
+ public:
+  explicit SheetReader(const Globals& g) : g_(g) {
+    for (uint16_t id : g.xfFormats) {
+      auto custom = std::find_if(g.formatIsDate.begin(), g.formatIsDate.end(),
+                                 [id](const auto& f) { return f.first == id; });
+      dateXf_.push_back(custom != g.formatIsDate.end() ? custom->second : isBuiltinDateFormat(id));
+    }
+  }
+
+  // The cells of the sheet whose BOF record is at `offset`; the workbook takes the shared strings over once
+  // the sheet is read.
+  std::unique_ptr<Workbook> read(const std::string& path, std::string_view stream, uint32_t offset,
+                                 std::vector<std::string>& shared) {
+    if (offset >= stream.size()) throw Damaged();
+    Records r(stream, offset);
+    if (!r.next() || r.type() != kBof || r.size() < 4) throw Damaged();
+    if (le16(r.p() + 2) == 0x0020) throwFileFailure(path, kNoCells);
+    int depth = 1;
+    bool pendingString = false;
+    while (depth > 0 && r.next()) {
+      uint16_t type = r.type();
+      if (type == kBof) {
+        ++depth;
+        continue;
+      }
+      if (type == kEof) {
+        --depth;
+        continue;
+      }
+      if (depth != 1) continue;
+      if (pendingString && type == kString) {
+        pendingString = false;
+        Chunks c = r.withContinues();
+        uint16_t count = c.u16();
+        storeText(pendingKey_, c.unicodeString(count, false));
+        continue;
+      }
+      readCell(r, pendingString);
+    }
+    std::stable_sort(cells_.begin(), cells_.end(),
+                     [](const StoredCell& a, const StoredCell& b) { return a.key < b.key; });
+    // A cell written twice keeps its last value.
+    std::vector<StoredCell> unique;
+    unique.reserve(cells_.size());
+    for (const auto& c : cells_) {
+      if (!unique.empty() && unique.back().key == c.key)
+        unique.back() = c;
+      else
+        unique.push_back(c);
+    }
+    return std::make_unique<XlsWorkbook>(std::move(shared), std::move(unique), std::move(texts_));
+  }
+
+ private:
+  static uint32_t keyOf(const unsigned char* p) { return static_cast<uint32_t>(le16(p)) << 16 | le16(p + 2); }
+
+  void storeNumber(uint32_t key, uint16_t xf, double v) {
+    bool date = xf < dateXf_.size() && dateXf_[xf];
+    if (date && v >= 0 && v < kLastDateSerial + 1)
+      cells_.push_back({key, CellValue::Type::kDate, v + (g_.date1904 ? kDate1904Offset : 0), 0});
+    else
+      cells_.push_back({key, CellValue::Type::kNumber, v, 0});
+  }
+  void storeText(uint32_t key, std::string text) {
+    if (text.empty()) return;  // an empty text is an empty cell
+    texts_.push_back(std::move(text));
+    cells_.push_back({key, CellValue::Type::kText, 0, static_cast<uint32_t>(texts_.size() - 1)});
+  }
+  void storeError(uint32_t key, uint8_t code) {
+    texts_.push_back(errorText(code));
+    cells_.push_back({key, CellValue::Type::kError, 0, static_cast<uint32_t>(texts_.size() - 1)});
+  }
+
+  void readCell(Records& r, bool& pendingString) {
+    const unsigned char* p = r.p();
+    size_t n = r.size();
+    switch (r.type()) {
+      case kNumber:
+        if (n < 14) throw Damaged();
+        storeNumber(keyOf(p), le16(p + 4), leDouble(p + 6));
+        break;
+      case kRk:
+        if (n < 10) throw Damaged();
+        storeNumber(keyOf(p), le16(p + 4), rkValue(le32(p + 6)));
+        break;
+      case kMulRk: {
+        if (n < 6) throw Damaged();
+        uint32_t row = le16(p), first = le16(p + 2);
+        size_t count = (n - 6) / 6;
+        for (size_t i = 0; i < count && first + i <= 0xFFFF; ++i)
+          storeNumber(row << 16 | static_cast<uint32_t>(first + i), le16(p + 4 + i * 6),
+                      rkValue(le32(p + 6 + i * 6)));
+        break;
+      }
+      case kLabelSst: {
+        if (n < 10) throw Damaged();
+        uint32_t index = le32(p + 6);
+        if (index >= g_.shared.size()) throw Damaged();
+        if (!g_.shared[index].empty())
+          cells_.push_back({keyOf(p), CellValue::Type::kText, 0, index | 0x80000000u});
+        break;
+      }
+      case kLabel:
+      case kRString: {
+        if (n < 8) throw Damaged();
+        Chunks c;
+        c.add(r.data().substr(6));
+        uint16_t count = c.u16();
+        storeText(keyOf(p), count ? c.unicodeString(count, false) : std::string());
+        break;
+      }
+      case kBoolErr:
+        if (n < 8) throw Damaged();
+        if (p[7])
+          storeError(keyOf(p), p[6]);
+        else
+          cells_.push_back({keyOf(p), CellValue::Type::kBool, p[6] ? 1.0 : 0.0, 0});
+        break;
+      case kFormula:
+        if (n < 20) throw Damaged();
+        if (le16(p + 12) != 0xFFFF) {
+          storeNumber(keyOf(p), le16(p + 4), leDouble(p + 6));
+        } else if (p[6] == 0) {
+          pendingString = true;  // the text follows in a STRING record
+          pendingKey_ = keyOf(p);
+        } else if (p[6] == 1) {
+          cells_.push_back({keyOf(p), CellValue::Type::kBool, p[8] ? 1.0 : 0.0, 0});
+        } else if (p[6] == 2) {
+          storeError(keyOf(p), p[8]);
+        }
+        break;  // type 3: the empty text, an empty cell
+      default:
+        break;
+    }
+  }
+
+  const Globals& g_;
+  std::vector<bool> dateXf_;
+  std::vector<StoredCell> cells_;
+  std::vector<std::string> texts_;
+  uint32_t pendingKey_ = 0;
+};
+
+// libgsf reports damaged containers through GLib's log as well as through its errors; the error is enough.
+void ignoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void initGsf() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gsf_init();
+    for (const char* domain : {"libgsf", "libgsf:msole"})
+      g_log_set_handler(
+          domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+          ignoreLog, nullptr);
+  });
+}
+
+struct GObjectRef {
+  gpointer object = nullptr;
+  ~GObjectRef() {
+    if (object) g_object_unref(object);
+  }
+};
+
+bool equalsNoCase(const char* a, const char* b) {
+  if (!a) return false;
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+GsfInput* childNamed(GsfInfile* dir, const char* name) {
+  int count = gsf_infile_num_children(dir);
+  for (int i = 0; i < count; ++i)
+    if (equalsNoCase(gsf_infile_name_by_index(dir, i), name)) return gsf_infile_child_by_index(dir, i);
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
+  uint64_t fileSize = 0;
+  {
+    ReadOnlyFile file(path);
+    if (!file.isOpen()) throwFileFailure(path, file.reason());
+    fileSize = file.size();
+    if (file.size() == 0) throwFileFailure(path, "файл пуст");
+    unsigned char head[4] = {};
+    if (file.size() >= 4 && file.readAt(0, head, 4) && head[0] == 0x09 &&
+        (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0)
+      throwFileFailure(path, kOldFormat);
+  }
+  initGsf();
+
+  GError* error = nullptr;
+  GObjectRef input{gsf_input_stdio_new(path.c_str(), &error)};
+  if (error) g_error_free(error);
+  error = nullptr;
+  if (!input.object) throwFileFailure(path, kDamaged);
+  GObjectRef ole{gsf_infile_msole_new(GSF_INPUT(input.object), &error)};
+  if (error) g_error_free(error);
+  if (!ole.object) throwFileFailure(path, "файл повреждён или не является книгой Excel");
+  GsfInfile* dir = GSF_INFILE(ole.object);
+
+  GObjectRef stream{childNamed(dir, "Workbook")};
+  if (!stream.object) {
+    GObjectRef older{childNamed(dir, "Book")};
+    if (older.object) throwFileFailure(path, kOldFormat);
+    GObjectRef encrypted{childNamed(dir, "EncryptedPackage")};
+    if (encrypted.object) throwFileFailure(path, kEncrypted);
+    throwFileFailure(path, "файл не является книгой Excel");
+  }
+  GsfInput* in = GSF_INPUT(stream.object);
+  gsf_off_t size = gsf_input_size(in);
+  // The stream is made of the file's own sectors, so it cannot be longer than the file.
+  if (size <= 0 || static_cast<uint64_t>(size) > fileSize) throwFileFailure(path, kDamaged);
+  std::string data(static_cast<size_t>(size), '\0');
+  constexpr size_t kChunk = 1 << 16;
+  for (size_t done = 0; done < data.size();) {
+    size_t step = std::min(kChunk, data.size() - done);
+    if (!gsf_input_read(in, step, reinterpret_cast<guint8*>(&data[done]))) throwFileFailure(path, kDamaged);
+    done += step;
+  }
+
+  try {
+    Globals globals = readGlobals(path, data);
+    if (globals.sheets.empty()) throwFileFailure(path, "в книге нет листов");
+    size_t active = static_cast<size_t>(globals.activeTab) < globals.sheets.size() ? globals.activeTab : 0;
+    const SheetInfo& sheet = globals.sheets[active];
+    if (sheet.kind == 2 || sheet.kind == 6) throwFileFailure(path, kNoCells);
+    SheetReader reader(globals);
+    return reader.read(path, data, sheet.offset, globals.shared);
+  } catch (const Damaged&) {
+    throwFileFailure(path, kDamaged);
+  } catch (const std::bad_alloc&) {
+    throwFileFailure(path, kDamaged);
+  }
+}
+
+}  // namespace tarvelin

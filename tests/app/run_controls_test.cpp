@@ -1,0 +1,340 @@
+// Check runs from the window: control states, separator and clearing, messages, cancel and close during a
+// run.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "run/row_reader.h"
+#include "common/texts.h"
+#include "support/window_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+using Kind = RunOutcome::Kind;
+
+struct ControlStates {
+  bool frame, check, help, cancel, copy, list;
+  QString cancelCaption;
+  bool cancelFocused;
+  QString rows;
+};
+
+ControlStates statesOf(Form_Main& form) {
+  return {form.Frame_Settings->isEnabled(), form.Command_Check->isEnabled(),
+          form.Command_Help->isEnabled(),   form.Command_Cancel->isEnabled(),
+          form.Command_Copy->isEnabled(),   form.List_Results->isEnabled(),
+          form.Command_Cancel->text(),      form.focusWidget() == form.Command_Cancel,
+          form.Label_Rows->text()};
+}
+
+// An engine that appends `lines`, reports progress and ends as `outcome`; with `untilCancel` it keeps
+// reporting until the cancel flag is set (at most 10 s).
+struct FakeEngine {
+  QStringList lines;
+  RunOutcome outcome;
+  bool untilCancel = false;
+  std::function<void()> atFirstReport;
+  int reports = 0;
+
+  Form_Main::RunEngine engine() {
+    return [this](const std::string&, const RunSettings&, ResultList& results, ProgressSink& progress,
+                  const std::atomic<bool>& cancel) {
+      for (const QString& line : lines) results.append(line.toStdString());
+      Progress p;
+      p.total = 100;
+      auto start = std::chrono::steady_clock::now();
+      do {
+        progress.report(p);
+        if (reports++ == 0 && atFirstReport) atFirstReport();
+        if (cancel) return RunOutcome{Kind::kCancelled, {}, {}, 0};
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      } while (untilCancel && std::chrono::steady_clock::now() - start < std::chrono::seconds(10));
+      if (outcome.kind == Kind::kFinished) progress.rowEnded(1);
+      return outcome;
+    };
+  }
+};
+
+class RunControls : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    writeDefaultSettings();
+    form_ = makeForm();
+    messages_.clear();  // a restore message of a settings layer that is not there yet does not matter here
+    table_ = writeFile(QStringLiteral("table.csv"), "100,200,300\n");
+    chooseFile(*form_, table_);
+    form_->setRunEngine(engine_.engine());
+  }
+  void expectIdleAfterEnd(const QString& status) {
+    ControlStates s = statesOf(*form_);
+    EXPECT_TRUE(s.frame && s.check && s.help && s.copy && s.list);
+    EXPECT_FALSE(s.cancel);
+    EXPECT_EQ(s.cancelCaption, "Отмена");
+    EXPECT_EQ(form_->focusWidget(), form_->List_Results);
+    EXPECT_EQ(form_->Label_Process->text(), status);
+  }
+
+  std::unique_ptr<Form_Main> form_;
+  FakeEngine engine_;
+  QString table_;
+};
+
+TEST_F(RunControls, StatesDuringAndAfterARun) {
+  engine_.lines = {"Строка №1: 100 200 300.", "Параллельные соединения", "."};
+  std::optional<ControlStates> during;
+  engine_.atFirstReport = [&] { during = statesOf(*form_); };
+  runCheck(*form_);
+  ASSERT_TRUE(during);
+  EXPECT_FALSE(during->frame || during->check || during->help || during->copy || during->list);
+  EXPECT_TRUE(during->cancel);
+  EXPECT_TRUE(during->cancelFocused);
+  EXPECT_EQ(during->cancelCaption, "Отмена");
+  EXPECT_EQ(during->rows, "0");
+  expectIdleAfterEnd("Расчеты окончены.");
+  EXPECT_EQ(form_->List_Results->currentRow(), 0);
+  EXPECT_EQ(form_->Label_Rows->text(), "1");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(RunControls, DialogGetsTitleFilterAndFolderOfTheLastChoice) {
+  runCheck(*form_);
+  runCheck(*form_);
+  ASSERT_EQ(dialogCalls_.size(), 2u);
+  EXPECT_EQ(dialogCalls_[0].title, "Открыть файл .XLS*");
+  EXPECT_EQ(dialogCalls_[0].filters, QStringList{"Файлы Microsoft Excel (*.xls* *.csv)"});
+  EXPECT_EQ(dialogCalls_[0].initDir, folder());
+  form_->commonDialog().FileName = "stale";
+  chooseFile(*form_, std::nullopt);
+  runCheck(*form_);
+  EXPECT_EQ(dialogCalls_.back().initDir, QFileInfo(table_).path());
+}
+
+TEST_F(RunControls, CancelledDialogChangesNothing) {
+  form_->List_Results->addItem("earlier");
+  form_->Label_Process->setText("status");
+  form_->Check_Clear_Listbox_Results->setChecked(true);
+  chooseFile(*form_, std::nullopt);
+  bool ran = false;
+  form_->setRunEngine([&](auto&&...) {
+    ran = true;
+    return RunOutcome{};
+  });
+  runCheck(*form_);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(lines(*form_), QStringList{"earlier"});
+  EXPECT_EQ(form_->Label_Rows->text(), "0 строк");
+  EXPECT_EQ(form_->Label_Process->text(), "status");
+  EXPECT_TRUE(form_->Command_Check->isEnabled());
+  EXPECT_FALSE(form_->Command_Cancel->isEnabled());
+}
+
+TEST_F(RunControls, SeparatorOnlyWhenKeepingANonEmptyList) {
+  const QString separator(110, '_');
+  engine_.lines = {"a", "."};
+  form_->Check_Clear_Listbox_Results->setChecked(false);
+  runCheck(*form_);  // empty list: no separator
+  runCheck(*form_);
+  EXPECT_EQ(lines(*form_), (QStringList{"a", ".", separator, "a", "."}));
+  form_->Check_Clear_Listbox_Results->setChecked(true);
+  runCheck(*form_);
+  EXPECT_EQ(lines(*form_), (QStringList{"a", "."}));
+}
+
+TEST_F(RunControls, BadCellShowsItsMessageThenEndsNormally) {
+  engine_.lines = {"Строка №1: 1.", "."};
+  engine_.outcome.kind = Kind::kBadCell;
+  engine_.outcome.bad = BadCell{2, 1};
+  runCheck(*form_);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), badCellMessage(BadCell{2, 1}));
+  EXPECT_EQ(messages_[0].title, "Тарвелин v.1.2 FINAL");
+  EXPECT_EQ(messages_[0].icon, MessageIcon::kNone);
+  expectIdleAfterEnd("Расчеты окончены.");
+}
+
+// After a failure only the settings, Check and Help come back; Copy and the list stay disabled and the
+// progress text and Cancel caption stay as they were.
+TEST_F(RunControls, FailurePathByKind) {
+  struct Case {
+    FailureKind kind;
+    size_t messages;
+    QString title;
+    QString text;
+    MessageIcon icon;
+  } cases[] = {
+      {FailureKind::kMemory, 1, "Ошибка!", texts::kMemoryMessage, MessageIcon::kError},
+      {FailureKind::kFile, 1, "Тарвелин v.1.2 FINAL",
+       "Ошибка функции Command_Check_Click №1004, 'Не удается открыть файл', строка 3", MessageIcon::kNone},
+      {FailureKind::kNoApplication, 0, {}, {}, MessageIcon::kNone},
+      {FailureKind::kClosed, 0, {}, {}, MessageIcon::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    messages_.clear();
+    engine_.reports = 0;
+    engine_.outcome.kind = Kind::kFailed;
+    engine_.outcome.failure = makeFailure(c.kind, 3);
+    engine_.atFirstReport = [&] {
+      form_->Label_Process->setText("progress");
+      form_->Command_Cancel->setText("Отменяю...");
+    };
+    runCheck(*form_);
+    ASSERT_EQ(messages_.size(), c.messages);
+    if (c.messages) {
+      EXPECT_EQ(messages_[0].title, c.title);
+      EXPECT_EQ(messages_[0].text, c.text);
+      EXPECT_EQ(messages_[0].icon, c.icon);
+    }
+    ControlStates s = statesOf(*form_);
+    EXPECT_TRUE(s.frame && s.check && s.help);
+    EXPECT_FALSE(s.cancel || s.copy || s.list);
+    EXPECT_EQ(s.cancelCaption, "Отменяю...");
+    EXPECT_EQ(form_->Label_Process->text(), "progress");
+  }
+}
+
+TEST_F(RunControls, FieldThatIsNoNumberFailsTheRun) {
+  form_->Text_Voltage_Needed->setText("abc");  // as a restore may leave it: not corrected yet
+  bool ran = false;
+  form_->setRunEngine([&](auto&&...) {
+    ran = true;
+    return RunOutcome{};
+  });
+  runCheck(*form_);
+  EXPECT_FALSE(ran);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Check_Click №13, "));
+  EXPECT_FALSE(form_->Command_Copy->isEnabled());
+  EXPECT_TRUE(form_->Command_Check->isEnabled());
+}
+
+// The run takes the shunt in series whenever the box is not clear: ticked, or greyed as a settings file may
+// leave it.
+TEST_F(RunControls, ShuntFlagUnlessTheBoxIsClear) {
+  const std::pair<Qt::CheckState, bool> cases[] = {
+      {Qt::Unchecked, false}, {Qt::Checked, true}, {Qt::PartiallyChecked, true}};
+  for (auto [state, flag] : cases) {
+    SCOPED_TRACE(int(state));
+    std::optional<bool> seen;
+    form_->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
+      seen = settings.shuntFlag;
+      return RunOutcome{};
+    });
+    form_->Check_Use_R_Measurement->setTristate(true);
+    form_->Check_Use_R_Measurement->setCheckState(state);
+    runCheck(*form_);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, flag);
+  }
+}
+
+TEST_F(RunControls, CancelShowsCancellingAndStopsTheRun) {
+  engine_.untilCancel = true;
+  QString captionAfterClick;
+  engine_.atFirstReport = [&] {
+    form_->Command_Cancel->click();
+    captionAfterClick = form_->Command_Cancel->text();
+    form_->Command_Cancel->click();  // a second click changes nothing more
+  };
+  runCheck(*form_);
+  EXPECT_EQ(captionAfterClick, "Отменяю...");
+  expectIdleAfterEnd("Расчеты остановлены.");
+}
+
+TEST_F(RunControls, CloseDuringARunWaitsForItsEnd) {
+  engine_.untilCancel = true;
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  bool visibleAfterClose = false;
+  bool timerRunning = false;
+  engine_.atFirstReport = [&] {
+    form_->close();
+    visibleAfterClose = form_->isVisible();
+    timerRunning = form_->Timer_Unload->isActive();
+  };
+  QFile::remove(settingsPath());
+  runCheck(*form_);
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_TRUE(timerRunning);
+  EXPECT_EQ(form_->Label_Process->text(), "Расчеты остановлены.");
+  EXPECT_EQ(form_->Timer_Unload->interval(), 500);
+  EXPECT_TRUE(form_->isVisible());  // the timer closes it, not the end of the run
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 2000));
+  EXPECT_TRUE(QFile::exists(settingsPath())) << "closing saves the settings";
+}
+
+TEST_F(RunControls, CloseWhileIdleClosesAtOnce) {
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  form_->close();
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_FALSE(form_->Timer_Unload->isActive());
+}
+
+// Runs through the real engine on small .csv tables.
+class EngineRun : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    writeDefaultSettings();
+    form_ = makeForm();
+    messages_.clear();
+  }
+  void runTable(const QByteArray& content) {
+    chooseFile(*form_, writeFile(QStringLiteral("t.csv"), content));
+    runCheck(*form_);
+  }
+  std::unique_ptr<Form_Main> form_;
+};
+
+TEST_F(EngineRun, ThreeRowsEachClosedByADot) {
+  runTable("100,200,300\n100,150,220\n10,33,47,68\n");
+  QStringList all = lines(*form_);
+  ASSERT_FALSE(all.isEmpty());
+  EXPECT_TRUE(all.front().startsWith("Строка №1: 100 200 300"));
+  EXPECT_EQ(all.count("."), 3);
+  EXPECT_EQ(all.back(), ".");
+  EXPECT_EQ(form_->Label_Rows->text(), "3");
+  EXPECT_EQ(form_->List_Results->currentRow(), 0);
+  EXPECT_EQ(form_->Label_Process->text(), "Расчеты окончены.");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(EngineRun, EmptyFirstCellEndsAtOnce) {
+  runTable("\n100,200\n");
+  EXPECT_TRUE(lines(*form_).isEmpty());
+  EXPECT_EQ(form_->Label_Rows->text(), "0");
+  EXPECT_EQ(form_->Label_Process->text(), "Расчеты окончены.");
+}
+
+TEST_F(EngineRun, BadCellInRowThree) {
+  runTable("100,200\n100,300\n100,abc\n");
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), badCellMessage(BadCell{2, 1}));
+  EXPECT_EQ(lines(*form_).count("."), 2);
+  EXPECT_EQ(form_->Label_Rows->text(), "2");
+  EXPECT_EQ(form_->Label_Process->text(), "Расчеты окончены.");
+}
+
+TEST_F(EngineRun, CancelLeavesTheRowOpen) {
+  // A long row in the accuracy mode takes many sweep passes; Cancel comes at the first yield.
+  form_->Option_Calculate_Accuracy_Voltage->setChecked(true);
+  QByteArray row;
+  for (int i = 1; i <= 22; ++i) row += (i > 1 ? "," : "") + QByteArray::number(100 + 7 * i * i);
+  QTimer::singleShot(0, form_.get(), [this] { form_->Command_Cancel->click(); });
+  runTable("100,200\n" + row + "\n");
+  EXPECT_EQ(form_->Label_Process->text(), "Расчеты остановлены.");
+  EXPECT_EQ(form_->Command_Cancel->text(), "Отмена");
+  EXPECT_FALSE(form_->Command_Cancel->isEnabled());
+  EXPECT_NE(lines(*form_).value(lines(*form_).size() - 1), ".");
+}
+
+}  // namespace
+}  // namespace tarvelin

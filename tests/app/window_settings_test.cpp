@@ -1,0 +1,153 @@
+// vSettings: the settings file written at close and read at start-up, and its failures.
+#include "app/window_settings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "settings/module_ini_functions.h"
+#include "support/window_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+class WindowSettings : public WindowTest {
+ protected:
+  std::string read(const char* section, const char* key) {
+    return sRead_Ini(settingsPath().toStdString(), section, key);
+  }
+};
+
+TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
+  auto form = makeForm();
+  form->move(150, 90);
+  vSettings(*form, kSave);
+  const QByteArray left = QByteArray::number(qRound(150.0 * 1440 / form->logicalDpiX()));
+  const QByteArray top = QByteArray::number(qRound(90.0 * 1440 / form->logicalDpiY()));
+  QByteArray expected =
+      "[Form_Main]\n"
+      "Form_Main_Check_Good_Results_Only=0\n"
+      "Form_Main_Text_Shunt_Accuracy_Needed=3\n"
+      "Form_Main_Text_Voltage_Needed=5\n"
+      "Form_Main_Text_Accuracy_Needed=3\n"
+      "Form_Main_Option_Calculate_Accuracy_Voltage=False\n"
+      "Form_Main_Option_Check_Matrix=True\n"
+      "Form_Main_Check_Clear_Listbox_Results=1\n"
+      "Form_Main_Check_Use_R_Measurement=0\n"
+      "[Program_Settings]\n"
+      "Form_Left=" +
+      left + "\n" + "Form_Top=" + top + "\n";
+#ifdef _WIN32
+  expected.replace("\n", "\r\n");  // a new file gets the platform's line ends
+#endif
+  EXPECT_EQ(readFile(settingsPath()), expected);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(WindowSettings, RoundTripRestoresModeTextsAndPosition) {
+  {
+    auto form = makeForm();
+    form->Option_Calculate_Accuracy_Voltage->setChecked(true);
+    form->Text_Voltage_Needed->setText("букв");  // stored as typed, corrected only on focus loss
+    form->Text_Accuracy_Needed->setText("2,5");
+    form->Check_Good_Results_Only->setChecked(true);
+    form->Check_Clear_Listbox_Results->setChecked(false);
+    form->move(-40, 200);  // partly beyond the left edge: stored at 0
+    vSettings(*form, kSave);
+    EXPECT_EQ(form->x(), 0);
+  }
+  EXPECT_EQ(read("Program_Settings", "Form_Left"), "0");
+  EXPECT_EQ(read("Form_Main", "form_main_option_calculate_accuracy_voltage"), "True");
+  auto form = makeForm();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(form->Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
+  EXPECT_TRUE(form->Text_Voltage_Needed->isEnabled()) << "the restored option ran its handler";
+  EXPECT_TRUE(form->Check_Use_R_Measurement->isChecked());
+  EXPECT_EQ(form->Text_Voltage_Needed->text(), "букв");
+  EXPECT_EQ(form->Text_Accuracy_Needed->text(), "2,5");
+  EXPECT_TRUE(form->Check_Good_Results_Only->isChecked());
+  EXPECT_FALSE(form->Check_Clear_Listbox_Results->isChecked());
+  EXPECT_EQ(form->pos(), QPoint(0, 200));
+}
+
+TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
+  writeDefaultSettings();
+  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Left", "150000");
+  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Top", "1500,5");
+  auto form = makeForm();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(form->x(), qRound(150000.0 * form->logicalDpiX() / 1440));
+  EXPECT_EQ(form->y(), qRound(1500.5 * form->logicalDpiY() / 1440));
+}
+
+TEST_F(WindowSettings, EmptyFileStopsAtTheFirstCheckBox) {
+  writeFile("Settings.ini", "");
+  auto form = makeForm();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, "))
+      << messages_[0].text.toStdString();
+  EXPECT_EQ(form->Text_Voltage_Needed->text(), "5");
+  EXPECT_TRUE(form->Option_Check_Matrix->isChecked()) << "start-up goes on with the default mode";
+}
+
+TEST_F(WindowSettings, BadCheckBoxValueStopsTheRestoreThere) {
+  writeDefaultSettings();
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Clear_Listbox_Results", "abc");
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Text_Voltage_Needed", "7");
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Use_R_Measurement", "1");
+  auto form = makeForm();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, "));
+  EXPECT_EQ(form->Text_Voltage_Needed->text(), "7") << "restored before the bad entry";
+  EXPECT_FALSE(form->Check_Use_R_Measurement->isChecked()) << "after the bad entry: not restored";
+  QPoint initial = makeForm()->pos();
+  EXPECT_EQ(form->pos(), initial);
+}
+
+TEST_F(WindowSettings, CheckBoxValuesAndRange) {
+  struct Case {
+    const char* stored;
+    Qt::CheckState state;
+    bool fails;
+  } cases[] = {{"0", Qt::Unchecked, false},
+               {"1", Qt::Checked, false},
+               {"2", Qt::PartiallyChecked, false},
+               {"3", Qt::Checked, true},
+               {"", Qt::Checked, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    messages_.clear();
+    writeDefaultSettings();
+    vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Clear_Listbox_Results", c.stored);
+    auto form = makeForm();
+    EXPECT_EQ(messages_.size(), c.fails ? 1u : 0u);
+    EXPECT_EQ(form->Check_Clear_Listbox_Results->checkState(), c.state);
+    if (c.fails) continue;
+    vSettings(*form, kSave);
+    EXPECT_EQ(read("Form_Main", "Form_Main_Check_Clear_Listbox_Results"), c.stored);
+  }
+}
+
+// A greyed box comes only from the settings file; the user's clicks tick and clear it, never grey it again.
+TEST_F(WindowSettings, ClicksOnARestoredGreyedBoxOnlyTickAndClear) {
+  writeDefaultSettings();
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Clear_Listbox_Results", "2");
+  auto form = makeForm();
+  QCheckBox* box = form->Check_Clear_Listbox_Results;
+  ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);
+  const Qt::CheckState expected[] = {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked};
+  for (Qt::CheckState state : expected) {
+    box->click();
+    EXPECT_EQ(box->checkState(), state);
+  }
+}
+
+TEST_F(WindowSettings, OtherDirectionsDoNothing) {
+  auto form = makeForm();
+  vSettings(*form, 2);
+  EXPECT_FALSE(QFile::exists(settingsPath()));
+}
+
+}  // namespace
+}  // namespace tarvelin

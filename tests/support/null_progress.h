@@ -1,0 +1,13 @@
+// A progress sink that ignores every report: for tests and benchmarks that only want the results.
+#pragma once
+
+#include "check/progress.h"
+
+namespace tarvelin {
+
+class NullProgress : public ProgressSink {
+ public:
+  void report(const Progress&) override {}
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,121 @@
+// The .csv reader: fields, quotes, line ends, byte order mark, and the values the cells take.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "run/row_reader.h"
+#include "workbook/csv_cells.h"
+#include "workbook/workbook.h"
+#include "common/failure.h"
+
+namespace tarvelin {
+namespace {
+
+using Type = CellValue::Type;
+
+std::string writeTemp(const std::string& name, const std::string& content) {
+  auto path = std::filesystem::temp_directory_path() / ("tarvelin_csv_" + name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path.string();
+}
+
+TEST(CsvReader, FieldValues) {
+  struct Case {
+    const char* field;
+    Type type;
+    double number;
+  } cases[] = {
+      {"100", Type::kNumber, 100},   {"4.7", Type::kNumber, 4.7},   {"1.5E+3", Type::kNumber, 1500},
+      {"-2", Type::kNumber, -2},     {" 12 ", Type::kNumber, 12},   {".5", Type::kNumber, 0.5},
+      {"TRUE", Type::kBool, 1},      {"false", Type::kBool, 0},     {"1/2/2020", Type::kDate, 43832},
+      {"2020-01-02", Type::kDate, 43832}, {"4,7", Type::kText, 0},  {"abc", Type::kText, 0},
+      {" ", Type::kText, 0},         {"13/45/2020", Type::kText, 0}, {"1e", Type::kText, 0},
+      {"", Type::kEmpty, 0},
+      // Digits grouped in threes are one number (a quoted field); other commas leave the text for the regional
+      // conversion ("4,7" is 4.7 under a decimal comma, where "4,700" must not become 4.7).
+      {"4,700", Type::kNumber, 4700},   {"12,345,678.5", Type::kNumber, 12345678.5},
+      {"-1,000", Type::kNumber, -1000}, {"1,0000", Type::kText, 0},  {"1,000,00", Type::kText, 0},
+      {",100", Type::kText, 0},         {"100,", Type::kText, 0},    {"1.000,5", Type::kText, 0},
+  };
+  for (const auto& c : cases) {
+    CellValue v = csvCellValue(c.field);
+    EXPECT_EQ(v.type, c.type) << c.field;
+    if (c.type == Type::kNumber || c.type == Type::kDate || c.type == Type::kBool) {
+      EXPECT_EQ(v.number, c.number) << c.field;
+    }
+  }
+}
+
+TEST(CsvReader, QuotesLineEndsAndBom) {
+  std::string path = writeTemp("quotes.csv",
+                               "\xEF\xBB\xBF" "100,\"4,7\",\"a\"\"b\"\r\n"
+                               "\"line\nbreak\",\"220\",x\r"
+                               "1,,3\n"
+                               "\"\",5\n");
+  auto book = openWorkbook(path);
+  EXPECT_EQ(book->cell(0, 0).number, 100);
+  EXPECT_EQ(book->cell(0, 1).text, "4,7");
+  EXPECT_EQ(book->cell(0, 2).text, "a\"b");
+  EXPECT_EQ(book->cell(1, 0).text, "line\nbreak");
+  EXPECT_EQ(book->cell(1, 1).type, Type::kNumber);  // a quoted number is a number
+  EXPECT_EQ(book->cell(1, 2).text, "x");
+  EXPECT_EQ(book->cell(2, 1).type, Type::kEmpty);
+  EXPECT_EQ(book->cell(2, 2).number, 3);
+  EXPECT_EQ(book->cell(3, 0).type, Type::kEmpty);  // a quoted empty text is empty
+  EXPECT_EQ(book->cell(9, 9).type, Type::kEmpty);
+}
+
+TEST(CsvReader, MissingFileIsAFileFailure) {
+  try {
+    openWorkbook("/nonexistent/ряды.csv");
+    FAIL();
+  } catch (const FailureError& e) {
+    EXPECT_EQ(e.failure().kind, FailureKind::kFile);
+    EXPECT_NE(e.failure().description.find("/nonexistent/ряды.csv"), std::string::npos);
+  }
+}
+
+TEST(CsvReader, DirectoryIsAFileFailure) {
+  // Named like a table and like a workbook: neither is read as one (reading a directory throws from the
+  // stream, and opening a pipe would wait for a writer).
+  for (const char* name : {"folder.csv", "folder.xlsx"}) {
+    auto dir = std::filesystem::temp_directory_path() / ("tarvelin_csv_" + std::string(name));
+    std::filesystem::create_directories(dir);
+    try {
+      openWorkbook(dir.string());
+      ADD_FAILURE() << name;
+    } catch (const FailureError& e) {
+      EXPECT_EQ(e.failure().kind, FailureKind::kFile);
+      EXPECT_NE(e.failure().description.find("это не обычный файл"), std::string::npos) << name;
+    }
+  }
+}
+
+TEST(RowReader, RowsEndAtTheFirstEmptyCell) {
+  auto book = openWorkbook(writeTemp("rows.csv", "100,220,,330\n\"4,7\",4.70\n\n5\n"));
+  RowReadResult first = readRow(*book, 0, ",");
+  ASSERT_TRUE(first.row);
+  EXPECT_EQ(first.row->values, (std::vector<double>{100, 220}));
+  EXPECT_EQ(first.row->text, "100 220 ");
+  EXPECT_EQ(first.row->maximum, 220);
+  RowReadResult second = readRow(*book, 1, ",");
+  ASSERT_TRUE(second.row);
+  EXPECT_EQ(second.row->text, "4,7 4,7 ");
+  EXPECT_FALSE(rowPresent(*book, 2));
+}
+
+TEST(RowReader, BadCells) {
+  const char* bad[] = {"0", "-5", "word", "1/2/2020", " ", "TRUE", "4.7x"};
+  for (const char* field : bad) {
+    auto book = openWorkbook(writeTemp("bad.csv", std::string("100,") + field + "\n"));
+    RowReadResult read = readRow(*book, 0, ",");
+    EXPECT_FALSE(read.row) << field;
+    EXPECT_EQ(read.bad.column, 1) << field;
+  }
+  EXPECT_EQ(badCellMessage(BadCell{4, 0}),
+            "Ошибка: в строке 5 стоблце 1 указано не положительное число. Операция прервана, результаты на экране.");
+}
+
+}  // namespace
+}  // namespace tarvelin
