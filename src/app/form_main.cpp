@@ -15,7 +15,6 @@
 #include <QWindow>
 
 #include "app/keyboard_layout.h"
-#include "dialogs/message_box.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_settings.h"
@@ -23,6 +22,7 @@
 #include "common/texts.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/form_help.h"
+#include "dialogs/message_box.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "run/line_list.h"
-#include "run/run_engine.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "run/line_list.h"
+#include "run/run_engine.h"
 
 #ifdef _WIN32
 #include <io.h>

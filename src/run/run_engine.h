@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "run/row_reader.h"
-#include "workbook/workbook.h"
 #include "check/progress.h"
 #include "common/failure.h"
+#include "run/row_reader.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 
