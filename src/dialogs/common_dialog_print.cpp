@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "dialogs/common_dialog.h"
-#include "dialogs/current_failure.h"
 #include "dialogs/dialog_texts.h"
 #include "dialogs/message_box.h"
 #include "dialogs/print_canvas.h"

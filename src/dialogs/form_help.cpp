@@ -15,7 +15,6 @@
 #include "common/texts.h"
 #include "dialogs/ansi_text.h"
 #include "dialogs/common_dialog.h"
-#include "dialogs/current_failure.h"
 #include "dialogs/dialog_texts.h"
 #include "dialogs/message_box.h"
 #include "dialogs/print_canvas.h"

@@ -84,23 +84,6 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
   appendAll(lines, results);
 }
 
-// The failure of the exception being handled; `line` names the failing statement when the failure does not.
-// Anything but our own failures and exhausted memory is an unexpected failure of the run, never a crash.
-Failure currentFailure(int line) {
-  Failure failure;
-  try {
-    throw;
-  } catch (const FailureError& error) {
-    failure = error.failure();
-  } catch (const std::bad_alloc&) {
-    failure = makeFailure(FailureKind::kMemory);
-  } catch (...) {
-    failure = makeFailure(FailureKind::kOther);
-  }
-  if (failure.line == 0) failure.line = line;
-  return failure;
-}
-
 }  // namespace
 
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,

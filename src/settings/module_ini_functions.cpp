@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -297,18 +296,6 @@ void replaceFile(const fs::path& path, const std::string& content) {
   if (error) fs::remove(temp, error);
 }
 
-[[noreturn]] void throwUnexpected(int step) {
-  try {
-    throw;
-  } catch (const FailureError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw FailureError(makeFailure(FailureKind::kMemory, step));
-  } catch (...) {
-    throw FailureError(makeFailure(FailureKind::kOther, step));
-  }
-}
-
 }  // namespace
 
 std::string sRead_Ini(const std::string& path, const std::string& section, const std::string& key) {
@@ -326,7 +313,7 @@ std::string sRead_Ini(const std::string& path, const std::string& section, const
         fromFileText(std::string_view(*content).substr(entry.valueBegin, entry.valueEnd - entry.valueBegin));
     return std::string(firstChars(value, kMaxValueChars));
   } catch (...) {
-    throwUnexpected(step);
+    throw FailureError(currentFailure(step));
   }
 }
 
@@ -351,7 +338,7 @@ void vWrite_Ini(const std::string& path, const std::string& section, const std::
     step = kStepWriteFile;
     replaceFile(filePath, updated);
   } catch (...) {
-    throwUnexpected(step);
+    throw FailureError(currentFailure(step));
   }
 }
 
