@@ -278,7 +278,6 @@ void replaceFile(const fs::path& path, const std::string& content) {
     std::ofstream probe(target, std::ios::binary | std::ios::app);
     if (!probe) return;
   }
-  std::random_device random;
   fs::path temp = target;
   temp += fs::path(".~" + std::to_string(std::random_device{}()) + ".tmp");
   {
