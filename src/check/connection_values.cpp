@@ -9,6 +9,7 @@
 #include "check/connections.h"
 #include "check/parallel.h"
 #include "common/failure.h"
+#include "common/system_memory.h"
 
 namespace tarvelin {
 
