@@ -90,9 +90,13 @@ uint64_t ConnectionValues::bytesFor(int n) {
   return (uint64_t{1} << n) * sizeof(double);
 }
 
+void ConnectionValues::checkRowLength(size_t n) {
+  if (n >= static_cast<size_t>(kOverflowRowLength)) throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
+  checkRowLength(row.size());
   const int n = static_cast<int>(row.size());
-  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow));
   // The reciprocal of a subnormal value does not fit; checked here, before any table is asked for.
   for (double r : row)
     if (!std::isfinite(1 / r)) throw FailureError(makeFailure(FailureKind::kOverflow));
