@@ -1,9 +1,10 @@
 // The row loop of a check run: row line, the sweep passes of the selected mode, row end, and the outcome.
 #include "run/run_engine.h"
 
+#include <cmath>
+
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
-#include "check/connections.h"
 #include "check/parallel.h"
 #include "common/texts.h"
 
@@ -16,13 +17,17 @@ void appendAll(const Lines& lines, ResultList& results) {
 }
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
-// steps of a tenth, accumulated by repeated addition.
+// steps of a tenth, accumulated by repeated addition. A shunt whose sum with the largest connection value
+// does not fit a double is an overflow of the row's tables.
 template <typename Visit>
-void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPoll& poll, Visit visit) {
+void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettings& settings, WorkPoll& poll,
+                    Visit visit) {
   const double end = settings.shuntFlag ? row.maximum : 0;
   const double step = settings.shuntFlag ? row.maximum / 10 : 1;
   for (double shunt = 0; shunt <= end;) {
     poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, (int64_t{1} << row.values.size()) - 1});
+    if (!std::isfinite(largestValue + shunt))
+      throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
     visit(shunt);
     const double next = shunt + step;
     if (next == shunt) break;  // a step too small to move the shunt ends the pass
@@ -36,7 +41,7 @@ void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, Res
     results.append(texts::kSingleValue);
     return;
   }
-  checkRowsSweep(row, settings, poll, [&](double shunt) {
+  checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
     Lines lines;
     const double value = settings.shuntFlag ? row.values[0] + shunt : row.values[0];
     appendSingleValueLines(value, settings.decimalSeparator, lines);
@@ -47,10 +52,11 @@ void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, Res
   });
 }
 
-// The row's ordered table; a failure to build it names the statement that creates a row's tables.
-ConnectionValues rowTables(const std::vector<double>& values, WorkPoll& poll) {
+// A step of creating a row's tables: its failures name the statement that creates them.
+template <typename Step>
+auto rowTablesStep(Step step) {
   try {
-    return ConnectionValues(values, poll);
+    return step();
   } catch (const FailureError& error) {
     Failure failure = error.failure();
     if (failure.line == 0) failure.line = kLineRowTables;
@@ -74,10 +80,10 @@ bool analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
     analyseSingleValue(row, settings, results, poll, out);
     return true;
   }
-  ConnectionValues values = rowTables(row.values, poll);
+  ConnectionValues values = rowTablesStep([&] { return ConnectionValues(row.values, poll); });
   Lines lines;
   if (settings.mode == Mode::kCheckRows) {
-    checkRowsSweep(row, settings, poll, [&](double shunt) {
+    checkRowsSweep(row, values[values.size() - 1], settings, poll, [&](double shunt) {
       const UniquenessResult result = analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll);
       appendUniquenessLines(result, settings.decimalSeparator, lines);
       appendAll(lines, results);
@@ -105,23 +111,6 @@ bool analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
   return true;
 }
 
-// The failure of the exception being handled; `line` names the failing statement when the failure does not.
-// Anything but our own failures and exhausted memory is an unexpected failure of the run, never a crash.
-Failure currentFailure(int line) {
-  Failure failure;
-  try {
-    throw;
-  } catch (const FailureError& error) {
-    failure = error.failure();
-  } catch (const std::bad_alloc&) {
-    failure = makeFailure(FailureKind::kMemory);
-  } catch (...) {
-    failure = makeFailure(FailureKind::kOther);
-  }
-  if (failure.line == 0) failure.line = line;
-  return failure;
-}
-
 }  // namespace
 
 ToleranceSettings resolvedTolerance(const RunSettings& settings) {
@@ -145,8 +134,8 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
         break;
       }
       const ResistorRow& row = *read.row;
-      if (row.values.size() >= static_cast<size_t>(kOverflowRowLength))
-        throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
+      // A row too long for its tables fails before its row line; the tables themselves come after it.
+      rowTablesStep([&] { ConnectionValues::checkRowLength(row.values.size()); });
       results.append(rowLine(rowIndex + 1, row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
                              settings.decimalSeparator));
       poll.check();  // the first poll of a row comes after its row line, at its first connection
