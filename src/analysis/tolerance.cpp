@@ -25,6 +25,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Pairs per chunk of a scan: a few milliseconds of work.
 constexpr int64_t kScanChunk = int64_t{1} << 16;
+// Pairs per chunk of the sweep, which scans each chunk for all its shunts (some 50): a few milliseconds, and
+// short rows stay on one thread.
+constexpr int64_t kSweepChunk = int64_t{1} << 14;
 // Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
 constexpr int64_t kBlock = 1024;
 
@@ -131,7 +134,7 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
 std::vector<PairMinimum> sweepMargins(const ConnectionValues& values, const Model& m,
                                       const std::vector<double>& shunts, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
-  const int64_t chunk = std::max<int64_t>(kScanChunk / static_cast<int64_t>(shunts.size()), kBlock);
+  const int64_t chunk = kSweepChunk;
   const std::vector<std::vector<PairMinimum>> parts = chunkParts<std::vector<PairMinimum>>(
       1, pairs + 1, chunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
