@@ -239,10 +239,6 @@ struct Best {
   PairMinimum margin;
 };
 
-// The shunt of the largest margin: a logarithmic sweep over the connection values widened on both sides,
-// then golden-section steps on the two sweep intervals around its best point, scanning only the pairs that
-// can decide the margin there. The margin is the smallest of functions with one hill each, so it has one
-// hill wherever it can be positive, and the refinement finds its top to kShuntPrecision.
 // The open interval of shunts at which a pair's margin is positive (lo >= hi when there is none).
 struct Interval {
   double lo, hi;
@@ -252,6 +248,10 @@ Interval searchedShunts(const ConnectionValues& values) {
   return Interval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
 }
 
+// The shunt of the largest margin: a logarithmic sweep over the connection values widened on both sides,
+// then golden-section steps on the two sweep intervals around its best point, scanning only the pairs that
+// can decide the margin there. The margin is the smallest of functions with one hill each, so it has one
+// hill wherever it can be positive, and the refinement finds its top to kShuntPrecision.
 Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
   const double low = std::log(searchedShunts(values).lo);
   const double high = std::log(searchedShunts(values).hi);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -19,9 +20,11 @@ using reference::MemoryWorkbook;
 // Sets the cancel flag after a number of reports about large tables.
 class CancelAfter : public ProgressSink {
  public:
-  CancelAfter(std::atomic<bool>& cancel, int reports) : cancel_(cancel), left_(reports) {}
+  // Counts the reports of `stage` only, when one is given.
+  CancelAfter(std::atomic<bool>& cancel, int reports, std::optional<Progress::Stage> stage = std::nullopt)
+      : cancel_(cancel), left_(reports), stage_(stage) {}
   void report(const Progress& progress) override {
-    if (progress.total > 1000000 && --left_ <= 0) cancel_ = true;
+    if (progress.total > 1000000 && (!stage_ || progress.stage == *stage_) && --left_ <= 0) cancel_ = true;
     ++reports;
   }
   int reports = 0;
@@ -29,6 +32,7 @@ class CancelAfter : public ProgressSink {
  private:
   std::atomic<bool>& cancel_;
   int left_;
+  std::optional<Progress::Stage> stage_;
 };
 
 std::vector<std::string> run(const MemoryWorkbook& book, RunSettings settings, int threads) {
@@ -55,7 +59,7 @@ TEST(EngineRun, SameLinesForAnyThreadCount) {
        2200, 3300, 4700, 6800, 10000, 15000, 22000, 33000, 47000, 200});  // two connections equal in value
   MemoryWorkbook book = MemoryWorkbook::ofNumbers(rows);
   const int many = static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
-  for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
+  for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy, Mode::kTolerance}) {
     for (bool shunt : {false, true}) {
       RunSettings settings;
       settings.mode = mode;
@@ -72,17 +76,20 @@ TEST(EngineRun, CancelInTheMiddleOfATable) {
   for (int i = 0; i < 22; ++i) row[i] = 100 + i * 13.7;
   MemoryWorkbook book = MemoryWorkbook::ofNumbers({{100, 200}, row});
   for (int threads : {1, 4}) {
-    RunSettings settings;
-    settings.mode = Mode::kAccuracy;
-    settings.shuntFlag = true;
-    settings.threads = threads;
-    LineList lines;
-    std::atomic<bool> cancel{false};
-    CancelAfter sink(cancel, 30);
-    RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
-    EXPECT_EQ(outcome.kind, RunOutcome::Kind::kCancelled);
-    EXPECT_EQ(outcome.rowsCompleted, 1);
-    EXPECT_EQ(lines.lines().back().rfind("Строка №2: ", 0), 0u);  // the cancelled row is not closed
+    for (Mode mode : {Mode::kAccuracy, Mode::kTolerance}) {
+      RunSettings settings;
+      settings.mode = mode;
+      settings.shuntFlag = true;
+      settings.threads = threads;
+      LineList lines;
+      std::atomic<bool> cancel{false};
+      // In the tolerance mode the cancel comes in its own scans, after the table is built.
+      CancelAfter sink(cancel, mode == Mode::kTolerance ? 200 : 30);
+      RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
+      EXPECT_EQ(outcome.kind, RunOutcome::Kind::kCancelled);
+      EXPECT_EQ(outcome.rowsCompleted, 1);
+      EXPECT_EQ(lines.lines().back().rfind("Строка №2: ", 0), 0u);  // the cancelled row is not closed
+    }
   }
 }
 
