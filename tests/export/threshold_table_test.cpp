@@ -3,6 +3,7 @@
 #include "export/threshold_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 
 fs::path tempDir() {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::temp_directory_path() / (std::string("tarvelin_table_") + test->name());
+  fs::path dir =
+      fs::temp_directory_path() / ("tarvelin_table_" + std::to_string(getpid()) + "_" + test->name());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

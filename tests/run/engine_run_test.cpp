@@ -83,8 +83,9 @@ TEST(EngineRun, CancelInTheMiddleOfATable) {
       settings.threads = threads;
       LineList lines;
       std::atomic<bool> cancel{false};
-      // In the tolerance mode the cancel comes in its own scans, after the table is built.
-      CancelAfter sink(cancel, mode == Mode::kTolerance ? 200 : 30);
+      // The tolerance mode is cancelled in its own scans, after the table is built.
+      CancelAfter sink = mode == Mode::kTolerance ? CancelAfter(cancel, 1, Progress::Stage::kTolerance)
+                                                  : CancelAfter(cancel, 30);
       RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
       EXPECT_EQ(outcome.kind, RunOutcome::Kind::kCancelled);
       EXPECT_EQ(outcome.rowsCompleted, 1);

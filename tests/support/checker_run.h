@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,11 +28,12 @@ inline std::string readAll(const fs::path& path) {
   return s.str();
 }
 
-// One folder per test, since ctest runs the tests in parallel processes.
+// One folder per test and process: ctest runs the tests in parallel processes, and other checkouts on the
+// same machine run the same tests.
 inline fs::path tempDir() {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::temp_directory_path() /
-                 (std::string("tarvelin_checker_") + test->test_suite_name() + "_" + test->name());
+  fs::path dir = fs::temp_directory_path() / ("tarvelin_checker_" + std::to_string(getpid()) + "_" +
+                                              test->test_suite_name() + "_" + test->name());
   fs::create_directories(dir);
   return dir;
 }
