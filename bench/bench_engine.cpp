@@ -19,6 +19,7 @@
 
 #include "reference/reference_run.h"
 #include "run/run_engine.h"
+#include "support/bench_rows.h"
 #include "support/memory_workbook.h"
 
 namespace {
@@ -27,22 +28,6 @@ using namespace tarvelin;
 
 constexpr int kMinN = 12;
 constexpr int kMaxReferenceN = 20;
-
-// n distinct values 100 * (1 + u), each written with 15 significant digits; the same n gives the same row.
-std::vector<double> benchRow(int n) {
-  std::mt19937_64 rng(0x7a12e1u + static_cast<unsigned>(n));
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::vector<double> row;
-  while (static_cast<int>(row.size()) < n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", 100.0 * (1.0 + unit(rng)));
-    double v = std::strtod(text, nullptr);
-    bool repeated = false;
-    for (double w : row) repeated = repeated || w == v;
-    if (!repeated) row.push_back(v);
-  }
-  return row;
-}
 
 RunSettings benchSettings(Mode mode, int threads) {
   RunSettings s;
@@ -75,7 +60,7 @@ Measured measure(bool engine, int n, Mode mode, int threads, unsigned limitSecon
   if (pid == 0) {
     close(fds[0]);
     if (limitSeconds > 0) alarm(limitSeconds);
-    const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({benchRow(n)});
+    const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({reference::benchRow(n)});
     const RunSettings settings = benchSettings(mode, threads);
     reference::LineList results;
     reference::NullProgress progress;

@@ -15,25 +15,12 @@
 #include <vector>
 
 #include "run/run_engine.h"
+#include "support/bench_rows.h"
 #include "support/memory_workbook.h"
 
 namespace {
 
 using namespace tarvelin;
-
-// n distinct values 100 * (1 + u), each written with 15 significant digits; the same n gives the same row.
-std::vector<double> benchRow(int n) {
-  std::mt19937_64 rng(0x7a12e1u + static_cast<unsigned>(n));
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::vector<double> row;
-  while (static_cast<int>(row.size()) < n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", 100.0 * (1.0 + unit(rng)));
-    const double v = std::strtod(text, nullptr);
-    if (std::find(row.begin(), row.end(), v) == row.end()) row.push_back(v);
-  }
-  return row;
-}
 
 // The best of a few runs, fewer for the long rows.
 double timeRun(const reference::MemoryWorkbook& book, const RunSettings& settings, int repeats) {
@@ -63,7 +50,7 @@ int main(int argc, char** argv) {
   std::printf("Threads: %s.\n\n", threads == 0 ? "all cores" : std::to_string(threads).c_str());
   std::printf("| n | accuracy | tolerance | ratio | ideal parts | ratio |\n|---|---|---|---|---|---|\n");
   for (int n = 12; n <= maxN; ++n) {
-    const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({benchRow(n)});
+    const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({reference::benchRow(n)});
     const int repeats = n <= 20 ? 5 : 2;
     RunSettings accuracy;
     accuracy.mode = Mode::kAccuracy;
