@@ -24,6 +24,7 @@
 #include "dialogs/form_help.h"
 #include "dialogs/message_box.h"
 #include "run/run_settings.h"
+#include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {
@@ -309,7 +310,7 @@ void Form_Main::Form_Activate() {
     close();
     return;
   }
-  if (!QFileInfo::exists(settingsPath_) && !firstStartHelpShown_) {
+  if (!settingsFileExists(settingsPath_.toStdString()) && !firstStartHelpShown_) {
     Command_Help_Click();
     firstStartHelpShown_ = true;
   }

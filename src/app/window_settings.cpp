@@ -2,7 +2,6 @@
 #include "app/window_settings.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <charconv>
@@ -126,7 +125,7 @@ void setOption(QRadioButton* option, bool selected) {
 
 void restore(Form_Main& form) {
   const QString& path = form.settingsPath();
-  if (!QFileInfo::exists(path)) return;
+  if (!settingsFileExists(path.toStdString())) return;
   const std::string section = form.objectName().toStdString();
   for (const WindowControl& control : form.controlsInOrder()) {
     const std::string key = section + "_" + control.name.toStdString();

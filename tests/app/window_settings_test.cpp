@@ -2,6 +2,7 @@
 #include "app/window_settings.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -79,6 +80,17 @@ TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(form->x(), qRound(150000.0 * form->logicalDpiX() / 1440));
   EXPECT_EQ(form->y(), qRound(1500.5 * form->logicalDpiY() / 1440));
+}
+
+// A folder of the settings file's name is no settings file: nothing restored, a save refused unnoticed.
+TEST_F(WindowSettings, FolderInPlaceOfTheFileIsAbsent) {
+  ASSERT_TRUE(QDir(folder()).mkdir("Settings.ini"));
+  auto form = makeForm();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(form->pos(), makeForm()->pos());
+  vSettings(*form, kSave);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
 }
 
 TEST_F(WindowSettings, EmptyFileStopsAtTheFirstCheckBox) {
