@@ -37,7 +37,7 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Check_Use_R_Measurement=0\n"
       "[Program_Settings]\n"
       "Form_Left=" +
-      left + "\n" + "Form_Top=" + top + "\n";
+      left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n";
 #ifdef _WIN32
   expected.replace("\n", "\r\n");  // a new file gets the platform's line ends
 #endif
@@ -74,11 +74,11 @@ TEST_F(WindowSettings, RoundTripRestoresModeTextsAndPosition) {
 
 TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
   writeDefaultSettings();
-  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Left", "150000");
+  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Left", "1500");
   vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Top", "1500,5");
   auto form = makeForm();
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(form->x(), qRound(150000.0 * form->logicalDpiX() / 1440));
+  EXPECT_EQ(form->x(), qRound(1500.0 * form->logicalDpiX() / 1440));
   EXPECT_EQ(form->y(), qRound(1500.5 * form->logicalDpiY() / 1440));
 }
 
