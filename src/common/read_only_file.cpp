@@ -20,6 +20,22 @@ std::filesystem::path pathFromUtf8(const std::string& utf8Path) {
   return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
 }
 
+namespace {
+
+using Status = ReadOnlyFile::Status;
+
+// A cause of a failed open that has a reason of our own: the platform's error number, the status it means.
+struct Cause {
+  unsigned long error;
+  Status status;
+  const char* reason;
+};
+
+// The system's text of an error that has no reason of ours.
+std::string systemText(unsigned long error);
+
+}  // namespace
+
 #ifdef _WIN32
 
 ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path) {
@@ -53,45 +69,37 @@ ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path) {
   status_ = Status::kOpen;
 }
 
-void ReadOnlyFile::fail(unsigned long error) {
-  struct Cause {
-    DWORD error;
-    Status status;
-    const char* reason;
-  };
-  static constexpr Cause kCauses[] = {
-      {ERROR_FILE_NOT_FOUND, Status::kNotFound, texts::kFileNotFound},
-      {ERROR_PATH_NOT_FOUND, Status::kNotFound, texts::kFileNotFound},
-      {ERROR_INVALID_NAME, Status::kNotFound, texts::kFileInvalidName},
-      {ERROR_BAD_PATHNAME, Status::kNotFound, texts::kFileInvalidName},
-      {ERROR_INVALID_PARAMETER, Status::kOtherError, texts::kFileInvalidName},
-      {ERROR_DIRECTORY, Status::kNotFound, texts::kFilePathNotFolder},
-      {ERROR_ACCESS_DENIED, Status::kNoPermission, texts::kFileNoPermission},
-      {ERROR_SHARING_VIOLATION, Status::kNoPermission, texts::kFileBusy},
-      {ERROR_LOCK_VIOLATION, Status::kNoPermission, texts::kFileBusy},
-      {ERROR_FILENAME_EXCED_RANGE, Status::kOtherError, texts::kFileNameTooLong},
-      {ERROR_CANT_RESOLVE_FILENAME, Status::kOtherError, texts::kFileLinkLoop},
-      {ERROR_TOO_MANY_OPEN_FILES, Status::kOtherError, texts::kFileTooManyOpen},
-      {ERROR_NOT_ENOUGH_MEMORY, Status::kOtherError, texts::kFileNoMemory},
-      {ERROR_OUTOFMEMORY, Status::kOtherError, texts::kFileNoMemory},
-      {ERROR_INVALID_DRIVE, Status::kNotFound, texts::kFileNoDrive},
-      {ERROR_NOT_READY, Status::kOtherError, texts::kFileNotReady},
-      {ERROR_BAD_NETPATH, Status::kNotFound, texts::kFileNoNetworkPath},
-      {ERROR_BAD_NET_NAME, Status::kNotFound, texts::kFileNoNetworkPath},
-      {ERROR_CRC, Status::kOtherError, texts::kFileDeviceError},
-      {ERROR_READ_FAULT, Status::kOtherError, texts::kFileDeviceError},
-      {ERROR_GEN_FAILURE, Status::kOtherError, texts::kFileDeviceError},
-  };
-  status_ = Status::kOtherError;
-  for (const Cause& cause : kCauses) {
-    if (cause.error == error) {
-      status_ = cause.status;
-      reason_ = cause.reason;
-      return;
-    }
-  }
-  systemMessage_ = texts::kFileErrorCode + std::to_string(error);
+namespace {
+// Windows error codes with a reason of our own.
+constexpr Cause kCauses[] = {
+    {ERROR_FILE_NOT_FOUND, Status::kNotFound, texts::kFileNotFound},
+    {ERROR_PATH_NOT_FOUND, Status::kNotFound, texts::kFileNotFound},
+    {ERROR_INVALID_NAME, Status::kNotFound, texts::kFileInvalidName},
+    {ERROR_BAD_PATHNAME, Status::kNotFound, texts::kFileInvalidName},
+    {ERROR_INVALID_PARAMETER, Status::kOtherError, texts::kFileInvalidName},
+    {ERROR_DIRECTORY, Status::kNotFound, texts::kFilePathNotFolder},
+    {ERROR_ACCESS_DENIED, Status::kNoPermission, texts::kFileNoPermission},
+    {ERROR_SHARING_VIOLATION, Status::kNoPermission, texts::kFileBusy},
+    {ERROR_LOCK_VIOLATION, Status::kNoPermission, texts::kFileBusy},
+    {ERROR_FILENAME_EXCED_RANGE, Status::kOtherError, texts::kFileNameTooLong},
+    {ERROR_CANT_RESOLVE_FILENAME, Status::kOtherError, texts::kFileLinkLoop},
+    {ERROR_TOO_MANY_OPEN_FILES, Status::kOtherError, texts::kFileTooManyOpen},
+    {ERROR_NOT_ENOUGH_MEMORY, Status::kOtherError, texts::kFileNoMemory},
+    {ERROR_OUTOFMEMORY, Status::kOtherError, texts::kFileNoMemory},
+    {ERROR_INVALID_DRIVE, Status::kNotFound, texts::kFileNoDrive},
+    {ERROR_NOT_READY, Status::kOtherError, texts::kFileNotReady},
+    {ERROR_BAD_NETPATH, Status::kNotFound, texts::kFileNoNetworkPath},
+    {ERROR_BAD_NET_NAME, Status::kNotFound, texts::kFileNoNetworkPath},
+    {ERROR_CRC, Status::kOtherError, texts::kFileDeviceError},
+    {ERROR_READ_FAULT, Status::kOtherError, texts::kFileDeviceError},
+    {ERROR_GEN_FAILURE, Status::kOtherError, texts::kFileDeviceError},
+};
+
+std::string systemText(unsigned long error) {
+  return texts::kFileErrorCode + std::to_string(error);
 }
+
+}  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
@@ -133,44 +141,35 @@ ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path) {
   status_ = Status::kOpen;
 }
 
-void ReadOnlyFile::fail(unsigned long error) {
-  struct Cause {
-    int error;
-    Status status;
-    const char* reason;
-  };
-  // ENXIO and ENODEV: a socket, or a device file without its device.
-  static constexpr Cause kCauses[] = {
-      {ENOENT, Status::kNotFound, texts::kFileNotFound},
-      {ENOTDIR, Status::kNotFound, texts::kFilePathNotFolder},
-      {EACCES, Status::kNoPermission, texts::kFileNoPermission},
-      {EPERM, Status::kNoPermission, texts::kFileNoPermission},
-      {EISDIR, Status::kNotRegular, texts::kFileNotRegular},
-      {ENXIO, Status::kNotRegular, texts::kFileNotRegular},
-      {ENODEV, Status::kNotRegular, texts::kFileNotRegular},
-      {ELOOP, Status::kOtherError, texts::kFileLinkLoop},
-      {ENAMETOOLONG, Status::kOtherError, texts::kFileNameTooLong},
-      {EINVAL, Status::kOtherError, texts::kFileInvalidName},
-      {EMFILE, Status::kOtherError, texts::kFileTooManyOpen},
-      {ENFILE, Status::kOtherError, texts::kFileSystemTooManyOpen},
-      {EBUSY, Status::kOtherError, texts::kFileBusy},
-      {ETXTBSY, Status::kOtherError, texts::kFileBusy},
-      {EAGAIN, Status::kOtherError, texts::kFileBusy},
-      {ENOMEM, Status::kOtherError, texts::kFileNoMemory},
-      {EIO, Status::kOtherError, texts::kFileDeviceError},
-      {EOVERFLOW, Status::kOtherError, texts::kFileTooLarge},
-      {EFBIG, Status::kOtherError, texts::kFileTooLarge},
-  };
-  status_ = Status::kOtherError;
-  for (const Cause& cause : kCauses) {
-    if (static_cast<unsigned long>(cause.error) == error) {
-      status_ = cause.status;
-      reason_ = cause.reason;
-      return;
-    }
-  }
-  systemMessage_ = std::strerror(static_cast<int>(error));
+namespace {
+// errno values with a reason of our own; ENXIO and ENODEV: a socket, or a device file without its device.
+constexpr Cause kCauses[] = {
+    {ENOENT, Status::kNotFound, texts::kFileNotFound},
+    {ENOTDIR, Status::kNotFound, texts::kFilePathNotFolder},
+    {EACCES, Status::kNoPermission, texts::kFileNoPermission},
+    {EPERM, Status::kNoPermission, texts::kFileNoPermission},
+    {EISDIR, Status::kNotRegular, texts::kFileNotRegular},
+    {ENXIO, Status::kNotRegular, texts::kFileNotRegular},
+    {ENODEV, Status::kNotRegular, texts::kFileNotRegular},
+    {ELOOP, Status::kOtherError, texts::kFileLinkLoop},
+    {ENAMETOOLONG, Status::kOtherError, texts::kFileNameTooLong},
+    {EINVAL, Status::kOtherError, texts::kFileInvalidName},
+    {EMFILE, Status::kOtherError, texts::kFileTooManyOpen},
+    {ENFILE, Status::kOtherError, texts::kFileSystemTooManyOpen},
+    {EBUSY, Status::kOtherError, texts::kFileBusy},
+    {ETXTBSY, Status::kOtherError, texts::kFileBusy},
+    {EAGAIN, Status::kOtherError, texts::kFileBusy},
+    {ENOMEM, Status::kOtherError, texts::kFileNoMemory},
+    {EIO, Status::kOtherError, texts::kFileDeviceError},
+    {EOVERFLOW, Status::kOtherError, texts::kFileTooLarge},
+    {EFBIG, Status::kOtherError, texts::kFileTooLarge},
+};
+
+std::string systemText(unsigned long error) {
+  return std::strerror(static_cast<int>(error));
 }
+
+}  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -191,6 +190,18 @@ bool ReadOnlyFile::readAt(uint64_t offset, void* buffer, size_t length) const {
 }
 
 #endif
+
+void ReadOnlyFile::fail(unsigned long error) {
+  status_ = Status::kOtherError;
+  for (const Cause& cause : kCauses) {
+    if (cause.error == error) {
+      status_ = cause.status;
+      reason_ = cause.reason;
+      return;
+    }
+  }
+  systemMessage_ = systemText(error);
+}
 
 bool ReadOnlyFile::readAll(std::string& out) const {
   out.resize(static_cast<size_t>(size_));
