@@ -448,6 +448,27 @@ SearchResult searchSeries(const SearchSettings& settings, const RowEvaluator& ev
   return Search(settings, evaluator, cancel, progress).run();
 }
 
+LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluator& evaluator,
+                                      const std::atomic<bool>& cancel,
+                                      const std::function<void(int n, const SearchProgress&)>& progress) {
+  LargestSearch found;
+  const int last = std::min(kMaxSuggestConductors, static_cast<int>(settings.candidates.size()));
+  for (int n = std::max(1, settings.conductors); n <= last; ++n) {
+    settings.conductors = n;
+    SearchResult result = searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) {
+      if (progress) progress(n, p);
+    });
+    const bool suitable = !result.rows.empty() && result.rows.front().figures.suitable;
+    if (suitable || found.conductors == 0) {
+      found.conductors = n;
+      found.result = std::move(result);
+    }
+    if (!suitable) break;
+    found.largest = n;
+  }
+  return found;
+}
+
 std::vector<double> binaryWeightedRow(const std::vector<double>& candidates, int conductors) {
   if (conductors < 1 || static_cast<int>(candidates.size()) < conductors) return {};
   const double span =

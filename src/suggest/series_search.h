@@ -81,6 +81,21 @@ using SearchProgressSink = std::function<void(const SearchProgress&)>;
 SearchResult searchSeries(const SearchSettings& settings, const RowEvaluator& evaluator,
                           const std::atomic<bool>& cancel, const SearchProgressSink& progress = {});
 
+struct LargestSearch {
+  int largest = 0;      // the largest n with a suitable row found; 0 when even the first n had none
+  int conductors = 0;   // the n of `result`: `largest`, or the first n when none was suitable
+  SearchResult result;  // the rows of that n
+};
+
+// Raises n from settings.conductors, one full search (and budget) per n, until the best row found is not
+// suitable or n reaches the number of candidates or kMaxSuggestConductors. `progress` hears every search.
+LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluator& evaluator,
+                                      const std::atomic<bool>& cancel,
+                                      const std::function<void(int n, const SearchProgress&)>& progress = {});
+
+// Rows longer than this are not searched: their tables no longer fit a search's many evaluations.
+inline constexpr int kMaxSuggestConductors = 30;
+
 // The binary-weighted row Rmin, 2 Rmin, 4 Rmin, … (or, when it does not fit the candidates' range, the
 // geometric one from the smallest to the largest candidate) rounded to the nearest candidates, all distinct.
 std::vector<double> binaryWeightedRow(const std::vector<double>& candidates, int conductors);
