@@ -1,6 +1,8 @@
 // The row loop of a check run: row line, the sweep passes of the selected mode, row end, and the outcome.
 #include "run/run_engine.h"
 
+#include <cmath>
+
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
 #include "check/parallel.h"
@@ -15,13 +17,17 @@ void appendAll(const Lines& lines, ResultList& results) {
 }
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
-// steps of a tenth, accumulated by repeated addition.
+// steps of a tenth, accumulated by repeated addition. A shunt whose sum with the largest connection value
+// does not fit a double is an overflow of the row's tables.
 template <typename Visit>
-void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPoll& poll, Visit visit) {
+void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettings& settings, WorkPoll& poll,
+                    Visit visit) {
   const double end = settings.shuntFlag ? row.maximum : 0;
   const double step = settings.shuntFlag ? row.maximum / 10 : 1;
   for (double shunt = 0; shunt <= end;) {
     poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, (int64_t{1} << row.values.size()) - 1});
+    if (!std::isfinite(largestValue + shunt))
+      throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
     visit(shunt);
     const double next = shunt + step;
     if (next == shunt) break;  // a step too small to move the shunt ends the pass
@@ -35,7 +41,7 @@ void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, Res
     results.append(texts::kSingleValue);
     return;
   }
-  checkRowsSweep(row, settings, poll, [&](double shunt) {
+  checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
     Lines lines;
     appendSingleValueLines(settings.shuntFlag ? row.values[0] + shunt : row.values[0],
                            settings.decimalSeparator, lines);
@@ -62,7 +68,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
   }
   ConnectionValues values = rowTablesStep([&] { return ConnectionValues(row.values, poll); });
   if (settings.mode == Mode::kCheckRows) {
-    checkRowsSweep(row, settings, poll, [&](double shunt) {
+    checkRowsSweep(row, values[values.size() - 1], settings, poll, [&](double shunt) {
       Lines lines;
       appendUniquenessLines(analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll),
                             settings.decimalSeparator, lines);
