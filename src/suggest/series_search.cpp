@@ -37,7 +37,9 @@ bool excluded(double bound, double bar) {
 
 constexpr int kWalkers = 16;  // fixed, so that the search does not depend on the thread count
 constexpr int kMoveSteps[] = {1, 2, 3, 5};
-constexpr int kKickMax = 6;  // a restart moves a few values by up to this many series steps
+constexpr int kKickMax = 6;
+constexpr size_t kCacheLimit = 1 << 21;  // rows remembered, about 200 MB at most  // a restart moves a few
+                                         // values by up to this many series steps
 
 // splitmix64: small, fast, and the same sequence on every platform and standard library.
 class Random {
@@ -324,6 +326,13 @@ class Search {
           std::sort(moved.begin(), moved.end());
           result.push_back(std::move(moved));
         }
+    // The whole row one step up or down the series: the same ratios at another scale.
+    for (int sign : {-1, 1}) {
+      if (row.front() + sign < 0 || row.back() + sign >= m_) continue;
+      Indices shifted = row;
+      for (int& i : shifted) i += sign;
+      result.push_back(std::move(shifted));
+    }
     return result;
   }
 
@@ -356,9 +365,11 @@ class Search {
           pending.emplace_back(row, bar);
       }
       std::vector<Entry> results(pending.size());
+      // A few rows are quicker on this thread than handed out.
+      const int threads = pending.size() < 4 * static_cast<size_t>(outerThreads()) ? 1 : outerThreads();
       try {
         parallelChunks(
-            static_cast<int64_t>(pending.size()), outerThreads(),
+            static_cast<int64_t>(pending.size()), threads,
             [&](int64_t c) { results[c] = evaluateRow(pending[c].first, pending[c].second); },
             [&](int64_t) { poll(rounds_ > 0); });
       } catch (const BudgetSpent&) {
@@ -398,6 +409,9 @@ class Search {
           restart(walker, w);
         }
       }
+      // The cache is emptied when it grows large, at a point fixed by its size, so the search stays
+      // reproducible.
+      if (cache_.size() > kCacheLimit) cache_.clear();
       ++rounds_;
       report(false);
       if (Clock::now() >= deadline_) return;

@@ -17,6 +17,16 @@ inline constexpr const char* kSuggestNoSuitable =
     "Подходящий ряд не найден ни для одного числа проводников; показан лучший ряд для ";
 inline constexpr const char* kSuggestNoSuitableEnd = " проводников.";
 
+// Why a search cannot start.
+inline constexpr const char* kSuggestRangeNotPositive =
+    "границы диапазона должны быть положительными числами";
+inline constexpr const char* kSuggestRangeEmpty = "диапазон ";
+inline constexpr const char* kSuggestRangeEmptyEnd = " пуст: минимум больше максимума";
+inline constexpr const char* kSuggestConductorsOutside = "число проводников должно быть от 1 до 30";
+inline constexpr const char* kSuggestFewValues = "в диапазоне ";
+inline constexpr const char* kSuggestFewValuesSeries = " ряда ";
+inline constexpr const char* kSuggestFewValuesLess = " стандартных значений, меньше ";
+
 inline constexpr const char* kSuggestRowPrefix = "Подобранный ряд №";
 inline constexpr const char* kSuggestTolerance = "Наибольший допуск резисторов: ";
 inline constexpr const char* kSuggestPercent = "%.";

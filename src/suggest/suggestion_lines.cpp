@@ -18,6 +18,20 @@ double shownAnalyserError(double volts) {
   return volts > 0 ? std::floor(roundHalfEven(volts * 1e6, 6)) / 1e6 : 0;
 }
 
+std::string searchProblem(ESeries series, double low, double high, int conductors,
+                          const std::string& separator) {
+  if (!(low > 0) || !(high > 0) || !std::isfinite(low) || !std::isfinite(high))
+    return texts::kSuggestRangeNotPositive;
+  const std::string range = numberText(low, separator) + ".." + numberText(high, separator);
+  if (low > high) return texts::kSuggestRangeEmpty + range + texts::kSuggestRangeEmptyEnd;
+  if (conductors < 1 || conductors > kMaxSuggestConductors) return texts::kSuggestConductorsOutside;
+  const size_t values = seriesValues(series, low, high).size();
+  if (values < static_cast<size_t>(conductors))
+    return texts::kSuggestFewValues + range + texts::kSuggestFewValuesSeries + seriesName(series) + " " +
+           std::to_string(values) + texts::kSuggestFewValuesLess + std::to_string(conductors);
+  return {};
+}
+
 std::string suggestHeaderLine(ESeries series, int conductors, double low, double high,
                               const SearchResult& result, const std::string& separator) {
   return std::string(texts::kSuggestHeader) + seriesName(series) + texts::kSuggestHeaderOf +

@@ -14,6 +14,11 @@ namespace tarvelin {
 double shownTolerancePercent(double fraction);
 double shownAnalyserError(double volts);
 
+// What is wrong with searching n values of `series` in [low, high] ohms, as a Russian sentence without the
+// final stop; empty when nothing is.
+std::string searchProblem(ESeries series, double low, double high, int conductors,
+                          const std::string& separator);
+
 // The header line of one search.
 std::string suggestHeaderLine(ESeries series, int conductors, double low, double high,
                               const SearchResult& result, const std::string& separator);
