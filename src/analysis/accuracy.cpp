@@ -58,7 +58,7 @@ double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
   if (!bFrom_Step) {
     if (dValue == 0) return 1;
     std::string text = "0.";
-    // Settings stop at 21 places; a longer text would only underflow.
+    // The settings stop far below 400 places (run/run_settings.h); a longer text would only underflow.
     for (double i = 1; i <= dValue - 1 && i <= 400; ++i) text.push_back('0');
     text.push_back('1');
     double step = 0;

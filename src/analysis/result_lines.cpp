@@ -40,8 +40,8 @@ void appendUniquenessLines(const UniquenessResult& result, const std::string& se
   }
   lines.push_back(std::string(texts::kMinDiffOhms) + plainDecimalText(result.smallestDifference, separator) +
                   texts::kRowEnd);
-  lines.push_back(std::string(texts::kMinDiffSets) + sDec_To_Bin(result.minuendMask) + texts::kMinDiffSetsAnd +
-                  sDec_To_Bin(result.subtrahendMask) + texts::kRowEnd);
+  lines.push_back(std::string(texts::kMinDiffSets) + sDec_To_Bin(result.minuendMask) +
+                  texts::kMinDiffSetsAnd + sDec_To_Bin(result.subtrahendMask) + texts::kRowEnd);
   lines.push_back(std::string(texts::kMinDiffPercent) + plainDecimalText(result.smallestPercent, separator) +
                   texts::kRowEnd);
 }
@@ -53,8 +53,9 @@ void appendSingleValueLines(double value, const std::string& separator, Lines& l
 }
 
 void appendAccuracyLines(const AccuracyFigures& figures, const std::string& separator, Lines& lines) {
-  lines.push_back(std::string(texts::kAccuracyPrefix) + plainDecimalText(figures.measuringAccuracy, separator) +
-                  texts::kAccuracyShunt + numberText(figures.shunt, separator) + texts::kOhmEnd);
+  lines.push_back(std::string(texts::kAccuracyPrefix) +
+                  plainDecimalText(figures.measuringAccuracy, separator) + texts::kAccuracyShunt +
+                  numberText(figures.shunt, separator) + texts::kOhmEnd);
   lines.push_back(std::string(texts::kVoltagePrefix) + resultNumber(figures.minSupplyVoltage, separator) +
                   texts::kVoltageUnit);
   lines.push_back(std::string(texts::kAnalyserPrefix) + resultNumber(figures.minAnalyserAccuracy, separator) +

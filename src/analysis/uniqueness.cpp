@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "analysis/running_minimum.h"
 #include "check/connections.h"
 #include "check/parallel.h"
-#include "analysis/running_minimum.h"
 
 namespace tarvelin {
 

@@ -9,6 +9,7 @@
 #include "check/connections.h"
 #include "check/parallel.h"
 #include "common/failure.h"
+#include "common/system_memory.h"
 
 namespace tarvelin {
 
@@ -88,9 +89,13 @@ uint64_t ConnectionValues::bytesFor(int n) {
   return (uint64_t{1} << n) * sizeof(double);
 }
 
+void ConnectionValues::checkRowLength(size_t n) {
+  if (n >= static_cast<size_t>(kOverflowRowLength)) throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
+  checkRowLength(row.size());
   const int n = static_cast<int>(row.size());
-  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
   // Tables below the reserve are asked of the system only as allocations (a failure is still the memory

@@ -1,6 +1,7 @@
 // The parallel connections of one row as one ordered table, built without sorting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,10 @@ class ConnectionValues {
   double operator[](int64_t t) const { return inverse_[count_ - t]; }
   // The values in descending order: value t stands at descending()[size() - t], indices 1 .. size().
   const double* descending() const { return inverse_.data(); }
+
+  // Throws FailureError kOverflow for a row of kOverflowRowLength or more values, whose connections the
+  // signed 32-bit index cannot number; the constructor checks this first.
+  static void checkRowLength(size_t n);
 
   // Bytes the table of a row of n values needs.
   static uint64_t bytesFor(int n);

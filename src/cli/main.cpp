@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "run/line_list.h"
-#include "run/run_engine.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "run/line_list.h"
+#include "run/run_engine.h"
+#include "run/run_settings.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -61,6 +62,11 @@ const char* kUsage =
     "\n"
     "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры или файл не читается;\n"
     "3 не хватает памяти или строка слишком длинна; 130 прервано (Ctrl-C).\n";
+static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
+                  kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
+              "the usage text states the ranges of the settings");
+// The supply voltage has no upper limit; the range check takes this one.
+constexpr double kNoUpperLimit = 1e300;
 
 // On a terminal: the progress caption rewritten in place, at most every 100 ms.
 class TerminalProgress : public ProgressSink {
@@ -139,11 +145,14 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       else
         usageError("режим «" + mode + "» неизвестен: rows или accuracy");
     } else if (arg == "--shunt-accuracy") {
-      options.settings.shuntAccuracy = numberOption(arg, value(), separator, 0, 13, true);
+      options.settings.shuntAccuracy =
+          numberOption(arg, value(), separator, kShuntAccuracyLowest, kShuntAccuracyHighest, true);
     } else if (arg == "--analyser-accuracy") {
-      options.settings.analyserAccuracy = numberOption(arg, value(), separator, 0, 21, true);
+      options.settings.analyserAccuracy =
+          numberOption(arg, value(), separator, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest, true);
     } else if (arg == "--voltage") {
-      options.settings.supplyVoltage = numberOption(arg, value(), separator, 0, 1e300, false);
+      options.settings.supplyVoltage =
+          numberOption(arg, value(), separator, kSupplyVoltageAbove, kNoUpperLimit, false);
     } else if (arg == "--threads") {
       options.settings.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
     } else if (arg == "--good-only") {

@@ -7,10 +7,9 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
-#include "dialogs/message_box.h"
 #include "dialogs/common_dialog.h"
-#include "dialogs/current_failure.h"
 #include "dialogs/dialog_texts.h"
+#include "dialogs/message_box.h"
 #include "dialogs/print_canvas.h"
 
 using namespace tarvelin;

@@ -8,6 +8,9 @@ namespace tarvelin {
 
 namespace {
 
+// Reading a row stops once it holds more than this many values; the cells after them are not read.
+constexpr int kMaxRowValues = 1 << 20;
+
 bool isEmpty(const CellValue& v) {
   return v.type == CellValue::Type::kEmpty || (v.type == CellValue::Type::kText && v.text.empty());
 }
@@ -18,7 +21,7 @@ bool rowPresent(const Workbook& book, int row) {
   return !isEmpty(book.cell(row, 0));
 }
 
-RowReadResult readRow(const Workbook& book, int row, const std::string& separator, int maxValues) {
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator) {
   RowReadResult result;
   ResistorRow data;
   for (int column = 0;; ++column) {
@@ -37,7 +40,7 @@ RowReadResult readRow(const Workbook& book, int row, const std::string& separato
     data.text += numberText(*value, separator);
     data.text += ' ';
     if (data.maximum < *value) data.maximum = *value;
-    if (static_cast<int>(data.values.size()) > maxValues) break;
+    if (static_cast<int>(data.values.size()) > kMaxRowValues) break;
   }
   result.row = std::move(data);
   return result;

@@ -3,7 +3,6 @@
 
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
-#include "check/connections.h"
 #include "check/parallel.h"
 #include "common/texts.h"
 
@@ -44,10 +43,11 @@ void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, Res
   });
 }
 
-// The row's ordered table; a failure to build it names the statement that creates a row's tables.
-ConnectionValues rowTables(const std::vector<double>& values, WorkPoll& poll) {
+// A step of creating a row's tables: its failures name the statement that creates them.
+template <typename Step>
+auto rowTablesStep(Step step) {
   try {
-    return ConnectionValues(values, poll);
+    return step();
   } catch (const FailureError& error) {
     Failure failure = error.failure();
     if (failure.line == 0) failure.line = kLineRowTables;
@@ -60,7 +60,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
     analyseSingleValue(row, settings, results, poll);
     return;
   }
-  ConnectionValues values = rowTables(row.values, poll);
+  ConnectionValues values = rowTablesStep([&] { return ConnectionValues(row.values, poll); });
   if (settings.mode == Mode::kCheckRows) {
     checkRowsSweep(row, settings, poll, [&](double shunt) {
       Lines lines;
@@ -84,23 +84,6 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
   appendAll(lines, results);
 }
 
-// The failure of the exception being handled; `line` names the failing statement when the failure does not.
-// Anything but our own failures and exhausted memory is an unexpected failure of the run, never a crash.
-Failure currentFailure(int line) {
-  Failure failure;
-  try {
-    throw;
-  } catch (const FailureError& error) {
-    failure = error.failure();
-  } catch (const std::bad_alloc&) {
-    failure = makeFailure(FailureKind::kMemory);
-  } catch (...) {
-    failure = makeFailure(FailureKind::kOther);
-  }
-  if (failure.line == 0) failure.line = line;
-  return failure;
-}
-
 }  // namespace
 
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
@@ -117,8 +100,8 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
         break;
       }
       const ResistorRow& row = *read.row;
-      if (row.values.size() >= static_cast<size_t>(kOverflowRowLength))
-        throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
+      // A row too long for its tables fails before its row line; the tables themselves come after it.
+      rowTablesStep([&] { ConnectionValues::checkRowLength(row.values.size()); });
       results.append(rowLine(rowIndex + 1, row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
                              settings.decimalSeparator));
       poll.check();  // the first poll of a row comes after its row line, at its first connection

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "run/row_reader.h"
-#include "workbook/workbook.h"
 #include "check/progress.h"
 #include "common/failure.h"
+#include "run/row_reader.h"
+#include "run/run_settings.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 
@@ -23,9 +24,9 @@ inline constexpr int kLineRowTables = 12;  // the tables of a row
 
 struct RunSettings {
   Mode mode = Mode::kCheckRows;
-  double shuntAccuracy = 3;            // decimal places of the shunt, 0..13
-  double analyserAccuracy = 3;         // decimal places of a volt the analyser resolves, 0..21
-  double supplyVoltage = 5;            // volts, > 0
+  double shuntAccuracy = 3;            // decimal places of the shunt (ranges: run/run_settings.h)
+  double analyserAccuracy = 3;         // decimal places of a volt the analyser resolves
+  double supplyVoltage = 5;            // volts
   bool shuntFlag = false;              // the shunt in series with every connection
   bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
   std::string decimalSeparator = ",";  // the user's regional decimal separator

@@ -1,4 +1,6 @@
 // Mask texts, decimal steps, and the ordered connection table.
+#include "check/connections.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "analysis/accuracy.h"
 #include "check/connection_values.h"
-#include "check/connections.h"
 #include "common/failure.h"
 #include "support/null_progress.h"
 
@@ -36,7 +37,8 @@ TEST(Connections, DeCount) {
   EXPECT_EQ(dE_Count(-0.5, true), -1);
 }
 
-// Every connection computed one by one, highest column first, then sorted: the table must hold the same values.
+// Every connection computed one by one, highest column first, then sorted: the table must hold the same
+// values.
 TEST(Connections, TableEqualsEnumeratedValues) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> value(1, 1000);

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "dialogs/message_box.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/form_help.h"
+#include "dialogs/message_box.h"
 #include "dialogs/print_canvas.h"
 
 namespace tarvelin {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/form_main.h"
-#include "dialogs/message_box.h"
 #include "dialogs/common_dialog.h"
+#include "dialogs/message_box.h"
 
 // Readable texts in failure output.
 inline void PrintTo(const QString& text, std::ostream* out) {
