@@ -63,4 +63,20 @@ void appendAccuracyLines(const AccuracyFigures& figures, const std::string& sepa
   lines.push_back(figures.suitable ? texts::kVerdictGood : texts::kVerdictBad);
 }
 
+void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const std::string& separator,
+                          Lines& lines) {
+  lines.push_back(std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
+                  numberText(result.shunt, separator) + texts::kToleranceOhmEnd);
+  lines.push_back(std::string(texts::kToleranceMarginPrefix) + numberText(result.minMargin, separator) +
+                  texts::kToleranceMarginSets + sDec_To_Bin(result.tightFirst) + texts::kMinDiffSetsAnd +
+                  sDec_To_Bin(result.tightSecond) + texts::kRowEnd);
+  // The tolerance is a whole number of 0.001 % steps; rounding only removes the binary noise of * 100.
+  lines.push_back(std::string(texts::kToleranceResistorPrefix) +
+                  numberText(roundHalfEven(result.maxResistorTolerance * 100, 3), separator) +
+                  texts::kTolerancePercentEnd);
+  lines.push_back(std::string(texts::kToleranceAnalyserPrefix) +
+                  numberText(result.maxAnalyserError, separator) + texts::kToleranceVoltEnd);
+  lines.push_back(result.suitable ? texts::kToleranceVerdictGood : texts::kToleranceVerdictBad);
+}
+
 }  // namespace tarvelin

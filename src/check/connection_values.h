@@ -16,7 +16,9 @@ namespace tarvelin {
 class ConnectionValues {
  public:
   // Builds the table; throws FailureError (kOverflow for 32 or more values, kMemory when the table does not
-  // fit the memory the system can give) before allocating, and RunCancelled from a poll.
+  // fit the memory the system can give) before allocating, and RunCancelled from a poll. A reciprocal, a sum
+  // or a connection value that does not fit a double is kOverflow too, so every value of a table is finite
+  // and above 0.
   ConnectionValues(const std::vector<double>& row, WorkPoll& poll);
 
   int64_t size() const { return count_; }  // 2^n - 1

@@ -181,4 +181,9 @@ double roundToWhole(double value) {
   return std::nearbyint(value);
 }
 
+std::string roundTripText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 }  // namespace tarvelin

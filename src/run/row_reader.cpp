@@ -1,6 +1,8 @@
 // Reading and checking the cells of one resistor row.
 #include "run/row_reader.h"
 
+#include <cmath>
+
 #include "common/number_text.h"
 #include "common/texts.h"
 
@@ -32,7 +34,7 @@ RowReadResult readRow(const Workbook& book, int row, const std::string& separato
       value = cell.number;
     else if (cell.type == CellValue::Type::kText)
       value = parseRegionalNumber(cell.text, separator);
-    if (!value || !(*value > 0)) {
+    if (!value || !(*value > 0) || !std::isfinite(*value)) {
       result.bad = BadCell{row, column};
       return result;
     }

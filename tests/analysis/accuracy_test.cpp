@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 
 #include "analysis/result_lines.h"
 #include "support/null_progress.h"
@@ -60,6 +61,18 @@ TEST(Accuracy, FiguresRoundTheExactValue) {
     ASSERT_GT(lines.size(), c.line);
     EXPECT_EQ(lines[c.line], c.expected);
   }
+}
+
+// A supply voltage so high that its product with the accuracy overflows still needs a finite accuracy.
+TEST(Accuracy, HugeSupplyVoltageNeedsAFiniteAccuracy) {
+  AccuracySettings settings;
+  settings.supplyVoltage = 1e300;
+  const AccuracyFigures figures = accuracyFigures(AccuracyResult{1e10, 75}, settings);
+  EXPECT_EQ(figures.minAnalyserAccuracy, -310);
+  EXPECT_TRUE(figures.suitable);
+  const AccuracyFigures unreachable = accuracyFigures(AccuracyResult{0, 75}, settings);
+  EXPECT_EQ(unreachable.minAnalyserAccuracy, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(unreachable.minSupplyVoltage, std::numeric_limits<double>::infinity());
 }
 
 }  // namespace
