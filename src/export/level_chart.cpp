@@ -14,6 +14,7 @@
 
 #include "common/failure.h"
 #include "export/export_texts.h"
+#include "export/threshold_table.h"
 
 namespace tarvelin {
 
@@ -238,7 +239,7 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
     const double x = axis.x((band.lo + band.hi) / 2);
     if (x < labels.left() || x > labels.right()) continue;
     const QString text =
-        metrics.elidedText(fromUtf8(conductorList(band.mask)), Qt::ElideRight, labels.height());
+        metrics.elidedText(fromUtf8(conductorNumbers(band.mask)), Qt::ElideRight, labels.height());
     painter.save();
     painter.translate(x + metrics.ascent() / 2 - 1, labels.bottom());
     painter.rotate(-90);
@@ -275,10 +276,11 @@ QString tightestCaption(const LevelChart& chart) {
   if (chart.tightest < 0 || chart.tightest + 1 >= static_cast<int64_t>(chart.bands.size())) return {};
   const LevelBand& a = chart.bands[chart.tightest];
   const LevelBand& b = chart.bands[chart.tightest + 1];
-  return QString::fromUtf8(et::kChartTightestPair) + QStringLiteral("«") + fromUtf8(conductorList(a.mask)) +
-         QStringLiteral("»") + QString::fromUtf8(et::kChartAnd) + QStringLiteral("«") +
-         fromUtf8(conductorList(b.mask)) + QStringLiteral("»") + QString::fromUtf8(et::kChartMargin) +
-         shortNumber(b.lo - a.hi, chart.decimalSeparator) + QString::fromUtf8(et::kChartVolt);
+  return QString::fromUtf8(et::kChartTightestPair) + QStringLiteral("«") +
+         fromUtf8(conductorNumbers(a.mask)) + QStringLiteral("»") + QString::fromUtf8(et::kChartAnd) +
+         QStringLiteral("«") + fromUtf8(conductorNumbers(b.mask)) + QStringLiteral("»") +
+         QString::fromUtf8(et::kChartMargin) + shortNumber(b.lo - a.hi, chart.decimalSeparator) +
+         QString::fromUtf8(et::kChartVolt);
 }
 
 [[noreturn]] void fileFailure(const std::string& text) {
@@ -286,16 +288,6 @@ QString tightestCaption(const LevelChart& chart) {
 }
 
 }  // namespace
-
-std::string conductorList(uint32_t mask) {
-  std::string text;
-  for (int b = 0; b < 32; ++b) {
-    if (!(mask >> b & 1u)) continue;
-    if (!text.empty()) text += ' ';
-    text += std::to_string(b + 1);
-  }
-  return text;
-}
 
 LevelRange fullRange(const LevelChart& chart) {
   if (chart.bands.empty()) return {};
@@ -306,6 +298,12 @@ LevelRange fullRange(const LevelChart& chart) {
   }
   const double pad = hi > lo ? (hi - lo) * 0.03 : std::max(0.5, std::fabs(lo) * 0.1);
   return {lo - pad, hi + pad};
+}
+
+double readingAtX(const QRectF& area, const LevelRange& range, double x) {
+  const double left = area.left() + kMarginLeft;
+  const double width = std::max(1.0, area.width() - kMarginLeft - kMarginRight);
+  return range.from + (x - left) / width * (range.to - range.from);
 }
 
 LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const LevelChart& chart,

@@ -49,13 +49,13 @@ struct LevelDrawStats {
 LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
                               const LevelRange& range);
 
+// The reading at pixel column `x` of a chart drawn into `area` showing `range` (for zooming around a point).
+double readingAtX(const QRectF& area, const LevelRange& range, double x);
+
 // Writes the chart of `range` to `path`, SVG or PNG by the file's extension (any letter case), `size` in
 // pixels. The file is written whole or not at all; throws FailureError (kind kFile) when it cannot be, or
 // when the extension is neither.
 void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
                     const QSize& size);
-
-// "1 3 4": the 1-based columns of a conductor mask, blank-separated.
-std::string conductorList(uint32_t mask);
 
 }  // namespace tarvelin

@@ -156,11 +156,5 @@ TEST(LevelChart, LongRowsAreDrawnAggregatedAndZoomShowsSingleBands) {
   EXPECT_LT(zoomed.visibleBands, 200);
 }
 
-TEST(LevelChart, ConductorListsAreOneBasedColumns) {
-  EXPECT_EQ(conductorList(0b1), "1");
-  EXPECT_EQ(conductorList(0b1101), "1 3 4");
-  EXPECT_EQ(conductorList(1u << 31), "32");
-}
-
 }  // namespace
 }  // namespace tarvelin
