@@ -1,6 +1,7 @@
 // Restore and save of the main window's settings.
 #include "app/window_settings.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -120,9 +121,12 @@ void setOption(QRadioButton* option, bool selected) {
   if (selected) {
     option->setChecked(true);  // runs the selection handler and deselects the other option
   } else if (option->isChecked()) {
+    QButtonGroup* group = option->group();
+    if (group) group->setExclusive(false);
     option->setAutoExclusive(false);
     option->setChecked(false);
     option->setAutoExclusive(true);
+    if (group) group->setExclusive(true);
   }
 }
 
@@ -132,18 +136,21 @@ void restore(Form_Main& form) {
   const std::string section = form.objectName().toStdString();
   for (const WindowControl& control : form.controlsInOrder()) {
     const std::string key = section + "_" + control.name.toStdString();
+    auto entry = [&] {
+      std::string value = readIni(path, section, key);
+      if (value.empty() && control.whenMissing) value = control.whenMissing->toStdString();
+      return value;
+    };
     switch (control.kind) {
       case ControlKind::kTextBox:
-        static_cast<QLineEdit*>(control.control)
-            ->setText(QString::fromStdString(readIni(path, section, key)));
+        static_cast<QLineEdit*>(control.control)->setText(QString::fromStdString(entry()));
         break;
       case ControlKind::kOptionButton:
-        setOption(static_cast<QRadioButton*>(control.control),
-                  booleanOf(readIni(path, section, key), kLineRestoreOption));
+        setOption(static_cast<QRadioButton*>(control.control), booleanOf(entry(), kLineRestoreOption));
         break;
       case ControlKind::kCheckBox: {
         auto* box = static_cast<QCheckBox*>(control.control);
-        Qt::CheckState state = checkStateOf(readIni(path, section, key), kLineRestoreCheck);
+        Qt::CheckState state = checkStateOf(entry(), kLineRestoreCheck);
         if (state == Qt::PartiallyChecked) box->setTristate(true);
         box->setCheckState(state);
         break;

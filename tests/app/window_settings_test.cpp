@@ -35,6 +35,11 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Option_Check_Matrix=True\n"
       "Form_Main_Check_Clear_Listbox_Results=1\n"
       "Form_Main_Check_Use_R_Measurement=0\n"
+      "Form_Main_Option_Calculate_Tolerances=False\n"
+      "Form_Main_Text_Resistor_Tolerance=1\n"
+      "Form_Main_Text_Shunt_Tolerance=0,1\n"
+      "Form_Main_Text_Supply_Tolerance=0\n"
+      "Form_Main_Text_Analyser_Error=\n"
       "[Program_Settings]\n"
       "Form_Left=" +
       left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n";
