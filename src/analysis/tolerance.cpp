@@ -16,6 +16,7 @@
 
 #include "analysis/connection_masks.h"
 #include "check/parallel.h"
+#include "common/failure.h"
 
 namespace tarvelin {
 
@@ -448,6 +449,13 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
                                  const ToleranceSettings& settings, WorkPoll& poll) {
   ToleranceResult result;
   const Model model = makeModel(settings, settings.resistorTolerance, settings.analyserError);
+  // The largest shunt searched, in series with the largest connection and times the supply, must fit a
+  // double: the readings of every shunt and connection then do too.
+  const double largest = values[values.size() - 1];
+  const double topShunt =
+      (settings.fixedShunt > 0 ? settings.fixedShunt : largest * kSweepWidening) * model.sHi;
+  if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
   Best best;
   if (settings.fixedShunt > 0) {
     best = Best{settings.fixedShunt, rowMargin(values, model, settings.fixedShunt, poll)};
