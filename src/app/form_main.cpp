@@ -18,6 +18,7 @@
 #include "app/settings_fields.h"
 #include "app/tolerance_fields.h"
 #include "app/window_controls.h"
+#include "app/window_habits.h"
 #include "app/window_settings.h"
 #include "app/window_texts.h"
 #include "common/texts.h"
@@ -25,6 +26,7 @@
 #include "dialogs/form_help.h"
 #include "dialogs/message_box.h"
 #include "run/run_settings.h"
+#include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {
@@ -120,6 +122,7 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
     return runCheckFile(path, settings, results, progress, cancel, tolerance_->recorderFor(settings));
   };
   createControls();
+  addWindowHabits(*this);
   Form_Load();
 }
 
@@ -303,7 +306,7 @@ void Form_Main::Form_Activate() {
     close();
     return;
   }
-  if (!QFileInfo::exists(settingsPath_) && !firstStartHelpShown_) {
+  if (!settingsFileExists(settingsPath_.toStdString()) && !firstStartHelpShown_) {
     Command_Help_Click();
     firstStartHelpShown_ = true;
   }
@@ -425,8 +428,11 @@ void Form_Main::Command_Check_Click() {
   dialog.DialogTitle = fromUtf8(wt::kOpenTitle);
   dialog.Filter = fromUtf8(wt::kOpenFilter);
   if (dialog.ShowOpen(this) != 0) return;
-  const QString path = dialog.FileName;
-  dialog.InitDir = QFileInfo(path).path();
+  checkTable(dialog.FileName);
+}
+
+void Form_Main::checkTable(const QString& path) {
+  commonDialog().InitDir = QFileInfo(path).path();
 
   setRunningControls();
   if (Check_Clear_Listbox_Results->checkState() == Qt::Checked) {
