@@ -1,11 +1,13 @@
 // The level chart window and its zoomable view.
 #include "app/level_chart_window.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -25,6 +27,8 @@ namespace wt = window_texts;
 constexpr double kZoomStep = 1.5;
 // The visible range stays wider than this share of the whole chart's range: deeper zooms show nothing new.
 constexpr double kDeepestZoom = 1e-9;
+// The window's first size, in pixels.
+constexpr int kPreferredWidth = 1100, kPreferredHeight = 560;
 // Saved pictures are at least this large, whatever the window's size.
 constexpr int kMinSavedWidth = 1000, kMinSavedHeight = 450;
 // Statement numbers of Command_Save_Chart_Click for its failure message.
@@ -135,7 +139,12 @@ LevelChartWindow::LevelChartWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
           [this, centre] { View_Chart->zoom(1 / kZoomStep, centre()); });
   connect(Command_Zoom_Whole, &QPushButton::clicked, View_Chart, &LevelChartView::showWhole);
   connect(Command_Save_Chart, &QPushButton::clicked, this, &LevelChartWindow::Command_Save_Chart_Click);
-  resize(1100, 560);
+  // Centred on the owner's screen, as large as the chart likes it where the screen allows.
+  const QRect screen = (owner ? owner->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  QRect frame(0, 0, std::min(kPreferredWidth, screen.width() - 40),
+              std::min(kPreferredHeight, screen.height() - 80));
+  frame.moveCenter(screen.center());
+  setGeometry(frame);
   updateButtons();
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/tolerance_run.h"
 #include "run/run_engine.h"
+#include "run/run_settings.h"
 
 class QGroupBox;
 class QLabel;
@@ -25,9 +26,11 @@ class Form_Main;
 class LevelChartWindow;
 struct WindowControl;
 
-// Ranges and defaults of the fields, in percent and volts.
-inline constexpr double kToleranceLowest = 0;
+// Ranges and defaults of the fields, in percent: the fields hold a tolerance to a round value below the
+// run's limit.
+inline constexpr double kToleranceLowest = kTolerancePercentLowest;
 inline constexpr double kToleranceHighest = 99.9;
+static_assert(kToleranceHighest < kTolerancePercentBelow);
 inline constexpr double kResistorToleranceDefault = 1;
 inline constexpr double kShuntToleranceDefault = 0.1;
 inline constexpr double kSupplyToleranceDefault = 0;

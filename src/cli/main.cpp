@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/plot_output.h"
 #include "cli/row_output.h"
 #include "common/number_text.h"
 #include "common/texts.h"
@@ -71,6 +72,7 @@ const char* kUsage =
     "                            анализатора: 0,001 при точности 3)\n"
     "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
     "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
+    "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
     "\n"
@@ -117,6 +119,7 @@ struct Options {
   std::string file;
   bool json = false;
   std::string table;
+  std::string plot;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -139,8 +142,10 @@ double numberOption(const std::string& name, const char* value, const std::strin
 
 // A tolerance in percent, 0 <= P < 100, as a fraction.
 double percentOption(const std::string& name, const char* value, const std::string& separator) {
-  const double percent = numberOption(name, value, separator, 0, 100, true);
-  if (percent == 100) usageError("значение " + name + " «" + value + "» должно быть меньше 100");
+  const double percent =
+      numberOption(name, value, separator, kTolerancePercentLowest, kTolerancePercentBelow, true);
+  if (percent == kTolerancePercentBelow)
+    usageError("значение " + name + " «" + value + "» должно быть меньше 100");
   return percent / 100;
 }
 
@@ -193,6 +198,9 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     } else if (arg == "--table") {
       options.table = value();
       if (options.table.empty()) usageError("после --table нужно имя файла");
+    } else if (arg == "--plot") {
+      options.plot = value();
+      if (!isChartPath(options.plot)) usageError("--plot записывает диаграмму в файл .svg или .png");
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--good-only") {
@@ -218,6 +226,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   if (options.file.empty()) usageError("не указан файл таблицы");
   if (!options.table.empty() && options.settings.mode != Mode::kTolerance)
     usageError("--table записывает таблицу порогов режима tolerance: укажите --mode tolerance");
+  if (!options.plot.empty() && options.settings.mode != Mode::kTolerance)
+    usageError("--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance");
   options.settings.shuntFlag = options.shunt.value_or(options.settings.mode == Mode::kAccuracy);
   return options;
 }
@@ -262,7 +272,10 @@ int main(int argc, char** argv) {
   LineList results;
   TerminalProgress progress(isatty(fileno(stderr)) != 0, options.settings.decimalSeparator);
   RowOutput rows(options.settings, options.json, !options.table.empty());
-  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &rows);
+  FirstRowChart chart(options.settings, rows);
+  std::unique_ptr<QGuiApplication> chartFonts;
+  if (!options.plot.empty()) chartFonts = chartApplication();
+  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &chart);
   progress.clear();
 
   for (const std::string& line : options.json ? rows.jsonLines() : results.lines())
@@ -273,6 +286,19 @@ int main(int argc, char** argv) {
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     try {
       writeThresholdTable(options.table, rows.tableRows());
+    } catch (const FailureError& error) {
+      std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
+      return kExitUsage;
+    }
+  }
+  // The chart of the first row with a result, under the same condition as the table.
+  if (!options.plot.empty() &&
+      (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
+    try {
+      if (!chart.hasRow())
+        throw FailureError(makeFailure(
+            FailureKind::kFile, "диаграмма уровней не записана: в таблице нет строки из двух значений"));
+      chart.write(options.plot);
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsage;

@@ -210,7 +210,7 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
     const double t = thresholdAfter(chart, i);
     if (t < axis.from || t > axis.to) continue;
-    painter.setPen(QPen(marginAfter(chart, i) > 0 ? kThresholdColor : kOverlapColor, 1.2, Qt::DashLine));
+    painter.setPen(QPen(marginAfter(chart, i) > 0 ? kThresholdColor : kOverlapColor, 1, Qt::DashLine));
     painter.drawLine(QPointF(axis.x(t), lanes.top - 4), QPointF(axis.x(t), lanes.top + lanes.height + 2));
   }
   for (int64_t i = first; i <= last; ++i) {

@@ -13,5 +13,8 @@ inline constexpr double kAnalyserAccuracyHighest = 21;
 // The supply voltage in volts lies above this value; the checker refuses the value itself. The window's field
 // has no range (Part 3.2): it only drops a minus sign.
 inline constexpr double kSupplyVoltageAbove = 0;
+// Tolerances of the tolerance mode in percent, from 0 up to but not including 100.
+inline constexpr double kTolerancePercentLowest = 0;
+inline constexpr double kTolerancePercentBelow = 100;
 
 }  // namespace tarvelin

@@ -1,0 +1,77 @@
+// Times the level chart of one tolerance row: its bands (connectionBands), drawing them whole into an image
+// (aggregated for long rows), drawing a zoomed part, and writing SVG and PNG files.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "analysis/tolerance.h"
+#include "export/level_chart.h"
+
+namespace {
+
+using namespace tarvelin;
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// Random distinct values between 1 kOhm and 1 MOhm, the shunt near their geometric middle.
+std::vector<double> randomRow(int n, std::mt19937_64& random) {
+  std::uniform_real_distribution<double> exponent(3, 6);
+  std::vector<double> row;
+  for (int i = 0; i < n; ++i) row.push_back(std::round(std::pow(10.0, exponent(random))));
+  return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  const int low = argc > 1 ? std::atoi(argv[1]) : 12;
+  const int high = argc > 2 ? std::atoi(argv[2]) : 22;
+  std::mt19937_64 random(20261222);
+  QTemporaryDir dir;
+  std::printf("%4s %12s %10s %11s %10s %10s %10s\n", "n", "bands", "bands ms", "draw ms", "zoomed ms",
+              "svg ms", "png ms");
+  for (int n = low; n <= high; n += 2) {
+    const std::vector<double> row = randomRow(n, random);
+    ToleranceSettings settings;
+    auto start = Clock::now();
+    const std::vector<ConnectionBand> bands = connectionBands(row, settings, 20000);
+    const double bandsMs = milliseconds(start);
+    LevelChart chart;
+    chart.title = "bench";
+    for (const ConnectionBand& band : bands) chart.bands.push_back({band.mask, band.lo, band.hi});
+    chart.tightest = static_cast<int64_t>(chart.bands.size()) / 2;
+
+    QImage image(1200, 500, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const LevelRange whole = fullRange(chart);
+    start = Clock::now();
+    const LevelDrawStats drawn = drawLevelChart(painter, image.rect(), chart, whole);
+    const double drawMs = milliseconds(start);
+    const double middle = (whole.from + whole.to) / 2, span = (whole.to - whole.from) / 1000;
+    start = Clock::now();
+    drawLevelChart(painter, image.rect(), chart, {middle, middle + span});
+    const double zoomedMs = milliseconds(start);
+    painter.end();
+    start = Clock::now();
+    saveLevelChart(dir.filePath("c.svg").toStdString(), chart, whole, QSize(1200, 500));
+    const double svgMs = milliseconds(start);
+    start = Clock::now();
+    saveLevelChart(dir.filePath("c.png").toStdString(), chart, whole, QSize(1200, 500));
+    const double pngMs = milliseconds(start);
+    std::printf("%4d %12zu %10.1f %9.1f%s %10.1f %10.1f %10.1f\n", n, chart.bands.size(), bandsMs, drawMs,
+                drawn.aggregated ? " a" : "  ", zoomedMs, svgMs, pngMs);
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+// The checker's level chart of the first row.
+#include "cli/plot_output.h"
+
+#include <QSize>
+#include <cstdio>
+
+#include "export/tolerance_chart.h"
+
+namespace tarvelin {
+
+namespace {
+
+// The picture's size in pixels: wide enough for the captions of a long row.
+constexpr int kChartWidth = 1400, kChartHeight = 560;
+
+bool endsWith(const std::string& text, const char* end) {
+  const std::string suffix = end;
+  if (text.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = text[text.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// The checker's stderr carries its own messages only, not Qt's notes on the platform.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+bool isChartPath(const std::string& path) {
+  return endsWith(path, ".svg") || endsWith(path, ".png");
+}
+
+std::unique_ptr<QGuiApplication> chartApplication() {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(quietQt);
+  // Qt keeps the references for the application's life.
+  static int argc = 1;
+  static char name[] = "tarvelin-check";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+void FirstRowChart::rowResults(const RowResults& results) {
+  if (!result_ && results.tolerance && results.values) {
+    row_ = results.row;
+    values_ = *results.values;
+    result_ = results.tolerance;
+  }
+  next_.rowResults(results);
+}
+
+void FirstRowChart::write(const std::string& path) const {
+  const LevelChart chart =
+      toleranceChart(row_, values_, resolvedTolerance(settings_), *result_, settings_.decimalSeparator);
+  saveLevelChart(path, chart, fullRange(chart), QSize(kChartWidth, kChartHeight));
+}
+
+}  // namespace tarvelin
