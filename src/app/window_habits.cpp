@@ -108,7 +108,7 @@ void addWindowHabits(Form_Main& form) {
   form.setAcceptDrops(true);
 
   // The buttons left to right, the list, then the settings frame column by column, top to bottom.
-  const QWidget* order[] = {
+  QWidget* const order[] = {
       form.Command_Check,
       form.Command_Cancel,
       form.Command_Copy,
@@ -123,8 +123,7 @@ void addWindowHabits(Form_Main& form) {
       form.Text_Accuracy_Needed,
       form.Text_Voltage_Needed,
   };
-  for (size_t i = 1; i < std::size(order); ++i)
-    QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void moveOntoScreen(QWidget& window) {
