@@ -16,6 +16,7 @@
 
 #include "app/keyboard_layout.h"
 #include "app/settings_fields.h"
+#include "app/suggest_dialog.h"
 #include "app/window_controls.h"
 #include "app/window_settings.h"
 #include "app/window_texts.h"
@@ -129,6 +130,7 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
     return runCheckFile(path, settings, results, progress, cancel);
   };
   createControls();
+  addSuggestCommand(*this);
   Form_Load();
 }
 

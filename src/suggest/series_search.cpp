@@ -107,7 +107,7 @@ std::vector<double> valuesOf(const std::vector<double>& candidates, const Indice
 struct Entry {
   bool evaluated = false;  // figures known; otherwise only `bound`
   double bound = 0;
-  RowFigures figures;
+  ToleranceResult figures;
 };
 
 // The state the rounds share: the evaluated rows, the best rows, the clock.
@@ -128,7 +128,7 @@ class Search {
                                std::chrono::duration<double>(std::max(0.0, settings.seconds)))) {}
 
   SearchResult run() {
-    if (n_ < 1 || n_ > m_) return finish();
+    if (n_ < kMinSuggestConductors || n_ > m_) return finish();
     if (combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit) {
       exhaustive_ = branchAndBound();
     } else {
@@ -265,7 +265,7 @@ class Search {
   struct Walker {
     Random random{0};
     Indices current;
-    RowFigures figures;
+    ToleranceResult figures;
     bool placed = false;  // `current` has been evaluated; otherwise it waits for the next round
     Indices localBest;    // the walker's last local optimum
   };
@@ -467,7 +467,7 @@ LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluato
                                       const std::function<void(int n, const SearchProgress&)>& progress) {
   LargestSearch found;
   const int last = std::min(kMaxSuggestConductors, static_cast<int>(settings.candidates.size()));
-  for (int n = std::max(1, settings.conductors); n <= last; ++n) {
+  for (int n = std::max(kMinSuggestConductors, settings.conductors); n <= last; ++n) {
     settings.conductors = n;
     SearchResult result = searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) {
       if (progress) progress(n, p);
