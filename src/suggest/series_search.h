@@ -28,6 +28,7 @@ struct SuggestedRow {
 };
 
 // True when `a` ranks before `b`: the larger resistor tolerance, then the larger analyser error, then the
+// larger margin at the set tolerances (which still tells rows apart that no shunt makes suitable), then the
 // smaller values (so that equal figures still order the same way every time).
 bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b);
 
