@@ -16,6 +16,7 @@
 
 #include "analysis/connection_masks.h"
 #include "check/parallel.h"
+#include "common/failure.h"
 
 namespace tarvelin {
 
@@ -25,6 +26,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Pairs per chunk of a scan: a few milliseconds of work.
 constexpr int64_t kScanChunk = int64_t{1} << 16;
+// Pairs per chunk of the sweep, which scans each chunk for all its shunts (some 50): a few milliseconds, and
+// short rows stay on one thread.
+constexpr int64_t kSweepChunk = int64_t{1} << 14;
 // Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
 constexpr int64_t kBlock = 1024;
 
@@ -40,11 +44,13 @@ constexpr double kShuntPrecision = 1e-10;
 // Bisection on the resistor tolerance stops at this width; the result is shown in steps of kToleranceStep.
 constexpr double kTolerancePrecision = 1e-9;
 constexpr double kToleranceStep = 1e-5;  // 0.001 %
-// Bounds are widened by this share of the supply voltage (margins are differences of readings of the
-// order of U, each computed to a few units of the last place) and intervals by this relative share, so
-// that rounding can never drop a pair that decides a figure.
-constexpr double kMarginSlack = 1e-9;
-constexpr double kIntervalSlack = 1e-9;
+// Bounds are widened by this share of the supply voltage: a margin is a difference of two readings below
+// U(1 + tu), each computed to a few units of the last place (about 1e-16 U), so rounding never drops a pair
+// that decides a figure; yet the slack stays far below the margins of long rows (about 1e-9 U at n = 20).
+constexpr double kMarginSlack = 1e-13;
+// Intervals of separated shunts are compared with this relative room: their ends solve quadratics, which
+// lose up to half their digits where the two roots nearly meet.
+constexpr double kIntervalSlack = 1e-6;
 
 // The model's constants at one resistor tolerance and analyser error.
 struct Model {
@@ -124,6 +130,26 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
   return found;
 }
 
+// The row's margin at each of the shunts over all pairs, in one pass: each chunk of the table is scanned for
+// every shunt while it is in the cache.
+std::vector<PairMinimum> sweepMargins(const ConnectionValues& values, const Model& m,
+                                      const std::vector<double>& shunts, WorkPoll& poll) {
+  const int64_t pairs = values.size() - 1;
+  const int64_t chunk = kSweepChunk;
+  const std::vector<std::vector<PairMinimum>> parts = chunkParts<std::vector<PairMinimum>>(
+      1, pairs + 1, chunk, poll.threads(),
+      [&](int64_t begin, int64_t end) {
+        std::vector<PairMinimum> found;
+        for (double shunt : shunts) found.push_back(scanPairs(values.descending(), m, shunt, begin, end));
+        return found;
+      },
+      [&](int64_t done) { poll(scanProgress(shunts.front(), done * chunk, pairs)); });
+  std::vector<PairMinimum> found(shunts.size());
+  for (const std::vector<PairMinimum>& part : parts)
+    for (size_t p = 0; p < found.size(); ++p) takeSmaller(found[p], part[p]);
+  return found;
+}
+
 // The pairs that are scanned instead of all pairs, once bounds have excluded the others.
 using PairList = std::vector<uint32_t>;
 
@@ -172,20 +198,22 @@ Range pairRange(const Model& m, double x1, double x2, double high, double low) {
   return Range{least - m.slack, greatest + m.slack};
 }
 
-// The pairs of `from` (all pairs when null) that can be the row's margin somewhere in [x1, x2].
+// The pairs of `from` (all pairs when null) that can be the row's margin somewhere in [x1, x2]. `seed` is
+// a pair whose greatest margin there starts the ceiling, so that few pairs are kept on the way.
 PairList candidates(const ConnectionValues& values, const Model& m, double x1, double x2,
-                    const PairList* from, WorkPoll& poll) {
+                    const PairList* from, int64_t seed, WorkPoll& poll) {
   const double* d = values.descending();
   const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
+  const double start = pairRange(m, x1, x2, d[seed], d[seed + 1]).greatest;
   struct Part {
-    double ceiling = kInfinity;  // the smallest greatest margin of the chunk
-    PairList kept;               // pairs whose least margin was at most the chunk's ceiling when met
+    double ceiling;  // the smallest greatest margin of the chunk
+    PairList kept;   // pairs whose least margin was at most the chunk's ceiling when met
     std::vector<double> least;
   };
   std::vector<Part> parts = chunkParts<Part>(
       0, count, kScanChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
-        Part part;
+        Part part{start, {}, {}};
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
           const Range range = pairRange(m, x1, x2, d[i], d[i + 1]);
@@ -198,7 +226,7 @@ PairList candidates(const ConnectionValues& values, const Model& m, double x1, d
         return part;
       },
       [&](int64_t done) { poll(scanProgress(x1, done * kScanChunk, count)); });
-  double ceiling = kInfinity;
+  double ceiling = start;
   for (const Part& part : parts) ceiling = std::min(ceiling, part.ceiling);
   PairList list;
   for (const Part& part : parts)
@@ -230,19 +258,20 @@ Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
   const double high = std::log(searchedShunts(values).hi);
   const int points = static_cast<int>(std::ceil((high - low) / std::log(10.0) * kSweepPerDecade)) + 1;
   const double step = (high - low) / (points - 1);
-  Best best;
+  std::vector<double> shunts;
+  for (int p = 0; p < points; ++p) shunts.push_back(std::exp(low + step * p));
+  const std::vector<PairMinimum> margins = sweepMargins(values, m, shunts, poll);
+  Best best{shunts[0], margins[0]};
   int bestPoint = 0;
-  for (int p = 0; p < points; ++p) {
-    const double shunt = std::exp(low + step * p);
-    const PairMinimum found = rowMargin(values, m, shunt, poll);
-    if (p == 0 || found.margin > best.margin.margin) {
-      best = Best{shunt, found};
+  for (int p = 1; p < points; ++p) {
+    if (margins[static_cast<size_t>(p)].margin > best.margin.margin) {
+      best = Best{shunts[static_cast<size_t>(p)], margins[static_cast<size_t>(p)]};
       bestPoint = p;
     }
   }
   double left = low + step * std::max(0, bestPoint - 1);
   double right = low + step * std::min(points - 1, bestPoint + 1);
-  PairList list = candidates(values, m, std::exp(left), std::exp(right), nullptr, poll);
+  PairList list = candidates(values, m, std::exp(left), std::exp(right), nullptr, best.margin.pair, poll);
   double filteredWidth = right - left;
   auto evaluate = [&](double logShunt) {
     const double shunt = std::exp(logShunt);
@@ -271,7 +300,7 @@ Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
     }
     // The bounds tighten with the bracket: a narrower one lets fewer pairs through.
     if (right - left < filteredWidth / 16) {
-      list = candidates(values, m, std::exp(left), std::exp(right), &list, poll);
+      list = candidates(values, m, std::exp(left), std::exp(right), &list, best.margin.pair, poll);
       filteredWidth = right - left;
     }
   }
@@ -420,6 +449,13 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
                                  const ToleranceSettings& settings, WorkPoll& poll) {
   ToleranceResult result;
   const Model model = makeModel(settings, settings.resistorTolerance, settings.analyserError);
+  // The largest shunt searched, in series with the largest connection and times the supply, must fit a
+  // double: the readings of every shunt and connection then do too.
+  const double largest = values[values.size() - 1];
+  const double topShunt =
+      (settings.fixedShunt > 0 ? settings.fixedShunt : largest * kSweepWidening) * model.sHi;
+  if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
   Best best;
   if (settings.fixedShunt > 0) {
     best = Best{settings.fixedShunt, rowMargin(values, model, settings.fixedShunt, poll)};

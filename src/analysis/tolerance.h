@@ -40,7 +40,8 @@ struct ToleranceResult {
 // over the searched shunts, from the smallest connection value / 100 to the largest * 100, to a relative
 // precision of 1e-10 (see tolerance.cpp); "some shunt" below means one of these. The tightest pair is the
 // pair of the smallest margin at `shunt`; when no shunt separates every connection (free shunt, not suitable)
-// it is the neighbour pair with the smallest ratio of values. Throws RunCancelled from a poll.
+// it is the neighbour pair with the smallest ratio of values. Throws RunCancelled from a poll, and
+// FailureError (kOverflow) when the readings of the shunts searched do not fit a double.
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, WorkPoll& poll);
 

@@ -17,7 +17,9 @@
 #include "app/keyboard_layout.h"
 #include "app/settings_fields.h"
 #include "app/suggest_dialog.h"
+#include "app/tolerance_fields.h"
 #include "app/window_controls.h"
+#include "app/window_habits.h"
 #include "app/window_settings.h"
 #include "app/window_texts.h"
 #include "common/texts.h"
@@ -25,6 +27,7 @@
 #include "dialogs/form_help.h"
 #include "dialogs/message_box.h"
 #include "run/run_settings.h"
+#include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {
@@ -46,8 +49,6 @@ constexpr int kCaptionIntervalMs = 50;
 // Pending window events are processed at most this often: often enough for a prompt cancel.
 constexpr int kEventIntervalMs = 10;
 
-constexpr double kNormalPointSize = 8;
-constexpr double kBoldPointSize = 7.8;
 constexpr double kRowsPointSize = 12;
 constexpr double kLinkPointSize = 9.6;
 
@@ -112,24 +113,17 @@ class WindowProgress : public ProgressSink {
   QElapsedTimer eventsProcessed_;
 };
 
-template <typename W>
-W* place(W* widget, const char* name, QRect rect, const QFont& font) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(rect);
-  widget->setFont(font);
-  return widget;
-}
-
 }  // namespace
 
 Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFolder_(programFolder) {
   initWindowResources();
   setObjectName(QStringLiteral("Form_Main"));
-  engine_ = [](const std::string& path, const RunSettings& settings, ResultList& results,
-               ProgressSink& progress, const std::atomic<bool>& cancel) {
-    return runCheckFile(path, settings, results, progress, cancel);
+  engine_ = [this](const std::string& path, const RunSettings& settings, ResultList& results,
+                   ProgressSink& progress, const std::atomic<bool>& cancel) {
+    return runCheckFile(path, settings, results, progress, cancel, tolerance_->recorderFor(settings));
   };
   createControls();
+  addWindowHabits(*this);
   addSuggestCommand(*this);
   Form_Load();
 }
@@ -275,6 +269,8 @@ void Form_Main::createControls() {
       {QStringLiteral("Label_Results"), Label_Results, ControlKind::kLabel},
       {QStringLiteral("Label_URL"), Label_URL, ControlKind::kLabel},
   };
+  tolerance_ = new ToleranceControls(*this);
+  for (const WindowControl& control : tolerance_->controls()) controls_.push_back(control);
 }
 
 Class_Module_CommonDialog& Form_Main::commonDialog() {
@@ -301,7 +297,8 @@ void Form_Main::Form_Load() {
   }
   helpText_ = loadHelpText(helpPath);
   setWindowTitle(fromUtf8(texts::kProductName));
-  if (!Option_Check_Matrix->isChecked() && !Option_Calculate_Accuracy_Voltage->isChecked())
+  if (!Option_Check_Matrix->isChecked() && !Option_Calculate_Accuracy_Voltage->isChecked() &&
+      !tolerance_->Option_Calculate_Tolerances->isChecked())
     Option_Check_Matrix->setChecked(true);
 }
 
@@ -311,7 +308,7 @@ void Form_Main::Form_Activate() {
     close();
     return;
   }
-  if (!QFileInfo::exists(settingsPath_) && !firstStartHelpShown_) {
+  if (!settingsFileExists(settingsPath_.toStdString()) && !firstStartHelpShown_) {
     Command_Help_Click();
     firstStartHelpShown_ = true;
   }
@@ -353,15 +350,10 @@ bool Form_Main::event(QEvent* event) {
 }
 
 bool Form_Main::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // Only a move of the focus to another control of this window counts as leaving the field.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-        reason != Qt::MenuBarFocusReason) {
-      if (watched == Text_Accuracy_Needed) Text_Accuracy_Needed_LostFocus();
-      if (watched == Text_Shunt_Accuracy_Needed) Text_Shunt_Accuracy_Needed_LostFocus();
-      if (watched == Text_Voltage_Needed) Text_Voltage_Needed_LostFocus();
-    }
+  if (leavesField(event)) {
+    if (watched == Text_Accuracy_Needed) Text_Accuracy_Needed_LostFocus();
+    if (watched == Text_Shunt_Accuracy_Needed) Text_Shunt_Accuracy_Needed_LostFocus();
+    if (watched == Text_Voltage_Needed) Text_Voltage_Needed_LostFocus();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -428,6 +420,7 @@ void Form_Main::failurePath(const Failure& failure) {
   Command_Check->setEnabled(true);
   Command_Help->setEnabled(true);
   Command_Cancel->setEnabled(false);
+  tolerance_->runFailed();
 }
 
 void Form_Main::Command_Check_Click() {
@@ -437,8 +430,11 @@ void Form_Main::Command_Check_Click() {
   dialog.DialogTitle = fromUtf8(wt::kOpenTitle);
   dialog.Filter = fromUtf8(wt::kOpenFilter);
   if (dialog.ShowOpen(this) != 0) return;
-  const QString path = dialog.FileName;
-  dialog.InitDir = QFileInfo(path).path();
+  checkTable(dialog.FileName);
+}
+
+void Form_Main::checkTable(const QString& path) {
+  commonDialog().InitDir = QFileInfo(path).path();
 
   setRunningControls();
   if (Check_Clear_Listbox_Results->checkState() == Qt::Checked) {
@@ -447,6 +443,7 @@ void Form_Main::Command_Check_Click() {
     List_Results->addItem(QString(texts::kSeparatorLength, QLatin1Char('_')));
   }
   Label_Rows->setText(QStringLiteral("0"));
+  tolerance_->runStarting(List_Results->count());
 
   RunSettings settings;
   std::optional<double> shunt = regionalValue(Text_Shunt_Accuracy_Needed->text());
@@ -463,6 +460,10 @@ void Form_Main::Command_Check_Click() {
   settings.mode = Option_Check_Matrix->isChecked() ? Mode::kCheckRows : Mode::kAccuracy;
   settings.goodResultsOnly = Check_Good_Results_Only->checkState() == Qt::Checked;
   settings.decimalSeparator = regionalDecimalSeparator().toStdString();
+  if (!tolerance_->completeSettings(settings)) {
+    failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
+    return;
+  }
 
   WindowResults results(List_Results);
   WindowProgress progress(Label_Process, Label_Rows, List_Results);
@@ -481,6 +482,7 @@ void Form_Main::Command_Check_Click() {
       break;
   }
   endOfRun();
+  tolerance_->runEnded();
 }
 
 void Form_Main::Command_Copy_Click() {

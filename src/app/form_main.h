@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class Class_Module_CommonDialog;
 namespace tarvelin {
 
 class ClickLabel;
+class ToleranceControls;
 
 // The kinds of control the settings file distinguishes.
 enum class ControlKind {
@@ -41,6 +43,8 @@ struct WindowControl {
   QString name;
   QObject* control;
   ControlKind kind;
+  // Entries that earlier versions did not write: the value a missing or empty entry stands for.
+  std::optional<QString> whenMissing = std::nullopt;
 };
 
 class Form_Main : public QWidget {
@@ -84,6 +88,9 @@ class Form_Main : public QWidget {
   QLabel* Label_Results;
   ClickLabel* Label_URL;
 
+  // The tolerance mode's option, fields and buttons.
+  ToleranceControls* tolerance() const { return tolerance_; }
+
   // Every control with its name and kind, in the window's control order.
   const std::vector<WindowControl>& controlsInOrder() const { return controls_; }
 
@@ -100,6 +107,8 @@ class Form_Main : public QWidget {
 
   // Handlers.
   void Command_Check_Click();
+  // The check run of Command_Check_Click from the point where the open dialog returned `path`.
+  void checkTable(const QString& path);
   void Command_Cancel_Click();
   void Command_Copy_Click();
   void Command_Help_Click();
@@ -131,6 +140,7 @@ class Form_Main : public QWidget {
   std::unique_ptr<Class_Module_CommonDialog> dialog_;
   std::vector<WindowControl> controls_;
   RunEngine engine_;
+  ToleranceControls* tolerance_ = nullptr;
   std::atomic<bool> cancel_{false};
   bool firstStartHelpShown_ = false;
   bool activatedOnce_ = false;

@@ -1,6 +1,7 @@
 // Correction of the numeric settings fields.
 #include "app/settings_fields.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -34,6 +35,13 @@ void vNumeric(QLineEdit* Element, double dDefault_Value, bool bNegative, double 
   }
   value = regionalValue(Element->text());
   if (!bNegative && value && *value < 0) Element->setText(regionalText(-*value));
+}
+
+bool leavesField(const QEvent* event) {
+  if (event->type() != QEvent::FocusOut) return false;
+  const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+         reason != Qt::MenuBarFocusReason;
 }
 
 }  // namespace tarvelin

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QEvent;
 class QLineEdit;
 
 namespace tarvelin {
@@ -21,5 +22,9 @@ QString regionalText(double value);
 // its sign. A text that no step replaces stays exactly as typed.
 void vNumeric(QLineEdit* Element, double dDefault_Value, bool bNegative, double dBegin_Value,
               double dEnd_Value);
+
+// Whether `event` takes the focus from a field to another control of its window (not to another window, a
+// popup or the menu bar): the moment a field's text is corrected.
+bool leavesField(const QEvent* event);
 
 }  // namespace tarvelin

@@ -19,8 +19,21 @@ int layoutToPixelsY(double units);
 double pixelsToLayoutX(int pixels);
 double pixelsToLayoutY(int pixels);
 
+// The window's font sizes: normal captions and fields, and bold captions.
+inline constexpr double kNormalPointSize = 8;
+inline constexpr double kBoldPointSize = 7.8;
+
 // "MS Sans Serif" of `pointSize`, or the nearest installed sans-serif family that has Cyrillic letters.
 QFont windowFont(double pointSize, bool bold);
+
+// Names a control, gives it its place and font; returns it.
+template <typename W>
+W* place(W* widget, const char* name, QRect rect, const QFont& font) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(rect);
+  widget->setFont(font);
+  return widget;
+}
 
 // A push button whose caption wraps onto further lines, as the window's captions need.
 class WrapButton : public QPushButton {

@@ -1,6 +1,7 @@
 // Restore and save of the main window's settings.
 #include "app/window_settings.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -12,8 +13,10 @@
 #include "app/form_main.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
+#include "app/window_habits.h"
 #include "app/window_texts.h"
 #include "common/number_text.h"
+#include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "settings/module_ini_functions.h"
 
@@ -118,30 +121,36 @@ void setOption(QRadioButton* option, bool selected) {
   if (selected) {
     option->setChecked(true);  // runs the selection handler and deselects the other option
   } else if (option->isChecked()) {
+    QButtonGroup* group = option->group();
+    if (group) group->setExclusive(false);
     option->setAutoExclusive(false);
     option->setChecked(false);
     option->setAutoExclusive(true);
+    if (group) group->setExclusive(true);
   }
 }
 
 void restore(Form_Main& form) {
   const QString& path = form.settingsPath();
-  if (!QFileInfo::exists(path)) return;
+  if (!settingsFileExists(path.toStdString())) return;
   const std::string section = form.objectName().toStdString();
   for (const WindowControl& control : form.controlsInOrder()) {
     const std::string key = section + "_" + control.name.toStdString();
+    auto entry = [&] {
+      std::string value = readIni(path, section, key);
+      if (value.empty() && control.whenMissing) value = control.whenMissing->toStdString();
+      return value;
+    };
     switch (control.kind) {
       case ControlKind::kTextBox:
-        static_cast<QLineEdit*>(control.control)
-            ->setText(QString::fromStdString(readIni(path, section, key)));
+        static_cast<QLineEdit*>(control.control)->setText(QString::fromStdString(entry()));
         break;
       case ControlKind::kOptionButton:
-        setOption(static_cast<QRadioButton*>(control.control),
-                  booleanOf(readIni(path, section, key), kLineRestoreOption));
+        setOption(static_cast<QRadioButton*>(control.control), booleanOf(entry(), kLineRestoreOption));
         break;
       case ControlKind::kCheckBox: {
         auto* box = static_cast<QCheckBox*>(control.control);
-        Qt::CheckState state = checkStateOf(readIni(path, section, key), kLineRestoreCheck);
+        Qt::CheckState state = checkStateOf(entry(), kLineRestoreCheck);
         if (state == Qt::PartiallyChecked) box->setTristate(true);
         box->setCheckState(state);
         break;
@@ -153,6 +162,9 @@ void restore(Form_Main& form) {
   const std::string settings = window_texts::kProgramSettings;
   form.move(edgeOf(readIni(path, settings, window_texts::kFormLeft), true, kLineRestoreLeft), form.y());
   form.move(form.x(), edgeOf(readIni(path, settings, window_texts::kFormTop), false, kLineRestoreTop));
+  moveOntoScreen(form);
+  const QString folder = QString::fromStdString(readIni(path, settings, window_texts::kInitDir));
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) form.commonDialog().InitDir = folder;
 }
 
 void save(Form_Main& form) {
@@ -180,6 +192,7 @@ void save(Form_Main& form) {
   const std::string settings = window_texts::kProgramSettings;
   writeIni(path, settings, window_texts::kFormLeft, singleText(pixelsToLayoutX(form.x())));
   writeIni(path, settings, window_texts::kFormTop, singleText(pixelsToLayoutY(form.y())));
+  writeIni(path, settings, window_texts::kInitDir, form.commonDialog().InitDir.toStdString());
 }
 
 }  // namespace

@@ -34,9 +34,45 @@ inline constexpr const char* kHelpFile = "Справка.txt";
 inline constexpr const char* kProgramSettings = "Program_Settings";
 inline constexpr const char* kFormLeft = "Form_Left";
 inline constexpr const char* kFormTop = "Form_Top";
+inline constexpr const char* kInitDir = "InitDir";  // the folder of the last table, where the dialog opens
 
 // Failure description for a stored value outside a control's range.
 inline constexpr const char* kInvalidPropertyValue = "Недопустимое значение свойства";
 inline constexpr const char* kFileNotFound = "Файл не найден";
+
+// The tolerance mode: its option, fields, buttons and the level chart window.
+inline constexpr const char* kFrameTolerances = "Допуски";
+inline constexpr const char* kOptionCalculateTolerances =
+    "Расчет с учетом допусков резисторов, шунта и питания";
+inline constexpr const char* kLabelResistorTolerance = "Допуск резисторов, %";
+inline constexpr const char* kLabelShuntTolerance = "Допуск шунта, %";
+inline constexpr const char* kLabelSupplyTolerance = "Допуск питания, %";
+inline constexpr const char* kLabelAnalyserError = "Погрешность анализатора, В";
+inline constexpr const char* kAnalyserErrorAuto = "один шаг точности анализатора";
+inline constexpr const char* kToleranceHint =
+    "Полосы показаний считаются по краям допусков: все резисторы соединения на одном краю, шунт и питание "
+    "на другом. Пустая погрешность — один шаг поля «Точность цифрового анализатора».";
+inline constexpr const char* kTipTolerance =
+    "Процент от 0 до 99,9; не число заменяется значением по умолчанию: ";
+inline constexpr const char* kTipAnalyserError =
+    "Вольты, 0 и больше; пусто — один шаг поля «Точность цифрового анализатора» (10^−N В).";
+inline constexpr const char* kCommandChart = "Диаграмма уровней…";
+inline constexpr const char* kCommandSaveThresholds = "Сохранить таблицу порогов…";
+inline constexpr const char* kSaveThresholdsTitle = "Сохранить таблицу порогов";
+inline constexpr const char* kFilterCsv = "Текст CSV (*.csv)";
+inline constexpr const char* kFilterXlsx = "Книга Excel (*.xlsx)";
+
+inline constexpr const char* kChartWindowTitle = "Диаграмма уровней";
+inline constexpr const char* kCommandZoomIn = "Крупнее";
+inline constexpr const char* kCommandZoomOut = "Мельче";
+inline constexpr const char* kCommandZoomWhole = "Вся диаграмма";
+inline constexpr const char* kCommandSaveChart = "Сохранить…";
+inline constexpr const char* kChartHint =
+    "Колесо мыши — масштаб, перетаскивание — сдвиг, двойной щелчок — вся диаграмма";
+inline constexpr const char* kSaveChartTitle = "Сохранить диаграмму уровней";
+inline constexpr const char* kFilterPng = "Рисунок PNG (*.png)";
+inline constexpr const char* kFilterSvg = "Рисунок SVG (*.svg)";
+inline constexpr const char* kChartNoRow =
+    "Выберите в списке результатов строку последнего расчета с учетом допусков.";
 
 }  // namespace tarvelin::window_texts

@@ -96,6 +96,26 @@ inline constexpr const char* kMemoryMessage =
 inline constexpr const char* kFailurePrefix = "Ошибка функции ";
 inline constexpr const char* kRunProcedure = "Command_Check_Click";
 
+// Why a file cannot be opened or read: follows the file's name in a message.
+inline constexpr const char* kFileNotFound = "файл не найден";
+inline constexpr const char* kFileNoPermission = "нет прав на чтение";
+inline constexpr const char* kFileNotRegular = "это не обычный файл";
+inline constexpr const char* kFileReadError = "ошибка чтения";
+inline constexpr const char* kFilePathNotFolder = "часть пути к файлу не является папкой";
+inline constexpr const char* kFileLinkLoop = "в пути слишком много символических ссылок";
+inline constexpr const char* kFileNameTooLong = "слишком длинное имя файла";
+inline constexpr const char* kFileInvalidName = "недопустимое имя файла";
+inline constexpr const char* kFileTooManyOpen = "открыто слишком много файлов";
+inline constexpr const char* kFileSystemTooManyOpen = "в системе открыто слишком много файлов";
+inline constexpr const char* kFileBusy = "файл занят другой программой";
+inline constexpr const char* kFileNoMemory = "недостаточно памяти";
+inline constexpr const char* kFileDeviceError = "ошибка ввода-вывода";
+inline constexpr const char* kFileTooLarge = "файл слишком велик";
+inline constexpr const char* kFileNoDrive = "диск не найден";
+inline constexpr const char* kFileNotReady = "устройство не готово";
+inline constexpr const char* kFileNoNetworkPath = "сетевой путь не найден";
+inline constexpr const char* kFileErrorCode = "код ошибки ";  // an error without a text of its own
+
 // Failure descriptions.
 inline constexpr const char* kFailureOverflow = "Переполнение";
 inline constexpr const char* kFailureMemory = "Недостаточно памяти";

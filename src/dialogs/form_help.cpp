@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -112,6 +113,8 @@ Form_Help::Form_Help(QWidget* mainWindow, const QString& helpText, Class_Module_
   Command_Print_Help->setObjectName(QStringLiteral("Command_Print_Help"));
   Command_Print_Help->setGeometry(twipsRect(8520, 5400, 1575, 375));
   connect(Command_Print_Help, &QPushButton::clicked, this, &Form_Help::Command_Print_Help_Click);
+  // Esc closes the window as its close button does.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
   if (mainWindow_) {
     setWindowIcon(mainWindow_->windowIcon());

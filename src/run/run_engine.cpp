@@ -94,7 +94,8 @@ bool analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList&
   }
   if (settings.mode == Mode::kTolerance) {
     const ToleranceSettings tolerance = resolvedTolerance(settings);
-    const ToleranceResult result = analyseTolerance(values, row.values, tolerance, poll);
+    const ToleranceResult result =
+        rowTablesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
     if (dropUnsuitable(result.suitable, settings, results)) return false;
     appendToleranceLines(result, tolerance.fixedShunt > 0, settings.decimalSeparator, lines);
     appendAll(lines, results);

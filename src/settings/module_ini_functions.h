@@ -5,6 +5,10 @@
 
 namespace tarvelin {
 
+// The file-existence test of the settings file: true for a regular file (or a link to one). A folder, a pipe
+// or a device of that name is no settings file: it reads as absent and a write leaves it alone.
+bool settingsFileExists(const std::string& path);
+
 // The value of `key` in `section` of the file, blanks around it dropped, at most 254 characters; "" when the
 // file, the section or the key does not exist. Names compare without regard to letter case; the first match
 // wins. Paths and texts are UTF-8; on Windows the file's text is in the system's 8-bit code page.

@@ -61,7 +61,7 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
   };
   const bool at96 = QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96;
   if (at96) {
-    EXPECT_EQ(form->size(), QSize(617, 670));
+    EXPECT_EQ(form->size(), QSize(865, 670)) << "widened by the tolerance column";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget->objectName().toStdString());

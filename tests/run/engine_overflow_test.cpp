@@ -54,6 +54,8 @@ TEST(EngineOverflow, OverflowingRowsEndTheRunAsAnOverflow) {
       {{1e-308, 1e-308}, Mode::kCheckRows, true},
       {{1e308, 1.5e308}, Mode::kCheckRows, true},  // fits alone, not with the shunt in series
       {{1.5e308}, Mode::kCheckRows, true},
+      {{1e-320, 5}, Mode::kTolerance, true},
+      {{1e306, 2e307}, Mode::kTolerance, true},  // the shunts searched reach a hundred times the largest
   };
   for (const Case& c : cases) {
     const RunResult run = runRows({{100, 200}, c.row}, c.mode, c.shuntFlag);

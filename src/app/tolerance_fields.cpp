@@ -1,0 +1,305 @@
+// The tolerance mode's controls: layout, mode selection, field correction, the threshold table and the chart.
+#include "app/tolerance_fields.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "app/form_main.h"
+#include "app/level_chart_window.h"
+#include "app/settings_fields.h"
+#include "app/window_controls.h"
+#include "app/window_texts.h"
+#include "dialogs/common_dialog.h"
+#include "dialogs/message_box.h"
+#include "dialogs/save_dialog.h"
+#include "export/threshold_table.h"
+#include "export/tolerance_chart.h"
+
+namespace tarvelin {
+
+namespace {
+
+namespace wt = window_texts;
+
+// Statement number of Command_Save_Thresholds_Click's failure message.
+constexpr int kLineWriteTable = 3;
+
+constexpr int kRightMargin = 120;
+
+QString fromUtf8(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+QString toleranceTip(double defaultValue) {
+  return fromUtf8(wt::kTipTolerance) + regionalText(defaultValue) + QStringLiteral(" %.");
+}
+
+// A percentage field's value as a fraction; nothing when it is no number within the field's range.
+std::optional<double> fractionOf(const QLineEdit* field) {
+  std::optional<double> value = regionalValue(field->text());
+  if (!value || *value < kToleranceLowest || *value > kToleranceHighest) return std::nullopt;
+  return *value / 100;
+}
+
+}  // namespace
+
+ToleranceControls::ToleranceControls(Form_Main& form) : QObject(&form), form_(form) {
+  const QFont normal = windowFont(kNormalPointSize, false);
+  const QFont bold = windowFont(kBoldPointSize, true);
+  form.setFixedWidth(layoutToPixelsX(kColumnLeft + kColumnWidth + kRightMargin));
+
+  Command_Save_Thresholds = place(new WrapButton(fromUtf8(wt::kCommandSaveThresholds), &form),
+                                  "Command_Save_Thresholds", layoutRect(kColumnLeft, 120, 1740, 492), normal);
+  Command_Level_Chart = place(new WrapButton(fromUtf8(wt::kCommandChart), &form), "Command_Level_Chart",
+                              layoutRect(kColumnLeft + 1860, 120, 1740, 492), normal);
+  Frame_Tolerances = place(new QGroupBox(fromUtf8(wt::kFrameTolerances), &form), "Frame_Tolerances",
+                           layoutRect(kColumnLeft, 720, kColumnWidth, 8175), bold);
+  QWidget* frame = Frame_Tolerances;
+  Option_Calculate_Tolerances = place(new WrapRadioButton(fromUtf8(wt::kOptionCalculateTolerances), frame),
+                                      "Option_Calculate_Tolerances", layoutRect(120, 300, 3360, 612), normal);
+
+  struct Field {
+    QLabel*& label;
+    QLineEdit*& text;
+    const char* caption;
+    const char* labelName;
+    const char* textName;
+    QString initial;
+    QString tip;
+  };
+  const Field fields[] = {
+      {Label_Resistor_Tolerance, Text_Resistor_Tolerance, wt::kLabelResistorTolerance,
+       "Label_Resistor_Tolerance", "Text_Resistor_Tolerance", regionalText(kResistorToleranceDefault),
+       toleranceTip(kResistorToleranceDefault)},
+      {Label_Shunt_Tolerance, Text_Shunt_Tolerance, wt::kLabelShuntTolerance, "Label_Shunt_Tolerance",
+       "Text_Shunt_Tolerance", regionalText(kShuntToleranceDefault), toleranceTip(kShuntToleranceDefault)},
+      {Label_Supply_Tolerance, Text_Supply_Tolerance, wt::kLabelSupplyTolerance, "Label_Supply_Tolerance",
+       "Text_Supply_Tolerance", regionalText(kSupplyToleranceDefault), toleranceTip(kSupplyToleranceDefault)},
+      {Label_Analyser_Error, Text_Analyser_Error, wt::kLabelAnalyserError, "Label_Analyser_Error",
+       "Text_Analyser_Error", QString(), fromUtf8(wt::kTipAnalyserError)},
+  };
+  int top = 1080;
+  for (const Field& field : fields) {
+    field.label = place(new QLabel(fromUtf8(field.caption), frame), field.labelName,
+                        layoutRect(120, top, 3360, 255), bold);
+    field.text = place(new QLineEdit(field.initial, frame), field.textName,
+                       layoutRect(120, top + 240, 3360, 288), normal);
+    field.text->setToolTip(field.tip);
+    field.text->installEventFilter(this);
+    field.text->setEnabled(false);
+    top += 660;
+  }
+  Text_Analyser_Error->setPlaceholderText(fromUtf8(wt::kAnalyserErrorAuto));
+  Label_Tolerance_Hint = place(new QLabel(fromUtf8(wt::kToleranceHint), frame), "Label_Tolerance_Hint",
+                               layoutRect(120, top + 60, 3360, 1500), normal);
+  Label_Tolerance_Hint->setWordWrap(true);
+  Label_Tolerance_Hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label_Tolerance_Hint->setEnabled(false);  // drawn in the quieter colour of explanations
+
+  // One group of three mode options, though the third stands in a frame of its own.
+  auto* modes = new QButtonGroup(this);
+  modes->addButton(form.Option_Check_Matrix);
+  modes->addButton(form.Option_Calculate_Accuracy_Voltage);
+  modes->addButton(Option_Calculate_Tolerances);
+  connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Option_Calculate_Tolerances_Click();
+    for (QLineEdit* field :
+         {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance, Text_Analyser_Error})
+      field->setEnabled(on);
+  });
+  connect(Command_Save_Thresholds, &QPushButton::clicked, this,
+          &ToleranceControls::Command_Save_Thresholds_Click);
+  connect(Command_Level_Chart, &QPushButton::clicked, this, &ToleranceControls::Command_Level_Chart_Click);
+  updateButtons();
+}
+
+ToleranceControls::~ToleranceControls() = default;
+
+LevelChartWindow* ToleranceControls::chartWindow() const {
+  return chartWindow_;
+}
+
+std::vector<WindowControl> ToleranceControls::controls() const {
+  return {
+      {QStringLiteral("Command_Save_Thresholds"), Command_Save_Thresholds, ControlKind::kButton},
+      {QStringLiteral("Command_Level_Chart"), Command_Level_Chart, ControlKind::kButton},
+      {QStringLiteral("Frame_Tolerances"), Frame_Tolerances, ControlKind::kFrame},
+      {QStringLiteral("Option_Calculate_Tolerances"), Option_Calculate_Tolerances, ControlKind::kOptionButton,
+       QStringLiteral("False")},
+      {QStringLiteral("Text_Resistor_Tolerance"), Text_Resistor_Tolerance, ControlKind::kTextBox,
+       regionalText(kResistorToleranceDefault)},
+      {QStringLiteral("Text_Shunt_Tolerance"), Text_Shunt_Tolerance, ControlKind::kTextBox,
+       regionalText(kShuntToleranceDefault)},
+      {QStringLiteral("Text_Supply_Tolerance"), Text_Supply_Tolerance, ControlKind::kTextBox,
+       regionalText(kSupplyToleranceDefault)},
+      {QStringLiteral("Text_Analyser_Error"), Text_Analyser_Error, ControlKind::kTextBox, QString()},
+      {QStringLiteral("Label_Resistor_Tolerance"), Label_Resistor_Tolerance, ControlKind::kLabel},
+      {QStringLiteral("Label_Shunt_Tolerance"), Label_Shunt_Tolerance, ControlKind::kLabel},
+      {QStringLiteral("Label_Supply_Tolerance"), Label_Supply_Tolerance, ControlKind::kLabel},
+      {QStringLiteral("Label_Analyser_Error"), Label_Analyser_Error, ControlKind::kLabel},
+      {QStringLiteral("Label_Tolerance_Hint"), Label_Tolerance_Hint, ControlKind::kLabel},
+  };
+}
+
+void ToleranceControls::Option_Calculate_Tolerances_Click() {
+  form_.Check_Use_R_Measurement->setChecked(true);
+  form_.Text_Shunt_Accuracy_Needed->setEnabled(false);
+  form_.Text_Accuracy_Needed->setEnabled(true);
+  form_.Text_Voltage_Needed->setEnabled(true);
+  form_.Check_Good_Results_Only->setEnabled(true);
+}
+
+void ToleranceControls::Text_Resistor_Tolerance_LostFocus() {
+  vNumeric(Text_Resistor_Tolerance, kResistorToleranceDefault, false, kToleranceLowest, kToleranceHighest);
+}
+void ToleranceControls::Text_Shunt_Tolerance_LostFocus() {
+  vNumeric(Text_Shunt_Tolerance, kShuntToleranceDefault, false, kToleranceLowest, kToleranceHighest);
+}
+void ToleranceControls::Text_Supply_Tolerance_LostFocus() {
+  vNumeric(Text_Supply_Tolerance, kSupplyToleranceDefault, false, kToleranceLowest, kToleranceHighest);
+}
+// Empty stands for one step of the analyser accuracy; any other non-number becomes empty, a minus sign goes.
+void ToleranceControls::Text_Analyser_Error_LostFocus() {
+  if (Text_Analyser_Error->text().trimmed().isEmpty() || !regionalValue(Text_Analyser_Error->text())) {
+    Text_Analyser_Error->clear();
+    return;
+  }
+  vNumeric(Text_Analyser_Error, 0, false, 0, 0);
+}
+
+bool ToleranceControls::eventFilter(QObject* watched, QEvent* event) {
+  if (leavesField(event)) {
+    if (watched == Text_Resistor_Tolerance) Text_Resistor_Tolerance_LostFocus();
+    if (watched == Text_Shunt_Tolerance) Text_Shunt_Tolerance_LostFocus();
+    if (watched == Text_Supply_Tolerance) Text_Supply_Tolerance_LostFocus();
+    if (watched == Text_Analyser_Error) Text_Analyser_Error_LostFocus();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+bool ToleranceControls::completeSettings(RunSettings& settings) const {
+  if (!Option_Calculate_Tolerances->isChecked()) return true;
+  std::optional<double> tr = fractionOf(Text_Resistor_Tolerance);
+  std::optional<double> ts = fractionOf(Text_Shunt_Tolerance);
+  std::optional<double> tu = fractionOf(Text_Supply_Tolerance);
+  std::optional<double> e = Text_Analyser_Error->text().trimmed().isEmpty()
+                                ? std::optional<double>(-1)
+                                : regionalValue(Text_Analyser_Error->text());
+  if (!tr || !ts || !tu || !e || (*e < 0 && !Text_Analyser_Error->text().trimmed().isEmpty())) return false;
+  settings.mode = Mode::kTolerance;
+  settings.tolerance.resistorTolerance = *tr;
+  settings.tolerance.shuntTolerance = *ts;
+  settings.tolerance.supplyTolerance = *tu;
+  settings.tolerance.analyserError = *e;  // < 0: one step of the analyser accuracy
+  settings.tolerance.supplyVoltage = settings.supplyVoltage;
+  return true;
+}
+
+void ToleranceControls::runStarting(int firstLine) {
+  running_ = true;
+  lastRun_.reset();
+  pending_.reset();
+  runFirstLine_ = firstLine;
+  Frame_Tolerances->setEnabled(false);
+  updateButtons();
+}
+
+RowObserver* ToleranceControls::recorderFor(const RunSettings& settings) {
+  if (settings.mode != Mode::kTolerance) return nullptr;
+  pending_.emplace(settings, runFirstLine_);
+  return &*pending_;
+}
+
+void ToleranceControls::runEnded() {
+  lastRun_ = std::move(pending_);
+  pending_.reset();
+  becomeIdle();
+}
+
+void ToleranceControls::runFailed() {
+  pending_.reset();
+  becomeIdle();
+}
+
+void ToleranceControls::becomeIdle() {
+  running_ = false;
+  Frame_Tolerances->setEnabled(true);
+  updateButtons();
+  chartRow_ = 0;
+  if (chartWindow_ && chartWindow_->isVisible()) showSelectedRow();
+}
+
+void ToleranceControls::updateButtons() {
+  const bool rows = !running_ && lastRun_ && !lastRun_->rows().empty();
+  Command_Save_Thresholds->setEnabled(rows);
+  Command_Level_Chart->setEnabled(rows);
+}
+
+LineAt ToleranceControls::lineAt() const {
+  QAbstractItemModel* model = form_.List_Results->model();
+  return [model](int i) { return model->index(i, 0).data().toString().toStdString(); };
+}
+
+void ToleranceControls::Command_Save_Thresholds_Click() {
+  if (!lastRun_) return;
+  std::optional<QString> path =
+      askSavePath(&form_, fromUtf8(wt::kSaveThresholdsTitle),
+                  {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, form_.commonDialog().InitDir);
+  if (!path) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    writeThresholdTable(path->toStdString(), lastRun_->tableRows());
+  } catch (const FailureError& e) {
+    QApplication::restoreOverrideCursor();
+    Failure failure = e.failure();
+    failure.line = kLineWriteTable;
+    showFailure(&form_, "Command_Save_Thresholds_Click", failure);
+    return;
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void ToleranceControls::Command_Level_Chart_Click() {
+  if (!chartWindow_) chartWindow_ = new LevelChartWindow(&form_);
+  chartWindow_->saveFolder = form_.commonDialog().InitDir;
+  // The list's selection model is looked up each time: a new model of the list brings a new one.
+  connect(form_.List_Results->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &ToleranceControls::showSelectedRow, Qt::UniqueConnection);
+  chartRow_ = 0;
+  showSelectedRow();
+  chartWindow_->show();
+  chartWindow_->raise();
+  chartWindow_->activateWindow();
+}
+
+void ToleranceControls::showSelectedRow() {
+  if (!chartWindow_) return;
+  const RecordedRow* row = nullptr;
+  if (lastRun_) {
+    std::optional<int> number =
+        rowOfLine(lineAt(), form_.List_Results->currentIndex().row(), lastRun_->firstLine());
+    if (number) row = lastRun_->find(*number);
+  }
+  if (!row) {
+    chartRow_ = 0;
+    chartWindow_->showChart({}, fromUtf8(wt::kChartNoRow));
+    return;
+  }
+  if (row->row == chartRow_) return;
+  chartRow_ = row->row;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  chartWindow_->showChart(toleranceChart(row->row, row->values, lastRun_->tolerances(), row->result,
+                                         lastRun_->settings().decimalSeparator));
+  QApplication::restoreOverrideCursor();
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,107 @@
+// The tolerance mode's controls of Form_Main: its option, the frame with the tolerance fields, and the
+// buttons of the threshold table and the level chart, with their states and the records of the last tolerance
+// run.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/tolerance_run.h"
+#include "run/run_engine.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tarvelin {
+
+class Form_Main;
+class LevelChartWindow;
+struct WindowControl;
+
+// Ranges and defaults of the fields, in percent and volts.
+inline constexpr double kToleranceLowest = 0;
+inline constexpr double kToleranceHighest = 99.9;
+inline constexpr double kResistorToleranceDefault = 1;
+inline constexpr double kShuntToleranceDefault = 0.1;
+inline constexpr double kSupplyToleranceDefault = 0;
+
+class ToleranceControls : public QObject {
+  Q_OBJECT
+
+ public:
+  // Creates the controls on `form`, right of its own controls; the form has widened itself for them.
+  explicit ToleranceControls(Form_Main& form);
+  ~ToleranceControls() override;
+
+  // Where the controls begin, in layout units, and the width they need.
+  static constexpr int kColumnLeft = 9255;
+  static constexpr int kColumnWidth = 3600;
+
+  QPushButton* Command_Save_Thresholds;
+  QPushButton* Command_Level_Chart;
+  QGroupBox* Frame_Tolerances;
+  QRadioButton* Option_Calculate_Tolerances;
+  QLabel* Label_Resistor_Tolerance;
+  QLineEdit* Text_Resistor_Tolerance;
+  QLabel* Label_Shunt_Tolerance;
+  QLineEdit* Text_Shunt_Tolerance;
+  QLabel* Label_Supply_Tolerance;
+  QLineEdit* Text_Supply_Tolerance;
+  QLabel* Label_Analyser_Error;
+  QLineEdit* Text_Analyser_Error;
+  QLabel* Label_Tolerance_Hint;
+
+  // The controls in their order after the form's own, with the values that entries missing from settings
+  // files of earlier versions stand for.
+  std::vector<WindowControl> controls() const;
+
+  // Selecting the tolerance mode: the shunt is used, its accuracy is not (the analysis finds the shunt), the
+  // analyser accuracy, the voltage, the good-results filter and the tolerance fields are enabled.
+  void Option_Calculate_Tolerances_Click();
+  void Text_Resistor_Tolerance_LostFocus();
+  void Text_Shunt_Tolerance_LostFocus();
+  void Text_Supply_Tolerance_LostFocus();
+  void Text_Analyser_Error_LostFocus();
+  void Command_Save_Thresholds_Click();
+  void Command_Level_Chart_Click();
+
+  // Completes the run's settings when the tolerance mode is selected; false when a field holds no number.
+  bool completeSettings(RunSettings& settings) const;
+  // A run starts; its lines begin at `firstLine` of the result list.
+  void runStarting(int firstLine);
+  // The observer of the starting run's rows: a recorder in the tolerance mode, none in the others.
+  RowObserver* recorderFor(const RunSettings& settings);
+  // The run ended (finished, cancelled or at a bad cell) and the window is idle again.
+  void runEnded();
+  // The run failed: nothing of it is kept.
+  void runFailed();
+
+  const std::optional<ToleranceRun>& lastRun() const { return lastRun_; }
+  LevelChartWindow* chartWindow() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void becomeIdle();
+  void updateButtons();
+  void showSelectedRow();
+  LineAt lineAt() const;
+
+  Form_Main& form_;
+  std::optional<ToleranceRun> lastRun_;
+  std::optional<ToleranceRun> pending_;  // the run in progress
+  int runFirstLine_ = 0;
+  bool running_ = false;
+  QPointer<LevelChartWindow> chartWindow_;
+  int chartRow_ = 0;  // the row the chart window shows
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,31 @@
+// Texts of the written tables and charts.
+#pragma once
+
+namespace tarvelin::export_texts {
+
+inline constexpr const char* kChartAxis = "Показание анализатора, В";
+inline constexpr const char* kChartBand = "полоса показаний соединения";
+inline constexpr const char* kChartThreshold = "порог";
+inline constexpr const char* kChartTightest = "самая тесная пара";
+inline constexpr const char* kChartOverlap = "перекрытие полос";
+// Followed by the two conductor lists and the margin: «1 3» и «2», запас 0,0012 В.
+inline constexpr const char* kChartTightestPair = "Самая тесная пара: ";
+inline constexpr const char* kChartAnd = " и ";
+inline constexpr const char* kChartMargin = ", запас ";
+inline constexpr const char* kChartVolt = " В";
+inline constexpr const char* kChartAggregated = "полосы сгруппированы по столбцам точек; увеличьте масштаб";
+
+// Captions: "Строка №3: 1000 2200 4700" and "Шунт 1500 Ом; допуски: резисторы 1 %, шунт 0,1 %, питание 0 %
+// (5 В); погрешность анализатора 0,001 В".
+inline constexpr const char* kChartRow = "Строка №";
+inline constexpr const char* kChartShunt = "Шунт ";
+inline constexpr const char* kChartResistors = " Ом; допуски: резисторы ";
+inline constexpr const char* kChartShuntTolerance = ", шунт ";
+inline constexpr const char* kChartSupply = ", питание ";
+inline constexpr const char* kChartSupplyVoltage = " (";
+inline constexpr const char* kChartAnalyserError = " В); погрешность анализатора ";
+
+inline constexpr const char* kChartUnknownFormat = "Диаграмму можно сохранить только как .svg или .png: ";
+inline constexpr const char* kChartNotWritten = "Не удалось записать файл ";
+
+}  // namespace tarvelin::export_texts

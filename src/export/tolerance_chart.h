@@ -1,0 +1,18 @@
+// The level chart of one row of the tolerance mode: its bands at the row's shunt, the tightest pair and the
+// captions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/tolerance.h"
+#include "export/level_chart.h"
+
+namespace tarvelin {
+
+// `tolerances` as the row was analysed with (supply voltage and analyser error filled in), `result` its
+// analysis; `separator` is the decimal separator of the captions.
+LevelChart toleranceChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
+                          const ToleranceResult& result, const std::string& separator);
+
+}  // namespace tarvelin

@@ -1,0 +1,280 @@
+// The tolerance mode in the window: its option and fields, their correction and settings entries, the run's
+// settings, the buttons of the threshold table and the level chart, and the chart window.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QWheelEvent>
+
+#include "app/level_chart_window.h"
+#include "app/tolerance_fields.h"
+#include "app/window_settings.h"
+#include "dialogs/save_dialog.h"
+#include "settings/module_ini_functions.h"
+#include "support/window_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+class ToleranceWindow : public WindowTest {
+ protected:
+  void TearDown() override {
+    setSaveDialogHook({});
+    WindowTest::TearDown();
+  }
+
+  // A run of the tolerance mode over two rows: row 1 of two values with its result, row 2 of one value.
+  void runTwoRows(Form_Main& form, RunSettings* seen = nullptr) {
+    chooseFile(form, pathOf("rows.csv"));
+    form.setRunEngine([&form, seen](const std::string&, const RunSettings& settings, ResultList& results,
+                                    ProgressSink&, const std::atomic<bool>&) {
+      if (seen) *seen = settings;
+      EXPECT_FALSE(form.tolerance()->Command_Level_Chart->isEnabled()) << "disabled while running";
+      EXPECT_FALSE(form.tolerance()->Frame_Tolerances->isEnabled());
+      RowObserver* recorder = form.tolerance()->recorderFor(settings);
+      results.append("Строка №1: 1000 2200.");
+      results.append("Наилучший шунт: 1500 Ом.");
+      results.append(".");
+      if (recorder) {
+        const std::vector<double> values{1000, 2200};
+        RowResults row;
+        row.row = 1;
+        row.values = &values;
+        row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
+        recorder->rowResults(row);
+      }
+      results.append("Строка №2: 470.");
+      results.append(".");
+      return RunOutcome{};
+    });
+    runCheck(form);
+  }
+};
+
+TEST_F(ToleranceWindow, ThirdOptionSwitchesTheFieldsAndStaysClearOfTheOtherControls) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  EXPECT_EQ(t.Option_Calculate_Tolerances->text(), "Расчет с учетом допусков резисторов, шунта и питания");
+  EXPECT_EQ(t.Command_Save_Thresholds->text(), "Сохранить таблицу порогов…");
+  EXPECT_EQ(t.Command_Level_Chart->text(), "Диаграмма уровней…");
+  const std::vector<QLineEdit*> fields{t.Text_Resistor_Tolerance, t.Text_Shunt_Tolerance,
+                                       t.Text_Supply_Tolerance, t.Text_Analyser_Error};
+  for (QLineEdit* field : fields) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+
+  t.Option_Calculate_Tolerances->click();
+  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
+  EXPECT_FALSE(form->Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_TRUE(form->Check_Use_R_Measurement->isChecked());
+  EXPECT_FALSE(form->Text_Shunt_Accuracy_Needed->isEnabled()) << "the analysis finds the shunt";
+  EXPECT_TRUE(form->Text_Accuracy_Needed->isEnabled());
+  EXPECT_TRUE(form->Text_Voltage_Needed->isEnabled());
+  EXPECT_TRUE(form->Check_Good_Results_Only->isEnabled());
+  for (QLineEdit* field : fields) EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
+
+  form->Option_Calculate_Accuracy_Voltage->click();
+  EXPECT_FALSE(t.Option_Calculate_Tolerances->isChecked());
+  EXPECT_TRUE(form->Text_Shunt_Accuracy_Needed->isEnabled());
+  for (QLineEdit* field : fields) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+
+  // The new controls stand beside the window's own, overlapping none of them, inside the window.
+  for (QWidget* added :
+       {static_cast<QWidget*>(t.Frame_Tolerances), static_cast<QWidget*>(t.Command_Level_Chart),
+        static_cast<QWidget*>(t.Command_Save_Thresholds)}) {
+    EXPECT_TRUE(form->rect().contains(added->geometry())) << added->objectName().toStdString();
+    for (const WindowControl& own : form->controlsInOrder()) {
+      auto* widget = qobject_cast<QWidget*>(own.control);
+      if (!widget || widget->parentWidget() != form.get() || widget == added || widget->isHidden() ||
+          own.name.endsWith("Tolerances") || own.name.startsWith("Command_Save_Th") ||
+          own.name == "Command_Level_Chart")
+        continue;
+      EXPECT_FALSE(widget->geometry().intersects(added->geometry()))
+          << added->objectName().toStdString() << " over " << own.name.toStdString();
+    }
+  }
+}
+
+TEST_F(ToleranceWindow, FieldsAreCorrectedSilentlyWhenLeft) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  t.Option_Calculate_Tolerances->setChecked(true);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Case {
+    QLineEdit* field;
+    const char* typed;
+    const char* corrected;
+  };
+  const Case cases[] = {
+      {t.Text_Resistor_Tolerance, "букв", "1"},    {t.Text_Resistor_Tolerance, "", "1"},
+      {t.Text_Resistor_Tolerance, "150", "99,9"},  {t.Text_Resistor_Tolerance, "-2", "0"},
+      {t.Text_Resistor_Tolerance, "0,50", "0,50"}, {t.Text_Shunt_Tolerance, "x", "0,1"},
+      {t.Text_Supply_Tolerance, "100", "99,9"},    {t.Text_Supply_Tolerance, "99,9", "99,9"},
+      {t.Text_Analyser_Error, "букв", ""},         {t.Text_Analyser_Error, "  ", ""},
+      {t.Text_Analyser_Error, "-0,002", "0,002"},  {t.Text_Analyser_Error, "1E-06", "1E-06"},
+  };
+  for (const Case& c : cases) {
+    c.field->setFocus();
+    c.field->setText(QString::fromUtf8(c.typed));
+    form->Text_Voltage_Needed->setFocus();
+    EXPECT_EQ(c.field->text(), QString::fromUtf8(c.corrected))
+        << c.field->objectName().toStdString() << " '" << c.typed << "'";
+  }
+  EXPECT_TRUE(messages_.empty()) << "corrected without a message, as the other fields";
+}
+
+TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
+  {
+    auto form = makeForm();
+    ToleranceControls& t = *form->tolerance();
+    t.Option_Calculate_Tolerances->setChecked(true);
+    t.Text_Resistor_Tolerance->setText("0,5");
+    t.Text_Shunt_Tolerance->setText("0,2");
+    t.Text_Supply_Tolerance->setText("1");
+    t.Text_Analyser_Error->setText("0,002");
+    vSettings(*form, kSave);
+  }
+  const QByteArray file = readFile(settingsPath());
+  EXPECT_LT(file.indexOf("Form_Main_Check_Use_R_Measurement=1"),
+            file.indexOf("Form_Main_Option_Calculate_Tolerances=True"));
+  EXPECT_LT(file.indexOf("Form_Main_Text_Analyser_Error=0,002"), file.indexOf("[Program_Settings]"));
+  EXPECT_TRUE(file.contains("Form_Main_Option_Check_Matrix=False"));
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(t.Option_Calculate_Tolerances->isChecked()) << "start-up keeps the stored third mode";
+  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
+  EXPECT_TRUE(t.Text_Resistor_Tolerance->isEnabled());
+  EXPECT_EQ(t.Text_Resistor_Tolerance->text(), "0,5");
+  EXPECT_EQ(t.Text_Shunt_Tolerance->text(), "0,2");
+  EXPECT_EQ(t.Text_Supply_Tolerance->text(), "1");
+  EXPECT_EQ(t.Text_Analyser_Error->text(), "0,002");
+}
+
+TEST_F(ToleranceWindow, SettingsOfAnEarlierVersionRestoreTheDefaults) {
+  writeDefaultSettings();  // the eight entries of Form_Main only
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Option_Calculate_Accuracy_Voltage",
+             "True");
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Option_Check_Matrix", "False");
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(form->Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_FALSE(t.Option_Calculate_Tolerances->isChecked());
+  EXPECT_EQ(t.Text_Resistor_Tolerance->text(), "1");
+  EXPECT_EQ(t.Text_Shunt_Tolerance->text(), "0,1");
+  EXPECT_EQ(t.Text_Supply_Tolerance->text(), "0");
+  EXPECT_EQ(t.Text_Analyser_Error->text(), "");
+}
+
+TEST_F(ToleranceWindow, RunTakesTheFieldsAndEnablesTheButtonsForItsRows) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  EXPECT_FALSE(t.Command_Save_Thresholds->isEnabled());
+  EXPECT_FALSE(t.Command_Level_Chart->isEnabled());
+  t.Option_Calculate_Tolerances->setChecked(true);
+  t.Text_Resistor_Tolerance->setText("0,5");
+  form->Text_Voltage_Needed->setText("12");
+  RunSettings seen;
+  runTwoRows(*form, &seen);
+  EXPECT_EQ(seen.mode, Mode::kTolerance);
+  EXPECT_DOUBLE_EQ(seen.tolerance.resistorTolerance, 0.005);
+  EXPECT_DOUBLE_EQ(seen.tolerance.shuntTolerance, 0.001);
+  EXPECT_EQ(seen.tolerance.supplyTolerance, 0);
+  EXPECT_LT(seen.tolerance.analyserError, 0) << "empty: one step of the analyser accuracy";
+  EXPECT_TRUE(t.Command_Save_Thresholds->isEnabled());
+  EXPECT_TRUE(t.Command_Level_Chart->isEnabled());
+  EXPECT_TRUE(t.Frame_Tolerances->isEnabled());
+
+  // The threshold table of the recorded row: a header and its three connections.
+  QStringList filters;
+  setSaveDialogHook([&](const QString&, const QStringList& offered, const QString&) {
+    filters = offered;
+    return std::optional<QString>(pathOf("пороги.csv"));
+  });
+  t.Command_Save_Thresholds->click();
+  EXPECT_EQ(filters.size(), 2);
+  EXPECT_EQ(readFile(pathOf("пороги.csv")).count('\n'), 4);
+  EXPECT_TRUE(messages_.empty());
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(pathOf("нет/пороги.csv")); });
+  t.Command_Save_Thresholds->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Save_Thresholds_Click №"))
+      << messages_[0].text.toStdString();
+
+  // Another mode's run leaves nothing to chart or tabulate; so does a run whose settings cannot be read.
+  form->Option_Check_Matrix->setChecked(true);
+  runTwoRows(*form);
+  EXPECT_FALSE(t.Command_Save_Thresholds->isEnabled());
+  t.Option_Calculate_Tolerances->setChecked(true);
+  runTwoRows(*form);
+  EXPECT_TRUE(t.Command_Level_Chart->isEnabled());
+  t.Text_Supply_Tolerance->setText("букв");  // restored or typed, not yet corrected
+  runTwoRows(*form);
+  EXPECT_FALSE(t.Command_Level_Chart->isEnabled());
+  EXPECT_TRUE(t.Frame_Tolerances->isEnabled());
+}
+
+TEST_F(ToleranceWindow, ChartWindowFollowsTheSelectedRow) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  t.Option_Calculate_Tolerances->setChecked(true);
+  form->Check_Clear_Listbox_Results->setChecked(false);
+  form->List_Results->addItem("Строка №1: from an earlier run.");
+  runTwoRows(*form);  // lines 0 earlier, 1 separator, 2..4 row 1, 5..6 row 2
+  form->List_Results->setCurrentRow(3);
+  t.Command_Level_Chart->click();
+  LevelChartWindow* window = t.chartWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->View_Chart->chart().bands.size(), 3u);
+  EXPECT_EQ(window->View_Chart->chart().tightest, 0) << "masks 2 and 1: the two single resistors";
+  EXPECT_TRUE(window->Command_Save_Chart->isEnabled());
+
+  form->List_Results->setCurrentRow(6);  // row 2 has one value and no result
+  EXPECT_TRUE(window->View_Chart->chart().bands.empty());
+  EXPECT_FALSE(window->Command_Save_Chart->isEnabled());
+  form->List_Results->setCurrentRow(0);  // a line of an earlier run
+  EXPECT_TRUE(window->View_Chart->chart().bands.empty());
+  form->List_Results->setCurrentRow(4);
+  EXPECT_EQ(window->View_Chart->chart().bands.size(), 3u);
+}
+
+TEST_F(ToleranceWindow, ChartZoomsAroundThePointerAndSaves) {
+  LevelChartWindow window(nullptr);
+  LevelChart chart;
+  chart.bands = {{1, 0.5, 0.6}, {2, 1.0, 1.2}, {3, 2.0, 2.5}};
+  chart.tightest = 0;
+  window.showChart(chart);
+  window.show();
+  LevelChartView& view = *window.View_Chart;
+  const LevelRange whole = view.range();
+  const QPointF at(view.width() * 0.25, view.height() / 2.0);
+  const double under = readingAtX(view.rect(), view.range(), at.x());
+  QWheelEvent wheel(at, view.mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  EXPECT_NEAR(view.range().to - view.range().from, (whole.to - whole.from) / 2.25, 1e-12);
+  EXPECT_NEAR(readingAtX(view.rect(), view.range(), at.x()), under, 1e-12)
+      << "the reading under the pointer stays";
+  window.Command_Zoom_Whole->click();
+  EXPECT_EQ(view.range().from, whole.from);
+  window.Command_Zoom_Out->click();
+  EXPECT_EQ(view.range().to - view.range().from, whole.to - whole.from) << "never beyond the whole chart";
+
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(pathOf("диаграмма.svg")); });
+  window.Command_Save_Chart->click();
+  EXPECT_TRUE(readFile(pathOf("диаграмма.svg")).contains("<svg"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(pathOf("диаграмма.bmp")); });
+  window.Command_Save_Chart->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Save_Chart_Click №"))
+      << messages_[0].text.toStdString();
+}
+
+}  // namespace
+}  // namespace tarvelin
