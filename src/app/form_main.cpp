@@ -16,6 +16,7 @@
 
 #include "app/keyboard_layout.h"
 #include "app/settings_fields.h"
+#include "app/suggest_dialog.h"
 #include "app/tolerance_fields.h"
 #include "app/window_controls.h"
 #include "app/window_habits.h"
@@ -123,6 +124,7 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
   };
   createControls();
   addWindowHabits(*this);
+  addSuggestCommand(*this);
   Form_Load();
 }
 

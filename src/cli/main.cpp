@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/plot_output.h"
 #include "cli/row_output.h"
+#include "cli/suggest_command.h"
+#include "cli/terminal_caption.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 #include "export/threshold_table.h"
@@ -36,7 +39,6 @@ using namespace tarvelin;
 
 constexpr int kExitDone = 0;
 constexpr int kExitBadCell = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitMemory = 3;
 constexpr int kExitInterrupted = 130;
 
@@ -84,33 +86,19 @@ static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnaly
 // The supply voltage has no upper limit; the range check takes this one.
 constexpr double kNoUpperLimit = 1e300;
 
-// On a terminal: the progress caption rewritten in place, at most every 100 ms.
+// On a terminal: the progress caption of the run.
 class TerminalProgress : public ProgressSink {
  public:
   TerminalProgress(bool terminal, std::string separator)
-      : terminal_(terminal), separator_(std::move(separator)) {}
-  ~TerminalProgress() override { clear(); }
-
+      : caption_(terminal), separator_(std::move(separator)) {}
   void report(const Progress& progress) override {
-    if (!terminal_) return;
-    auto now = std::chrono::steady_clock::now();
-    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
-    last_ = now;
-    shown_ = true;
-    std::fprintf(stderr, "\r%s\x1b[K", progress.caption(separator_).c_str());
-    std::fflush(stderr);
+    caption_.show([&] { return progress.caption(separator_); });
   }
-
-  void clear() {
-    if (terminal_ && shown_) std::fputs("\r\x1b[K", stderr);
-    shown_ = false;
-  }
+  void clear() { caption_.clear(); }
 
  private:
-  bool terminal_;
+  TerminalCaption caption_;
   std::string separator_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point last_;
 };
 
 struct Options {
@@ -121,33 +109,6 @@ struct Options {
   std::string table;
   std::string plot;
 };
-
-[[noreturn]] void usageError(const std::string& message) {
-  std::fprintf(stderr, "tarvelin-check: %s\nПодробнее: tarvelin-check --help\n", message.c_str());
-  std::exit(kExitUsage);
-}
-
-double numberOption(const std::string& name, const char* value, const std::string& separator, double low,
-                    double high, bool lowInclusive) {
-  std::optional<double> number = parseRegionalNumber(value, ".");
-  if (!number && separator != ".") number = parseRegionalNumber(value, separator);
-  if (!number) usageError("значение " + name + " «" + value + "» не является числом");
-  if (*number > high || *number < low || (!lowInclusive && *number == low)) {
-    std::string range = lowInclusive ? numberText(low, separator) + "…" + numberText(high, separator)
-                                     : "больше " + numberText(low, separator);
-    usageError("значение " + name + " «" + value + "» вне допустимого диапазона (" + range + ")");
-  }
-  return *number;
-}
-
-// A tolerance in percent, 0 <= P < 100, as a fraction.
-double percentOption(const std::string& name, const char* value, const std::string& separator) {
-  const double percent =
-      numberOption(name, value, separator, kTolerancePercentLowest, kTolerancePercentBelow, true);
-  if (percent == kTolerancePercentBelow)
-    usageError("значение " + name + " «" + value + "» должно быть меньше 100");
-  return percent / 100;
-}
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
   Options options;
@@ -160,6 +121,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(kSuggestUsage, stdout);
       std::exit(kExitDone);
     } else if (arg == "--version") {
       std::printf("tarvelin-check %s (%s)\n", TARVELIN_VERSION, texts::kProductName);
@@ -266,6 +229,10 @@ int main(int argc, char** argv) {
   }
 #endif
   const std::string separator = QLocale::system().decimalPoint().toStdString();
+  if (isSuggestCommand(argc, argv)) {
+    std::signal(SIGINT, onInterrupt);
+    return runSuggestCommand(argc, argv, separator.empty() ? "," : separator, gCancel);
+  }
   Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
   std::signal(SIGINT, onInterrupt);
 
@@ -288,7 +255,7 @@ int main(int argc, char** argv) {
       writeThresholdTable(options.table, rows.tableRows());
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
-      return kExitUsage;
+      return kExitUsageError;
     }
   }
   // The chart of the first row with a result, under the same condition as the table.
@@ -301,7 +268,7 @@ int main(int argc, char** argv) {
       chart.write(options.plot);
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
-      return kExitUsage;
+      return kExitUsageError;
     }
   }
 
@@ -323,5 +290,5 @@ int main(int argc, char** argv) {
     return kExitMemory;
   }
   std::fprintf(stderr, "%s\n", standardFailureMessage(texts::kRunProcedure, outcome.failure).c_str());
-  return outcome.failure.kind == FailureKind::kOverflow ? kExitMemory : kExitUsage;
+  return outcome.failure.kind == FailureKind::kOverflow ? kExitMemory : kExitUsageError;
 }

@@ -62,6 +62,8 @@ inline constexpr const char* kTableMargin = "Запас до следующег�
 inline constexpr const char* kTableSheet = "Пороги";
 inline constexpr const char* kTableWriteFailed = "Не удается записать таблицу порогов ";
 inline constexpr const char* kTableUnknownType = "Таблица порогов записывается в файл .csv или .xlsx: ";
+inline constexpr const char* kRowTableWriteFailed = "Не удается записать таблицу рядов ";
+inline constexpr const char* kRowTableUnknownType = "Таблица рядов записывается в файл .csv или .xlsx: ";
 
 // Progress captions; each is followed by "k / total".
 inline constexpr const char* kProgressEnumerate = "Расчет параллельных соединений (в омах) с шунтом ";

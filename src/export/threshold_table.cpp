@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "export/table_file.h"
 
 namespace tarvelin {
 
@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 // Lines of one .xlsx sheet: the format's limit.
 constexpr int64_t kSheetLines = 1048576;
-
-fs::path utf8Path(const std::string& path) {
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
-
-std::string utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 [[noreturn]] void fail(const std::string& description) {
   throw FailureError(makeFailure(FailureKind::kFile, description));
@@ -100,12 +91,7 @@ bool writeCsv(const fs::path& temp, const std::vector<ThresholdTableRow>& rows) 
 }
 
 bool writeXlsx(const fs::path& temp, const std::vector<ThresholdTableRow>& rows) {
-  const std::string tempName = utf8Of(temp);
-  const std::string folder = utf8Of(temp.parent_path().empty() ? fs::path(".") : temp.parent_path());
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.tmpdir = const_cast<char*>(folder.c_str());
-  lxw_workbook* book = workbook_new_opt(tempName.c_str(), &options);
+  lxw_workbook* book = newXlsxWorkbook(temp);
   if (!book) return false;
   lxw_worksheet* sheet = nullptr;
   int sheets = 0;
@@ -152,25 +138,12 @@ std::string conductorNumbers(uint32_t mask) {
 }
 
 void writeThresholdTable(const std::string& path, const std::vector<ThresholdTableRow>& rows) {
-  const fs::path target = utf8Path(path);
-  std::string extension = utf8Of(target.extension());
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool csv = extension == ".csv";
-  if (!csv && extension != ".xlsx") fail(texts::kTableUnknownType + path);
-  // A name of our own beside the target, so that no other file is ever overwritten.
-  fs::path temp;
-  std::random_device random;
-  do {
-    temp = target;
-    temp += "." + std::to_string(random()) + ".tmp";
-  } while (fs::exists(temp));
-  const bool written = csv ? writeCsv(temp, rows) : writeXlsx(temp, rows);
-  std::error_code error;
-  if (written) fs::rename(temp, target, error);
-  if (!written || error) {
-    fs::remove(temp, error);
-    fail(texts::kTableWriteFailed + path);
-  }
+  const TableFormat format = tableFormatOf(path);
+  if (format == TableFormat::kOther) fail(texts::kTableUnknownType + path);
+  const bool written = writeFileWhole(path, [&](const fs::path& temp) {
+    return format == TableFormat::kCsv ? writeCsv(temp, rows) : writeXlsx(temp, rows);
+  });
+  if (!written) fail(texts::kTableWriteFailed + path);
 }
 
 }  // namespace tarvelin

@@ -38,6 +38,10 @@ bool excluded(double bound, double bar) {
 constexpr int kWalkers = 16;  // fixed, so that the search does not depend on the thread count
 constexpr int kMoveSteps[] = {1, 2, 3, 5};
 constexpr int kKickMax = 6;
+// Ladder starts: up to this many bases per ratio, and the best of them for this many walkers.
+constexpr int kLadderBases = 64;
+constexpr double kLadderRatios[] = {2.0, 1.97, 2.03, 1.94, 2.06};
+constexpr int kLadderWalkers = 8;
 constexpr size_t kCacheLimit = 1 << 21;  // rows remembered, about 200 MB at most  // a restart moves a few
                                          // values by up to this many series steps
 
@@ -107,7 +111,7 @@ std::vector<double> valuesOf(const std::vector<double>& candidates, const Indice
 struct Entry {
   bool evaluated = false;  // figures known; otherwise only `bound`
   double bound = 0;
-  RowFigures figures;
+  ToleranceResult figures;
 };
 
 // The state the rounds share: the evaluated rows, the best rows, the clock.
@@ -128,7 +132,7 @@ class Search {
                                std::chrono::duration<double>(std::max(0.0, settings.seconds)))) {}
 
   SearchResult run() {
-    if (n_ < 1 || n_ > m_) return finish();
+    if (n_ < kMinSuggestConductors || n_ > m_) return finish();
     if (combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit) {
       exhaustive_ = branchAndBound();
     } else {
@@ -265,7 +269,7 @@ class Search {
   struct Walker {
     Random random{0};
     Indices current;
-    RowFigures figures;
+    ToleranceResult figures;
     bool placed = false;  // `current` has been evaluated; otherwise it waits for the next round
     Indices localBest;    // the walker's last local optimum
   };
@@ -326,6 +330,19 @@ class Search {
           std::sort(moved.begin(), moved.end());
           result.push_back(std::move(moved));
         }
+    // Two values one step each, in the same or opposite directions.
+    for (int i = 0; i < n_; ++i)
+      for (int j = i + 1; j < n_; ++j)
+        for (int si : {-1, 1})
+          for (int sj : {-1, 1}) {
+            Indices moved = row;
+            moved[i] += si;
+            moved[j] += sj;
+            if (moved[i] < 0 || moved[j] >= m_ || moved[j] < 0 || moved[i] >= m_) continue;
+            std::sort(moved.begin(), moved.end());
+            if (std::adjacent_find(moved.begin(), moved.end()) != moved.end()) continue;
+            result.push_back(std::move(moved));
+          }
     // The whole row one step up or down the series: the same ratios at another scale.
     for (int sign : {-1, 1}) {
       if (row.front() + sign < 0 || row.back() + sign >= m_) continue;
@@ -336,11 +353,44 @@ class Search {
     return result;
   }
 
+  // Ladders of ratio near 2 from many bases, ranked by their bound: rounding to the series makes the binary
+  // ladder's sums collide in a way that depends on where it starts, and the bound tells the good starts
+  // apart at a fraction of an analysis. The best distinct ones, best first.
+  std::vector<Indices> bestLadders(int wanted) {
+    const std::vector<double>& c = settings_.candidates;
+    std::vector<Indices> ladders;
+    const int step = std::max(1, m_ / kLadderBases);
+    for (double ratio : kLadderRatios)
+      for (int base = 0; base < m_; base += step) {
+        if (c[base] * std::pow(ratio, n_ - 1) > c.back() * ratio / 2 + c.back() / 2) break;
+        Indices row = ladder(c, n_, c[base], ratio);
+        if (std::find(ladders.begin(), ladders.end(), row) == ladders.end()) ladders.push_back(row);
+      }
+    std::vector<double> bounds(ladders.size());
+    parallelChunks(
+        static_cast<int64_t>(ladders.size()), outerThreads(),
+        [&](int64_t i) {
+          SilentSink sink;
+          WorkPoll poll(sink, cancel_, innerThreads());
+          bounds[i] = evaluator_.bound(valuesOf(c, ladders[i]), poll);
+        },
+        [&](int64_t) { poll(false); });
+    std::vector<size_t> order(ladders.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
+    std::vector<Indices> best;
+    for (size_t i = 0; i < order.size() && static_cast<int>(best.size()) < wanted; ++i)
+      best.push_back(ladders[order[i]]);
+    return best;
+  }
+
   void localSearch() {
     std::vector<Walker> walkers(kWalkers);
+    const std::vector<Indices> ladders = bestLadders(kLadderWalkers);
     for (int w = 0; w < kWalkers; ++w) {
       walkers[w].random = Random(settings_.seed * 0x100000001b3ULL + static_cast<uint64_t>(w));
       walkers[w].current = startPoint(w, walkers[w].random);
+      if (w >= 3 && w - 3 < static_cast<int>(ladders.size())) walkers[w].current = ladders[w - 3];
     }
     while (settings_.maxRounds <= 0 || rounds_ < settings_.maxRounds) {
       // What each walker asks for, with the bar below which its answer does not matter.
@@ -454,6 +504,7 @@ bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b) {
     return a.figures.maxResistorTolerance > b.figures.maxResistorTolerance;
   if (a.figures.maxAnalyserError != b.figures.maxAnalyserError)
     return a.figures.maxAnalyserError > b.figures.maxAnalyserError;
+  if (a.figures.minMargin != b.figures.minMargin) return a.figures.minMargin > b.figures.minMargin;
   return a.values < b.values;
 }
 
@@ -467,7 +518,7 @@ LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluato
                                       const std::function<void(int n, const SearchProgress&)>& progress) {
   LargestSearch found;
   const int last = std::min(kMaxSuggestConductors, static_cast<int>(settings.candidates.size()));
-  for (int n = std::max(1, settings.conductors); n <= last; ++n) {
+  for (int n = std::max(kMinSuggestConductors, settings.conductors); n <= last; ++n) {
     settings.conductors = n;
     SearchResult result = searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) {
       if (progress) progress(n, p);

@@ -6,17 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
 namespace tarvelin {
-
-// What the search ranks a row by, as the tolerance analysis gives it.
-struct RowFigures {
-  double maxResistorTolerance = 0;  // fraction: the loosest resistors the row survives with a re-chosen shunt
-  double maxAnalyserError = 0;      // volts, at the set resistor tolerance and the best shunt
-  double shunt = 0;                 // ohms: the best shunt at the set tolerances
-  bool suitable = false;
-};
 
 // The search's view of the analysis. Both functions are called on many threads at once.
 class RowEvaluator {
@@ -26,15 +19,16 @@ class RowEvaluator {
   // it, a safe one: rows bounded below the best found are not evaluated further).
   virtual double bound(const std::vector<double>& values, WorkPoll& poll) const = 0;
   // The figures of the ascending row `values`. May throw RunCancelled from `poll`.
-  virtual RowFigures evaluate(const std::vector<double>& values, WorkPoll& poll) const = 0;
+  virtual ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const = 0;
 };
 
 struct SuggestedRow {
   std::vector<double> values;  // ascending, ohms
-  RowFigures figures;
+  ToleranceResult figures;     // with the shunt chosen for this row
 };
 
 // True when `a` ranks before `b`: the larger resistor tolerance, then the larger analyser error, then the
+// larger margin at the set tolerances (which still tells rows apart that no shunt makes suitable), then the
 // smaller values (so that equal figures still order the same way every time).
 bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b);
 
@@ -93,7 +87,9 @@ LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluato
                                       const std::atomic<bool>& cancel,
                                       const std::function<void(int n, const SearchProgress&)>& progress = {});
 
-// Rows longer than this are not searched: their tables no longer fit a search's many evaluations.
+// Rows the search takes: at least two values (one has nothing to be told apart from), and no more than
+// 30, the longest row whose table the analysis can hold.
+inline constexpr int kMinSuggestConductors = 2;
 inline constexpr int kMaxSuggestConductors = 30;
 
 // The binary-weighted row Rmin, 2 Rmin, 4 Rmin, … (or, when it does not fit the candidates' range, the

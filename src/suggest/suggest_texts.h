@@ -22,20 +22,13 @@ inline constexpr const char* kSuggestRangeNotPositive =
     "границы диапазона должны быть положительными числами";
 inline constexpr const char* kSuggestRangeEmpty = "диапазон ";
 inline constexpr const char* kSuggestRangeEmptyEnd = " пуст: минимум больше максимума";
-inline constexpr const char* kSuggestConductorsOutside = "число проводников должно быть от 1 до 30";
+inline constexpr const char* kSuggestConductorsOutside =
+    "число проводников должно быть от 2 до 30: одно сопротивление не с чем сравнивать";
 inline constexpr const char* kSuggestFewValues = "в диапазоне ";
 inline constexpr const char* kSuggestFewValuesSeries = " ряда ";
 inline constexpr const char* kSuggestFewValuesLess = " стандартных значений, меньше ";
 
 inline constexpr const char* kSuggestRowPrefix = "Подобранный ряд №";
-inline constexpr const char* kSuggestTolerance = "Наибольший допуск резисторов: ";
-inline constexpr const char* kSuggestPercent = "%.";
-inline constexpr const char* kSuggestAnalyser = "Наибольшая ошибка анализатора: ";
-inline constexpr const char* kSuggestVolt = "В.";
-inline constexpr const char* kSuggestShunt = "Лучший шунт: ";
-inline constexpr const char* kSuggestOhm = "Ом.";
-inline constexpr const char* kSuggestGood = "Вывод: ряд ПОДХОДИТ при заданных допусках.";
-inline constexpr const char* kSuggestBad = "Вывод: ряд НЕ подходит при заданных допусках.";
 
 // Progress: "Подбор ряда (проводников N): 3,2 / 10 с, рассчитано рядов 1234, лучший допуск 1,234 %".
 inline constexpr const char* kSuggestProgress = "Подбор ряда (проводников ";

@@ -3,20 +3,12 @@
 
 #include <cmath>
 
+#include "analysis/result_lines.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 #include "suggest/suggest_texts.h"
 
 namespace tarvelin {
-
-double shownTolerancePercent(double fraction) {
-  // The product is rounded to 9 digits before the floor, so that 1 % stored as 0.01 shows 1, not 0,999.
-  return std::floor(roundHalfEven(fraction * 100 * 1000, 6)) / 1000;
-}
-
-double shownAnalyserError(double volts) {
-  return volts > 0 ? std::floor(roundHalfEven(volts * 1e6, 6)) / 1e6 : 0;
-}
 
 std::string searchProblem(ESeries series, double low, double high, int conductors,
                           const std::string& separator) {
@@ -24,7 +16,8 @@ std::string searchProblem(ESeries series, double low, double high, int conductor
     return texts::kSuggestRangeNotPositive;
   const std::string range = numberText(low, separator) + ".." + numberText(high, separator);
   if (low > high) return texts::kSuggestRangeEmpty + range + texts::kSuggestRangeEmptyEnd;
-  if (conductors < 1 || conductors > kMaxSuggestConductors) return texts::kSuggestConductorsOutside;
+  if (conductors < kMinSuggestConductors || conductors > kMaxSuggestConductors)
+    return texts::kSuggestConductorsOutside;
   const size_t values = seriesValues(series, low, high).size();
   if (values < static_cast<size_t>(conductors))
     return texts::kSuggestFewValues + range + texts::kSuggestFewValuesSeries + seriesName(series) + " " +
@@ -53,15 +46,7 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
   for (double v : row.values) values += (values.empty() ? "" : " ") + numberText(v, separator);
   lines.push_back(std::string(texts::kSuggestRowPrefix) + std::to_string(rank) + ": " + values +
                   texts::kRowEnd);
-  const RowFigures& f = row.figures;
-  lines.push_back(std::string(texts::kSuggestTolerance) +
-                  numberText(shownTolerancePercent(f.maxResistorTolerance), separator) + " " +
-                  texts::kSuggestPercent);
-  lines.push_back(std::string(texts::kSuggestAnalyser) +
-                  numberText(shownAnalyserError(f.maxAnalyserError), separator) + " " + texts::kSuggestVolt);
-  lines.push_back(std::string(texts::kSuggestShunt) + numberText(f.shunt, separator) + " " +
-                  texts::kSuggestOhm);
-  lines.push_back(f.suitable ? texts::kSuggestGood : texts::kSuggestBad);
+  appendToleranceLines(row.figures, false, separator, lines);
   lines.push_back(texts::kRowEnd);
 }
 
@@ -70,7 +55,7 @@ std::string suggestProgressCaption(int conductors, const SearchProgress& p, cons
          numberText(roundHalfEven(p.elapsedSeconds, 1), separator) + texts::kProgressCounter +
          numberText(p.budgetSeconds, separator) + texts::kSuggestProgressSeconds +
          std::to_string(p.evaluations) + texts::kSuggestProgressBest +
-         numberText(shownTolerancePercent(p.bestResistorTolerance), separator) +
+         numberText(roundHalfEven(p.bestResistorTolerance * 100, 3), separator) +
          texts::kSuggestProgressPercent;
 }
 

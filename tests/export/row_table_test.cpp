@@ -37,11 +37,14 @@ TEST(RowTable, ReadsBackExactlyInBothFormats) {
   fs::remove_all(folder);
 }
 
-TEST(RowTable, UnwritableTargetFailsAndKeepsNothing) {
+TEST(RowTable, UnwritableTargetOrOtherTypeFailsAndKeepsNothing) {
   const fs::path folder = fs::temp_directory_path() / "tarvelin_row_table_missing" / "no";
   EXPECT_THROW(writeRowTable((folder / "rows.csv").string(), {{1}}), FailureError);
   EXPECT_THROW(writeRowTable((folder / "rows.xlsx").string(), {{1}}), FailureError);
   EXPECT_FALSE(fs::exists(folder));
+  const fs::path text = fs::temp_directory_path() / "tarvelin_row_table_rows.txt";
+  EXPECT_THROW(writeRowTable(text.string(), {{1}}), FailureError);
+  EXPECT_FALSE(fs::exists(text));
 }
 
 }  // namespace

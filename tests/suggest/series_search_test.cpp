@@ -35,8 +35,8 @@ class StandIn : public RowEvaluator {
   double bound(const std::vector<double>& values, WorkPoll&) const override {
     return values.size() < 2 ? 1 : (minimumRatio(values) - 1) / (minimumRatio(values) + 1);
   }
-  RowFigures evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
-    RowFigures f;
+  ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
+    ToleranceResult f;
     f.maxResistorTolerance = bound(values, poll) * (1 - 0.05 * values.front() / values.back());
     f.maxAnalyserError = values.front() * 1e-6;
     f.shunt = values.front();

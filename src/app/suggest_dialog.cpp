@@ -1,0 +1,346 @@
+// The series search dialog and its button on the main window.
+#include "app/suggest_dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "analysis/accuracy.h"
+#include "app/form_main.h"
+#include "app/settings_fields.h"
+#include "app/window_controls.h"
+#include "common/failure.h"
+#include "common/number_text.h"
+#include "common/texts.h"
+#include "dialogs/message_box.h"
+#include "export/row_table.h"
+#include "suggest/e_series.h"
+#include "suggest/suggestion_lines.h"
+#include "suggest/tolerance_evaluator.h"
+
+namespace tarvelin {
+namespace {
+
+// The dialog's own captions.
+constexpr const char* kTitle = "Подбор ряда сопротивлений";
+constexpr const char* kCommandSuggest = "Подобрать ряд…";
+constexpr const char* kConductors = "Число проводников:";
+constexpr const char* kLargest = "Найти наибольшее число проводников (начиная с указанного)";
+constexpr const char* kSeries = "Стандартный ряд:";
+constexpr const char* kLow = "Сопротивление от, Ом:";
+constexpr const char* kHigh = "Сопротивление до, Ом:";
+constexpr const char* kCount = "Сколько рядов показать:";
+constexpr const char* kSeconds = "Время поиска, с:";
+constexpr const char* kTolerances =
+    "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; ошибка "
+    "анализатора %4 В; напряжение питания %5 В.";
+constexpr const char* kStart = "Подобрать";
+constexpr const char* kCancel = "Отмена";
+constexpr const char* kCancelling = "Отменяю...";
+constexpr const char* kSave = "Сохранить таблицу…";
+constexpr const char* kClose = "Закрыть";
+constexpr const char* kSaveTitle = "Сохранить ряды таблицей";
+constexpr const char* kSaveFilter = "Таблица CSV (*.csv);;Книга Excel (*.xlsx)";
+constexpr const char* kBadNumber = "Значение поля «%1» не является положительным числом.";
+constexpr const char* kMemoryFailure = "Недостаточно памяти для рядов такой длины.";
+
+QString fromUtf8(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+// Keeps a button as enabled as another: the search button follows the check button through a run.
+class EnabledMirror : public QObject {
+ public:
+  EnabledMirror(QWidget* source, QWidget* target) : QObject(target), target_(target) {
+    source->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange)
+      target_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+    return false;
+  }
+
+ private:
+  QWidget* target_;
+};
+
+}  // namespace
+
+struct SuggestDialog::Outcome {
+  bool cancelled = false;
+  std::string failure;  // the failure's description when the search failed
+  std::vector<std::string> lines;
+  std::vector<SuggestedRow> rows;
+};
+
+SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance,
+                             std::function<void(const std::vector<std::string>&)> appendLines,
+                             QWidget* parent)
+    : QDialog(parent),
+      tolerance_(tolerance),
+      appendLines_(std::move(appendLines)),
+      separator_(regionalDecimalSeparator().toStdString()) {
+  setObjectName(QStringLiteral("SuggestDialog"));
+  setWindowTitle(fromUtf8(kTitle));
+
+  Spin_Conductors = new QSpinBox(this);
+  Spin_Conductors->setRange(kMinSuggestConductors, kMaxSuggestConductors);
+  Spin_Conductors->setValue(6);
+  Check_Largest = new QCheckBox(fromUtf8(kLargest), this);
+  Combo_Series = new QComboBox(this);
+  for (ESeries series : allSeries()) Combo_Series->addItem(QString::fromStdString(seriesName(series)));
+  Combo_Series->setCurrentIndex(2);  // E24
+  Text_Low = new QLineEdit(regionalText(100), this);
+  Text_High = new QLineEdit(regionalText(100000), this);
+  Spin_Count = new QSpinBox(this);
+  Spin_Count->setRange(1, 1000);
+  Spin_Count->setValue(10);
+  Text_Seconds = new QLineEdit(regionalText(10), this);
+  auto percent = [](double fraction) { return regionalText(fraction * 100); };
+  Label_Tolerances =
+      new QLabel(fromUtf8(kTolerances)
+                     .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
+                          percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
+                          regionalText(tolerance.supplyVoltage)),
+                 this);
+  Label_Tolerances->setWordWrap(true);
+  Progress_Search = new QProgressBar(this);
+  Progress_Search->setRange(0, 1000);
+  Progress_Search->setValue(0);
+  Label_Status = new QLabel(this);
+  Label_Status->setWordWrap(true);
+  Command_Start = new QPushButton(fromUtf8(kStart), this);
+  Command_Cancel = new QPushButton(fromUtf8(kCancel), this);
+  Command_Save = new QPushButton(fromUtf8(kSave), this);
+  Command_Close = new QPushButton(fromUtf8(kClose), this);
+  Command_Start->setDefault(true);
+
+  auto* form = new QFormLayout;
+  form->addRow(fromUtf8(kConductors), Spin_Conductors);
+  form->addRow(QString(), Check_Largest);
+  form->addRow(fromUtf8(kSeries), Combo_Series);
+  form->addRow(fromUtf8(kLow), Text_Low);
+  form->addRow(fromUtf8(kHigh), Text_High);
+  form->addRow(fromUtf8(kCount), Spin_Count);
+  form->addRow(fromUtf8(kSeconds), Text_Seconds);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {Command_Start, Command_Cancel, Command_Save, Command_Close}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(Label_Tolerances);
+  layout->addWidget(Progress_Search);
+  layout->addWidget(Label_Status);
+  layout->addLayout(buttons);
+
+  connect(Command_Start, &QPushButton::clicked, this, &SuggestDialog::Command_Start_Click);
+  connect(Command_Cancel, &QPushButton::clicked, this, &SuggestDialog::Command_Cancel_Click);
+  connect(Command_Save, &QPushButton::clicked, this, &SuggestDialog::Command_Save_Click);
+  connect(Command_Close, &QPushButton::clicked, this, &SuggestDialog::close);
+  setRunning(false);
+}
+
+SuggestDialog::~SuggestDialog() {
+  stopWorker();
+}
+
+void SuggestDialog::stopWorker() {
+  if (!worker_.joinable()) return;
+  cancel_ = true;
+  worker_.join();
+}
+
+void SuggestDialog::setRunning(bool running) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Spin_Conductors, Check_Largest, Combo_Series, Text_Low, Text_High,
+                                       Spin_Count, Text_Seconds, Command_Start, Command_Close})
+    w->setEnabled(!running);
+  Command_Cancel->setEnabled(running);
+  Command_Cancel->setText(fromUtf8(kCancel));
+  Command_Save->setEnabled(!running && !rows_.empty());
+}
+
+void SuggestDialog::Command_Start_Click() {
+  if (running()) return;
+  auto positive = [this](QLineEdit* field, const char* caption) -> std::optional<double> {
+    std::optional<double> value = regionalValue(field->text());
+    if (!value || !(*value > 0)) {
+      QString name = fromUtf8(caption);
+      name.chop(1);  // the colon
+      showMessage(this, fromUtf8(kBadNumber).arg(name), fromUtf8(kTitle));
+      field->setFocus();
+      return std::nullopt;
+    }
+    return value;
+  };
+  std::optional<double> low = positive(Text_Low, kLow);
+  if (!low) return;
+  std::optional<double> high = positive(Text_High, kHigh);
+  if (!high) return;
+  std::optional<double> seconds = positive(Text_Seconds, kSeconds);
+  if (!seconds) return;
+  const ESeries series = allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
+  const std::string problem = searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
+  if (!problem.empty()) {
+    QString text = QString::fromStdString(problem) + QLatin1Char('.');
+    text[0] = text[0].toUpper();
+    showMessage(this, text, fromUtf8(kTitle));
+    return;
+  }
+
+  SearchSettings settings;
+  settings.candidates = seriesValues(series, *low, *high);
+  settings.conductors = Spin_Conductors->value();
+  settings.count = Spin_Count->value();
+  settings.seconds = *seconds;
+  const bool largest = Check_Largest->isChecked();
+  const double lowValue = *low, highValue = *high;
+
+  cancel_ = false;
+  rows_.clear();
+  Progress_Search->setValue(0);
+  Label_Status->clear();
+  setRunning(true);
+  Command_Cancel->setFocus();
+  worker_ = std::thread([this, settings, largest, series, lowValue, highValue] {
+    Outcome outcome;
+    try {
+      ToleranceEvaluator evaluator(tolerance_);
+      SearchResult result;
+      int conductors = settings.conductors;
+      auto progress = [this](int n, const SearchProgress& p) {
+        QMetaObject::invokeMethod(
+            this, [this, n, p] { showProgress(n, p); }, Qt::QueuedConnection);
+      };
+      if (largest) {
+        LargestSearch found = searchLargestConductors(settings, evaluator, cancel_, progress);
+        conductors = found.conductors;
+        result = std::move(found.result);
+        outcome.lines.push_back(largestConductorsLine(found));
+      } else {
+        result = searchSeries(settings, evaluator, cancel_,
+                              [&](const SearchProgress& p) { progress(conductors, p); });
+      }
+      outcome.lines.insert(outcome.lines.begin(),
+                           suggestHeaderLine(series, conductors, lowValue, highValue, result, separator_));
+      for (size_t i = 0; i < result.rows.size(); ++i)
+        appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], separator_, outcome.lines);
+      outcome.rows = std::move(result.rows);
+    } catch (const RunCancelled&) {
+      outcome.cancelled = true;
+    } catch (...) {
+      Failure failure = currentFailure(0);
+      outcome.failure = failure.kind == FailureKind::kMemory || failure.kind == FailureKind::kOverflow
+                            ? kMemoryFailure
+                            : failure.description;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
+  });
+}
+
+void SuggestDialog::showProgress(int conductors, const SearchProgress& progress) {
+  if (!running()) return;
+  const double budget = progress.budgetSeconds > 0 ? progress.budgetSeconds : 1;
+  Progress_Search->setValue(static_cast<int>(std::min(1.0, progress.elapsedSeconds / budget) * 1000));
+  Label_Status->setText(QString::fromStdString(suggestProgressCaption(conductors, progress, separator_)));
+}
+
+void SuggestDialog::finish(const Outcome& outcome) {
+  if (worker_.joinable()) worker_.join();
+  rows_ = outcome.rows;
+  Progress_Search->setValue(outcome.cancelled || !outcome.failure.empty() ? 0 : 1000);
+  if (outcome.cancelled)
+    Label_Status->setText(fromUtf8(texts::kStatusCancelled));
+  else if (!outcome.failure.empty())
+    Label_Status->setText(QString::fromStdString(outcome.failure));
+  else
+    Label_Status->setText(fromUtf8(texts::kStatusFinished));
+  if (!outcome.lines.empty() && appendLines_) appendLines_(outcome.lines);
+  setRunning(false);
+  emit searchEnded();
+}
+
+void SuggestDialog::Command_Cancel_Click() {
+  cancel_ = true;
+  Command_Cancel->setText(fromUtf8(kCancelling));
+}
+
+void SuggestDialog::Command_Save_Click() {
+  QString path = QFileDialog::getSaveFileName(this, fromUtf8(kSaveTitle), QString(), fromUtf8(kSaveFilter));
+  if (!path.isEmpty()) saveTable(path);
+}
+
+bool SuggestDialog::saveTable(const QString& path) {
+  std::vector<std::vector<double>> table;
+  for (const SuggestedRow& row : rows_) table.push_back(row.values);
+  try {
+    writeRowTable(path.toStdString(), table);
+    return true;
+  } catch (const FailureError& error) {
+    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(kTitle));
+    return false;
+  }
+}
+
+void SuggestDialog::closeEvent(QCloseEvent* event) {
+  // A running search is cancelled first; it ends at its next poll.
+  if (running()) {
+    Command_Cancel_Click();
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void SuggestDialog::reject() {
+  if (running()) {
+    Command_Cancel_Click();
+    return;
+  }
+  QDialog::reject();
+}
+
+void addSuggestCommand(Form_Main& window) {
+  auto* button = new WrapButton(fromUtf8(kCommandSuggest), &window);
+  button->setObjectName(QStringLiteral("Command_Suggest"));
+  button->setGeometry(layoutRect(5640, 120, 1695, 492));
+  button->setFont(window.Command_Check->font());
+  new EnabledMirror(window.Command_Check, button);
+  QObject::connect(button, &QPushButton::clicked, &window, [&window] {
+    ToleranceSettings tolerance;
+    if (std::optional<double> voltage = regionalValue(window.Text_Voltage_Needed->text()))
+      tolerance.supplyVoltage = *voltage;
+    if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))
+      tolerance.analyserError = dE_Count(*accuracy, false);
+    QListWidget* list = window.List_Results;
+    QCheckBox* clear = window.Check_Clear_Listbox_Results;
+    auto* dialog = new SuggestDialog(
+        tolerance,
+        [list, clear](const std::vector<std::string>& lines) {
+          if (clear->checkState() == Qt::Checked)
+            list->clear();
+          else if (list->count() > 0)
+            list->addItem(QString(texts::kSeparatorLength, QLatin1Char('_')));
+          for (const std::string& line : lines) list->addItem(QString::fromStdString(line));
+          list->scrollToBottom();
+        },
+        &window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+  });
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,234 @@
+// The series search on the command line: its arguments, its progress on a terminal, its rows as lines or
+// JSON, and the table of rows to check.
+#include "cli/suggest_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/row_output.h"
+#include "cli/terminal_caption.h"
+#include "common/failure.h"
+#include "common/number_text.h"
+#include "common/texts.h"
+#include "export/row_table.h"
+#include "run/run_engine.h"
+#include "suggest/e_series.h"
+#include "suggest/series_search.h"
+#include "suggest/suggestion_lines.h"
+#include "suggest/tolerance_evaluator.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace tarvelin {
+
+const char* const kSuggestUsage =
+    "Подбор ряда: tarvelin-check --suggest N [--series E6|E12|E24|E48|E96|E192] [--range МИН..МАКС] "
+    "[параметры]\n"
+    "  --suggest N               подобрать ряды из N стандартных сопротивлений, 2…30\n"
+    "  --series ИМЯ              стандартный ряд (по умолчанию E24)\n"
+    "  --range МИН..МАКС         диапазон сопротивлений, Ом (по умолчанию 100..100000)\n"
+    "  --resistor-tolerance P    допуск резисторов, % (по умолчанию 1)\n"
+    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0.1)\n"
+    "  --supply-tolerance P      допуск напряжения питания, % (по умолчанию 0)\n"
+    "  --analyser-error V        ошибка анализатора, В (по умолчанию 0.001)\n"
+    "  --voltage V               напряжение источника питания, В (по умолчанию 5)\n"
+    "  --count K                 сколько лучших рядов показать, 1…1000 (по умолчанию 10)\n"
+    "  --seconds S               время поиска, с (по умолчанию 10)\n"
+    "  --seed X                  начальное число поиска, 0…2147483647 (по умолчанию 1)\n"
+    "  --max-conductors          увеличивать N (от 2 или от --suggest), пока находится подходящий ряд;\n"
+    "                            показать наибольшее N\n"
+    "  --out ФАЙЛ.csv|ФАЙЛ.xlsx  записать ряды таблицей для проверки (по ряду в строке, с столбца A)\n"
+    "  --json                    по объекту JSON на ряд (поля режима tolerance) вместо строк\n";
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitMemory = 3;
+constexpr int kExitInterrupted = 130;
+
+struct SuggestOptions {
+  std::optional<int> conductors;
+  ESeries series = ESeries::kE24;
+  double low = 100, high = 100000;
+  ToleranceSettings tolerance;
+  int count = 10;
+  double seconds = 10;
+  uint64_t seed = 1;
+  int threads = 0;
+  bool largest = false;
+  bool json = false;
+  std::string out;
+};
+
+int wholeOption(const std::string& name, const char* value, const std::string& separator, int low, int high) {
+  double number = numberOption(name, value, separator, low, high, true);
+  if (number != std::floor(number))
+    usageError("значение " + name + " «" + value + "» не является целым числом");
+  return static_cast<int>(number);
+}
+
+void parseRange(const std::string& text, const std::string& separator, SuggestOptions& options) {
+  const size_t dots = text.find("..");
+  if (dots == std::string::npos) usageError("диапазон «" + text + "» нужно указать как МИН..МАКС");
+  const std::string low = text.substr(0, dots), high = text.substr(dots + 2);
+  options.low = numberOption("--range", low.c_str(), separator, 0, 1e300, false);
+  options.high = numberOption("--range", high.c_str(), separator, 0, 1e300, false);
+}
+
+SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& separator) {
+  SuggestOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) usageError("после " + arg + " нужно значение");
+      return argv[++i];
+    };
+    auto percent = [&]() { return percentOption(arg, value(), separator); };
+    if (arg == "--suggest") {
+      options.conductors = wholeOption(arg, value(), separator, 1, kMaxSuggestConductors);
+    } else if (arg == "--series") {
+      const std::string name = value();
+      std::optional<ESeries> series = parseSeries(name);
+      if (!series) usageError("ряд «" + name + "» неизвестен: E6, E12, E24, E48, E96 или E192");
+      options.series = *series;
+    } else if (arg == "--range") {
+      parseRange(value(), separator, options);
+    } else if (arg == "--resistor-tolerance") {
+      options.tolerance.resistorTolerance = percent();
+    } else if (arg == "--shunt-tolerance") {
+      options.tolerance.shuntTolerance = percent();
+    } else if (arg == "--supply-tolerance") {
+      options.tolerance.supplyTolerance = percent();
+    } else if (arg == "--analyser-error") {
+      options.tolerance.analyserError = numberOption(arg, value(), separator, 0, 1e300, true);
+    } else if (arg == "--voltage") {
+      options.tolerance.supplyVoltage = numberOption(arg, value(), separator, 0, 1e300, false);
+    } else if (arg == "--count") {
+      options.count = wholeOption(arg, value(), separator, 1, 1000);
+    } else if (arg == "--seconds") {
+      options.seconds = numberOption(arg, value(), separator, 0, 1e6, false);
+    } else if (arg == "--seed") {
+      options.seed = static_cast<uint64_t>(wholeOption(arg, value(), separator, 0, 2147483647));
+    } else if (arg == "--threads") {
+      options.threads = wholeOption(arg, value(), separator, 1, 256);
+    } else if (arg == "--max-conductors") {
+      options.largest = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--out") {
+      options.out = value();
+    } else if (!arg.empty() && arg[0] == '-') {
+      usageError("параметр " + arg + " неизвестен при подборе ряда");
+    } else {
+      usageError("при подборе ряда файл таблицы не нужен: «" + arg + "»");
+    }
+  }
+  if (!options.conductors) {
+    if (!options.largest) usageError("не указано число проводников: --suggest N");
+    options.conductors = kMinSuggestConductors;
+  }
+  return options;
+}
+
+// The tolerance mode's JSON object of the row, numbered by its rank.
+std::string jsonOf(int rank, const SuggestedRow& row) {
+  RowResults results;
+  results.row = rank;
+  results.values = &row.values;
+  results.tolerance = row.figures;
+  RunSettings settings;
+  settings.mode = Mode::kTolerance;
+  return jsonRow(results, settings);
+}
+
+}  // namespace
+
+bool isSuggestCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--suggest") == 0 || std::strcmp(argv[i], "--max-conductors") == 0) return true;
+  return false;
+}
+
+int runSuggestCommand(int argc, char** argv, const std::string& separator, const std::atomic<bool>& cancel) {
+  SuggestOptions options = parseSuggestOptions(argc, argv, separator);
+  SearchSettings settings;
+  settings.candidates = seriesValues(options.series, options.low, options.high);
+  settings.conductors = *options.conductors;
+  settings.count = options.count;
+  settings.seconds = options.seconds;
+  settings.seed = options.seed;
+  settings.threads = options.threads;
+  const std::string problem =
+      searchProblem(options.series, options.low, options.high, settings.conductors, separator);
+  if (!problem.empty()) usageError(problem);
+
+  ToleranceEvaluator evaluator(options.tolerance);
+  TerminalCaption caption(isatty(fileno(stderr)) != 0);
+  auto show = [&](int n, const SearchProgress& p) {
+    caption.show([&] { return suggestProgressCaption(n, p, separator); });
+  };
+  std::vector<std::string> lines;
+  SearchResult result;
+  int conductors = settings.conductors;
+  try {
+    if (options.largest) {
+      LargestSearch found = searchLargestConductors(settings, evaluator, cancel, show);
+      conductors = found.conductors;
+      result = std::move(found.result);
+      lines.push_back(largestConductorsLine(found));
+    } else {
+      result =
+          searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) { show(conductors, p); });
+    }
+  } catch (const RunCancelled&) {
+    caption.clear();
+    std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
+    return kExitInterrupted;
+  } catch (const FailureError& error) {
+    caption.clear();
+    if (error.failure().kind == FailureKind::kMemory || error.failure().kind == FailureKind::kOverflow) {
+      std::fprintf(stderr, "%s: %s\n", texts::kMemoryTitle, texts::kMemoryMessage);
+      return kExitMemory;
+    }
+    std::fprintf(stderr, "%s\n", standardFailureMessage(texts::kRunProcedure, error.failure()).c_str());
+    return kExitUsageError;
+  }
+  caption.clear();
+
+  lines.insert(lines.begin(),
+               suggestHeaderLine(options.series, conductors, options.low, options.high, result, separator));
+  for (size_t i = 0; i < result.rows.size(); ++i)
+    appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], separator, lines);
+  if (options.json) {
+    for (size_t i = 0; i < result.rows.size(); ++i)
+      std::printf("%s\n", jsonOf(static_cast<int>(i) + 1, result.rows[i]).c_str());
+  } else {
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+
+  if (!options.out.empty()) {
+    std::vector<std::vector<double>> rows;
+    for (const SuggestedRow& row : result.rows) rows.push_back(row.values);
+    try {
+      writeRowTable(options.out, rows);
+    } catch (const FailureError& error) {
+      std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
+      return kExitUsageError;
+    }
+  }
+  std::fprintf(stderr, "%s\n", texts::kStatusFinished);
+  return kExitDone;
+}
+
+}  // namespace tarvelin

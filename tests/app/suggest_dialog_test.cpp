@@ -1,0 +1,129 @@
+// The series search from the window: its button, a search on the worker thread into the result list and a
+// table, cancel, and a field that is no number.
+#include "app/suggest_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include "common/texts.h"
+#include "support/window_fixture.h"
+#include "workbook/workbook.h"
+
+namespace tarvelin {
+namespace {
+
+class SuggestDialogTest : public WindowTest {
+ protected:
+  // Opens the dialog through the window's button.
+  SuggestDialog* openDialog(Form_Main& form) {
+    auto* button = form.findChild<QPushButton*>(QStringLiteral("Command_Suggest"));
+    EXPECT_NE(button, nullptr);
+    if (!button) return nullptr;
+    button->click();
+    return form.findChild<SuggestDialog*>();
+  }
+
+  static void fill(SuggestDialog& dialog, int n, const char* series, const char* low, const char* high,
+                   const char* seconds) {
+    dialog.Spin_Conductors->setValue(n);
+    dialog.Combo_Series->setCurrentText(QString::fromLatin1(series));
+    dialog.Text_Low->setText(QString::fromLatin1(low));
+    dialog.Text_High->setText(QString::fromLatin1(high));
+    dialog.Text_Seconds->setText(QString::fromLatin1(seconds));
+  }
+};
+
+TEST_F(SuggestDialogTest, ButtonSitsBesideTheRunButtonsAndFollowsTheRun) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  auto* button = form->findChild<QPushButton*>(QStringLiteral("Command_Suggest"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QString::fromUtf8("Подобрать ряд…"));
+  EXPECT_EQ(button->geometry(), QRect(376, 8, 113, 33));  // in the free place between copy and help
+  for (QWidget* other :
+       {static_cast<QWidget*>(form->Command_Copy), static_cast<QWidget*>(form->Command_Help)})
+    EXPECT_FALSE(button->geometry().intersects(other->geometry()));
+  form->Command_Check->setEnabled(false);
+  EXPECT_FALSE(button->isEnabled());
+  form->Command_Check->setEnabled(true);
+  EXPECT_TRUE(button->isEnabled());
+}
+
+// The search runs while the window keeps serving events; its rows go to the list and into a table.
+TEST_F(SuggestDialogTest, SearchFillsTheListAndSavesATable) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  form->List_Results->addItem(QStringLiteral("старая строка"));
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  fill(*dialog, 3, "E6", "100", "1000", "20");
+  dialog->Spin_Count->setValue(2);
+  QSignalSpy ended(dialog, &SuggestDialog::searchEnded);
+  dialog->Command_Start->click();
+  EXPECT_TRUE(dialog->running() || ended.count() == 1);
+  ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
+  EXPECT_TRUE(dialog->Command_Start->isEnabled());
+  EXPECT_EQ(dialog->Progress_Search->value(), 1000);
+  ASSERT_EQ(dialog->rows().size(), 2u);
+
+  QStringList shown = lines(*form);
+  EXPECT_FALSE(shown.contains(QStringLiteral("старая строка")));  // "clear previous results" is ticked
+  EXPECT_TRUE(shown.first().startsWith(QString::fromUtf8("Подбор ряда E6: проводников 3")));
+  EXPECT_EQ(shown.filter(QString::fromUtf8("Подобранный ряд №")).size(), 2);
+
+  const QString table = pathOf(QStringLiteral("ряды.csv"));
+  ASSERT_TRUE(dialog->Command_Save->isEnabled());
+  ASSERT_TRUE(dialog->saveTable(table));
+  auto workbook = openWorkbook(table.toStdString());
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(workbook->cell(r, c).number, dialog->rows()[r].values[c]);
+  EXPECT_EQ(workbook->cell(2, 0).type, CellValue::Type::kEmpty);
+}
+
+TEST_F(SuggestDialogTest, CancelStopsTheSearchAndAddsNothing) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  fill(*dialog, 9, "E96", "100", "100000", "600");
+  QSignalSpy ended(dialog, &SuggestDialog::searchEnded);
+  dialog->Command_Start->click();
+  ASSERT_TRUE(dialog->running());
+  EXPECT_TRUE(dialog->Command_Cancel->isEnabled());
+  EXPECT_FALSE(dialog->Command_Start->isEnabled());
+  QTest::qWait(200);
+  dialog->Command_Cancel->click();
+  EXPECT_EQ(dialog->Command_Cancel->text(), QString::fromUtf8("Отменяю..."));
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_EQ(dialog->Label_Status->text(), QString::fromUtf8(texts::kStatusCancelled));
+  EXPECT_TRUE(lines(*form).isEmpty());
+  EXPECT_TRUE(dialog->Command_Start->isEnabled());
+  EXPECT_FALSE(dialog->Command_Save->isEnabled());
+}
+
+TEST_F(SuggestDialogTest, BadFieldsAreReportedAndNothingStarts) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    const char *low, *high, *says;
+  };
+  for (const Case& c : {Case{"abc", "1000", "Сопротивление от"}, Case{"1000", "100", "пуст"},
+                        Case{"100", "120", "меньше 3"}}) {
+    messages_.clear();
+    fill(*dialog, 3, "E6", c.low, c.high, "1");
+    dialog->Command_Start->click();
+    EXPECT_FALSE(dialog->running());
+    ASSERT_EQ(messages_.size(), 1u) << c.says;
+    EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8(c.says))) << messages_[0].text.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tarvelin
