@@ -7,9 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "workbook/csv_cells.h"
-#include "workbook/readers.h"
 #include "common/read_only_file.h"
+#include "workbook/calendar.h"
+#include "workbook/csv_cells.h"
+#include "workbook/reader_failure.h"
+#include "workbook/readers.h"
 
 namespace tarvelin {
 
@@ -26,24 +28,6 @@ int toInt(std::string_view s) {
   int v = 0;
   std::from_chars(s.data(), s.data() + s.size(), v);
   return v;
-}
-
-// Days from 1899-12-30, the spreadsheet's day 0, to the given date (valid Gregorian dates only).
-std::optional<double> serialOf(int year, int month, int day) {
-  if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  if (day > last) return std::nullopt;
-  // Days since 1970-01-01 (civil-from-days inverse), then shifted to the spreadsheet's epoch.
-  int y = year - (month <= 2 ? 1 : 0);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int mp = (month + 9) % 12;
-  int doy = (153 * mp + 2) / 5 + day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  long days = static_cast<long>(era) * 146097 + doe - 719468;
-  return static_cast<double>(days + 25569);
 }
 
 std::vector<std::string_view> split(std::string_view s, char c) {
@@ -70,13 +54,13 @@ std::optional<double> dateOf(std::string_view s) {
       year = toInt(slash[2]);
       if (slash[2].size() <= 2) year += year < 30 ? 2000 : 1900;
     }
-    return serialOf(year, month, day);
+    return dateSerial(year, month, day);
   }
   auto dash = split(s, '-');
   if (dash.size() == 3 && dash[0].size() == 4) {
     for (auto p : dash)
       if (!allDigits(p) || p.size() > 4) return std::nullopt;
-    return serialOf(toInt(dash[0]), toInt(dash[1]), toInt(dash[2]));
+    return dateSerial(toInt(dash[0]), toInt(dash[1]), toInt(dash[2]));
   }
   return std::nullopt;
 }
@@ -102,8 +86,8 @@ std::optional<double> numberOf(std::string_view s) {
       digits = true;
     } else if (s[i] == '.' && !point) {
       point = true;
-    } else if (s[i] == ',' && !point && isDigit(i - 1) && isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3) &&
-               !isDigit(i + 4)) {
+    } else if (s[i] == ',' && !point && isDigit(i - 1) && isDigit(i + 1) && isDigit(i + 2) &&
+               isDigit(i + 3) && !isDigit(i + 4)) {
       ++i;
       continue;
     } else {
@@ -221,7 +205,7 @@ std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path) {
   ReadOnlyFile file(path);
   if (!file.isOpen()) throwFileFailure(path, file.reason());
   std::string content;
-  if (!file.readAll(content)) throwFileFailure(path, "ошибка чтения");
+  if (!file.readAll(content)) throwFileFailure(path, kReasonReadError);
   return std::make_unique<CsvWorkbook>(std::move(content));
 }
 

@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <string>
+#include <unordered_map>
+
+#include "workbook/calendar.h"
 
 namespace tarvelin {
 
@@ -24,7 +27,8 @@ bool isDateFormatCode(std::string_view code) {
       size_t close = code.find(']', i + 1);
       if (close == std::string_view::npos) return false;
       std::string inner;
-      for (char x : code.substr(i + 1, close - i - 1)) inner.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
+      for (char x : code.substr(i + 1, close - i - 1))
+        inner.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
       if (!inner.empty() && inner.find_first_not_of(inner[0]) == std::string::npos &&
           (inner[0] == 'h' || inner[0] == 'm' || inner[0] == 's'))
         return true;
@@ -39,12 +43,31 @@ bool isDateFormatCode(std::string_view code) {
       }
       if (l == 'g' && code.substr(i).size() >= 7) {
         std::string word;
-        for (char x : code.substr(i, 7)) word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
+        for (char x : code.substr(i, 7))
+          word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
         if (word == "general") i += 6;
       }
     }
   }
   return false;
+}
+
+std::vector<bool> dateStyleTable(const std::vector<std::pair<int, bool>>& formats,
+                                 const std::vector<int>& styleFormatIds) {
+  std::unordered_map<int, bool> custom;
+  for (const auto& [id, isDate] : formats) custom.emplace(id, isDate);
+  std::vector<bool> table;
+  table.reserve(styleFormatIds.size());
+  for (int id : styleFormatIds) {
+    auto it = custom.find(id);
+    table.push_back(it != custom.end() ? it->second : isBuiltinDateFormat(id));
+  }
+  return table;
+}
+
+CellValue styledNumber(double v, bool dateStyle, bool date1904) {
+  if (dateStyle && isDateSerial(v)) return CellValue::ofDate(date1904 ? v + kDate1904Offset : v);
+  return CellValue::ofNumber(v);
 }
 
 }  // namespace tarvelin

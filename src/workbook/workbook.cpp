@@ -1,23 +1,34 @@
-// Choosing the reader of a table file by its first bytes.
+// Choosing the reader of a table file, once: by its first bytes, and for a zip package by its workbook part.
 #include <cctype>
 #include <cstring>
 
-#include "workbook/readers.h"
-#include "common/failure.h"
 #include "common/read_only_file.h"
-#include "common/texts.h"
+#include "workbook/reader_failure.h"
+#include "workbook/readers.h"
+#include "workbook/zip_package.h"
 
 namespace tarvelin {
 
-std::string fileFailureText(const std::string& path, const std::string& reason) {
-  return std::string(texts::kFailureFile) + " «" + path + "»: " + reason;
+namespace {
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
-void throwFileFailure(const std::string& path, const std::string& reason) {
-  throw FailureError(makeFailure(FailureKind::kFile, fileFailureText(path, reason)));
+bool endsWith(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-std::string damagedPart(const std::string& part) { return "часть «" + part + "» повреждена"; }
+std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
+  ZipPackage package(path);
+  std::string document = package.officeDocument();
+  if (endsWith(lowerAscii(document), ".bin")) return openXlsbWorkbook(package, document);
+  return openXlsxWorkbook(package, document);
+}
+
+}  // namespace
 
 std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
   unsigned char magic[8] = {};
@@ -26,9 +37,10 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
     ReadOnlyFile file(path);
     if (!file.isOpen()) throwFileFailure(path, file.reason());
     got = file.size() < sizeof magic ? static_cast<size_t>(file.size()) : sizeof magic;
-    if (!file.readAt(0, magic, got)) throwFileFailure(path, "ошибка чтения");
+    if (!file.readAt(0, magic, got)) throwFileFailure(path, kReasonReadError);
   }
-  if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) return openZipWorkbook(path);
+  if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4)
+    return openZipWorkbook(path);
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (got == 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path);
   // Excel 2.x-4.0 sheets are bare BIFF records starting with their BOF record; the .xls reader names them.
@@ -36,10 +48,9 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
       magic[3] == 0x00)
     return openXlsWorkbook(path);
   // A name of a zip-packaged book on anything else: the spreadsheet application refuses it too.
-  std::string lower = path.substr(path.size() > 5 ? path.size() - 5 : 0);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = lowerAscii(path.substr(path.size() > 5 ? path.size() - 5 : 0));
   if (lower == ".xlsx" || lower == ".xlsm" || lower == ".xltx" || lower == ".xltm" || lower == ".xlsb")
-    throwFileFailure(path, got == 0 ? "файл пуст" : "файл повреждён или не является книгой Excel");
+    throwFileFailure(path, got == 0 ? kReasonEmpty : kReasonNotWorkbook);
   return openCsvWorkbook(path);
 }
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf.h"
 #include "workbook/binary_values.h"
 #include "workbook/date_format.h"
+#include "workbook/reader_failure.h"
 #include "workbook/readers.h"
-#include "workbook/utf8.h"
 #include "workbook/zip_package.h"
 #include "workbook/zip_relationships.h"
-#include "common/failure.h"
 
 namespace tarvelin {
 
@@ -22,11 +22,6 @@ namespace {
 // Sheet limits of the application; a cell beyond them is a damaged file.
 constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxColumns = 16384;
-// The offset of the 1904 date system from the 1900 one: dates are handed on as 1900-system serials.
-constexpr double kDate1904Offset = 1462;
-// The serial number of the last day the application shows as a date (9999-12-31); a date-styled number outside
-// 0 to that day is shown as no date and reads as a number.
-constexpr double kLastDateSerial = 2958465;
 
 // Byte offsets into a part are kept in 32 bits.
 static_assert(ZipPackage::kMaxPartBytes <= std::numeric_limits<uint32_t>::max());
@@ -117,22 +112,9 @@ class Fields {
 
   void skip(size_t n) { take(n); }
   uint8_t u8() { return static_cast<uint8_t>(*take(1)); }
-  uint16_t u16() {
-    auto p = reinterpret_cast<const unsigned char*>(take(2));
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-  }
-  uint32_t u32() {
-    auto p = reinterpret_cast<const unsigned char*>(take(4));
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  }
-  double f64() {
-    uint64_t low = u32();
-    uint64_t bits = low | (static_cast<uint64_t>(u32()) << 32);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-  }
+  uint16_t u16() { return le16(reinterpret_cast<const unsigned char*>(take(2))); }
+  uint32_t u32() { return le32(reinterpret_cast<const unsigned char*>(take(4))); }
+  double f64() { return leDouble(reinterpret_cast<const unsigned char*>(take(8))); }
   // XLWideString: a 32-bit count of UTF-16 code units, then the units. Returns the text in UTF-8.
   std::string wideString() {
     uint32_t count = u32();
@@ -155,21 +137,7 @@ class Fields {
   std::string utf8(uint32_t count) {
     // The count is checked against the record before anything is allocated.
     if (count > (body_.size() - pos_) / 2) throw Damaged{};
-    auto p = reinterpret_cast<const unsigned char*>(take(size_t{count} * 2));
-    std::string out;
-    out.reserve(count);
-    auto unit = [p](uint32_t i) { return static_cast<uint32_t>(p[2 * i] | (p[2 * i + 1] << 8)); };
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t c = unit(i);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        c = 0xFFFD;  // an unpaired surrogate
-      }
-      appendUtf8(out, c);
-    }
-    return out;
+    return utf16leToUtf8(reinterpret_cast<const unsigned char*>(take(size_t{count} * 2)), count);
   }
 
   std::string_view body_;
@@ -240,9 +208,8 @@ BookInfo parseBook(std::string_view data) {
 
 // Whether each cell style (BrtXF of the cellXfs list) shows numbers as dates.
 std::vector<bool> parseDateStyles(std::string_view data) {
-  // Per format id: -1 no format of that id in the part, else whether its code is a date.
-  std::vector<int8_t> custom(size_t{1} << 16, -1);
-  std::vector<uint16_t> formatIds;
+  std::vector<std::pair<int, bool>> formats;
+  std::vector<int> formatIds;
   bool inCellXfs = false;
   RecordStream records(data);
   Record r;
@@ -250,7 +217,7 @@ std::vector<bool> parseDateStyles(std::string_view data) {
     Fields f(r.body);
     if (r.type == kFmt) {
       uint16_t id = f.u16();
-      custom[id] = isDateFormatCode(f.wideString()) ? 1 : 0;
+      formats.emplace_back(id, isDateFormatCode(f.wideString()));
     } else if (r.type == kBeginCellXfs) {
       inCellXfs = true;
     } else if (r.type == kEndCellXfs) {
@@ -260,11 +227,7 @@ std::vector<bool> parseDateStyles(std::string_view data) {
       formatIds.push_back(f.u16());
     }
   }
-  std::vector<bool> dateStyles;
-  dateStyles.reserve(formatIds.size());
-  for (uint16_t id : formatIds)
-    dateStyles.push_back(custom[id] >= 0 ? custom[id] == 1 : isBuiltinDateFormat(id));
-  return dateStyles;
+  return dateStyleTable(formats, formatIds);
 }
 
 // The shared-string table, decoded on demand from the part's bytes.
@@ -414,9 +377,7 @@ class XlsbWorkbook : public Workbook {
   }
 
   CellValue number(double v, uint32_t style) const {
-    if (style < dateStyles_.size() && dateStyles_[style] && v >= 0 && v < kLastDateSerial + 1)
-      return CellValue::ofDate(date1904_ ? v + kDate1904Offset : v);
-    return CellValue::ofNumber(v);
+    return styledNumber(v, style < dateStyles_.size() && dateStyles_[style], date1904_);
   }
 
   // The value of a cell record whose column and style are read. The cached result of a formula reads like a
@@ -473,24 +434,15 @@ class XlsbWorkbook : public Workbook {
 // Runs one step on a part, turning its structural faults into the file failure that names the part.
 template <typename Step>
 auto inPart(const std::string& path, const std::string& part, Step step) {
-  try {
-    return step();
-  } catch (const Damaged&) {
-    throwFileFailure(path, damagedPart(part));
-  } catch (const std::bad_alloc&) {
-    throwFileFailure(path, damagedPart(part));
-  } catch (const std::length_error&) {
-    throwFileFailure(path, damagedPart(part));
-  }
+  return readOrFail<Damaged>(path, damagedPart(part), step);
 }
 
 }  // namespace
 
-std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path) {
-  ZipPackage package(path);
-  std::string document = package.officeDocument();
+std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std::string& document) {
+  const std::string& path = package.path();
   BookInfo book = inPart(path, document, [&] { return parseBook(package.read(document)); });
-  if (book.sheetCount == 0) throwFileFailure(path, "в книге нет листов");
+  if (book.sheetCount == 0) throwFileFailure(path, kReasonNoSheets);
   const SheetEntry& active = book.active;
 
   const WorkbookParts parts = workbookParts(package, document, active.relId, active.name);
@@ -499,7 +451,7 @@ std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path) {
   const std::string& sharedPart = parts.sharedStrings;
   const std::string& stylesPart = parts.styles;
   if (relationshipTypeIs(sheetType, "chartsheet") || relationshipTypeIs(sheetType, "dialogsheet"))
-    throwFileFailure(path, "активный лист книги не является листом с ячейками");
+    throwFileFailure(path, kReasonNoCells);
 
   SharedStrings strings;
   if (!sharedPart.empty() && package.has(sharedPart))

@@ -7,30 +7,21 @@
 
 #include <cstring>
 #include <new>
-#include <orcus/sax_parser.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <unordered_map>
 #include <vector>
 
-#include "workbook/readers.h"
-#include "workbook/zip_relationships.h"
 #include "common/failure.h"
 #include "common/read_only_file.h"
+#include "workbook/binary_values.h"
+#include "workbook/reader_failure.h"
+#include "workbook/xml_part.h"
+#include "workbook/zip_relationships.h"
 
 namespace tarvelin {
 
 namespace {
-
-constexpr const char* kNotZip = "файл повреждён или не является книгой Excel";
-
-uint16_t le16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
@@ -79,28 +70,24 @@ class RelsHandler {
     size_t slash = sourcePart.rfind('/');
     base_ = slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1);
   }
-  void doctype(const orcus::sax::doctype_declaration&) {}
-  void start_declaration(std::string_view) {}
-  void end_declaration(std::string_view) {}
-  void characters(std::string_view, bool) {}
-  // sax_parser reports an element's attributes before the element itself.
-  void attribute(const orcus::sax::parser_attribute& a) {
-    if (a.name == "Id")
-      pending_.id = a.value;
-    else if (a.name == "Type")
-      pending_.type = a.value;
-    else if (a.name == "Target")
-      pending_.target = a.value;
-    else if (a.name == "TargetMode")
-      pendingExternal_ = a.value == "External";
+  void attribute(std::string_view name, bool, std::string_view value) {
+    if (name == "Id")
+      pending_.id = value;
+    else if (name == "Type")
+      pending_.type = value;
+    else if (name == "Target")
+      pending_.target = value;
+    else if (name == "TargetMode")
+      pendingExternal_ = value == "External";
   }
-  void start_element(const orcus::sax::parser_element& e) {
-    if (e.name == "Relationship" && !pendingExternal_ && !pending_.target.empty())
+  void start(std::string_view name) {
+    if (name == "Relationship" && !pendingExternal_ && !pending_.target.empty())
       rels_.push_back(resolve(std::move(pending_)));
     pending_ = ZipRelationship();
     pendingExternal_ = false;
   }
-  void end_element(const orcus::sax::parser_element&) {}
+  void end(std::string_view) {}
+  void text(std::string_view) {}
   std::vector<ZipRelationship> take() { return std::move(rels_); }
 
  private:
@@ -151,35 +138,10 @@ class RelsHandler {
 
 }  // namespace
 
-std::vector<ZipRelationship> parseZipRelationships(std::string_view xml, const std::string& sourcePart) {
-  if (!isWellFormedUtf8(xml)) throw orcus::sax::malformed_xml_error("not UTF-8", 0);
+std::vector<ZipRelationship> parseZipRelationships(std::string xml, const std::string& sourcePart) {
   RelsHandler handler(sourcePart);
-  // Blanks after the text (allowed after the root element) and zero bytes after them keep orcus's parser
-  // inside the buffer where it steps past the end of a text cut in a UTF-8 sequence (found by fuzzing).
-  std::string padded(xml);
-  padded.append(8, ' ');
-  padded.append(16, '\0');
-  orcus::sax_parser<RelsHandler> parser(padded.data(), xml.size() + 8, handler);
-  parser.parse();
+  parseXmlText(xml, handler);
   return handler.take();
-}
-
-bool isWellFormedUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (length == 0 || n - i < length) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
 }
 
 std::string relationshipsPartOf(const std::string& part) {
@@ -263,20 +225,14 @@ struct ZipPackage::Impl {
 ZipPackage::ZipPackage(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
   impl_->file = std::make_unique<ReadOnlyFile>(path);
   if (!impl_->file->isOpen()) throwFileFailure(path, impl_->file->reason());
-  if (impl_->file->size() == 0) throwFileFailure(path, "файл пуст");
+  if (impl_->file->size() == 0) throwFileFailure(path, kReasonEmpty);
   impl_->fileSize = static_cast<size_t>(impl_->file->size());
   impl_->stream = std::make_unique<FileStream>(*impl_->file);
-  try {
-    if (!impl_->indexCentralDirectory()) throwFileFailure(path, kNotZip);
+  readOrFail<orcus::zip_error>(path, kReasonNotWorkbook, [&] {
+    if (!impl_->indexCentralDirectory()) throwFileFailure(path, kReasonNotWorkbook);
     impl_->archive = std::make_unique<orcus::zip_archive>(impl_->stream.get());
     impl_->archive->load();
-  } catch (const orcus::zip_error&) {
-    throwFileFailure(path, kNotZip);
-  } catch (const std::bad_alloc&) {
-    throwFileFailure(path, kNotZip);
-  } catch (const std::length_error&) {
-    throwFileFailure(path, kNotZip);
-  }
+  });
 }
 
 ZipPackage::~ZipPackage() = default;
@@ -287,16 +243,16 @@ bool ZipPackage::has(const std::string& part) const {
 
 std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
   const Entry* entry = impl_->find(part);
-  if (!entry) throwFileFailure(path_, "в книге нет части «" + part + "»");
-  std::string damaged = "часть «" + entry->name + "» повреждена";
-  if (entry->size > maxBytes) throwFileFailure(path_, "часть «" + entry->name + "» слишком велика");
+  if (!entry) throwFileFailure(path_, missingPart(part));
+  const std::string damaged = damagedPart(entry->name);
+  if (entry->size > maxBytes) throwFileFailure(path_, partTooLarge(entry->name));
   // Deflate expands at most about 1032 : 1; a larger claim is a forged size.
   bool sizesPlausible = entry->compressedSize <= impl_->fileSize &&
                         ((entry->method == 0 && entry->compressedSize == entry->size) ||
                          (entry->method == 8 && entry->size <= entry->compressedSize * 1032 + 64));
   if (!sizesPlausible) throwFileFailure(path_, damaged);
   std::vector<unsigned char> buf;
-  try {
+  bool empty = readOrFail<orcus::zip_error>(path_, damaged, [&] {
     unsigned char local[30];
     if (entry->localOffset > impl_->fileSize || impl_->fileSize - entry->localOffset < 30)
       throwFileFailure(path_, damaged);
@@ -305,33 +261,16 @@ std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
     if (le32(local) != 0x04034b50 || dataStart > impl_->fileSize ||
         impl_->fileSize - dataStart < entry->compressedSize)
       throwFileFailure(path_, damaged);
-    if (entry->size == 0) return {};
+    if (entry->size == 0) return true;
     if (!impl_->archive->read_file_entry(entry->name, buf)) throwFileFailure(path_, damaged);
-  } catch (const orcus::zip_error&) {
-    throwFileFailure(path_, damaged);
-  } catch (const std::bad_alloc&) {
-    throwFileFailure(path_, damaged);
-  } catch (const std::length_error&) {
-    throwFileFailure(path_, damaged);
-  }
+    return false;
+  });
+  if (empty) return {};
   if (buf.size() < entry->size) throwFileFailure(path_, damaged);
   uLong crc = crc32(0L, Z_NULL, 0);
   crc = crc32_z(crc, buf.data(), static_cast<z_size_t>(entry->size));
   if (crc != entry->crc) throwFileFailure(path_, damaged);
   return std::string(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(entry->size));
-}
-
-std::map<std::string, std::string> ZipPackage::relationships(const std::string& part) const {
-  std::map<std::string, std::string> out;
-  std::string relsPart = relationshipsPartOf(part);
-  if (!has(relsPart)) return out;
-  std::string xml = read(relsPart);
-  try {
-    for (auto& r : parseZipRelationships(xml, part)) out.emplace(r.id, r.target);
-  } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
-    throwFileFailure(path_, "часть «" + relsPart + "» повреждена");
-  }
-  return out;
 }
 
 std::string ZipPackage::officeDocument() const {
@@ -341,13 +280,13 @@ std::string ZipPackage::officeDocument() const {
       for (auto& r : parseZipRelationships(xml, ""))
         if (relationshipTypeIs(r.type, "officeDocument") && has(r.target)) return impl_->find(r.target)->name;
     } catch (const std::exception&) {
-      throwFileFailure(path_, "часть «_rels/.rels» повреждена");
+      throwFileFailure(path_, damagedPart("_rels/.rels"));
     }
   }
   // Packages written without a root relationship still open when the usual part is there.
   for (const char* usual : {"xl/workbook.xml", "xl/workbook.bin"})
     if (has(usual)) return impl_->find(usual)->name;
-  throwFileFailure(path_, "файл не является книгой Excel");
+  throwFileFailure(path_, kReasonNoWorkbookPart);
 }
 
 WorkbookParts workbookParts(const ZipPackage& package, const std::string& document,
@@ -373,7 +312,7 @@ WorkbookParts workbookParts(const ZipPackage& package, const std::string& docume
       parts.sharedStrings = r.target;
     if (relationshipTypeIs(r.type, "styles") && parts.styles.empty()) parts.styles = r.target;
   }
-  if (parts.sheet.empty()) throwFileFailure(package.path(), "в книге не найден лист «" + sheetName + "»");
+  if (parts.sheet.empty()) throwFileFailure(package.path(), missingSheet(sheetName));
   return parts;
 }
 

@@ -1,7 +1,6 @@
 // A zip package (.xlsx, .xlsm, .xlsb) opened read-only: its parts and relationships, with bounded reads.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -35,9 +34,6 @@ class ZipPackage {
   bool has(const std::string& part) const;
   // The part's bytes; throws FailureError (kFile) when it is missing, damaged or larger than maxBytes.
   std::string read(const std::string& part, size_t maxBytes = kMaxPartBytes) const;
-  // Relationship id -> target part name of `part` (read from its _rels part), targets resolved against the
-  // part's folder, or from the package root when absolute. Empty when the part has no relationships.
-  std::map<std::string, std::string> relationships(const std::string& part) const;
   // The target of the office-document relationship of the package ("xl/workbook.xml", "xl/workbook.bin").
   std::string officeDocument() const;
 
