@@ -28,10 +28,25 @@ std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
   return openXlsxWorkbook(package, document);
 }
 
+// Bytes at the start of a file that tell a text table from other data.
+constexpr size_t kTextSample = 4096;
+
+// Whether the start of a file reads as text: a byte order mark, or no NUL byte and no control character other
+// than the blanks and line ends of text (tab, LF, VT, FF, CR) and the end-of-text mark (Ctrl-Z). Texts in any
+// 8-bit code page pass; random or binary data has such bytes within its first few KiB.
+bool looksLikeText(const unsigned char* p, size_t n) {
+  if ((n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ||
+      (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))))
+    return true;
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] < 0x20 && !(p[i] >= '\t' && p[i] <= '\r') && p[i] != 0x1A) return false;
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
-  unsigned char magic[8] = {};
+  unsigned char magic[kTextSample] = {};
   size_t got = 0;
   {
     ReadOnlyFile file(path);
@@ -42,7 +57,7 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
   if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4)
     return openZipWorkbook(path);
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  if (got == 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path);
+  if (got >= 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path);
   // Excel 2.x-4.0 sheets are bare BIFF records starting with their BOF record; the .xls reader names them.
   if (got >= 4 && magic[0] == 0x09 && (magic[1] == 0x00 || magic[1] == 0x02 || magic[1] == 0x04) &&
       magic[3] == 0x00)
@@ -51,6 +66,11 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
   std::string lower = lowerAscii(path.substr(path.size() > 5 ? path.size() - 5 : 0));
   if (lower == ".xlsx" || lower == ".xlsm" || lower == ".xltx" || lower == ".xltm" || lower == ".xlsb")
     throwFileFailure(path, got == 0 ? kReasonEmpty : kReasonNotWorkbook);
+  // Other names of books hold a text table (as web exports write them) or are no workbook at all.
+  const std::string name = lowerAscii(path.substr(path.find_last_of("/\\") + 1));
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && name.compare(dot, 4, ".xls") == 0 && !looksLikeText(magic, got))
+    throwFileFailure(path, kReasonNotWorkbook);
   return openCsvWorkbook(path);
 }
 
