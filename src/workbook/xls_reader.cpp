@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -290,7 +291,10 @@ class SheetReader {
  private:
   static uint32_t keyOf(const unsigned char* p) { return static_cast<uint32_t>(le16(p)) << 16 | le16(p + 2); }
 
+  // A number record holding infinity or NaN (which the application never writes) is damage, as in the other
+  // formats.
   void storeNumber(uint32_t key, uint16_t xf, double v) {
+    if (!std::isfinite(v)) throw Damaged();
     CellValue value = styledNumber(v, xf < dateXf_.size() && dateXf_[xf], g_.date1904);
     cells_.push_back({key, value.type, value.number, 0});
   }

@@ -1,6 +1,7 @@
 // Reader of binary workbooks (.xlsb): the record streams of the workbook, shared-string, style and sheet
 // parts of a zip package. Every record length and count is checked against the bytes that are really there.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -376,7 +377,10 @@ class XlsbWorkbook : public Workbook {
     }
   }
 
+  // A real holding infinity or NaN (which the application never writes) is a damaged record, as in the other
+  // formats.
   CellValue number(double v, uint32_t style) const {
+    if (!std::isfinite(v)) throw Damaged{};
     return styledNumber(v, style < dateStyles_.size() && dateStyles_[style], date1904_);
   }
 

@@ -1,4 +1,6 @@
 // The choice of reader by a file's content: text tables under a book's name, and data that is no table.
+#include "workbook/workbook.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,7 +9,6 @@
 #include "common/failure.h"
 #include "support/stored_zip.h"
 #include "workbook/reader_failure.h"
-#include "workbook/workbook.h"
 
 namespace tarvelin {
 namespace {
@@ -31,7 +32,9 @@ TEST(WorkbookChoice, TextUnderABooksNameIsReadAsCsv) {
     std::string content;
   } cases[] = {
       {"export.xls", "100,220\r\n"},
-      {"bom.XLS", "\xEF\xBB\xBF" "100,220\n"},
+      {"bom.XLS",
+       "\xEF\xBB\xBF"
+       "100,220\n"},
       {"cp1251.xls", "100,220,\xD2\xE5\xEA\xF1\xF2\n"},  // a legacy code page is text too
       {"tabs.xls", "100,220\n\t\v\f\x1A"},
       {"binary.csv", std::string("100,220\n\0\x01", 10)},  // only a book's name asks for the test

@@ -4,13 +4,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
-#include "workbook/workbook.h"
 #include "common/failure.h"
 #include "support/expect_cells.h"
 #include "support/ole2_writer.h"
 #include "support/stored_zip.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 namespace {
@@ -21,7 +22,8 @@ using testing::writeOle2;
 
 std::string tempPath(const std::string& name) {
   // ctest runs the tests in parallel processes: each test gets file names of its own.
-  return ::testing::TempDir() + "xls_reader_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  return ::testing::TempDir() + "xls_reader_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
 std::string u8(uint8_t v) {
@@ -211,6 +213,18 @@ TEST(XlsReader, BadBooksFailWithAClearFileFailure) {
   expectFileFailure(
       writeBook("badsst.xls", workbookStream("", {{0, biffRecord(0x00FD, cellHead(0, 0, 0) + u32(0))}})),
       "файл повреждён");
+
+  // Numbers that are no finite value, in every record that carries a number.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string nonFinite[] = {
+      number(0, 0, inf),
+      number(0, 0, std::numeric_limits<double>::quiet_NaN()),
+      biffRecord(0x027E, cellHead(0, 0, 0) + u32(0x7FF00000u)),  // RK of +inf
+      biffRecord(0x00BD, u16(0) + u16(0) + u16(0) + u32(0xFFF00000u) + u16(0)),
+      formula(0, 0, f64(-inf)),
+  };
+  for (const auto& records : nonFinite)
+    expectFileFailure(writeBook("nonfinite.xls", workbookStream("", {{0, records}})), "файл повреждён");
 
   // A compound file cut short: libgsf notices, and prints nothing.
   std::ifstream in(std::string(TARVELIN_FIXTURES) + "/xls_bool_error_blank_sst.xls", std::ios::binary);
