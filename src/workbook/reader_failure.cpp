@@ -27,4 +27,8 @@ void throwFileFailure(const std::string& path, const std::string& reason) {
   throw FailureError(makeFailure(FailureKind::kFile, fileFailureText(path, reason)));
 }
 
+void throwMemoryFailure() {
+  throw FailureError(makeFailure(FailureKind::kMemory));
+}
+
 }  // namespace tarvelin

@@ -33,9 +33,11 @@ std::string missingSheet(const std::string& name);
 std::string fileFailureText(const std::string& path, const std::string& reason);
 // Throws FailureError of kind kFile with that description.
 [[noreturn]] void throwFileFailure(const std::string& path, const std::string& reason);
+// Throws FailureError of kind kMemory: the file needs more memory than the system gives.
+[[noreturn]] void throwMemoryFailure();
 
 // Runs one reading step. Its structural faults (an exception of type Damage, or a size beyond any container)
-// become the file failure with `reason`; so does memory exhausted, which only a damaged size can ask for.
+// become the file failure with `reason`; memory exhausted becomes the memory failure.
 template <typename Damage, typename Step>
 auto readOrFail(const std::string& path, const std::string& reason, Step step) {
   try {
@@ -45,7 +47,7 @@ auto readOrFail(const std::string& path, const std::string& reason, Step step) {
   } catch (const std::length_error&) {
     throwFileFailure(path, reason);
   } catch (const std::bad_alloc&) {
-    throwFileFailure(path, reason);
+    throwMemoryFailure();
   }
 }
 

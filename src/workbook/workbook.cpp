@@ -21,11 +21,11 @@ bool endsWith(const std::string& s, const char* tail) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
-  ZipPackage package(path);
-  std::string document = package.officeDocument();
-  if (endsWith(lowerAscii(document), ".bin")) return openXlsbWorkbook(package, document);
-  return openXlsxWorkbook(package, document);
+std::unique_ptr<Workbook> openZipWorkbook(const std::string& path, const std::atomic<bool>* cancel) {
+  auto package = std::make_shared<const ZipPackage>(path, cancel);
+  std::string document = package->officeDocument();
+  if (endsWith(lowerAscii(document), ".bin")) return openXlsbWorkbook(*package, document);
+  return openXlsxWorkbook(std::move(package), document);
 }
 
 // Bytes at the start of a file that tell a text table from other data.
@@ -45,7 +45,7 @@ bool looksLikeText(const unsigned char* p, size_t n) {
 
 }  // namespace
 
-std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
+std::unique_ptr<Workbook> openWorkbook(const std::string& path, const std::atomic<bool>* cancel) {
   unsigned char magic[kTextSample] = {};
   size_t got = 0;
   {
@@ -55,13 +55,13 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
     if (!file.readAt(0, magic, got)) throwFileFailure(path, kReasonReadError);
   }
   if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4)
-    return openZipWorkbook(path);
+    return openZipWorkbook(path, cancel);
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  if (got >= 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path);
+  if (got >= 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path, cancel);
   // Excel 2.x-4.0 sheets are bare BIFF records starting with their BOF record; the .xls reader names them.
   if (got >= 4 && magic[0] == 0x09 && (magic[1] == 0x00 || magic[1] == 0x02 || magic[1] == 0x04) &&
       magic[3] == 0x00)
-    return openXlsWorkbook(path);
+    return openXlsWorkbook(path, cancel);
   // A name of a zip-packaged book on anything else: the spreadsheet application refuses it too.
   std::string lower = lowerAscii(path.substr(path.size() > 5 ? path.size() - 5 : 0));
   if (lower == ".xlsx" || lower == ".xlsm" || lower == ".xltx" || lower == ".xltm" || lower == ".xlsb")
@@ -71,7 +71,7 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && name.compare(dot, 4, ".xls") == 0 && !looksLikeText(magic, got))
     throwFileFailure(path, kReasonNotWorkbook);
-  return openCsvWorkbook(path);
+  return openCsvWorkbook(path, cancel);
 }
 
 }  // namespace tarvelin

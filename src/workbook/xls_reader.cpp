@@ -20,6 +20,7 @@
 #include "common/utf.h"
 #include "workbook/binary_values.h"
 #include "workbook/date_format.h"
+#include "workbook/read_poll.h"
 #include "workbook/reader_failure.h"
 #include "workbook/readers.h"
 #include "workbook/stored_cell.h"
@@ -117,7 +118,7 @@ class Chunks {
 // Walks the records of a stream from a given offset.
 class Records {
  public:
-  Records(std::string_view stream, size_t pos) : s_(stream), pos_(pos) {}
+  Records(std::string_view stream, size_t pos, ReadPoll& poll) : s_(stream), pos_(pos), poll_(poll) {}
   // Moves to the next record; false at the end of the stream. A record cut short is damage.
   bool next() {
     if (pos_ >= s_.size()) return false;
@@ -127,6 +128,7 @@ class Records {
     if (s_.size() - pos_ - 4 < len) throw Damaged();
     data_ = s_.substr(pos_ + 4, len);
     pos_ += 4 + len;
+    poll_.work(4 + len);
     return true;
   }
   uint16_t type() const { return type_; }
@@ -150,6 +152,7 @@ class Records {
   }
   std::string_view s_;
   size_t pos_;
+  ReadPoll& poll_;
   uint16_t type_ = 0;
   std::string_view data_;
 };
@@ -168,9 +171,9 @@ struct Globals {
   TextTable shared;
 };
 
-Globals readGlobals(const std::string& path, std::string_view stream) {
+Globals readGlobals(const std::string& path, std::string_view stream, ReadPoll& poll) {
   Globals g;
-  Records r(stream, 0);
+  Records r(stream, 0, poll);
   if (!r.next() || (r.type() != kBof && r.type() != 0x0409 && r.type() != 0x0209 && r.type() != 0x0009))
     throw Damaged();
   if (r.type() != kBof || r.size() < 4 || le16(r.p()) != 0x0600) throwFileFailure(path, kReasonOldFormat);
@@ -247,9 +250,9 @@ class SheetReader {
   // The cells of the sheet whose BOF record is at `offset`; the workbook takes the shared strings over once
   // the sheet is read.
   std::unique_ptr<Workbook> read(const std::string& path, std::string_view stream, uint32_t offset,
-                                 TextTable& shared) {
+                                 TextTable& shared, ReadPoll& poll) {
     if (offset >= stream.size()) throw Damaged();
-    Records r(stream, offset);
+    Records r(stream, offset, poll);
     if (!r.next() || r.type() != kBof || r.size() < 4) throw Damaged();
     if (le16(r.p() + 2) == 0x0020) throwFileFailure(path, kReasonNoCells);
     int depth = 1;
@@ -451,13 +454,20 @@ std::string workbookStream(const std::string& path, const std::string& file) {
 
 }  // namespace
 
-std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
+std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path, const std::atomic<bool>* cancel) {
+  ReadPoll poll(cancel);
   std::string file;
   {
     ReadOnlyFile input(path);
     if (!input.isOpen()) throwFileFailure(path, input.reason());
     if (input.size() == 0) throwFileFailure(path, kReasonEmpty);
-    if (!input.readAll(file)) throwFileFailure(path, kReasonReadError);
+    file = readOrFail<Damaged>(path, kReasonReadError, [&] { return std::string(input.size(), '\0'); });
+    for (size_t done = 0; done < file.size();) {
+      size_t step = std::min(ReadPoll::kPollBytes, file.size() - done);
+      if (!input.readAt(done, file.data() + done, step)) throwFileFailure(path, kReasonReadError);
+      done += step;
+      poll.work(step);
+    }
   }
   const auto* head = reinterpret_cast<const unsigned char*>(file.data());
   if (file.size() >= 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) &&
@@ -467,13 +477,13 @@ std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
   file = std::string();
 
   return readOrFail<Damaged>(path, kReasonDamaged, [&]() -> std::unique_ptr<Workbook> {
-    Globals globals = readGlobals(path, data);
+    Globals globals = readGlobals(path, data, poll);
     if (globals.sheets.empty()) throwFileFailure(path, kReasonNoSheets);
     size_t active = static_cast<size_t>(globals.activeTab) < globals.sheets.size() ? globals.activeTab : 0;
     const SheetInfo& sheet = globals.sheets[active];
     if (sheet.kind == 2 || sheet.kind == 6) throwFileFailure(path, kReasonNoCells);
     SheetReader reader(globals);
-    return reader.read(path, data, sheet.offset, globals.shared);
+    return reader.read(path, data, sheet.offset, globals.shared, poll);
   });
 }
 

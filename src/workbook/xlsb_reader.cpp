@@ -11,6 +11,7 @@
 #include "common/utf.h"
 #include "workbook/binary_values.h"
 #include "workbook/date_format.h"
+#include "workbook/read_poll.h"
 #include "workbook/reader_failure.h"
 #include "workbook/readers.h"
 #include "workbook/zip_package.h"
@@ -75,8 +76,11 @@ struct Record {
 // each, the high bit telling that another byte follows.
 class RecordStream {
  public:
-  explicit RecordStream(std::string_view data, size_t begin = 0, size_t end = std::string_view::npos)
-      : data_(data.substr(0, std::min(end, data.size()))), pos_(begin) {}
+  explicit RecordStream(std::string_view data, size_t begin = 0, size_t end = std::string_view::npos,
+                        ReadPoll* poll = nullptr)
+      : data_(data.substr(0, std::min(end, data.size()))), pos_(begin), poll_(poll) {}
+  RecordStream(std::string_view data, ReadPoll& poll)
+      : RecordStream(data, 0, std::string_view::npos, &poll) {}
 
   bool next(Record& r) {
     if (pos_ >= data_.size()) return false;
@@ -86,6 +90,7 @@ class RecordStream {
     if (length > data_.size() - pos_) throw Damaged{};
     r.body = data_.substr(pos_, length);
     pos_ += length;
+    if (poll_) poll_->work(length + 2);
     return true;
   }
   size_t position() const { return pos_; }
@@ -104,6 +109,7 @@ class RecordStream {
 
   std::string_view data_;
   size_t pos_;
+  ReadPoll* poll_;
 };
 
 // Reads the fields of one record body; reading past its end is a damaged record.
@@ -174,11 +180,11 @@ SheetEntry readSheetEntry(std::string_view body) {
   return sheet;
 }
 
-BookInfo parseBook(std::string_view data) {
+BookInfo parseBook(std::string_view data, ReadPoll& poll) {
   BookInfo book;
   uint32_t activeTab = 0;
   bool viewSeen = false;
-  RecordStream records(data);
+  RecordStream records(data, poll);
   Record r;
   while (records.next(r)) {
     Fields f(r.body);
@@ -197,7 +203,7 @@ BookInfo parseBook(std::string_view data) {
   // A tab beyond the sheet list falls back to the first sheet.
   if (activeTab >= book.sheetCount) activeTab = 0;
   size_t index = 0;
-  RecordStream again(data);
+  RecordStream again(data, poll);
   while (again.next(r)) {
     if (r.type == kBundleSh && index++ == activeTab) {
       book.active = readSheetEntry(r.body);
@@ -208,11 +214,11 @@ BookInfo parseBook(std::string_view data) {
 }
 
 // Whether each cell style (BrtXF of the cellXfs list) shows numbers as dates.
-std::vector<bool> parseDateStyles(std::string_view data) {
+std::vector<bool> parseDateStyles(std::string_view data, ReadPoll& poll) {
   std::vector<std::pair<int, bool>> formats;
   std::vector<int> formatIds;
   bool inCellXfs = false;
-  RecordStream records(data);
+  RecordStream records(data, poll);
   Record r;
   while (records.next(r)) {
     Fields f(r.body);
@@ -235,8 +241,8 @@ std::vector<bool> parseDateStyles(std::string_view data) {
 class SharedStrings {
  public:
   SharedStrings() = default;
-  explicit SharedStrings(std::string data) : data_(std::move(data)) {
-    RecordStream records(data_);
+  SharedStrings(std::string data, ReadPoll& poll) : data_(std::move(data)) {
+    RecordStream records(data_, poll);
     Record r;
     while (records.next(r)) {
       if (r.type != kSstItem) continue;
@@ -265,12 +271,13 @@ class SharedStrings {
 // value is decoded from its record on each call, so no text is held twice.
 class XlsbWorkbook : public Workbook {
  public:
-  XlsbWorkbook(std::string data, SharedStrings strings, std::vector<bool> dateStyles, bool date1904)
+  XlsbWorkbook(std::string data, SharedStrings strings, std::vector<bool> dateStyles, bool date1904,
+               ReadPoll& poll)
       : data_(std::move(data)),
         strings_(std::move(strings)),
         dateStyles_(std::move(dateStyles)),
         date1904_(date1904) {
-    indexRows();
+    indexRows(poll);
   }
 
   CellValue cell(int row, int column) const override {
@@ -326,8 +333,8 @@ class XlsbWorkbook : public Workbook {
     cells.resize(kept);
   }
 
-  void indexRows() {
-    RecordStream records(data_);
+  void indexRows(ReadPoll& poll) {
+    RecordStream records(data_, poll);
     Record r;
     bool inData = false;
     bool haveRow = false;
@@ -351,13 +358,13 @@ class XlsbWorkbook : public Workbook {
     std::stable_sort(rows_.begin(), rows_.end(),
                      [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
     // Every cell is checked now, so that a damaged one shows when the file is opened rather than midway.
-    for (const RowSpan& span : rows_) readRow(span, nullptr);
+    for (const RowSpan& span : rows_) readRow(span, nullptr, &poll);
   }
 
   // Locates the cell records of one row span (appending them to `out`), or only checks them when `out` is
   // null.
-  void readRow(const RowSpan& span, std::vector<CellRef>* out) const {
-    RecordStream records(data_, span.begin, span.end);
+  void readRow(const RowSpan& span, std::vector<CellRef>* out, ReadPoll* poll = nullptr) const {
+    RecordStream records(data_, span.begin, span.end, poll);
     Record r;
     int64_t lastColumn = -1;
     while (records.next(r)) {
@@ -445,7 +452,8 @@ auto inPart(const std::string& path, const std::string& part, Step step) {
 
 std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std::string& document) {
   const std::string& path = package.path();
-  BookInfo book = inPart(path, document, [&] { return parseBook(package.read(document)); });
+  ReadPoll& poll = package.poll();
+  BookInfo book = inPart(path, document, [&] { return parseBook(package.read(document), poll); });
   if (book.sheetCount == 0) throwFileFailure(path, kReasonNoSheets);
   const SheetEntry& active = book.active;
 
@@ -459,15 +467,15 @@ std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std:
 
   SharedStrings strings;
   if (!sharedPart.empty() && package.has(sharedPart))
-    strings = inPart(path, sharedPart, [&] { return SharedStrings(package.read(sharedPart)); });
+    strings = inPart(path, sharedPart, [&] { return SharedStrings(package.read(sharedPart), poll); });
   std::vector<bool> dateStyles;
   if (!stylesPart.empty() && package.has(stylesPart))
-    dateStyles = inPart(path, stylesPart, [&] { return parseDateStyles(package.read(stylesPart)); });
+    dateStyles = inPart(path, stylesPart, [&] { return parseDateStyles(package.read(stylesPart), poll); });
 
   std::string sheetData = package.read(sheetPart);
   return inPart(path, sheetPart, [&]() -> std::unique_ptr<Workbook> {
     return std::make_unique<XlsbWorkbook>(std::move(sheetData), std::move(strings), std::move(dateStyles),
-                                          book.date1904);
+                                          book.date1904, poll);
   });
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -94,23 +96,22 @@ std::optional<double> isoDateSerial(std::string_view s) {
 // Thrown by the sheet handler where the table ends: rows below it are not needed for now.
 struct TableEnd {};
 
-// Parses a whole part; broken XML and a root element left open are the damaged part.
+// Parses a part piece by piece, cut where `depth` elements are open; broken XML and a root element left open
+// are the damaged part.
 template <typename Handler>
-void parseXml(const std::string& path, const std::string& part, std::string& xml, Handler& handler) {
+void parsePart(const ZipPackage& package, const std::string& part, int depth, Handler& handler) {
+  ZipPartStream stream = package.open(part);
   bool closed = false;
   try {
-    closed = parseXmlText(xml, handler);
+    closed = parseXmlPieces(stream, depth, handler);
   } catch (const FailureError&) {
     throw;
+  } catch (const std::bad_alloc&) {
+    throwMemoryFailure();
   } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
-    throwFileFailure(path, damagedPart(part));
+    throwFileFailure(package.path(), damagedPart(part));
   }
-  if (!closed) throwFileFailure(path, damagedPart(part));
-}
-
-template <typename Handler>
-void parseXml(const std::string& path, const std::string& part, std::string&& xml, Handler& handler) {
-  parseXml(path, part, xml, handler);
+  if (!closed) throwFileFailure(package.path(), damagedPart(part));
 }
 
 struct SheetEntry {
@@ -490,11 +491,11 @@ class SheetHandler {
 
 class XlsxWorkbook : public Workbook {
  public:
-  XlsxWorkbook(std::string path, std::string part, std::string xml, TextTable shared,
+  XlsxWorkbook(std::shared_ptr<const ZipPackage> package, std::string part, TextTable shared,
                std::vector<bool> dateStyles, bool date1904)
-      : path_(std::move(path)),
+      : package_(std::move(package)),
+        path_(package_->path()),
         part_(std::move(part)),
-        xml_(std::move(xml)),
         shared_(std::move(shared)),
         dateStyles_(std::move(dateStyles)),
         date1904_(date1904) {
@@ -514,19 +515,19 @@ class XlsxWorkbook : public Workbook {
     return storedValue(*c, cells_.texts, shared_);
   }
 
-  // Parses the sheet, up to the table's end when `stop`; otherwise whole, once.
+  // Parses the sheet, up to the table's end when `stop` (so that the rest is never inflated); otherwise
+  // whole, once.
   void parse(bool stop) const {
     cells_ = SheetCells();
     SheetContext context{&path_, &part_, &shared_, &dateStyles_, date1904_};
     SheetHandler handler(context, cells_, stop);
     tableEnd_ = -1;
     try {
-      parseXml(path_, part_, xml_, handler);
+      parsePart(*package_, part_, kSheetCutDepth, handler);
     } catch (const TableEnd&) {
       tableEnd_ = handler.tableEndRow();
     }
     handler.finish();
-    if (tableEnd_ < 0) xml_ = std::string();  // everything is read
     if (handler.rootName() != "worksheet" && handler.rootName() != "macrosheet") {
       if (handler.rootName() == "chartsheet" || handler.rootName() == "dialogsheet")
         throwFileFailure(path_, kReasonNoCells);
@@ -535,8 +536,11 @@ class XlsxWorkbook : public Workbook {
   }
 
  private:
+  // Sheets are cut into pieces between the rows of their sheetData.
+  static constexpr int kSheetCutDepth = 2;
+
+  std::shared_ptr<const ZipPackage> package_;
   std::string path_, part_;
-  mutable std::string xml_;
   TextTable shared_;
   std::vector<bool> dateStyles_;
   bool date1904_;
@@ -546,10 +550,13 @@ class XlsxWorkbook : public Workbook {
 
 }  // namespace
 
-std::unique_ptr<Workbook> openXlsxWorkbook(const ZipPackage& package, const std::string& document) {
+std::unique_ptr<Workbook> openXlsxWorkbook(std::shared_ptr<const ZipPackage> packageRef,
+                                           const std::string& document) {
+  const ZipPackage& package = *packageRef;
   const std::string& path = package.path();
+  // The workbook and style parts are cut between the items of their lists, shared strings between items.
   WorkbookPartHandler book;
-  parseXml(path, document, package.read(document), book);
+  parsePart(package, document, 2, book);
   if (book.sheets.empty()) throwFileFailure(path, kReasonNoSheets);
   const SheetEntry& active =
       book.sheets[static_cast<size_t>(book.activeTab) < book.sheets.size() ? book.activeTab : 0];
@@ -560,17 +567,16 @@ std::unique_ptr<Workbook> openXlsxWorkbook(const ZipPackage& package, const std:
   const std::string& stylesPart = parts.styles;
 
   SharedStringsHandler strings;
-  if (!sharedPart.empty() && package.has(sharedPart))
-    parseXml(path, sharedPart, package.read(sharedPart), strings);
+  if (!sharedPart.empty() && package.has(sharedPart)) parsePart(package, sharedPart, 1, strings);
 
   std::vector<bool> dateStyles;
   if (!stylesPart.empty() && package.has(stylesPart)) {
     StylesHandler styles;
-    parseXml(path, stylesPart, package.read(stylesPart), styles);
+    parsePart(package, stylesPart, 2, styles);
     dateStyles = dateStyleTable(styles.formats, styles.cellFormatIds);
   }
 
-  return std::make_unique<XlsxWorkbook>(path, sheetPart, package.read(sheetPart), std::move(strings.strings),
+  return std::make_unique<XlsxWorkbook>(std::move(packageRef), sheetPart, std::move(strings.strings),
                                         std::move(dateStyles), book.date1904);
 }
 

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <orcus/zip_archive.hpp>
@@ -15,6 +16,7 @@
 #include "common/failure.h"
 #include "common/read_only_file.h"
 #include "workbook/binary_values.h"
+#include "workbook/read_poll.h"
 #include "workbook/reader_failure.h"
 #include "workbook/xml_part.h"
 #include "workbook/zip_relationships.h"
@@ -165,6 +167,7 @@ struct ZipPackage::Impl {
   std::vector<Entry> entries;
   std::unordered_map<std::string, size_t> byName;       // first entry of each name
   std::unordered_map<std::string, size_t> byLowerName;  // part names compare without case
+  mutable ReadPoll poll;
 
   ~Impl() {
     archive.reset();  // orcus reads through the stream until it is gone
@@ -211,7 +214,20 @@ struct ZipPackage::Impl {
       byLowerName.emplace(lowerAscii(entry.name), entries.size());
       entries.push_back(std::move(entry));
     }
-    return !entries.empty();
+    return !entries.empty() && !entriesOverlap();
+  }
+
+  // Whether the data of two entries overlap, as only a package forged to inflate the same bytes again and
+  // again (a zip bomb) has them.
+  bool entriesOverlap() const {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;  // local header to the least end of its data
+    spans.reserve(entries.size());
+    for (const Entry& e : entries)
+      spans.emplace_back(e.localOffset, e.localOffset + 30 + e.name.size() + e.compressedSize);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      if (spans[i].first < spans[i - 1].second) return true;
+    return false;
   }
 
   const Entry* find(std::string_view part) const {
@@ -222,7 +238,9 @@ struct ZipPackage::Impl {
   }
 };
 
-ZipPackage::ZipPackage(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
+ZipPackage::ZipPackage(const std::string& path, const std::atomic<bool>* cancel)
+    : path_(path), impl_(std::make_unique<Impl>()) {
+  impl_->poll = ReadPoll(cancel);
   impl_->file = std::make_unique<ReadOnlyFile>(path);
   if (!impl_->file->isOpen()) throwFileFailure(path, impl_->file->reason());
   if (impl_->file->size() == 0) throwFileFailure(path, kReasonEmpty);
@@ -237,40 +255,140 @@ ZipPackage::ZipPackage(const std::string& path) : path_(path), impl_(std::make_u
 
 ZipPackage::~ZipPackage() = default;
 
+ReadPoll& ZipPackage::poll() const {
+  return impl_->poll;
+}
+
 bool ZipPackage::has(const std::string& part) const {
   return impl_->find(part) != nullptr;
 }
 
-std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
+struct ZipPartStream::State {
+  const ZipPackage::Impl* package = nullptr;
+  const Entry* entry = nullptr;
+  std::string path;
+  std::string damaged;
+  uint64_t dataStart = 0;
+  uint64_t consumed = 0;  // compressed bytes taken from the file
+  uint64_t produced = 0;  // part bytes given out
+  uLong crc = crc32(0L, Z_NULL, 0);
+  bool inflating = false;
+  bool streamEnd = false;
+  z_stream z{};
+  std::vector<unsigned char> input;
+
+  ~State() {
+    if (inflating) inflateEnd(&z);
+  }
+  [[noreturn]] void fail() const { throwFileFailure(path, damaged); }
+  size_t inflateStep(unsigned char* out, size_t n);
+};
+
+ZipPartStream::ZipPartStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipPartStream::~ZipPartStream() = default;
+ZipPartStream::ZipPartStream(ZipPartStream&&) noexcept = default;
+
+const std::string& ZipPartStream::part() const {
+  return state_->entry->name;
+}
+uint64_t ZipPartStream::size() const {
+  return state_->entry->size;
+}
+
+// One inflate step into out[0, n), taking more compressed bytes from the file when they are used up. Returns
+// the bytes given; sets `streamEnd` at the end of the deflate stream.
+size_t ZipPartStream::State::inflateStep(unsigned char* out, size_t n) {
+  constexpr size_t kInputChunk = size_t{1} << 16;
+  if (z.avail_in == 0 && consumed < entry->compressedSize) {
+    size_t step = static_cast<size_t>(std::min<uint64_t>(kInputChunk, entry->compressedSize - consumed));
+    readOrFail<orcus::zip_error>(path, damaged,
+                                 [&] { package->stream->readAt(dataStart + consumed, input.data(), step); });
+    consumed += step;
+    z.next_in = input.data();
+    z.avail_in = static_cast<uInt>(step);
+  }
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(std::min<size_t>(n, size_t{1} << 30));
+  const uInt before = z.avail_out;
+  int status = inflate(&z, Z_NO_FLUSH);
+  if (status == Z_MEM_ERROR) throw std::bad_alloc();
+  if (status == Z_STREAM_END)
+    streamEnd = true;
+  else if (status != Z_OK)
+    fail();  // broken data, or compressed data used up before the stream's end
+  return before - z.avail_out;
+}
+
+size_t ZipPartStream::read(char* out, size_t capacity) {
+  State& st = *state_;
+  const Entry& entry = *st.entry;
+  const uint64_t left = entry.size - st.produced;
+  if (left == 0 || capacity == 0) return 0;
+  size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, left));
+  size_t given = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(out);
+  if (entry.method == 0) {
+    readOrFail<orcus::zip_error>(
+        st.path, st.damaged, [&] { st.package->stream->readAt(st.dataStart + st.produced, bytes, want); });
+    given = want;
+  } else {
+    // The declared size bounds what the part may give, so that a forged size cannot make it grow.
+    while (given < want && !st.streamEnd) given += st.inflateStep(bytes + given, want - given);
+    if (given == 0) st.fail();  // the stream ended short of the declared size
+  }
+  st.crc = crc32_z(st.crc, bytes, given);
+  st.produced += given;
+  st.package->poll.work(given);
+  if (st.produced == entry.size) {
+    // The whole part: the deflate stream must end here, and the checksum must be the stored one.
+    unsigned char extra;
+    while (entry.method == 8 && !st.streamEnd)
+      if (st.inflateStep(&extra, 1) != 0) st.fail();
+    if (st.crc != entry.crc) st.fail();
+  }
+  return given;
+}
+
+ZipPartStream ZipPackage::open(const std::string& part, size_t maxBytes) const {
   const Entry* entry = impl_->find(part);
   if (!entry) throwFileFailure(path_, missingPart(part));
-  const std::string damaged = damagedPart(entry->name);
+  auto state = std::make_unique<ZipPartStream::State>();
+  state->package = impl_.get();
+  state->entry = entry;
+  state->path = path_;
+  state->damaged = damagedPart(entry->name);
   if (entry->size > maxBytes) throwFileFailure(path_, partTooLarge(entry->name));
   // Deflate expands at most about 1032 : 1; a larger claim is a forged size.
   bool sizesPlausible = entry->compressedSize <= impl_->fileSize &&
                         ((entry->method == 0 && entry->compressedSize == entry->size) ||
                          (entry->method == 8 && entry->size <= entry->compressedSize * 1032 + 64));
-  if (!sizesPlausible) throwFileFailure(path_, damaged);
-  std::vector<unsigned char> buf;
-  bool empty = readOrFail<orcus::zip_error>(path_, damaged, [&] {
-    unsigned char local[30];
-    if (entry->localOffset > impl_->fileSize || impl_->fileSize - entry->localOffset < 30)
-      throwFileFailure(path_, damaged);
-    impl_->stream->readAt(entry->localOffset, local, sizeof local);
-    uint64_t dataStart = entry->localOffset + 30 + le16(local + 26) + le16(local + 28);
-    if (le32(local) != 0x04034b50 || dataStart > impl_->fileSize ||
-        impl_->fileSize - dataStart < entry->compressedSize)
-      throwFileFailure(path_, damaged);
-    if (entry->size == 0) return true;
-    if (!impl_->archive->read_file_entry(entry->name, buf)) throwFileFailure(path_, damaged);
-    return false;
-  });
-  if (empty) return {};
-  if (buf.size() < entry->size) throwFileFailure(path_, damaged);
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32_z(crc, buf.data(), static_cast<z_size_t>(entry->size));
-  if (crc != entry->crc) throwFileFailure(path_, damaged);
-  return std::string(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(entry->size));
+  if (!sizesPlausible) state->fail();
+  unsigned char local[30];
+  if (entry->localOffset > impl_->fileSize || impl_->fileSize - entry->localOffset < 30) state->fail();
+  readOrFail<orcus::zip_error>(path_, state->damaged,
+                               [&] { impl_->stream->readAt(entry->localOffset, local, sizeof local); });
+  state->dataStart = entry->localOffset + 30 + le16(local + 26) + le16(local + 28);
+  if (le32(local) != 0x04034b50 || state->dataStart > impl_->fileSize ||
+      impl_->fileSize - state->dataStart < entry->compressedSize)
+    state->fail();
+  if (entry->method == 8 && entry->size > 0) {
+    if (inflateInit2(&state->z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    state->inflating = true;
+    state->input.resize(static_cast<size_t>(std::min<uint64_t>(entry->compressedSize, 1 << 16)));
+  }
+  if (entry->size == 0 && entry->crc != 0) state->fail();
+  return ZipPartStream(std::move(state));
+}
+
+std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
+  ZipPartStream stream = open(part, maxBytes);
+  // Room for the padding of the XML parser, so that parsing the text needs no second copy of it.
+  std::string bytes;
+  bytes.resize(static_cast<size_t>(stream.size()) + kXmlPadding);
+  size_t done = 0;
+  while (size_t got = stream.read(bytes.data() + done, bytes.size() - done)) done += got;
+  bytes.resize(done);
+  return bytes;
 }
 
 std::string ZipPackage::officeDocument() const {

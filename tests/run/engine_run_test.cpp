@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -49,8 +50,9 @@ TEST(EngineRun, SameLinesForAnyThreadCount) {
     for (double& r : row) r = value(random);
     rows.push_back(row);
   }
-  rows.push_back({100, 200, 300, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000, 15000, 22000,
-                  33000, 47000, 200});  // two connections equal in value
+  rows.push_back(
+      {100,  200,  300,  150,  220,   330,   470,   680,   1000,  1500,
+       2200, 3300, 4700, 6800, 10000, 15000, 22000, 33000, 47000, 200});  // two connections equal in value
   MemoryWorkbook book = MemoryWorkbook::ofNumbers(rows);
   const int many = static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
   for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
@@ -111,6 +113,21 @@ class BrokenBook : public Workbook {
   }
 };
 
+TEST(EngineRun, CancelWhileTheFileIsReadEndsAsCancelled) {
+  std::string path = ::testing::TempDir() + "engine_run_cancel_open.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int r = 0; r < 1000000; ++r) out << "100,220,330\n";
+  }
+  LineList lines;
+  std::atomic<bool> cancel{true};
+  CancelAfter sink(cancel, 1 << 30);
+  RunOutcome outcome = runCheckFile(path, RunSettings{}, lines, sink, cancel);
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kCancelled);
+  EXPECT_EQ(outcome.rowsCompleted, 0);
+  EXPECT_TRUE(lines.lines().empty());
+}
+
 TEST(EngineRun, AnUnexpectedReaderFailureEndsTheRunAsAFailure) {
   LineList lines;
   std::atomic<bool> cancel{false};
@@ -130,8 +147,9 @@ class Captions : public ProgressSink {
 };
 
 TEST(EngineRun, ProgressCaptionsMoveDuringTheOrdering) {
-  MemoryWorkbook book = MemoryWorkbook::ofNumbers({std::vector<double>{100, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000,
-                                     15000, 22000, 33000, 47000, 68000, 100000, 150000}});
+  MemoryWorkbook book = MemoryWorkbook::ofNumbers(
+      {std::vector<double>{100,  150,  220,   330,   470,   680,   1000,  1500,  2200,   3300,
+                           4700, 6800, 10000, 15000, 22000, 33000, 47000, 68000, 100000, 150000}});
   LineList lines;
   Captions sink;
   std::atomic<bool> cancel{false};
@@ -145,7 +163,8 @@ TEST(EngineRun, ProgressCaptionsMoveDuringTheOrdering) {
   }
   ASSERT_GT(counts.size(), 10u);
   EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
-  EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(), sort + "1048575 / 1048575"), sink.captions.end());
+  EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(), sort + "1048575 / 1048575"),
+            sink.captions.end());
   EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(),
                       "Расчет параллельных соединений (в омах) с шунтом 0Ом, шагом 1Ом: 0 / 1048575"),
             sink.captions.end());
