@@ -2,13 +2,16 @@
 # Peak memory and time of the checker on small hostile files, made here (never committed): zip packages whose
 # shared-string part inflates to 200 MiB and 1000 MiB of empty items, a package whose parts all share one
 # inflated 1000 MiB of data, and a .csv line "100,," followed by 200 MB of fields.
+# Each file is also interrupted with Ctrl-C after a second, to show how soon the checker stops.
 # Run by hand: bench/hostile_files.py CHECKER [CHECKER...]  (each checker is run on every file)
 import os
 import re
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 RT = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
@@ -108,6 +111,21 @@ def measure(checker, path):
     return run.returncode, rss // 1024, wall
 
 
+def interrupt(checker, path, after=1.0):
+    """Seconds from a Ctrl-C (SIGINT) sent `after` seconds into the run to the checker's end, and its exit."""
+    started = time.monotonic()
+    process = subprocess.Popen([checker, path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        process.wait(after)
+        return process.returncode, 0.0
+    except subprocess.TimeoutExpired:
+        pass
+    process.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    process.wait()
+    return process.returncode, time.monotonic() - sent
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         files = make(folder)
@@ -116,7 +134,9 @@ def main():
         for checker in sys.argv[1:]:
             for path in files:
                 code, mib, wall = measure(checker, path)
-                print("%-40s %-18s exit %3d  peak %6d MiB  %s" % (checker, os.path.basename(path), code, mib, wall))
+                stopped, late = interrupt(checker, path)
+                print("%-40s %-18s exit %3d  peak %6d MiB  %8s   Ctrl-C after 1 s: exit %3d in %.2f s"
+                      % (checker, os.path.basename(path), code, mib, wall, stopped, late))
 
 
 main()
