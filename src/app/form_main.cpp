@@ -15,14 +15,17 @@
 #include <QWindow>
 
 #include "app/keyboard_layout.h"
-#include "dialogs/message_box.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
+#include "app/window_habits.h"
 #include "app/window_settings.h"
 #include "app/window_texts.h"
 #include "common/texts.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/form_help.h"
+#include "dialogs/message_box.h"
+#include "run/run_settings.h"
+#include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {
@@ -128,6 +131,7 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
     return runCheckFile(path, settings, results, progress, cancel);
   };
   createControls();
+  addWindowHabits(*this);
   Form_Load();
 }
 
@@ -308,7 +312,7 @@ void Form_Main::Form_Activate() {
     close();
     return;
   }
-  if (!QFileInfo::exists(settingsPath_) && !firstStartHelpShown_) {
+  if (!settingsFileExists(settingsPath_.toStdString()) && !firstStartHelpShown_) {
     Command_Help_Click();
     firstStartHelpShown_ = true;
   }
@@ -434,8 +438,11 @@ void Form_Main::Command_Check_Click() {
   dialog.DialogTitle = fromUtf8(wt::kOpenTitle);
   dialog.Filter = fromUtf8(wt::kOpenFilter);
   if (dialog.ShowOpen(this) != 0) return;
-  const QString path = dialog.FileName;
-  dialog.InitDir = QFileInfo(path).path();
+  checkTable(dialog.FileName);
+}
+
+void Form_Main::checkTable(const QString& path) {
+  commonDialog().InitDir = QFileInfo(path).path();
 
   setRunningControls();
   if (Check_Clear_Listbox_Results->checkState() == Qt::Checked) {
@@ -519,10 +526,10 @@ void Form_Main::Option_Calculate_Accuracy_Voltage_Click() {
 }
 
 void Form_Main::Text_Accuracy_Needed_LostFocus() {
-  vNumeric(Text_Accuracy_Needed, 0, false, 0, 21);
+  vNumeric(Text_Accuracy_Needed, 0, false, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest);
 }
 void Form_Main::Text_Shunt_Accuracy_Needed_LostFocus() {
-  vNumeric(Text_Shunt_Accuracy_Needed, 0, false, 0, 13);
+  vNumeric(Text_Shunt_Accuracy_Needed, 0, false, kShuntAccuracyLowest, kShuntAccuracyHighest);
 }
 void Form_Main::Text_Voltage_Needed_LostFocus() {
   vNumeric(Text_Voltage_Needed, 0.000001, false, 0, 0);

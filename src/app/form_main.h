@@ -100,6 +100,8 @@ class Form_Main : public QWidget {
 
   // Handlers.
   void Command_Check_Click();
+  // The check run of Command_Check_Click from the point where the open dialog returned `path`.
+  void checkTable(const QString& path);
   void Command_Cancel_Click();
   void Command_Copy_Click();
   void Command_Help_Click();

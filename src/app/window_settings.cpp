@@ -10,11 +10,13 @@
 #include <limits>
 
 #include "app/form_main.h"
-#include "dialogs/message_box.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
+#include "app/window_habits.h"
 #include "app/window_texts.h"
 #include "common/number_text.h"
+#include "dialogs/common_dialog.h"
+#include "dialogs/message_box.h"
 #include "settings/module_ini_functions.h"
 
 namespace tarvelin {
@@ -126,7 +128,7 @@ void setOption(QRadioButton* option, bool selected) {
 
 void restore(Form_Main& form) {
   const QString& path = form.settingsPath();
-  if (!QFileInfo::exists(path)) return;
+  if (!settingsFileExists(path.toStdString())) return;
   const std::string section = form.objectName().toStdString();
   for (const WindowControl& control : form.controlsInOrder()) {
     const std::string key = section + "_" + control.name.toStdString();
@@ -153,6 +155,9 @@ void restore(Form_Main& form) {
   const std::string settings = window_texts::kProgramSettings;
   form.move(edgeOf(readIni(path, settings, window_texts::kFormLeft), true, kLineRestoreLeft), form.y());
   form.move(form.x(), edgeOf(readIni(path, settings, window_texts::kFormTop), false, kLineRestoreTop));
+  moveOntoScreen(form);
+  const QString folder = QString::fromStdString(readIni(path, settings, window_texts::kInitDir));
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) form.commonDialog().InitDir = folder;
 }
 
 void save(Form_Main& form) {
@@ -180,6 +185,7 @@ void save(Form_Main& form) {
   const std::string settings = window_texts::kProgramSettings;
   writeIni(path, settings, window_texts::kFormLeft, singleText(pixelsToLayoutX(form.x())));
   writeIni(path, settings, window_texts::kFormTop, singleText(pixelsToLayoutY(form.y())));
+  writeIni(path, settings, window_texts::kInitDir, form.commonDialog().InitDir.toStdString());
 }
 
 }  // namespace

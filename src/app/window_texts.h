@@ -34,6 +34,7 @@ inline constexpr const char* kHelpFile = "Справка.txt";
 inline constexpr const char* kProgramSettings = "Program_Settings";
 inline constexpr const char* kFormLeft = "Form_Left";
 inline constexpr const char* kFormTop = "Form_Top";
+inline constexpr const char* kInitDir = "InitDir";  // the folder of the last table, where the dialog opens
 
 // Failure description for a stored value outside a control's range.
 inline constexpr const char* kInvalidPropertyValue = "Недопустимое значение свойства";

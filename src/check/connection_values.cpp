@@ -4,11 +4,13 @@
 #include "check/connection_values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "check/connections.h"
 #include "check/parallel.h"
 #include "common/failure.h"
+#include "common/system_memory.h"
 
 namespace tarvelin {
 
@@ -88,9 +90,16 @@ uint64_t ConnectionValues::bytesFor(int n) {
   return (uint64_t{1} << n) * sizeof(double);
 }
 
+void ConnectionValues::checkRowLength(size_t n) {
+  if (n >= static_cast<size_t>(kOverflowRowLength)) throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
+  checkRowLength(row.size());
   const int n = static_cast<int>(row.size());
-  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow));
+  // The reciprocal of a subnormal value does not fit; checked here, before any table is asked for.
+  for (double r : row)
+    if (!std::isfinite(1 / r)) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
   // Tables below the reserve are asked of the system only as allocations (a failure is still the memory
@@ -130,6 +139,8 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
     }
   }
   left = LargeBuffer();
+  // The sums are ordered: the largest one tells whether any sum overflowed.
+  if (!std::isfinite(sums[count_])) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t chunks = (entries + kMergeChunk - 1) / kMergeChunk;
   parallelChunks(
       chunks, entries >= 2 * kParallelMerge ? poll.threads() : 1,
@@ -139,6 +150,8 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
         for (int64_t k = begin; k < end; ++k) sums[k] = 1 / sums[k];
       },
       [&](int64_t) { poll(buildProgress(count_, count_)); });
+  // So is the largest value, the reciprocal of the smallest sum (of the largest value of the row).
+  if (!std::isfinite(sums[1])) throw FailureError(makeFailure(FailureKind::kOverflow));
 }
 
 }  // namespace tarvelin

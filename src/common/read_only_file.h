@@ -23,7 +23,8 @@ class ReadOnlyFile {
 
   Status status() const { return status_; }
   bool isOpen() const { return status_ == Status::kOpen; }
-  // The Russian reason for a status other than kOpen ("файл не найден", ...).
+  // The Russian reason for a status other than kOpen ("файл не найден", ...); the system's own text only for
+  // causes that have none of ours.
   std::string reason() const;
   uint64_t size() const { return size_; }
   // Reads exactly `length` bytes at `offset`; false on a read error or past the end.
@@ -34,6 +35,10 @@ class ReadOnlyFile {
  private:
   Status status_ = Status::kOtherError;
   uint64_t size_ = 0;
+  // Records why opening failed (an errno value, or a Windows error code).
+  void fail(unsigned long error);
+
+  const char* reason_ = nullptr;  // our text for the failure, when it has one
   std::string systemMessage_;
 #ifdef _WIN32
   void* handle_ = nullptr;

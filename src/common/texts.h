@@ -38,6 +38,31 @@ inline constexpr const char* kUnreachable = "∞";  // no finite value reaches t
 inline constexpr const char* kVerdictGood = "Вывод: заданные параметры ПОДХОДЯТ для использования.";
 inline constexpr const char* kVerdictBad = "Вывод: заданные параметры НЕ подходят для использования.";
 
+inline constexpr const char* kToleranceBestShunt = "Оптимальный шунт: ";
+inline constexpr const char* kToleranceFixedShunt = "Заданный шунт: ";
+inline constexpr const char* kToleranceMarginPrefix = "Наименьший запас: ";
+inline constexpr const char* kToleranceMarginSets = " В между соединениями проводников ";
+inline constexpr const char* kToleranceResistorPrefix = "Наибольший допуск резисторов: ";
+inline constexpr const char* kTolerancePercentEnd = " %.";
+inline constexpr const char* kToleranceAnalyserPrefix = "Наибольшая погрешность анализатора: ";
+inline constexpr const char* kToleranceVoltEnd = " В.";
+inline constexpr const char* kToleranceOhmEnd = " Ом.";
+inline constexpr const char* kToleranceVerdictGood = "Вывод: ряд ПОДХОДИТ при заданных допусках.";
+inline constexpr const char* kToleranceVerdictBad = "Вывод: ряд НЕ подходит при заданных допусках.";
+
+// Threshold table: the header and the failure to write it.
+inline constexpr const char* kTableRow = "Строка";
+inline constexpr const char* kTableConductors = "Проводники";
+inline constexpr const char* kTableResistance = "Сопротивление, Ом";
+inline constexpr const char* kTableReading = "Показание, В";
+inline constexpr const char* kTableLow = "Нижняя граница, В";
+inline constexpr const char* kTableHigh = "Верхняя граница, В";
+inline constexpr const char* kTableThreshold = "Порог до следующего, В";
+inline constexpr const char* kTableMargin = "Запас до следующего, В";
+inline constexpr const char* kTableSheet = "Пороги";
+inline constexpr const char* kTableWriteFailed = "Не удается записать таблицу порогов ";
+inline constexpr const char* kTableUnknownType = "Таблица порогов записывается в файл .csv или .xlsx: ";
+
 // Progress captions; each is followed by "k / total".
 inline constexpr const char* kProgressEnumerate = "Расчет параллельных соединений (в омах) с шунтом ";
 inline constexpr const char* kProgressEnumerateStep = "Ом, шагом ";
@@ -51,6 +76,8 @@ inline constexpr const char* kProgressDiffPercent = "Расчет разниц (
 inline constexpr const char* kProgressSortPercent = "Сортировка разниц сопротивлений (в %): ";
 inline constexpr const char* kProgressAccuracy = "Расчет измерительной точности с шунтом ";
 inline constexpr const char* kProgressAccuracyEnd = "Ом (в зн): ";
+inline constexpr const char* kProgressTolerance = "Расчет запасов с учетом допусков, шунт ";
+inline constexpr const char* kProgressToleranceEnd = "Ом: ";
 inline constexpr const char* kProgressCounter = " / ";
 
 // Messages.
@@ -66,6 +93,26 @@ inline constexpr const char* kMemoryMessage =
 // clang-format on
 inline constexpr const char* kFailurePrefix = "Ошибка функции ";
 inline constexpr const char* kRunProcedure = "Command_Check_Click";
+
+// Why a file cannot be opened or read: follows the file's name in a message.
+inline constexpr const char* kFileNotFound = "файл не найден";
+inline constexpr const char* kFileNoPermission = "нет прав на чтение";
+inline constexpr const char* kFileNotRegular = "это не обычный файл";
+inline constexpr const char* kFileReadError = "ошибка чтения";
+inline constexpr const char* kFilePathNotFolder = "часть пути к файлу не является папкой";
+inline constexpr const char* kFileLinkLoop = "в пути слишком много символических ссылок";
+inline constexpr const char* kFileNameTooLong = "слишком длинное имя файла";
+inline constexpr const char* kFileInvalidName = "недопустимое имя файла";
+inline constexpr const char* kFileTooManyOpen = "открыто слишком много файлов";
+inline constexpr const char* kFileSystemTooManyOpen = "в системе открыто слишком много файлов";
+inline constexpr const char* kFileBusy = "файл занят другой программой";
+inline constexpr const char* kFileNoMemory = "недостаточно памяти";
+inline constexpr const char* kFileDeviceError = "ошибка ввода-вывода";
+inline constexpr const char* kFileTooLarge = "файл слишком велик";
+inline constexpr const char* kFileNoDrive = "диск не найден";
+inline constexpr const char* kFileNotReady = "устройство не готово";
+inline constexpr const char* kFileNoNetworkPath = "сетевой путь не найден";
+inline constexpr const char* kFileErrorCode = "код ошибки ";  // an error without a text of its own
 
 // Failure descriptions.
 inline constexpr const char* kFailureOverflow = "Переполнение";

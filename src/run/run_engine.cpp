@@ -1,9 +1,10 @@
 // The row loop of a check run: row line, the sweep passes of the selected mode, row end, and the outcome.
 #include "run/run_engine.h"
 
+#include <cmath>
+
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
-#include "check/connections.h"
 #include "check/parallel.h"
 #include "common/texts.h"
 
@@ -16,13 +17,17 @@ void appendAll(const Lines& lines, ResultList& results) {
 }
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
-// steps of a tenth, accumulated by repeated addition.
+// steps of a tenth, accumulated by repeated addition. A shunt whose sum with the largest connection value
+// does not fit a double is an overflow of the row's tables.
 template <typename Visit>
-void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPoll& poll, Visit visit) {
+void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettings& settings, WorkPoll& poll,
+                    Visit visit) {
   const double end = settings.shuntFlag ? row.maximum : 0;
   const double step = settings.shuntFlag ? row.maximum / 10 : 1;
   for (double shunt = 0; shunt <= end;) {
     poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, (int64_t{1} << row.values.size()) - 1});
+    if (!std::isfinite(largestValue + shunt))
+      throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
     visit(shunt);
     const double next = shunt + step;
     if (next == shunt) break;  // a step too small to move the shunt ends the pass
@@ -31,23 +36,27 @@ void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPol
 }
 
 void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, ResultList& results,
-                        WorkPoll& poll) {
-  if (settings.mode == Mode::kAccuracy) {
+                        WorkPoll& poll, RowResults& out) {
+  if (settings.mode != Mode::kCheckRows) {
     results.append(texts::kSingleValue);
     return;
   }
-  checkRowsSweep(row, settings, poll, [&](double shunt) {
+  checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
     Lines lines;
-    appendSingleValueLines(settings.shuntFlag ? row.values[0] + shunt : row.values[0],
-                           settings.decimalSeparator, lines);
+    const double value = settings.shuntFlag ? row.values[0] + shunt : row.values[0];
+    appendSingleValueLines(value, settings.decimalSeparator, lines);
     appendAll(lines, results);
+    UniquenessResult only;
+    only.smallestValue = only.largestValue = value;
+    out.uniqueness.emplace_back(shunt, only);
   });
 }
 
-// The row's ordered table; a failure to build it names the statement that creates a row's tables.
-ConnectionValues rowTables(const std::vector<double>& values, WorkPoll& poll) {
+// A step of creating a row's tables: its failures name the statement that creates them.
+template <typename Step>
+auto rowTablesStep(Step step) {
   try {
-    return ConnectionValues(values, poll);
+    return step();
   } catch (const FailureError& error) {
     Failure failure = error.failure();
     if (failure.line == 0) failure.line = kLineRowTables;
@@ -55,56 +64,65 @@ ConnectionValues rowTables(const std::vector<double>& values, WorkPoll& poll) {
   }
 }
 
-void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList& results, WorkPoll& poll) {
+// Good results only: the row's line goes again, and with it the line before it. Returns whether it went.
+bool dropUnsuitable(bool suitable, const RunSettings& settings, ResultList& results) {
+  if (suitable || !settings.goodResultsOnly) return false;
+  results.removeLast();
+  if (results.count() > 0) results.removeLast();
+  return true;
+}
+
+// Appends the row's lines and fills `out` with the results they show; returns false when the row's lines
+// were dropped.
+bool analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList& results, WorkPoll& poll,
+                RowResults& out) {
   if (row.values.size() == 1) {
-    analyseSingleValue(row, settings, results, poll);
-    return;
+    analyseSingleValue(row, settings, results, poll, out);
+    return true;
   }
-  ConnectionValues values = rowTables(row.values, poll);
+  ConnectionValues values = rowTablesStep([&] { return ConnectionValues(row.values, poll); });
+  Lines lines;
   if (settings.mode == Mode::kCheckRows) {
-    checkRowsSweep(row, settings, poll, [&](double shunt) {
-      Lines lines;
-      appendUniquenessLines(analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll),
-                            settings.decimalSeparator, lines);
+    checkRowsSweep(row, values[values.size() - 1], settings, poll, [&](double shunt) {
+      const UniquenessResult result = analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll);
+      appendUniquenessLines(result, settings.decimalSeparator, lines);
       appendAll(lines, results);
+      lines.clear();
+      out.uniqueness.emplace_back(shunt, result);
     });
-    return;
+    return true;
+  }
+  if (settings.mode == Mode::kTolerance) {
+    const ToleranceSettings tolerance = resolvedTolerance(settings);
+    const ToleranceResult result =
+        rowTablesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
+    if (dropUnsuitable(result.suitable, settings, results)) return false;
+    appendToleranceLines(result, tolerance.fixedShunt > 0, settings.decimalSeparator, lines);
+    appendAll(lines, results);
+    out.tolerance = result;
+    return true;
   }
   AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
                             settings.shuntFlag, row.maximum};
   const AccuracyFigures figures = accuracyFigures(searchBestShunt(values, accuracy, poll), accuracy);
-  if (!figures.suitable && settings.goodResultsOnly) {
-    // Good results only: the row's line goes again, and with it the line before it.
-    results.removeLast();
-    if (results.count() > 0) results.removeLast();
-    return;
-  }
-  Lines lines;
+  if (dropUnsuitable(figures.suitable, settings, results)) return false;
   appendAccuracyLines(figures, settings.decimalSeparator, lines);
   appendAll(lines, results);
-}
-
-// The failure of the exception being handled; `line` names the failing statement when the failure does not.
-// Anything but our own failures and exhausted memory is an unexpected failure of the run, never a crash.
-Failure currentFailure(int line) {
-  Failure failure;
-  try {
-    throw;
-  } catch (const FailureError& error) {
-    failure = error.failure();
-  } catch (const std::bad_alloc&) {
-    failure = makeFailure(FailureKind::kMemory);
-  } catch (...) {
-    failure = makeFailure(FailureKind::kOther);
-  }
-  if (failure.line == 0) failure.line = line;
-  return failure;
+  out.accuracy = figures;
+  return true;
 }
 
 }  // namespace
 
+ToleranceSettings resolvedTolerance(const RunSettings& settings) {
+  ToleranceSettings tolerance = settings.tolerance;
+  tolerance.supplyVoltage = settings.supplyVoltage;
+  if (tolerance.analyserError < 0) tolerance.analyserError = dE_Count(settings.analyserAccuracy, false);
+  return tolerance;
+}
+
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
-                    ProgressSink& progress, const std::atomic<bool>& cancel) {
+                    ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
   RunOutcome outcome;
   WorkPoll poll(progress, cancel, threadCount(settings.threads));
   int rowIndex = 0;
@@ -117,12 +135,15 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
         break;
       }
       const ResistorRow& row = *read.row;
-      if (row.values.size() >= static_cast<size_t>(kOverflowRowLength))
-        throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
+      // A row too long for its tables fails before its row line; the tables themselves come after it.
+      rowTablesStep([&] { ConnectionValues::checkRowLength(row.values.size()); });
       results.append(rowLine(rowIndex + 1, row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
                              settings.decimalSeparator));
       poll.check();  // the first poll of a row comes after its row line, at its first connection
-      analyseRow(row, settings, results, poll);
+      RowResults rowResults;
+      rowResults.row = rowIndex + 1;
+      rowResults.values = &row.values;
+      if (analyseRow(row, settings, results, poll, rowResults) && observer) observer->rowResults(rowResults);
       // The row end closes the row's output with "." unless the last line is one already ("." has no case).
       if (results.count() > 0 && results.last() != texts::kRowEnd) results.append(texts::kRowEnd);
       ++rowIndex;
@@ -141,7 +162,7 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
 }
 
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
-                        ProgressSink& progress, const std::atomic<bool>& cancel) {
+                        ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
   std::unique_ptr<Workbook> book;
   try {
     book = openWorkbook(path, &cancel);
@@ -155,7 +176,7 @@ RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, Re
     outcome.failure = currentFailure(kLineOpenFile);
     return outcome;
   }
-  return runCheck(*book, settings, results, progress, cancel);
+  return runCheck(*book, settings, results, progress, cancel, observer);
 }
 
 }  // namespace tarvelin

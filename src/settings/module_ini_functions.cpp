@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -17,6 +16,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace tarvelin {
@@ -131,12 +136,21 @@ std::string fromFileText(std::string_view text) {
 }
 #endif
 
-// The whole file, or nothing when it does not exist or cannot be read.
-std::optional<std::string> readWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+// The settings file as read before a lookup or a write.
+struct FileContent {
+  enum class State { kAbsent, kRead, kRefused } state = State::kAbsent;
+  std::string text;
+};
+
+// The whole file, opened as the table files are (a pipe is never waited on). Only a regular file is a
+// settings file: a missing one is absent, anything else of that name, or a file that cannot be read, is
+// refused.
+FileContent readWholeFile(const std::string& utf8Path) {
+  ReadOnlyFile file(utf8Path);
+  FileContent content;
+  if (file.status() == ReadOnlyFile::Status::kNotFound) return content;
+  content.state =
+      file.isOpen() && file.readAll(content.text) ? FileContent::State::kRead : FileContent::State::kRefused;
   return content;
 }
 
@@ -264,8 +278,58 @@ std::string withEntry(const std::string& content, std::string_view section, std:
   return result;
 }
 
+std::string tempSuffix() {
+  return ".~" + std::to_string(std::random_device{}()) + ".tmp";
+}
+
+#ifdef _WIN32
 // Replaces the file by a complete new one: the text goes to a file beside it that then takes its name, so an
 // interrupted write leaves the old file or the new one, never a part. A refusal leaves the file as it was.
+void replaceFile(const fs::path& path, const std::string& content) {
+  std::error_code error;
+  const bool exists = fs::exists(path, error);
+  if (exists) {
+    // A read-only file keeps its content even where its folder would let a new file take its place.
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe) return;
+  }
+  fs::path temp = path;
+  temp += fs::path(tempSuffix());
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    // A folder that takes no new file: the file is rewritten where it stands.
+    if (exists) std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    return;
+  }
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  if (out) fs::rename(temp, path, error);
+  if (!out || error) fs::remove(temp, error);
+}
+#else
+// Writes all of `content` from the start of the file.
+bool writeAll(int fd, const std::string& content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t written =
+        ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Rewrites the open file where it stands: the one write that is not whole-or-nothing, taken only when no
+// file can take its place.
+void writeInPlace(int fd, const std::string& content) {
+  if (writeAll(fd, content) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0) ::fsync(fd);
+}
+
+// Replaces the file by a complete new one: the text goes to a file beside it that takes the old file's owner
+// and permissions and then its name, so an interrupted write leaves the old file or the new one, never a
+// part. Where no such file can be made (a folder that takes no new file, an owner this user cannot give), the
+// file is rewritten in place. A refusal leaves the file as it was.
 void replaceFile(const fs::path& path, const std::string& content) {
   std::error_code error;
   fs::path target = path;
@@ -273,60 +337,67 @@ void replaceFile(const fs::path& path, const std::string& content) {
     target = fs::canonical(path, error);
     if (error) return;
   }
-  bool exists = fs::exists(target, error);
-  if (exists) {
-    // A read-only file keeps its content even where its folder would let a new file take its place.
-    std::ofstream probe(target, std::ios::binary | std::ios::app);
-    if (!probe) return;
+  struct stat original {};
+  const bool exists = ::stat(target.c_str(), &original) == 0;
+  if (!exists && errno != ENOENT) return;
+  if (exists && !S_ISREG(original.st_mode)) return;
+  // A read-only file keeps its content even where its folder would let a new file take its place.
+  const int current = exists ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+  if (exists && current < 0) return;
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = target;
+    temp += tempSuffix();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  std::random_device random;
-  fs::path temp = target;
-  temp += fs::path(".~" + std::to_string(std::random_device{}()) + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temp, error);
-      return;
+  bool inPlace = fd < 0;
+  if (fd >= 0) {
+    bool written = writeAll(fd, content);
+    if (written && exists) {
+      struct stat made {};
+      const bool ownerKept =
+          ::fstat(fd, &made) == 0 && ((made.st_uid == original.st_uid && made.st_gid == original.st_gid) ||
+                                      ::fchown(fd, original.st_uid, original.st_gid) == 0);
+      inPlace = !ownerKept;
+      written = ownerKept && ::fchmod(fd, original.st_mode & 07777) == 0;
     }
+    written = written && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) ::unlink(temp.c_str());
   }
-  if (exists) fs::permissions(temp, fs::status(target, error).permissions(), error);
-  fs::rename(temp, target, error);
-  if (error) fs::remove(temp, error);
-}
-
-[[noreturn]] void throwUnexpected(int step) {
-  try {
-    throw;
-  } catch (const FailureError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw FailureError(makeFailure(FailureKind::kMemory, step));
-  } catch (...) {
-    throw FailureError(makeFailure(FailureKind::kOther, step));
+  if (exists) {
+    if (inPlace) writeInPlace(current, content);
+    ::close(current);
   }
 }
+#endif
 
 }  // namespace
+
+bool settingsFileExists(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(pathFromUtf8(path), error);
+}
 
 std::string sRead_Ini(const std::string& path, const std::string& section, const std::string& key) {
   int step = kStepReadFile;
   try {
-    std::optional<std::string> content = readWholeFile(pathFromUtf8(path));
-    if (!content) return {};
+    const FileContent file = readWholeFile(path);
+    if (file.state != FileContent::State::kRead) return {};
+    const std::string& content = file.text;
     step = kStepLookUp;
     std::string fileSection = toFileText(trimmed(section));
     std::string fileKey = toFileText(trimmed(key));
-    Location location = locate(*content, fileSection, fileKey);
+    Location location = locate(content, fileSection, fileKey);
     if (!location.entry) return {};
     const ParsedLine& entry = location.parsedEntry;
     std::string value =
-        fromFileText(std::string_view(*content).substr(entry.valueBegin, entry.valueEnd - entry.valueBegin));
+        fromFileText(std::string_view(content).substr(entry.valueBegin, entry.valueEnd - entry.valueBegin));
     return std::string(firstChars(value, kMaxValueChars));
   } catch (...) {
-    throwUnexpected(step);
+    throw FailureError(currentFailure(step));
   }
 }
 
@@ -334,24 +405,17 @@ void vWrite_Ini(const std::string& path, const std::string& section, const std::
                 const std::string& value) {
   int step = kStepReadFile;
   try {
-    fs::path filePath = pathFromUtf8(path);
-    std::error_code error;
-    std::string content;
-    if (fs::exists(filePath, error)) {
-      // A file that exists but cannot be read is refused, not replaced by one holding only this entry.
-      std::optional<std::string> existing = readWholeFile(filePath);
-      if (!existing) return;
-      content = std::move(*existing);
-    } else if (error) {
-      return;
-    }
+    // A file that cannot be read, or is no regular file, is refused, not replaced by one holding only this
+    // entry.
+    const FileContent file = readWholeFile(path);
+    if (file.state == FileContent::State::kRefused) return;
     step = kStepLookUp;
     std::string updated =
-        withEntry(content, toFileText(trimmed(section)), toFileText(trimmed(key)), toFileText(value));
+        withEntry(file.text, toFileText(trimmed(section)), toFileText(trimmed(key)), toFileText(value));
     step = kStepWriteFile;
-    replaceFile(filePath, updated);
+    replaceFile(pathFromUtf8(path), updated);
   } catch (...) {
-    throwUnexpected(step);
+    throw FailureError(currentFailure(step));
   }
 }
 

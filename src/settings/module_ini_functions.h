@@ -5,14 +5,19 @@
 
 namespace tarvelin {
 
+// The file-existence test of the settings file: true for a regular file (or a link to one). A folder, a pipe
+// or a device of that name is no settings file: it reads as absent and a write leaves it alone.
+bool settingsFileExists(const std::string& path);
+
 // The value of `key` in `section` of the file, blanks around it dropped, at most 254 characters; "" when the
 // file, the section or the key does not exist. Names compare without regard to letter case; the first match
 // wins. Paths and texts are UTF-8; on Windows the file's text is in the system's 8-bit code page.
 // Throws FailureError on an unexpected failure.
 std::string sRead_Ini(const std::string& path, const std::string& section, const std::string& key);
 
-// Sets the entry: an existing one is replaced where it stands, a new one goes to the end of its section, a new
-// section to the end of the file; every other byte of the file stays as it was. A refused write is not noticed.
+// Sets the entry: an existing one is replaced where it stands, a new one goes to the end of its section, a
+// new section to the end of the file; every other byte of the file stays as it was. A refused write is not
+// noticed.
 void vWrite_Ini(const std::string& path, const std::string& section, const std::string& key,
                 const std::string& value);
 

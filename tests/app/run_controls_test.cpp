@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "run/row_reader.h"
 #include "common/texts.h"
+#include "run/row_reader.h"
 #include "support/window_fixture.h"
 
 namespace tarvelin {

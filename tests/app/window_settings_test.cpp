@@ -2,6 +2,7 @@
 #include "app/window_settings.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -36,7 +37,7 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Check_Use_R_Measurement=0\n"
       "[Program_Settings]\n"
       "Form_Left=" +
-      left + "\n" + "Form_Top=" + top + "\n";
+      left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n";
 #ifdef _WIN32
   expected.replace("\n", "\r\n");  // a new file gets the platform's line ends
 #endif
@@ -73,12 +74,23 @@ TEST_F(WindowSettings, RoundTripRestoresModeTextsAndPosition) {
 
 TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
   writeDefaultSettings();
-  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Left", "150000");
+  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Left", "1500");
   vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Top", "1500,5");
   auto form = makeForm();
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(form->x(), qRound(150000.0 * form->logicalDpiX() / 1440));
+  EXPECT_EQ(form->x(), qRound(1500.0 * form->logicalDpiX() / 1440));
   EXPECT_EQ(form->y(), qRound(1500.5 * form->logicalDpiY() / 1440));
+}
+
+// A folder of the settings file's name is no settings file: nothing restored, a save refused unnoticed.
+TEST_F(WindowSettings, FolderInPlaceOfTheFileIsAbsent) {
+  ASSERT_TRUE(QDir(folder()).mkdir("Settings.ini"));
+  auto form = makeForm();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(form->pos(), makeForm()->pos());
+  vSettings(*form, kSave);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
 }
 
 TEST_F(WindowSettings, EmptyFileStopsAtTheFirstCheckBox) {

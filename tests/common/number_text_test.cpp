@@ -11,11 +11,20 @@ TEST(NumberText, FormsOfNumberText) {
     double value;
     const char* text;
   } cases[] = {
-      {0, "0"},          {100, "100"},           {4.7, "4,7"},
-      {-4.7, "-4,7"},    {0.0001, "0,0001"},     {0.00001, "1E-05"},
-      {1.5e-7, "1,5E-07"}, {1e15, "1E+15"},       {999999999999999, "999999999999999"},
-      {1.0 / 3, "0,333333333333333"}, {200.0 / 3, "66,6666666666667"}, {1.23456789e20, "1,23456789E+20"},
-      {1e100, "1E+100"}, {0.1 + 0.2, "0,3"},
+      {0, "0"},
+      {100, "100"},
+      {4.7, "4,7"},
+      {-4.7, "-4,7"},
+      {0.0001, "0,0001"},
+      {0.00001, "1E-05"},
+      {1.5e-7, "1,5E-07"},
+      {1e15, "1E+15"},
+      {999999999999999, "999999999999999"},
+      {1.0 / 3, "0,333333333333333"},
+      {200.0 / 3, "66,6666666666667"},
+      {1.23456789e20, "1,23456789E+20"},
+      {1e100, "1E+100"},
+      {0.1 + 0.2, "0,3"},
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value, ","), c.text) << c.value;
   EXPECT_EQ(numberText(4.7, "."), "4.7");
@@ -46,6 +55,28 @@ TEST(NumberText, HalvesGoToEven) {
   EXPECT_EQ(roundHalfEven(0.0365, 3), 0.036);  // 36.5 after scaling
   EXPECT_EQ(roundHalfEven(0.857332, 3), 0.857);
   EXPECT_EQ(roundHalfEven(1e300, 10), 1e300);
+}
+
+// The exact binary value is rounded: only values exactly halfway go to the even neighbour, and a value that
+// lies just off the half, however close, goes to its nearer neighbour although its scaled form is a half.
+TEST(NumberText, RoundingUsesTheExactValue) {
+  struct Case {
+    double value;
+    int places;
+    double expected;
+  } cases[] = {
+      {3343.35, 1, 3343.3},                      // 3343.34999999999990905…
+      {6493.85, 1, 6493.9},                      // 6493.85000000000036379…
+      {567.245, 2, 567.25},                      // 567.245000000000004547…
+      {29.9855, 3, 29.985},                      // 29.9854999999999982662…
+      {-567.245, 2, -567.25}, {0.125, 2, 0.12},  // exact halves
+      {0.375, 2, 0.38},       {-0.125, 2, -0.12}, {2.5, 0, 2},    {0.5, 0, 0},      {1.5, 0, 2},
+      {0.004, 2, 0},          {0.005, 2, 0.01},  // 0.005000000000000000104…
+      {123.456, 10, 123.456}, {1e300, 3, 1e300},  {5e-324, 3, 0}, {1250, -2, 1200},  // to hundreds
+      {1350, -2, 1400},       {49.99, -2, 0},     {50, -2, 0},    {51, -2, 100},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(roundHalfEven(c.value, c.places), c.expected) << c.value << " " << c.places;
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // The settings file layer: lookup rules, in-place updates that keep every other byte, refused writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "settings/module_ini_functions.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -184,6 +191,95 @@ TEST_F(IniFile, UnreadableFileIsNotReplaced) {
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(content(), "[A]\nk=1\nj=2\n");
 }
+
+#ifndef _WIN32
+// What `work` returns ("threw" for an exception), or nothing when it has not ended within a few seconds: an
+// open that blocks for ever would hang the whole test otherwise.
+std::optional<std::string> resultSoon(std::function<std::string()> work) {
+  auto result = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> ended = result->get_future();
+  std::thread([work, result] {
+    try {
+      result->set_value(work());
+    } catch (...) {
+      result->set_value("threw");
+    }
+  }).detach();
+  if (ended.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  return ended.get();
+}
+
+// A folder or a pipe of the settings file's name is no settings file: it reads as absent, exists for no one,
+// and a write leaves it as it is.
+TEST_F(IniFile, WhatIsNoRegularFileIsAbsent) {
+  const std::string fifo = (dir_ / "fifo.ini").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (dir_ / "folder.ini").string();
+  fs::create_directory(folder);
+  for (const std::string& path : {fifo, folder}) {
+    EXPECT_FALSE(settingsFileExists(path)) << path;
+    EXPECT_EQ(resultSoon([path] { return sRead_Ini(path, "A", "k"); }), "") << path;
+    EXPECT_EQ(resultSoon([path] {
+                vWrite_Ini(path, "A", "k", "1");
+                return std::string("written");
+              }),
+              "written")
+        << path;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+  put("[A]\nk=1\n");
+  EXPECT_TRUE(settingsFileExists(path_));
+}
+
+// Permission checks as an ordinary user: the superuser takes the identity of "nobody" for the test.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    if (geteuid() == 0) switched_ = seteuid(kNobody) == 0;
+  }
+  ~AsOrdinaryUser() {
+    if (switched_) EXPECT_EQ(seteuid(0), 0);
+  }
+  static constexpr uid_t kNobody = 65534;
+
+ private:
+  bool switched_ = false;
+};
+
+// A writable file in a folder that takes no new file is written in place, since no file can be put beside it.
+TEST_F(IniFile, WritableFileInReadOnlyFolderIsWrittenInPlace) {
+  put("[A]\nk=1\n; keep\n");
+  fs::permissions(path_, fs::perms::all);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  {
+    AsOrdinaryUser user;
+    vWrite_Ini(path_, "A", "k", "22");
+    vWrite_Ini(path_, "A", "n", "3");
+    EXPECT_EQ(sRead_Ini(path_, "A", "k"), "22");
+  }
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(content(), "[A]\nk=22\nn=3\n; keep\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// The file that replaces the settings file keeps its owner, its group and its permissions.
+TEST_F(IniFile, ReplacementKeepsOwnerAndPermissions) {
+  if (!isRoot()) GTEST_SKIP() << "only the superuser can give a file to another owner";
+  put("[A]\nk=1\n");
+  ASSERT_EQ(chown(path_.c_str(), AsOrdinaryUser::kNobody, AsOrdinaryUser::kNobody), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+  vWrite_Ini(path_, "A", "k", "2");
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, AsOrdinaryUser::kNobody);
+  EXPECT_EQ(st.st_gid, AsOrdinaryUser::kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(content(), "[A]\nk=2\n");
+}
+#endif
 
 }  // namespace
 }  // namespace tarvelin

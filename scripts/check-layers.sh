@@ -1,0 +1,67 @@
+#!/bin/sh
+# Fails when a file of src/ includes a layer above its own folder (every arrow of the folders points down:
+# README, "Layout"), when a folder that should be plain C++ includes Qt, or when a test-only header
+# (*_testing.h) is included by anything but its own .cpp.
+set -e
+cd "$(dirname "$0")/.."
+
+# The folders each folder may include, its own first. A new folder of src/ needs a line here.
+allowed() {
+  case "$1" in
+    app) echo "app run suggest export analysis check workbook settings dialogs common" ;;
+    cli) echo "cli run suggest export analysis check workbook settings common" ;;
+    run) echo "run suggest analysis check workbook common" ;;
+    suggest) echo "suggest analysis check workbook common" ;;
+    export) echo "export suggest analysis check workbook common" ;;
+    analysis) echo "analysis check common" ;;
+    check) echo "check common" ;;
+    workbook) echo "workbook common" ;;
+    settings) echo "settings common" ;;
+    dialogs) echo "dialogs common" ;;
+    common) echo "common" ;;
+  esac
+}
+# Folders of the core that include no Qt at all.
+PLAIN="common check workbook analysis run suggest settings"
+
+status=0
+for file in $(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
+  folder=${file#src/}
+  folder=${folder%%/*}
+  ok=" $(allowed "$folder") "
+  if [ "$ok" = "  " ]; then
+    echo "check-layers: src/$folder/ has no line in the layer table of scripts/check-layers.sh"
+    status=1
+    continue
+  fi
+  # shellcheck disable=SC2013  # include names hold no blanks
+  for include in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
+    case "$include" in
+      */*) target=${include%%/*} ;;
+      *) target=$folder ;;
+    esac
+    [ -d "src/$target" ] || continue
+    case "$ok" in
+      *" $target "*) ;;
+      *) echo "check-layers: $file includes $include: $target/ is no layer below $folder/"; status=1 ;;
+    esac
+    case "$include" in
+      *_testing.h)
+        if [ "$file" != "src/${include%_testing.h}.cpp" ]; then
+          echo "check-layers: $file includes the test-only $include"
+          status=1
+        fi
+        ;;
+    esac
+  done
+  case " $PLAIN " in
+    *" $folder "*)
+      if grep -Eq '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q|qt)' "$file"; then
+        echo "check-layers: $file includes Qt, but $folder/ is plain C++"
+        status=1
+      fi
+      ;;
+  esac
+done
+[ "$status" -eq 0 ] && echo "check-layers: every include of src/ points down"
+exit "$status"

@@ -1,0 +1,141 @@
+// Shortcuts, dropped table files, tab order and screen placement of the main window.
+#include "app/window_habits.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/form_main.h"
+#include "app/window_texts.h"
+
+namespace tarvelin {
+
+namespace {
+
+// The one table file of a drop, or "" when the drop holds anything else: the patterns are those the open
+// dialog offers.
+QString droppedTable(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+  const QUrl url = mime->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QFileInfo file(url.toLocalFile());
+  const QString filter = QString::fromUtf8(window_texts::kOpenFilter);
+  QStringList patterns = filter.mid(filter.indexOf(QLatin1Char('|')) + 1).split(QLatin1Char(';'));
+  for (QString& pattern : patterns) pattern = pattern.trimmed();
+  return file.isFile() && QDir::match(patterns, file.fileName()) ? file.filePath() : QString();
+}
+
+// Takes the drops of table files and Ctrl+C in the result list for the window.
+class HabitFilter : public QObject {
+ public:
+  explicit HabitFilter(Form_Main& form) : QObject(&form), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == form_.List_Results) return listKey(event);
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (canCheck() && !droppedTable(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = droppedTable(drop->mimeData());
+        if (!canCheck() || path.isEmpty()) return true;
+        drop->acceptProposedAction();
+        // The check starts once the drop has ended, so that the program the file came from is not kept
+        // waiting for the whole run.
+        QTimer::singleShot(0, &form_, [form = &form_, path] {
+          if (form->isEnabled() && form->Command_Check->isEnabled()) form->checkTable(path);
+        });
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool canCheck() const { return form_.isEnabled() && form_.Command_Check->isEnabled(); }
+
+  // Ctrl+C copies the whole list as Command_Copy does, in place of the list's own copy of one line.
+  bool listKey(QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->matches(QKeySequence::Copy)) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    if (form_.Command_Copy->isEnabled()) form_.Command_Copy->click();
+    return true;
+  }
+
+  Form_Main& form_;
+};
+
+// `key` clicks `button` while the button is enabled.
+void addShortcut(Form_Main& form, const QKeySequence& key, QPushButton* button) {
+  auto* shortcut = new QShortcut(key, &form);
+  QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+    if (button->isEnabled()) button->click();
+  });
+}
+
+}  // namespace
+
+void addWindowHabits(Form_Main& form) {
+  addShortcut(form, QKeySequence(Qt::Key_F1), form.Command_Help);
+  addShortcut(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.Command_Check);
+  auto* filter = new HabitFilter(form);
+  form.List_Results->installEventFilter(filter);
+  form.installEventFilter(filter);
+  form.setAcceptDrops(true);
+
+  // The buttons left to right, the list, then the settings frame column by column, top to bottom.
+  const QWidget* order[] = {
+      form.Command_Check,
+      form.Command_Cancel,
+      form.Command_Copy,
+      form.Command_Help,
+      form.List_Results,
+      form.Option_Check_Matrix,
+      form.Option_Calculate_Accuracy_Voltage,
+      form.Check_Use_R_Measurement,
+      form.Check_Clear_Listbox_Results,
+      form.Check_Good_Results_Only,
+      form.Text_Shunt_Accuracy_Needed,
+      form.Text_Accuracy_Needed,
+      form.Text_Voltage_Needed,
+  };
+  for (size_t i = 1; i < std::size(order); ++i)
+    QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+}
+
+void moveOntoScreen(QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(),
+                                       [&](QScreen* s) { return s->geometry().intersects(frame); }))
+    return;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  window.move(std::max(area.left(), std::min(frame.x(), area.right() + 1 - frame.width())),
+              std::max(area.top(), std::min(frame.y(), area.bottom() + 1 - frame.height())));
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,19 @@
+// Habits of a desktop tool that the main window follows: keyboard shortcuts for its buttons, a table file
+// dropped on it, a tab order that follows the layout, and a window never left off the screen.
+#pragma once
+
+class QWidget;
+
+namespace tarvelin {
+
+class Form_Main;
+
+// F1 acts as Command_Help, Ctrl+O as Command_Check and Ctrl+C in List_Results as Command_Copy, each only
+// while its button is enabled; a table file dropped on the window is checked as if chosen in the open
+// dialog, when Command_Check could start a check; Tab follows the controls' places.
+void addWindowHabits(Form_Main& form);
+
+// Moves a window that lies outside every screen onto the primary screen; a window on a screen stays.
+void moveOntoScreen(QWidget& window);
+
+}  // namespace tarvelin

@@ -1,0 +1,493 @@
+// The series search: exact branch and bound for small spaces, round-based local search with restarts for
+// large ones, both pruned by the evaluator's bound and both independent of the number of threads.
+#include "suggest/series_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "check/parallel.h"
+#include "check/progress.h"
+
+namespace tarvelin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Indices = std::vector<int>;  // ascending indices into the candidates
+
+// Thrown between chunks of a round when the time budget is spent; the round is then dropped whole.
+struct BudgetSpent {};
+
+// Reports go to no one: the search reports its own progress.
+class SilentSink : public ProgressSink {
+ public:
+  void report(const Progress&) override {}
+};
+
+// A bound below `bar` by this relative margin excludes a row: the analysis finds its tolerance by a search
+// of finite precision, so a bound equal to the figure must never exclude it.
+constexpr double kBoundSlack = 1e-6;
+bool excluded(double bound, double bar) {
+  return bound * (1 + kBoundSlack) < bar;
+}
+
+constexpr int kWalkers = 16;  // fixed, so that the search does not depend on the thread count
+constexpr int kMoveSteps[] = {1, 2, 3, 5};
+constexpr int kKickMax = 6;
+constexpr size_t kCacheLimit = 1 << 21;  // rows remembered, about 200 MB at most  // a restart moves a few
+                                         // values by up to this many series steps
+
+// splitmix64: small, fast, and the same sequence on every platform and standard library.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  int below(int limit) { return static_cast<int>(next() % static_cast<uint64_t>(limit)); }
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+ private:
+  uint64_t state_;
+};
+
+// C(m, n), saturated at `cap`.
+int64_t combinations(int m, int n, int64_t cap) {
+  if (n < 0 || n > m) return 0;
+  n = std::min(n, m - n);
+  double c = 1;
+  for (int i = 1; i <= n; ++i) {
+    c = c * (m - n + i) / i;
+    if (c > static_cast<double>(cap)) return cap + 1;
+  }
+  return static_cast<int64_t>(std::llround(c));
+}
+
+// The index of the candidate nearest to `value` on the logarithmic scale.
+int nearestIndex(const std::vector<double>& candidates, double value) {
+  auto it = std::lower_bound(candidates.begin(), candidates.end(), value);
+  if (it == candidates.begin()) return 0;
+  if (it == candidates.end()) return static_cast<int>(candidates.size()) - 1;
+  int upper = static_cast<int>(it - candidates.begin());
+  return std::log(*it / value) < std::log(value / candidates[upper - 1]) ? upper : upper - 1;
+}
+
+// Makes the indices distinct and ascending with the fewest moves: collisions are pushed upwards, and the
+// top is pushed back down when it runs past the last candidate.
+Indices distinctIndices(Indices indices, int m) {
+  std::sort(indices.begin(), indices.end());
+  const int n = static_cast<int>(indices.size());
+  for (int i = 0; i < n; ++i) indices[i] = std::clamp(indices[i], 0, m - 1);
+  for (int i = 1; i < n; ++i) indices[i] = std::max(indices[i], indices[i - 1] + 1);
+  for (int i = n - 1; i >= 0; --i) indices[i] = std::min(indices[i], m - n + i);
+  return indices;
+}
+
+// A geometric ladder from `start` with ratio `ratio`, rounded to the candidates.
+Indices ladder(const std::vector<double>& candidates, int n, double start, double ratio) {
+  Indices indices;
+  for (int i = 0; i < n; ++i) indices.push_back(nearestIndex(candidates, start * std::pow(ratio, i)));
+  return distinctIndices(indices, static_cast<int>(candidates.size()));
+}
+
+std::vector<double> valuesOf(const std::vector<double>& candidates, const Indices& indices) {
+  std::vector<double> values;
+  values.reserve(indices.size());
+  for (int i : indices) values.push_back(candidates[i]);
+  return values;
+}
+
+struct Entry {
+  bool evaluated = false;  // figures known; otherwise only `bound`
+  double bound = 0;
+  RowFigures figures;
+};
+
+// The state the rounds share: the evaluated rows, the best rows, the clock.
+class Search {
+ public:
+  Search(const SearchSettings& settings, const RowEvaluator& evaluator, const std::atomic<bool>& cancel,
+         const SearchProgressSink& progress)
+      : settings_(settings),
+        evaluator_(evaluator),
+        cancel_(cancel),
+        progress_(progress),
+        threads_(threadCount(settings.threads)),
+        m_(static_cast<int>(settings.candidates.size())),
+        n_(settings.conductors),
+        count_(std::max(1, settings.count)),
+        start_(Clock::now()),
+        deadline_(start_ + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(std::max(0.0, settings.seconds)))) {}
+
+  SearchResult run() {
+    if (n_ < 1 || n_ > m_) return finish();
+    if (combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit) {
+      exhaustive_ = branchAndBound();
+    } else {
+      localSearch();
+    }
+    return finish();
+  }
+
+ private:
+  double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+  void report(bool force) {
+    if (!progress_) return;
+    auto now = Clock::now();
+    if (!force && now - lastReport_ < std::chrono::milliseconds(100)) return;
+    lastReport_ = now;
+    SearchProgress p;
+    p.elapsedSeconds = elapsed();
+    p.budgetSeconds = settings_.seconds;
+    p.evaluations = evaluations_;
+    p.rounds = rounds_;
+    p.bestResistorTolerance = best_.empty() ? 0 : best_.front().figures.maxResistorTolerance;
+    p.secondsToBest = secondsToBest_;
+    progress_(p);
+  }
+
+  // Called by the coordinating thread between chunks.
+  void poll(bool budgeted) {
+    if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
+    if (budgeted && Clock::now() >= deadline_) throw BudgetSpent{};
+    report(false);
+  }
+
+  // Threads for one evaluation: long rows use all of them inside the analysis, short rows one each.
+  int innerThreads() const { return n_ >= 18 ? threads_ : 1; }
+  int outerThreads() const { return n_ >= 18 ? 1 : threads_; }
+
+  // The worst figure that can still enter the best rows: rows bounded below it are not evaluated.
+  double keepBar() const {
+    std::lock_guard<std::mutex> lock(bestMutex_);
+    return static_cast<int>(best_.size()) < count_ ? -std::numeric_limits<double>::infinity()
+                                                   : best_.back().figures.maxResistorTolerance;
+  }
+
+  // Offers an evaluated row to the best rows; thread-safe. Returns true when it is now the best.
+  bool offer(const SuggestedRow& row) {
+    std::lock_guard<std::mutex> lock(bestMutex_);
+    for (const SuggestedRow& kept : best_)
+      if (kept.values == row.values) return false;
+    auto at = std::lower_bound(best_.begin(), best_.end(), row, ranksBefore);
+    if (at - best_.begin() >= count_) return false;
+    if (at == best_.begin()) secondsToBest_ = elapsed();
+    const bool first = at == best_.begin();
+    best_.insert(at, row);
+    if (static_cast<int>(best_.size()) > count_) best_.pop_back();
+    return first;
+  }
+
+  // The bound and, unless it falls below `bar`, the figures of one row, on the calling thread.
+  Entry evaluateRow(const Indices& indices, double bar) {
+    SilentSink sink;
+    WorkPoll poll(sink, cancel_, innerThreads());
+    std::vector<double> values = valuesOf(settings_.candidates, indices);
+    Entry entry;
+    entry.bound = evaluator_.bound(values, poll);
+    if (!excluded(entry.bound, bar)) {
+      entry.figures = evaluator_.evaluate(values, poll);
+      entry.evaluated = true;
+    }
+    return entry;
+  }
+
+  // Exact: every row not excluded by its bound, or by the bound of a part of it, is evaluated. The best rows
+  // are then the true best whatever order the threads take, since a row is only ever excluded below the
+  // figures of `count` rows already found. Returns false when the budget ran out first.
+  bool branchAndBound() {
+    // The ladders first: their figures exclude most of the space early.
+    for (int w = 0; w < 3; ++w) {
+      Random unused(0);
+      Indices row = startPoint(w, unused);
+      Entry entry = evaluateRow(row, -std::numeric_limits<double>::infinity());
+      offer({valuesOf(settings_.candidates, row), entry.figures});
+    }
+    std::atomic<int64_t> evaluations{3};
+    // Chunks: the first two values of the row.
+    std::vector<std::pair<int, int>> heads;
+    for (int a = 0; a + n_ <= m_; ++a) {
+      if (n_ == 1) {
+        heads.emplace_back(a, -1);
+        continue;
+      }
+      for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
+    }
+    auto body = [&](int64_t c) {
+      SilentSink sink;
+      WorkPoll poll(sink, cancel_, innerThreads());
+      Indices row = {heads[c].first};
+      if (heads[c].second >= 0) row.push_back(heads[c].second);
+      extend(row, poll, evaluations);
+    };
+    try {
+      parallelChunks(static_cast<int64_t>(heads.size()), outerThreads(), body, [&](int64_t) {
+        evaluations_ = evaluations.load();
+        poll(true);
+      });
+    } catch (const BudgetSpent&) {
+      evaluations_ = evaluations.load();
+      return false;
+    }
+    evaluations_ = evaluations.load();
+    rounds_ = 1;
+    return true;
+  }
+
+  void extend(Indices& row, WorkPoll& poll, std::atomic<int64_t>& evaluations) {
+    const int k = static_cast<int>(row.size());
+    std::vector<double> values = valuesOf(settings_.candidates, row);
+    if (k < n_) {
+      if (k >= 2 && excluded(evaluator_.bound(values, poll), keepBar())) return;
+      for (int next = row.back() + 1; next + (n_ - k) <= m_; ++next) {
+        row.push_back(next);
+        extend(row, poll, evaluations);
+        row.pop_back();
+      }
+      return;
+    }
+    poll.check();
+    if (excluded(evaluator_.bound(values, poll), keepBar())) return;
+    SuggestedRow suggested{values, evaluator_.evaluate(values, poll)};
+    evaluations.fetch_add(1, std::memory_order_relaxed);
+    offer(suggested);
+  }
+
+  struct Walker {
+    Random random{0};
+    Indices current;
+    RowFigures figures;
+    bool placed = false;  // `current` has been evaluated; otherwise it waits for the next round
+    Indices localBest;    // the walker's last local optimum
+  };
+
+  Indices startPoint(int w, Random& random) const {
+    const std::vector<double>& c = settings_.candidates;
+    const double low = c.front(), high = c.back();
+    const double span = n_ > 1 ? std::pow(high / low, 1.0 / (n_ - 1)) : 2;
+    switch (w) {
+      case 0:
+        return ladder(c, n_, low, std::min(2.0, span));
+      case 1:
+        return ladder(c, n_, low, span);
+      case 2:
+        return ladder(c, n_, high / std::pow(std::min(2.0, span), n_ - 1), std::min(2.0, span));
+      default: {
+        // A random geometric ladder inside the range.
+        const double ratio = std::exp(std::log(1.2) + random.unit() * (std::log(span) - std::log(1.2)));
+        const double room = high / low / std::pow(ratio, n_ - 1);
+        const double start = low * std::pow(std::max(room, 1.0), random.unit());
+        return ladder(c, n_, start, ratio);
+      }
+    }
+  }
+
+  Indices kick(const Indices& from, Random& random) const {
+    Indices moved = from;
+    const int moves = 1 + random.below(std::min(3, n_));
+    for (int i = 0; i < moves; ++i) {
+      int step = 1 + random.below(kKickMax);
+      moved[random.below(n_)] += random.below(2) ? step : -step;
+    }
+    return distinctIndices(moved, m_);
+  }
+
+  void restart(Walker& walker, int w) {
+    walker.localBest = walker.current;
+    walker.placed = false;
+    const int choice = walker.random.below(4);
+    if (choice == 0) {
+      walker.current = startPoint(kWalkers + w, walker.random);
+    } else {
+      const Indices& from = choice == 1 || best_.empty() ? walker.localBest : bestIndices_;
+      walker.current = kick(from, walker.random);
+    }
+  }
+
+  // The single-value moves of a row: each value to a near neighbour in the series, the others kept.
+  std::vector<Indices> moves(const Indices& row) const {
+    std::vector<Indices> result;
+    for (int i = 0; i < n_; ++i)
+      for (int step : kMoveSteps)
+        for (int sign : {-1, 1}) {
+          int target = row[i] + sign * step;
+          if (target < 0 || target >= m_ || std::binary_search(row.begin(), row.end(), target)) continue;
+          Indices moved = row;
+          moved[i] = target;
+          std::sort(moved.begin(), moved.end());
+          result.push_back(std::move(moved));
+        }
+    // The whole row one step up or down the series: the same ratios at another scale.
+    for (int sign : {-1, 1}) {
+      if (row.front() + sign < 0 || row.back() + sign >= m_) continue;
+      Indices shifted = row;
+      for (int& i : shifted) i += sign;
+      result.push_back(std::move(shifted));
+    }
+    return result;
+  }
+
+  void localSearch() {
+    std::vector<Walker> walkers(kWalkers);
+    for (int w = 0; w < kWalkers; ++w) {
+      walkers[w].random = Random(settings_.seed * 0x100000001b3ULL + static_cast<uint64_t>(w));
+      walkers[w].current = startPoint(w, walkers[w].random);
+    }
+    while (settings_.maxRounds <= 0 || rounds_ < settings_.maxRounds) {
+      // What each walker asks for, with the bar below which its answer does not matter.
+      std::map<Indices, double> asked;
+      auto ask = [&](const Indices& row, double bar) {
+        auto [it, fresh] = asked.emplace(row, bar);
+        if (!fresh) it->second = std::min(it->second, bar);
+      };
+      const double keep = keepBar();
+      for (const Walker& walker : walkers) {
+        if (!walker.placed) {
+          ask(walker.current, -std::numeric_limits<double>::infinity());
+        } else {
+          for (const Indices& row : moves(walker.current))
+            ask(row, std::min(keep, walker.figures.maxResistorTolerance));
+        }
+      }
+      std::vector<std::pair<Indices, double>> pending;
+      for (const auto& [row, bar] : asked) {
+        auto known = cache_.find(row);
+        if (known == cache_.end() || (!known->second.evaluated && !excluded(known->second.bound, bar)))
+          pending.emplace_back(row, bar);
+      }
+      std::vector<Entry> results(pending.size());
+      // A few rows are quicker on this thread than handed out.
+      const int threads = pending.size() < 4 * static_cast<size_t>(outerThreads()) ? 1 : outerThreads();
+      try {
+        parallelChunks(
+            static_cast<int64_t>(pending.size()), threads,
+            [&](int64_t c) { results[c] = evaluateRow(pending[c].first, pending[c].second); },
+            [&](int64_t) { poll(rounds_ > 0); });
+      } catch (const BudgetSpent&) {
+        return;
+      }
+      // From here on the round is applied in a fixed order.
+      for (size_t i = 0; i < pending.size(); ++i) {
+        cache_[pending[i].first] = results[i];
+        if (results[i].evaluated) {
+          ++evaluations_;
+          if (offer({valuesOf(settings_.candidates, pending[i].first), results[i].figures}))
+            bestIndices_ = pending[i].first;
+        }
+      }
+      for (int w = 0; w < kWalkers; ++w) {
+        Walker& walker = walkers[w];
+        if (!walker.placed) {
+          walker.figures = cache_[walker.current].figures;
+          walker.placed = true;
+          continue;
+        }
+        std::optional<Indices> bestMove;
+        SuggestedRow bestRow{valuesOf(settings_.candidates, walker.current), walker.figures};
+        for (Indices& row : moves(walker.current)) {
+          const Entry& entry = cache_[row];
+          if (!entry.evaluated) continue;
+          SuggestedRow candidate{valuesOf(settings_.candidates, row), entry.figures};
+          if (ranksBefore(candidate, bestRow)) {
+            bestRow = std::move(candidate);
+            bestMove = std::move(row);
+          }
+        }
+        if (bestMove) {
+          walker.current = std::move(*bestMove);
+          walker.figures = bestRow.figures;
+        } else {
+          restart(walker, w);
+        }
+      }
+      // The cache is emptied when it grows large, at a point fixed by its size, so the search stays
+      // reproducible.
+      if (cache_.size() > kCacheLimit) cache_.clear();
+      ++rounds_;
+      report(false);
+      if (Clock::now() >= deadline_) return;
+    }
+  }
+
+  SearchResult finish() {
+    SearchResult result;
+    result.rows = best_;
+    result.exhaustive = exhaustive_;
+    result.evaluations = evaluations_;
+    result.rounds = rounds_;
+    result.secondsToBest = secondsToBest_;
+    result.elapsedSeconds = elapsed();
+    report(true);
+    return result;
+  }
+
+  const SearchSettings& settings_;
+  const RowEvaluator& evaluator_;
+  const std::atomic<bool>& cancel_;
+  const SearchProgressSink& progress_;
+  const int threads_, m_, n_, count_;
+  const Clock::time_point start_, deadline_;
+  Clock::time_point lastReport_{};
+
+  mutable std::mutex bestMutex_;
+  std::vector<SuggestedRow> best_;  // best first
+  Indices bestIndices_;             // of best_.front(), for restarts near it
+  std::map<Indices, Entry> cache_;
+  bool exhaustive_ = false;
+  int64_t evaluations_ = 0, rounds_ = 0;
+  double secondsToBest_ = 0;
+};
+
+}  // namespace
+
+bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b) {
+  if (a.figures.maxResistorTolerance != b.figures.maxResistorTolerance)
+    return a.figures.maxResistorTolerance > b.figures.maxResistorTolerance;
+  if (a.figures.maxAnalyserError != b.figures.maxAnalyserError)
+    return a.figures.maxAnalyserError > b.figures.maxAnalyserError;
+  return a.values < b.values;
+}
+
+SearchResult searchSeries(const SearchSettings& settings, const RowEvaluator& evaluator,
+                          const std::atomic<bool>& cancel, const SearchProgressSink& progress) {
+  return Search(settings, evaluator, cancel, progress).run();
+}
+
+LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluator& evaluator,
+                                      const std::atomic<bool>& cancel,
+                                      const std::function<void(int n, const SearchProgress&)>& progress) {
+  LargestSearch found;
+  const int last = std::min(kMaxSuggestConductors, static_cast<int>(settings.candidates.size()));
+  for (int n = std::max(1, settings.conductors); n <= last; ++n) {
+    settings.conductors = n;
+    SearchResult result = searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) {
+      if (progress) progress(n, p);
+    });
+    const bool suitable = !result.rows.empty() && result.rows.front().figures.suitable;
+    if (suitable || found.conductors == 0) {
+      found.conductors = n;
+      found.result = std::move(result);
+    }
+    if (!suitable) break;
+    found.largest = n;
+  }
+  return found;
+}
+
+std::vector<double> binaryWeightedRow(const std::vector<double>& candidates, int conductors) {
+  if (conductors < 1 || static_cast<int>(candidates.size()) < conductors) return {};
+  const double span =
+      conductors > 1 ? std::pow(candidates.back() / candidates.front(), 1.0 / (conductors - 1)) : 2;
+  return valuesOf(candidates, ladder(candidates, conductors, candidates.front(), std::min(2.0, span)));
+}
+
+}  // namespace tarvelin

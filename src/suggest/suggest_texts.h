@@ -1,0 +1,47 @@
+// Every text of the series search that a user reads: the result lines of suggested rows and the progress.
+#pragma once
+
+namespace tarvelin::texts {
+
+inline constexpr const char* kSuggestHeader = "Подбор ряда ";              // series name follows
+inline constexpr const char* kSuggestHeaderOf = ": проводников ";          // n follows
+inline constexpr const char* kSuggestHeaderRange = ", сопротивления от ";  // Rmin follows
+inline constexpr const char* kSuggestHeaderTo = " до ";                    // Rmax follows
+inline constexpr const char* kSuggestHeaderEvaluated = " Ом; рассчитано рядов: ";
+inline constexpr const char* kSuggestHeaderSeconds = " за ";
+inline constexpr const char* kSuggestHeaderSecondsEnd = " с";
+inline constexpr const char* kSuggestHeaderExhaustive = " (перебраны все ряды).";
+inline constexpr const char* kSuggestHeaderEnd = ".";
+inline constexpr const char* kSuggestMaxConductors = "Наибольшее число проводников с подходящим рядом: ";
+inline constexpr const char* kSuggestNoSuitable =
+    "Подходящий ряд не найден ни для одного числа проводников; показан лучший ряд для ";
+inline constexpr const char* kSuggestNoSuitableEnd = " проводников.";
+
+// Why a search cannot start.
+inline constexpr const char* kSuggestRangeNotPositive =
+    "границы диапазона должны быть положительными числами";
+inline constexpr const char* kSuggestRangeEmpty = "диапазон ";
+inline constexpr const char* kSuggestRangeEmptyEnd = " пуст: минимум больше максимума";
+inline constexpr const char* kSuggestConductorsOutside = "число проводников должно быть от 1 до 30";
+inline constexpr const char* kSuggestFewValues = "в диапазоне ";
+inline constexpr const char* kSuggestFewValuesSeries = " ряда ";
+inline constexpr const char* kSuggestFewValuesLess = " стандартных значений, меньше ";
+
+inline constexpr const char* kSuggestRowPrefix = "Подобранный ряд №";
+inline constexpr const char* kSuggestTolerance = "Наибольший допуск резисторов: ";
+inline constexpr const char* kSuggestPercent = "%.";
+inline constexpr const char* kSuggestAnalyser = "Наибольшая ошибка анализатора: ";
+inline constexpr const char* kSuggestVolt = "В.";
+inline constexpr const char* kSuggestShunt = "Лучший шунт: ";
+inline constexpr const char* kSuggestOhm = "Ом.";
+inline constexpr const char* kSuggestGood = "Вывод: ряд ПОДХОДИТ при заданных допусках.";
+inline constexpr const char* kSuggestBad = "Вывод: ряд НЕ подходит при заданных допусках.";
+
+// Progress: "Подбор ряда (проводников N): 3,2 / 10 с, рассчитано рядов 1234, лучший допуск 1,234 %".
+inline constexpr const char* kSuggestProgress = "Подбор ряда (проводников ";
+inline constexpr const char* kSuggestProgressTime = "): ";
+inline constexpr const char* kSuggestProgressSeconds = " с, рассчитано рядов ";
+inline constexpr const char* kSuggestProgressBest = ", лучший допуск ";
+inline constexpr const char* kSuggestProgressPercent = " %";
+
+}  // namespace tarvelin::texts

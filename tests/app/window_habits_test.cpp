@@ -1,0 +1,177 @@
+// What users of a desktop tool expect of the window: shortcuts, a dropped table, the last table's folder,
+// a window kept on the screen and a tab order that follows the layout.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QScreen>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/window_settings.h"
+#include "dialogs/form_help.h"
+#include "settings/module_ini_functions.h"
+#include "support/window_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+class WindowHabits : public WindowTest {
+ protected:
+  std::unique_ptr<Form_Main> shownForm() {
+    writeDefaultSettings();
+    auto form = makeForm();
+    form->setRunEngine([this](const std::string& path, const RunSettings&, ResultList& results, ProgressSink&,
+                              const std::atomic<bool>&) {
+      checked_.push_back(QString::fromStdString(path));
+      results.append("Строка №1: 100.");
+      return RunOutcome{};
+    });
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+  static bool helpIsOpen() { return Form_Help::current() != nullptr && Form_Help::current()->isVisible(); }
+
+  std::vector<QString> checked_;  // the table files the window's runs were given
+};
+
+// Each shortcut acts as its button does, and only while that button is enabled.
+TEST_F(WindowHabits, ShortcutsActAsTheirButtons) {
+  auto form = shownForm();
+  chooseFile(*form, std::nullopt);
+
+  form->Command_Check->setEnabled(false);
+  QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(dialogCalls_.empty());
+  form->Command_Check->setEnabled(true);
+  QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(dialogCalls_.size(), 1u);
+
+  form->List_Results->addItems({"a", "b"});
+  form->List_Results->setFocus();
+  QGuiApplication::clipboard()->setText("before");
+  form->Command_Copy->setEnabled(false);
+  QTest::keyClick(form->List_Results, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  form->Command_Copy->setEnabled(true);
+  QTest::keyClick(form->List_Results, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "a\rb");
+
+  form->Command_Help->setEnabled(false);
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  EXPECT_FALSE(helpIsOpen());
+  form->Command_Help->setEnabled(true);
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  ASSERT_TRUE(helpIsOpen());
+  EXPECT_FALSE(form->isEnabled());
+  Form_Help::current()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form_Help::current(); }, 1000));
+  QTest::keyClick(Form_Help::current(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !helpIsOpen(); }, 1000));
+  EXPECT_TRUE(form->isEnabled());
+}
+
+// A table file dropped on the window is checked as if chosen in the dialog, when the button could start one.
+TEST_F(WindowHabits, DroppedTableIsChecked) {
+  auto form = shownForm();
+  QDir(folder()).mkdir("tables");
+  const QString table = QDir(folder()).filePath("tables/ряды.csv");
+  QFile(table).open(QIODevice::WriteOnly);
+  const QString text = writeFile("notes.txt", "x");
+
+  auto drop = [&](const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at = form->List_Results->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &dropped);
+    return dropped.isAccepted();
+  };
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(text)}));
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(table), QUrl::fromLocalFile(table)}));
+  form->Command_Check->setEnabled(false);
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(table)}));
+  form->Command_Check->setEnabled(true);
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(table)}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !checked_.empty(); }, 1000));
+  EXPECT_EQ(checked_, std::vector<QString>{table});
+  EXPECT_TRUE(dialogCalls_.empty());
+  EXPECT_EQ(lines(*form), QStringList{"Строка №1: 100."});
+  EXPECT_EQ(form->commonDialog().InitDir, QDir(folder()).filePath("tables"));
+}
+
+// The folder of the last table is stored after the window's position, and the next start's dialog opens
+// there; a folder that is gone leaves the program's folder.
+TEST_F(WindowHabits, LastTableFolderIsRemembered) {
+  const QString tables = QDir(folder()).filePath("tables");
+  QDir(folder()).mkdir("tables");
+  {
+    auto form = shownForm();
+    chooseFile(*form, tables + "/ряды.csv");
+    runCheck(*form);
+    vSettings(*form, kSave);
+  }
+  const QByteArray stored = readFile(settingsPath());
+  EXPECT_TRUE(stored.endsWith("Form_Top=1500\r\nInitDir=" + tables.toUtf8() + "\r\n"))
+      << stored.toStdString();
+  EXPECT_EQ(makeForm()->commonDialog().InitDir, tables);
+
+  QDir(tables).removeRecursively();
+  EXPECT_EQ(makeForm()->commonDialog().InitDir, folder());
+}
+
+// A stored position outside every screen is moved onto the screen; one on a screen is applied as read.
+TEST_F(WindowHabits, WindowOffEveryScreenComesBack) {
+  writeDefaultSettings();
+  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Left", "150000");
+  vWrite_Ini(settingsPath().toStdString(), "Program_Settings", "Form_Top", "90000");
+  auto form = makeForm();
+  EXPECT_TRUE(messages_.empty());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.intersects(form->frameGeometry())) << form->x() << "," << form->y();
+  EXPECT_GE(form->x(), screen.left());
+  EXPECT_GE(form->y(), screen.top());
+}
+
+// Tab goes through the controls as they stand: the buttons left to right, the list, then the settings frame
+// column by column, top to bottom.
+TEST_F(WindowHabits, TabOrderFollowsTheLayout) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const std::vector<QWidget*> expected = {
+      form->Command_Check,
+      form->Command_Cancel,
+      form->Command_Copy,
+      form->Command_Help,
+      form->List_Results,
+      form->Option_Check_Matrix,
+      form->Option_Calculate_Accuracy_Voltage,
+      form->Check_Use_R_Measurement,
+      form->Check_Clear_Listbox_Results,
+      form->Check_Good_Results_Only,
+      form->Text_Shunt_Accuracy_Needed,
+      form->Text_Accuracy_Needed,
+      form->Text_Voltage_Needed,
+  };
+  std::vector<QWidget*> chain;
+  QWidget* w = form->Command_Check;
+  do {
+    if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != form->Command_Check && chain.size() <= expected.size());
+  std::vector<QString> names, expectedNames;
+  for (QWidget* c : chain) names.push_back(c->objectName());
+  for (QWidget* c : expected) expectedNames.push_back(c->objectName());
+  EXPECT_EQ(names, expectedNames);
+}
+
+}  // namespace
+}  // namespace tarvelin

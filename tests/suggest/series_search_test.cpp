@@ -1,0 +1,156 @@
+// The series search against complete enumeration, its determinism, and its cancel, with a stand-in
+// evaluator whose figures are a known function of the row.
+#include "suggest/series_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "suggest/e_series.h"
+
+namespace tarvelin {
+namespace {
+
+// The smallest ratio of neighbouring connection values, computed one connection at a time.
+double minimumRatio(const std::vector<double>& row) {
+  std::vector<double> values;
+  const uint32_t n = static_cast<uint32_t>(row.size());
+  for (uint32_t mask = 1; mask < (1u << n); ++mask) {
+    double sum = 0;
+    for (uint32_t b = 0; b < n; ++b)
+      if (mask & (1u << b)) sum += 1 / row[b];
+    values.push_back(1 / sum);
+  }
+  std::sort(values.begin(), values.end());
+  double ratio = 1e300;
+  for (size_t i = 1; i < values.size(); ++i) ratio = std::min(ratio, values[i] / values[i - 1]);
+  return ratio;
+}
+
+// Figures that fall with the ratio like the tolerance does, and a bound that is exact for the ratio but
+// above the figure, as the real bound is.
+class StandIn : public RowEvaluator {
+ public:
+  double bound(const std::vector<double>& values, WorkPoll&) const override {
+    return values.size() < 2 ? 1 : (minimumRatio(values) - 1) / (minimumRatio(values) + 1);
+  }
+  RowFigures evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
+    RowFigures f;
+    f.maxResistorTolerance = bound(values, poll) * (1 - 0.05 * values.front() / values.back());
+    f.maxAnalyserError = values.front() * 1e-6;
+    f.shunt = values.front();
+    f.suitable = f.maxResistorTolerance > 0.01;
+    return f;
+  }
+};
+
+std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, int n) {
+  std::vector<SuggestedRow> rows;
+  StandIn evaluator;
+  std::vector<bool> pick(candidates.size());
+  std::fill(pick.end() - n, pick.end(), true);
+  do {
+    SuggestedRow row;
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (pick[i]) row.values.push_back(candidates[i]);
+    std::atomic<bool> cancel{false};
+    struct : ProgressSink {
+      void report(const Progress&) override {}
+    } sink;
+    WorkPoll poll(sink, cancel);
+    row.figures = evaluator.evaluate(row.values, poll);
+    rows.push_back(row);
+  } while (std::next_permutation(pick.begin(), pick.end()));
+  std::sort(rows.begin(), rows.end(), ranksBefore);
+  return rows;
+}
+
+SearchSettings settingsFor(ESeries series, double low, double high, int n) {
+  SearchSettings s;
+  s.candidates = seriesValues(series, low, high);
+  s.conductors = n;
+  s.count = 5;
+  s.seconds = 30;
+  return s;
+}
+
+// Both methods find the optimum of a space small enough to enumerate: branch and bound gives the five
+// best exactly, the local search (forced by a zero limit) the best.
+TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
+  struct Case {
+    ESeries series;
+    double low, high;
+    int n;
+  };
+  for (const Case& c : {Case{ESeries::kE6, 100, 1000, 3}, Case{ESeries::kE12, 100, 10000, 4},
+                        Case{ESeries::kE24, 10, 1000, 3}}) {
+    SearchSettings s = settingsFor(c.series, c.low, c.high, c.n);
+    std::vector<SuggestedRow> expected = allRowsRanked(s.candidates, c.n);
+    StandIn evaluator;
+    std::atomic<bool> cancel{false};
+    SearchResult exact = searchSeries(s, evaluator, cancel);
+    EXPECT_TRUE(exact.exhaustive);
+    ASSERT_EQ(exact.rows.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(exact.rows[i].values, expected[i].values) << i;
+
+    s.exhaustiveLimit = 0;
+    s.maxRounds = 60;
+    SearchResult local = searchSeries(s, evaluator, cancel);
+    EXPECT_FALSE(local.exhaustive);
+    ASSERT_FALSE(local.rows.empty());
+    EXPECT_EQ(local.rows[0].values, expected[0].values) << seriesName(c.series) << " n=" << c.n;
+  }
+}
+
+// The same seed and rounds give the same rows whatever the thread count; another seed may differ.
+TEST(SeriesSearch, DeterministicForASeedOnAnyThreadCount) {
+  SearchSettings s = settingsFor(ESeries::kE96, 100, 100000, 5);
+  s.exhaustiveLimit = 0;
+  s.maxRounds = 6;
+  s.seed = 7;
+  StandIn evaluator;
+  std::atomic<bool> cancel{false};
+  s.threads = 1;
+  SearchResult one = searchSeries(s, evaluator, cancel);
+  s.threads = 8;
+  SearchResult eight = searchSeries(s, evaluator, cancel);
+  ASSERT_EQ(one.rows.size(), eight.rows.size());
+  for (size_t i = 0; i < one.rows.size(); ++i) {
+    EXPECT_EQ(one.rows[i].values, eight.rows[i].values);
+    EXPECT_EQ(one.rows[i].figures.maxResistorTolerance, eight.rows[i].figures.maxResistorTolerance);
+  }
+  EXPECT_EQ(one.evaluations, eight.evaluations);
+  // Every row is n distinct candidates, best first.
+  for (const SuggestedRow& row : one.rows) {
+    EXPECT_EQ(row.values.size(), 5u);
+    EXPECT_TRUE(std::adjacent_find(row.values.begin(), row.values.end(),
+                                   [](double a, double b) { return a >= b; }) == row.values.end());
+  }
+  EXPECT_TRUE(std::is_sorted(one.rows.begin(), one.rows.end(), ranksBefore));
+}
+
+TEST(SeriesSearch, CancelThrowsAndBudgetEnds) {
+  SearchSettings s = settingsFor(ESeries::kE96, 100, 100000, 6);
+  StandIn evaluator;
+  std::atomic<bool> cancel{true};
+  EXPECT_THROW(searchSeries(s, evaluator, cancel), RunCancelled);
+  cancel = false;
+  s.seconds = 0.05;
+  int reports = 0;
+  SearchResult result = searchSeries(s, evaluator, cancel, [&](const SearchProgress&) { ++reports; });
+  EXPECT_FALSE(result.rows.empty());
+  EXPECT_GT(reports, 0);
+}
+
+TEST(SeriesSearch, BinaryWeightedRowRoundsToTheSeries) {
+  std::vector<double> e24 = seriesValues(ESeries::kE24, 100, 100000);
+  EXPECT_EQ(binaryWeightedRow(e24, 4), (std::vector<double>{100, 200, 390, 820}));
+  // 2^12 does not fit 100 … 100000: the geometric row over the whole range.
+  std::vector<double> wide = binaryWeightedRow(e24, 12);
+  EXPECT_EQ(wide.front(), 100);
+  EXPECT_EQ(wide.back(), 100000);
+}
+
+}  // namespace
+}  // namespace tarvelin
