@@ -151,6 +151,8 @@ RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultLis
     }
   } catch (const RunCancelled&) {
     outcome.kind = RunOutcome::Kind::kCancelled;
+  } catch (const ReadCancelled&) {  // the workbook reads lazily and polls the flag too
+    outcome.kind = RunOutcome::Kind::kCancelled;
   } catch (...) {
     outcome.kind = RunOutcome::Kind::kFailed;
     outcome.failure = currentFailure(kLineReadRows);  // a workbook damaged further down, or a row's tables
@@ -163,7 +165,11 @@ RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, Re
                         ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
   std::unique_ptr<Workbook> book;
   try {
-    book = openWorkbook(path);
+    book = openWorkbook(path, &cancel);
+  } catch (const ReadCancelled&) {
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::Kind::kCancelled;
+    return outcome;
   } catch (...) {
     RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::kFailed;

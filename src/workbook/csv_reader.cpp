@@ -1,14 +1,20 @@
 // Reader of .csv tables by the spreadsheet application's built-in (en-US) rules: comma-separated fields,
 // quoted fields with "" escapes and line breaks inside, numbers with ".", TRUE/FALSE, m/d/yyyy and
-// yyyy-mm-dd dates. Rows are parsed on demand, so reading stops where the table ends.
+// yyyy-mm-dd dates. Rows are read from the file on demand, so reading stops where the table ends.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/read_only_file.h"
+#include "workbook/calendar.h"
 #include "workbook/csv_cells.h"
+#include "workbook/read_poll.h"
+#include "workbook/reader_failure.h"
 #include "workbook/readers.h"
 
 namespace tarvelin {
@@ -26,24 +32,6 @@ int toInt(std::string_view s) {
   int v = 0;
   std::from_chars(s.data(), s.data() + s.size(), v);
   return v;
-}
-
-// Days from 1899-12-30, the spreadsheet's day 0, to the given date (valid Gregorian dates only).
-std::optional<double> serialOf(int year, int month, int day) {
-  if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  if (day > last) return std::nullopt;
-  // Days since 1970-01-01 (civil-from-days inverse), then shifted to the spreadsheet's epoch.
-  int y = year - (month <= 2 ? 1 : 0);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int mp = (month + 9) % 12;
-  int doy = (153 * mp + 2) / 5 + day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  long days = static_cast<long>(era) * 146097 + doe - 719468;
-  return static_cast<double>(days + 25569);
 }
 
 std::vector<std::string_view> split(std::string_view s, char c) {
@@ -70,13 +58,13 @@ std::optional<double> dateOf(std::string_view s) {
       year = toInt(slash[2]);
       if (slash[2].size() <= 2) year += year < 30 ? 2000 : 1900;
     }
-    return serialOf(year, month, day);
+    return dateSerial(year, month, day);
   }
   auto dash = split(s, '-');
   if (dash.size() == 3 && dash[0].size() == 4) {
     for (auto p : dash)
       if (!allDigits(p) || p.size() > 4) return std::nullopt;
-    return serialOf(toInt(dash[0]), toInt(dash[1]), toInt(dash[2]));
+    return dateSerial(toInt(dash[0]), toInt(dash[1]), toInt(dash[2]));
   }
   return std::nullopt;
 }
@@ -135,72 +123,153 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Reads the records of a .csv file from a given offset, through a buffer of its own.
+class CsvScanner {
+ public:
+  static constexpr uint64_t kNoRest = UINT64_MAX;
+
+  CsvScanner(const std::string& path, const ReadOnlyFile& file, ReadPoll& poll, uint64_t offset)
+      : path_(path), file_(file), poll_(poll), filePos_(offset) {}
+
+  // The next byte without taking it; -1 at the end of the file.
+  int peek() {
+    if (next_ == bufferEnd_ && !refill()) return -1;
+    return static_cast<unsigned char>(buffer_[next_]);
+  }
+  // The file offset of the next byte.
+  uint64_t offset() const { return filePos_ - (bufferEnd_ - next_); }
+  void skip(size_t n) { next_ += n; }
+
+  // Parses one record (fields up to an unquoted CR, LF or CRLF). Of its fields from number `keepFrom` on,
+  // each is appended to `chars` with its end in `ends`; after field `lastKept` the parse stops. With
+  // `stopAtEmpty` the fields after the first empty one kept are scanned, not kept, and the offset of the
+  // first of them is returned (else kNoRest).
+  uint64_t record(std::string& chars, std::vector<size_t>& ends, size_t keepFrom, size_t lastKept,
+                  bool stopAtEmpty) {
+    uint64_t rest = kNoRest;
+    size_t index = 0;
+    size_t length = 0;  // of the current field
+    bool quoted = false;
+    auto keeping = [&] { return index >= keepFrom && rest == kNoRest; };
+    auto add = [&](char c) {
+      if (keeping()) chars.push_back(c);
+      ++length;
+    };
+    // Ends the current field (`more` when a "," follows it); false when the parse stops here.
+    auto endField = [&](bool more) {
+      if (keeping()) {
+        ends.push_back(chars.size());
+        if (index == lastKept) return false;
+        if (stopAtEmpty && length == 0 && more) rest = offset();
+      }
+      ++index;
+      length = 0;
+      return true;
+    };
+    for (int c; (c = peek()) >= 0;) {
+      ++next_;
+      if (quoted) {
+        if (c != '"') {
+          add(static_cast<char>(c));
+        } else if (peek() == '"') {
+          ++next_;
+          add('"');
+        } else {
+          quoted = false;
+        }
+      } else if (c == '"' && length == 0) {
+        quoted = true;
+      } else if (c == ',') {
+        if (!endField(true)) return rest;
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && peek() == '\n') ++next_;
+        endField(false);
+        return rest;
+      } else {
+        add(static_cast<char>(c));
+      }
+    }
+    endField(false);
+    return rest;
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{1} << 20;
+
+  bool refill() {
+    uint64_t left = file_.size() - filePos_;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
+    if (n == 0) return false;
+    buffer_.resize(kChunk);
+    if (!file_.readAt(filePos_, buffer_.data(), n)) throwFileFailure(path_, kReasonReadError);
+    filePos_ += n;
+    next_ = 0;
+    bufferEnd_ = n;
+    poll_.work(n);
+    return true;
+  }
+
+  const std::string& path_;
+  const ReadOnlyFile& file_;
+  ReadPoll& poll_;
+  std::string buffer_;
+  size_t next_ = 0, bufferEnd_ = 0;
+  uint64_t filePos_;
+};
+
+// The table read from the file as far as it is asked for. A row keeps its fields up to its first empty one,
+// the last that the row reader reads; the rest of its line is only scanned, so that a long line costs no
+// memory, and is read again from the file if a cell there is asked for. Fields are kept in one buffer.
 class CsvWorkbook : public Workbook {
  public:
-  explicit CsvWorkbook(std::string content) : content_(std::move(content)) {
-    if (content_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+  CsvWorkbook(std::string path, std::unique_ptr<ReadOnlyFile> file, const std::atomic<bool>* cancel)
+      : path_(std::move(path)), file_(std::move(file)), poll_(cancel), scanner_(path_, *file_, poll_, 0) {
+    if (scanner_.peek() == 0xEF && file_->size() >= 3) {
+      char bom[3];
+      if (file_->readAt(0, bom, 3) && std::string_view(bom, 3) == "\xEF\xBB\xBF") scanner_.skip(3);
+    }
   }
 
   CellValue cell(int row, int column) const override {
     if (row < 0 || column < 0) return CellValue::empty();
-    while (static_cast<int>(rows_.size()) <= row && pos_ < content_.size()) rows_.push_back(parseRow());
-    if (row >= static_cast<int>(rows_.size())) return CellValue::empty();
-    const auto& fields = rows_[row];
-    if (column >= static_cast<int>(fields.size())) return CellValue::empty();
-    return csvCellValue(fields[column]);
+    while (rows_.size() <= static_cast<size_t>(row) && scanner_.peek() >= 0) {
+      size_t first = ends_.size();
+      uint64_t rest = scanner_.record(chars_, ends_, 0, SIZE_MAX, true);
+      rows_.push_back({first, rest});
+    }
+    if (static_cast<size_t>(row) >= rows_.size()) return CellValue::empty();
+    const Row& r = rows_[row];
+    size_t kept =
+        (static_cast<size_t>(row) + 1 < rows_.size() ? rows_[row + 1].first : ends_.size()) - r.first;
+    if (static_cast<size_t>(column) >= kept) return restField(r, static_cast<size_t>(column) - kept);
+    size_t k = r.first + static_cast<size_t>(column);
+    size_t begin = k == 0 ? 0 : ends_[k - 1];
+    return csvCellValue(chars_.substr(begin, ends_[k] - begin));
   }
 
  private:
-  // Parses one record from pos_: fields up to an unquoted CR, LF or CRLF.
-  std::vector<std::string> parseRow() const {
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;
-    const size_t size = content_.size();
-    while (pos_ < size) {
-      char c = content_[pos_];
-      if (quoted) {
-        if (c == '"') {
-          if (pos_ + 1 < size && content_[pos_ + 1] == '"') {
-            field.push_back('"');
-            pos_ += 2;
-            continue;
-          }
-          quoted = false;
-          ++pos_;
-          continue;
-        }
-        field.push_back(c);
-        ++pos_;
-        continue;
-      }
-      if (c == '"' && field.empty()) {
-        quoted = true;
-        ++pos_;
-        continue;
-      }
-      if (c == ',') {
-        fields.push_back(std::move(field));
-        field.clear();
-        ++pos_;
-        continue;
-      }
-      if (c == '\r' || c == '\n') {
-        ++pos_;
-        if (c == '\r' && pos_ < size && content_[pos_] == '\n') ++pos_;
-        fields.push_back(std::move(field));
-        return fields;
-      }
-      field.push_back(c);
-      ++pos_;
-    }
-    fields.push_back(std::move(field));
-    return fields;
+  struct Row {
+    size_t first;   // index of its first kept field
+    uint64_t rest;  // file offset of the fields after the first empty one, or kNoRest
+  };
+
+  // Field `n` of the fields after a row's first empty one.
+  CellValue restField(const Row& r, size_t n) const {
+    if (r.rest == CsvScanner::kNoRest) return CellValue::empty();
+    CsvScanner again(path_, *file_, poll_, r.rest);
+    std::string chars;
+    std::vector<size_t> ends;
+    again.record(chars, ends, n, n, false);
+    return ends.empty() ? CellValue::empty() : csvCellValue(chars);
   }
 
-  std::string content_;
-  mutable size_t pos_ = 0;
-  mutable std::vector<std::vector<std::string>> rows_;
+  std::string path_;
+  std::unique_ptr<ReadOnlyFile> file_;
+  mutable ReadPoll poll_;
+  mutable CsvScanner scanner_;
+  mutable std::string chars_;
+  mutable std::vector<size_t> ends_;  // end of each kept field in chars_
+  mutable std::vector<Row> rows_;
 };
 
 }  // namespace
@@ -217,12 +286,10 @@ CellValue csvCellValue(const std::string& field) {
   return CellValue::ofText(field);
 }
 
-std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path) {
-  ReadOnlyFile file(path);
-  if (!file.isOpen()) throwFileFailure(path, file.reason());
-  std::string content;
-  if (!file.readAll(content)) throwFileFailure(path, "ошибка чтения");
-  return std::make_unique<CsvWorkbook>(std::move(content));
+std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path, const std::atomic<bool>* cancel) {
+  auto file = std::make_unique<ReadOnlyFile>(path);
+  if (!file->isOpen()) throwFileFailure(path, file->reason());
+  return std::make_unique<CsvWorkbook>(path, std::move(file), cancel);
 }
 
 }  // namespace tarvelin

@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <string>
+#include <unordered_map>
+
+#include "workbook/calendar.h"
 
 namespace tarvelin {
 
@@ -47,6 +50,24 @@ bool isDateFormatCode(std::string_view code) {
     }
   }
   return false;
+}
+
+std::vector<bool> dateStyleTable(const std::vector<std::pair<int, bool>>& formats,
+                                 const std::vector<int>& styleFormatIds) {
+  std::unordered_map<int, bool> custom;
+  for (const auto& [id, isDate] : formats) custom.emplace(id, isDate);
+  std::vector<bool> table;
+  table.reserve(styleFormatIds.size());
+  for (int id : styleFormatIds) {
+    auto it = custom.find(id);
+    table.push_back(it != custom.end() ? it->second : isBuiltinDateFormat(id));
+  }
+  return table;
+}
+
+CellValue styledNumber(double v, bool dateStyle, bool date1904) {
+  if (dateStyle && isDateSerial(v)) return CellValue::ofDate(date1904 ? v + kDate1904Offset : v);
+  return CellValue::ofNumber(v);
 }
 
 }  // namespace tarvelin

@@ -1,6 +1,7 @@
 // The format readers behind openWorkbook(); each throws FailureError (kFile) with a Russian description.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -8,17 +9,16 @@
 
 namespace tarvelin {
 
-std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path);
-// A zip package: .xlsx, .xlsm, .xltx, .xltm, or .xlsb when the package holds a binary workbook part.
-std::unique_ptr<Workbook> openZipWorkbook(const std::string& path);
-std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path);
-// An OLE2 compound file holding a BIFF8 workbook (.xls).
-std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path);
+class ZipPackage;
 
-// "Не удается открыть файл «NAME»: REASON": the description of a file failure.
-std::string fileFailureText(const std::string& path, const std::string& reason);
-[[noreturn]] void throwFileFailure(const std::string& path, const std::string& reason);
-// "часть «PART» повреждена": the reason for a damaged part of a zip package.
-std::string damagedPart(const std::string& part);
+std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path, const std::atomic<bool>* cancel);
+// The XML workbook part `document` of a zip package (.xlsx, .xlsm, .xltx, .xltm); the workbook keeps the
+// package to read its sheet as far as it is asked for.
+std::unique_ptr<Workbook> openXlsxWorkbook(std::shared_ptr<const ZipPackage> package,
+                                           const std::string& document);
+// The binary workbook part `document` of a zip package (.xlsb).
+std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std::string& document);
+// An OLE2 compound file holding a BIFF8 workbook (.xls).
+std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path, const std::atomic<bool>* cancel);
 
 }  // namespace tarvelin

@@ -1,6 +1,7 @@
 // The workbook layer: one read-only view of the active sheet of a table file, whatever its format.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -39,8 +40,11 @@ struct CellValue {
   }
 };
 
+// Thrown by openWorkbook() and by a workbook's cell() when they find the cancel flag set while they read.
+struct ReadCancelled {};
+
 // The active sheet of an opened workbook. Rows and columns count from 0. A reader may read lazily, so cell()
-// may throw FailureError (kind kFile) when the rest of the file turns out to be damaged.
+// may throw FailureError (kind kFile) when the rest of the file turns out to be damaged, or ReadCancelled.
 class Workbook {
  public:
   virtual ~Workbook() = default;
@@ -49,7 +53,9 @@ class Workbook {
 
 // Opens a table file read-only and takes its active sheet. The reader is chosen by the file's content (a zip
 // package, an OLE2 compound file, else text read as .csv), not by its name. Throws FailureError with kind
-// kFile and a Russian description naming the file when it cannot be read.
-std::unique_ptr<Workbook> openWorkbook(const std::string& path);
+// kFile and a Russian description naming the file when it cannot be read, and kind kMemory when it needs more
+// memory than the system gives. A given cancel flag, which must outlive the workbook, is polled every
+// millisecond or so of reading, now and in later cell() calls.
+std::unique_ptr<Workbook> openWorkbook(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tarvelin

@@ -3,11 +3,12 @@
 // of the active sheet, with cached formula results. Older BIFF versions and encrypted books are refused.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,28 +16,18 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
 #include "common/read_only_file.h"
+#include "common/utf.h"
 #include "workbook/binary_values.h"
 #include "workbook/date_format.h"
+#include "workbook/read_poll.h"
+#include "workbook/reader_failure.h"
 #include "workbook/readers.h"
-#include "workbook/utf8.h"
+#include "workbook/stored_cell.h"
 
 namespace tarvelin {
 
 namespace {
-
-constexpr const char* kDamaged = "файл повреждён";
-constexpr const char* kOldFormat =
-    "книга сохранена в формате Excel 5.0/95 или более раннем, такие файлы не читаются; сохраните её в "
-    "формате "
-    "Excel 97-2003 (.xls) или .xlsx";
-constexpr const char* kEncrypted =
-    "книга защищена паролем (зашифрована) и не может быть прочитана; снимите пароль и сохраните её заново";
-constexpr const char* kNoCells = "активный лист книги не является листом с ячейками";
-
-constexpr double kLastDateSerial = 2958465;  // 9999-12-31
-constexpr double kDate1904Offset = 1462;
 
 enum Record : uint16_t {
   kBof = 0x0809,
@@ -59,20 +50,6 @@ enum Record : uint16_t {
   kFormula = 0x0006,
   kString = 0x0207,
 };
-
-uint16_t le16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-double leDouble(const unsigned char* p) {
-  uint64_t bits = le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
 
 struct Damaged {};
 
@@ -115,30 +92,17 @@ class Chunks {
     uint16_t runs = (rich && (options & 0x08)) ? u16() : 0;
     uint32_t extension = (rich && (options & 0x04)) ? u32() : 0;
     std::string out;
+    Utf16Decoder decoder(out);
     bool wide = options & 0x01;
-    uint32_t pendingHigh = 0;
     for (uint32_t i = 0; i < count; ++i) {
       if (off_ == currentSize() && part_ + 1 < parts_.size()) {
         ++part_;
         off_ = 0;
         wide = byte() & 0x01;
       }
-      uint32_t unit = wide ? u16() : byte();
-      if (pendingHigh) {
-        if (unit >= 0xDC00 && unit < 0xE000) {
-          appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
-          pendingHigh = 0;
-          continue;
-        }
-        appendUtf8(out, 0xFFFD);
-        pendingHigh = 0;
-      }
-      if (unit >= 0xD800 && unit < 0xDC00)
-        pendingHigh = unit;
-      else
-        appendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
+      decoder.unit(wide ? u16() : byte());
     }
-    if (pendingHigh) appendUtf8(out, 0xFFFD);
+    decoder.flush();
     skip(uint64_t{runs} * 4);
     skip(extension);
     return out;
@@ -154,7 +118,7 @@ class Chunks {
 // Walks the records of a stream from a given offset.
 class Records {
  public:
-  Records(std::string_view stream, size_t pos) : s_(stream), pos_(pos) {}
+  Records(std::string_view stream, size_t pos, ReadPoll& poll) : s_(stream), pos_(pos), poll_(poll) {}
   // Moves to the next record; false at the end of the stream. A record cut short is damage.
   bool next() {
     if (pos_ >= s_.size()) return false;
@@ -164,6 +128,7 @@ class Records {
     if (s_.size() - pos_ - 4 < len) throw Damaged();
     data_ = s_.substr(pos_ + 4, len);
     pos_ += 4 + len;
+    poll_.work(4 + len);
     return true;
   }
   uint16_t type() const { return type_; }
@@ -187,6 +152,7 @@ class Records {
   }
   std::string_view s_;
   size_t pos_;
+  ReadPoll& poll_;
   uint16_t type_ = 0;
   std::string_view data_;
 };
@@ -200,24 +166,24 @@ struct Globals {
   std::vector<SheetInfo> sheets;
   int activeTab = 0;
   bool date1904 = false;
-  std::vector<std::pair<uint16_t, bool>> formatIsDate;  // FORMAT records: id -> shows a date
-  std::vector<uint16_t> xfFormats;                      // XF records in order: their format id
-  std::vector<std::string> shared;
+  std::vector<std::pair<int, bool>> formatIsDate;  // FORMAT records: id -> shows a date
+  std::vector<int> xfFormats;                      // XF records in order: their format id
+  TextTable shared;
 };
 
-Globals readGlobals(const std::string& path, std::string_view stream) {
+Globals readGlobals(const std::string& path, std::string_view stream, ReadPoll& poll) {
   Globals g;
-  Records r(stream, 0);
+  Records r(stream, 0, poll);
   if (!r.next() || (r.type() != kBof && r.type() != 0x0409 && r.type() != 0x0209 && r.type() != 0x0009))
     throw Damaged();
-  if (r.type() != kBof || r.size() < 4 || le16(r.p()) != 0x0600) throwFileFailure(path, kOldFormat);
+  if (r.type() != kBof || r.size() < 4 || le16(r.p()) != 0x0600) throwFileFailure(path, kReasonOldFormat);
   bool seenWindow = false;
   while (r.next()) {
     switch (r.type()) {
       case kEof:
         return g;
       case kFilePass:
-        throwFileFailure(path, kEncrypted);
+        throwFileFailure(path, kReasonEncrypted);
       case kWindow1:
         if (!seenWindow && r.size() >= 12) g.activeTab = le16(r.p() + 10);
         seenWindow = true;
@@ -246,7 +212,7 @@ Globals readGlobals(const std::string& path, std::string_view stream) {
         uint32_t unique = c.u32();
         for (uint32_t i = 0; i < unique && !c.atEnd(); ++i) {
           uint16_t count = c.u16();
-          g.shared.push_back(c.unicodeString(count, true));
+          g.shared.add(c.unicodeString(count, true));
         }
         break;
       }
@@ -257,55 +223,38 @@ Globals readGlobals(const std::string& path, std::string_view stream) {
   return g;  // a globals substream without EOF: take what it declared
 }
 
-struct StoredCell {
-  uint32_t key;  // row << 16 | column
-  CellValue::Type type;
-  double number;
-  uint32_t text;  // index into the sheet's texts, or a shared string with the high bit set
-};
-
 class XlsWorkbook : public Workbook {
  public:
-  XlsWorkbook(std::vector<std::string> shared, std::vector<StoredCell> cells, std::vector<std::string> texts)
+  XlsWorkbook(TextTable shared, std::vector<StoredCell> cells, TextTable texts)
       : shared_(std::move(shared)), cells_(std::move(cells)), texts_(std::move(texts)) {}
 
   CellValue cell(int row, int column) const override {
     if (row < 0 || column < 0 || row > 0xFFFF || column > 0xFFFF) return CellValue::empty();
     uint32_t key = static_cast<uint32_t>(row) << 16 | static_cast<uint32_t>(column);
     auto c = std::lower_bound(cells_.begin(), cells_.end(), key,
-                              [](const StoredCell& a, uint32_t k) { return a.key < k; });
-    if (c == cells_.end() || c->key != key) return CellValue::empty();
-    const bool textual = c->type == CellValue::Type::kText || c->type == CellValue::Type::kError;
-    return CellValue::of(c->type, c->number, textual ? textOf(c->text) : std::string());
+                              [](const StoredCell& a, uint32_t k) { return a.position < k; });
+    if (c == cells_.end() || c->position != key) return CellValue::empty();
+    return storedValue(*c, texts_, shared_);
   }
 
  private:
-  const std::string& textOf(uint32_t index) const {
-    return (index & 0x80000000u) ? shared_[index & 0x7FFFFFFFu] : texts_[index];
-  }
-  std::vector<std::string> shared_;
+  TextTable shared_;
   std::vector<StoredCell> cells_;
-  std::vector<std::string> texts_;
+  TextTable texts_;
 };
 
 class SheetReader {
  public:
-  explicit SheetReader(const Globals& g) : g_(g) {
-    for (uint16_t id : g.xfFormats) {
-      auto custom = std::find_if(g.formatIsDate.begin(), g.formatIsDate.end(),
-                                 [id](const auto& f) { return f.first == id; });
-      dateXf_.push_back(custom != g.formatIsDate.end() ? custom->second : isBuiltinDateFormat(id));
-    }
-  }
+  explicit SheetReader(const Globals& g) : g_(g), dateXf_(dateStyleTable(g.formatIsDate, g.xfFormats)) {}
 
   // The cells of the sheet whose BOF record is at `offset`; the workbook takes the shared strings over once
   // the sheet is read.
   std::unique_ptr<Workbook> read(const std::string& path, std::string_view stream, uint32_t offset,
-                                 std::vector<std::string>& shared) {
+                                 TextTable& shared, ReadPoll& poll) {
     if (offset >= stream.size()) throw Damaged();
-    Records r(stream, offset);
+    Records r(stream, offset, poll);
     if (!r.next() || r.type() != kBof || r.size() < 4) throw Damaged();
-    if (le16(r.p() + 2) == 0x0020) throwFileFailure(path, kNoCells);
+    if (le16(r.p() + 2) == 0x0020) throwFileFailure(path, kReasonNoCells);
     int depth = 1;
     bool pendingString = false;
     while (depth > 0 && r.next()) {
@@ -329,12 +278,12 @@ class SheetReader {
       readCell(r, pendingString);
     }
     std::stable_sort(cells_.begin(), cells_.end(),
-                     [](const StoredCell& a, const StoredCell& b) { return a.key < b.key; });
+                     [](const StoredCell& a, const StoredCell& b) { return a.position < b.position; });
     // A cell written twice keeps its last value.
     std::vector<StoredCell> unique;
     unique.reserve(cells_.size());
     for (const auto& c : cells_) {
-      if (!unique.empty() && unique.back().key == c.key)
+      if (!unique.empty() && unique.back().position == c.position)
         unique.back() = c;
       else
         unique.push_back(c);
@@ -345,21 +294,19 @@ class SheetReader {
  private:
   static uint32_t keyOf(const unsigned char* p) { return static_cast<uint32_t>(le16(p)) << 16 | le16(p + 2); }
 
+  // A number record holding infinity or NaN (which the application never writes) is damage, as in the other
+  // formats.
   void storeNumber(uint32_t key, uint16_t xf, double v) {
-    bool date = xf < dateXf_.size() && dateXf_[xf];
-    if (date && v >= 0 && v < kLastDateSerial + 1)
-      cells_.push_back({key, CellValue::Type::kDate, v + (g_.date1904 ? kDate1904Offset : 0), 0});
-    else
-      cells_.push_back({key, CellValue::Type::kNumber, v, 0});
+    if (!std::isfinite(v)) throw Damaged();
+    CellValue value = styledNumber(v, xf < dateXf_.size() && dateXf_[xf], g_.date1904);
+    cells_.push_back({key, value.type, value.number, 0});
   }
   void storeText(uint32_t key, std::string text) {
     if (text.empty()) return;  // an empty text is an empty cell
-    texts_.push_back(std::move(text));
-    cells_.push_back({key, CellValue::Type::kText, 0, static_cast<uint32_t>(texts_.size() - 1)});
+    cells_.push_back({key, CellValue::Type::kText, 0, texts_.add(text)});
   }
   void storeError(uint32_t key, uint8_t code) {
-    texts_.push_back(errorText(code));
-    cells_.push_back({key, CellValue::Type::kError, 0, static_cast<uint32_t>(texts_.size() - 1)});
+    cells_.push_back({key, CellValue::Type::kError, 0, texts_.add(errorText(code))});
   }
 
   void readCell(Records& r, bool& pendingString) {
@@ -387,8 +334,8 @@ class SheetReader {
         if (n < 10) throw Damaged();
         uint32_t index = le32(p + 6);
         if (index >= g_.shared.size()) throw Damaged();
-        if (!g_.shared[index].empty())
-          cells_.push_back({keyOf(p), CellValue::Type::kText, 0, index | 0x80000000u});
+        if (!g_.shared.at(index).empty())
+          cells_.push_back({keyOf(p), CellValue::Type::kText, 0, index | StoredCell::kShared});
         break;
       }
       case kLabel:
@@ -428,7 +375,7 @@ class SheetReader {
   const Globals& g_;
   std::vector<bool> dateXf_;
   std::vector<StoredCell> cells_;
-  std::vector<std::string> texts_;
+  TextTable texts_;
   uint32_t pendingKey_ = 0;
 };
 
@@ -468,65 +415,76 @@ GsfInput* childNamed(GsfInfile* dir, const char* name) {
   return nullptr;
 }
 
-}  // namespace
-
-std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path) {
-  uint64_t fileSize = 0;
-  {
-    ReadOnlyFile file(path);
-    if (!file.isOpen()) throwFileFailure(path, file.reason());
-    fileSize = file.size();
-    if (file.size() == 0) throwFileFailure(path, "файл пуст");
-    unsigned char head[4] = {};
-    if (file.size() >= 4 && file.readAt(0, head, 4) && head[0] == 0x09 &&
-        (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[3] == 0)
-      throwFileFailure(path, kOldFormat);
-  }
+// The Workbook stream of the compound file whose bytes are `file`.
+std::string workbookStream(const std::string& path, const std::string& file) {
+  const auto* bytes = reinterpret_cast<const guint8*>(file.data());
   initGsf();
 
   GError* error = nullptr;
-  GObjectRef input{gsf_input_stdio_new(path.c_str(), &error)};
-  if (error) g_error_free(error);
-  error = nullptr;
-  if (!input.object) throwFileFailure(path, kDamaged);
+  GObjectRef input{gsf_input_memory_new(bytes, static_cast<gsf_off_t>(file.size()), FALSE)};
+  if (!input.object) throwFileFailure(path, kReasonDamaged);
   GObjectRef ole{gsf_infile_msole_new(GSF_INPUT(input.object), &error)};
   if (error) g_error_free(error);
-  if (!ole.object) throwFileFailure(path, "файл повреждён или не является книгой Excel");
+  if (!ole.object) throwFileFailure(path, kReasonNotWorkbook);
   GsfInfile* dir = GSF_INFILE(ole.object);
 
   GObjectRef stream{childNamed(dir, "Workbook")};
   if (!stream.object) {
     GObjectRef older{childNamed(dir, "Book")};
-    if (older.object) throwFileFailure(path, kOldFormat);
+    if (older.object) throwFileFailure(path, kReasonOldFormat);
     GObjectRef encrypted{childNamed(dir, "EncryptedPackage")};
-    if (encrypted.object) throwFileFailure(path, kEncrypted);
-    throwFileFailure(path, "файл не является книгой Excel");
+    if (encrypted.object) throwFileFailure(path, kReasonEncrypted);
+    throwFileFailure(path, kReasonNoWorkbookPart);
   }
   GsfInput* in = GSF_INPUT(stream.object);
   gsf_off_t size = gsf_input_size(in);
   // The stream is made of the file's own sectors, so it cannot be longer than the file.
-  if (size <= 0 || static_cast<uint64_t>(size) > fileSize) throwFileFailure(path, kDamaged);
+  if (size <= 0 || static_cast<uint64_t>(size) > file.size()) throwFileFailure(path, kReasonDamaged);
   std::string data(static_cast<size_t>(size), '\0');
   constexpr size_t kChunk = 1 << 16;
   for (size_t done = 0; done < data.size();) {
     size_t step = std::min(kChunk, data.size() - done);
-    if (!gsf_input_read(in, step, reinterpret_cast<guint8*>(&data[done]))) throwFileFailure(path, kDamaged);
+    if (!gsf_input_read(in, step, reinterpret_cast<guint8*>(&data[done])))
+      throwFileFailure(path, kReasonDamaged);
     done += step;
   }
 
-  try {
-    Globals globals = readGlobals(path, data);
-    if (globals.sheets.empty()) throwFileFailure(path, "в книге нет листов");
+  return data;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path, const std::atomic<bool>* cancel) {
+  ReadPoll poll(cancel);
+  std::string file;
+  {
+    ReadOnlyFile input(path);
+    if (!input.isOpen()) throwFileFailure(path, input.reason());
+    if (input.size() == 0) throwFileFailure(path, kReasonEmpty);
+    file = readOrFail<Damaged>(path, kReasonReadError, [&] { return std::string(input.size(), '\0'); });
+    for (size_t done = 0; done < file.size();) {
+      size_t step = std::min(ReadPoll::kPollBytes, file.size() - done);
+      if (!input.readAt(done, file.data() + done, step)) throwFileFailure(path, kReasonReadError);
+      done += step;
+      poll.work(step);
+    }
+  }
+  const auto* head = reinterpret_cast<const unsigned char*>(file.data());
+  if (file.size() >= 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) &&
+      head[3] == 0)
+    throwFileFailure(path, kReasonOldFormat);
+  std::string data = workbookStream(path, file);
+  file = std::string();
+
+  return readOrFail<Damaged>(path, kReasonDamaged, [&]() -> std::unique_ptr<Workbook> {
+    Globals globals = readGlobals(path, data, poll);
+    if (globals.sheets.empty()) throwFileFailure(path, kReasonNoSheets);
     size_t active = static_cast<size_t>(globals.activeTab) < globals.sheets.size() ? globals.activeTab : 0;
     const SheetInfo& sheet = globals.sheets[active];
-    if (sheet.kind == 2 || sheet.kind == 6) throwFileFailure(path, kNoCells);
+    if (sheet.kind == 2 || sheet.kind == 6) throwFileFailure(path, kReasonNoCells);
     SheetReader reader(globals);
-    return reader.read(path, data, sheet.offset, globals.shared);
-  } catch (const Damaged&) {
-    throwFileFailure(path, kDamaged);
-  } catch (const std::bad_alloc&) {
-    throwFileFailure(path, kDamaged);
-  }
+    return reader.read(path, data, sheet.offset, globals.shared, poll);
+  });
 }
 
 }  // namespace tarvelin

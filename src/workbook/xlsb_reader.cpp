@@ -1,17 +1,19 @@
 // Reader of binary workbooks (.xlsb): the record streams of the workbook, shared-string, style and sheet
 // parts of a zip package. Every record length and count is checked against the bytes that are really there.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/utf.h"
 #include "workbook/binary_values.h"
 #include "workbook/date_format.h"
+#include "workbook/read_poll.h"
+#include "workbook/reader_failure.h"
 #include "workbook/readers.h"
-#include "workbook/utf8.h"
 #include "workbook/zip_package.h"
 #include "workbook/zip_relationships.h"
 
@@ -22,11 +24,6 @@ namespace {
 // Sheet limits of the application; a cell beyond them is a damaged file.
 constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxColumns = 16384;
-// The offset of the 1904 date system from the 1900 one: dates are handed on as 1900-system serials.
-constexpr double kDate1904Offset = 1462;
-// The serial number of the last day the application shows as a date (9999-12-31); a date-styled number
-// outside 0 to that day is shown as no date and reads as a number.
-constexpr double kLastDateSerial = 2958465;
 
 // Byte offsets into a part are kept in 32 bits.
 static_assert(ZipPackage::kMaxPartBytes <= std::numeric_limits<uint32_t>::max());
@@ -79,8 +76,11 @@ struct Record {
 // each, the high bit telling that another byte follows.
 class RecordStream {
  public:
-  explicit RecordStream(std::string_view data, size_t begin = 0, size_t end = std::string_view::npos)
-      : data_(data.substr(0, std::min(end, data.size()))), pos_(begin) {}
+  explicit RecordStream(std::string_view data, size_t begin = 0, size_t end = std::string_view::npos,
+                        ReadPoll* poll = nullptr)
+      : data_(data.substr(0, std::min(end, data.size()))), pos_(begin), poll_(poll) {}
+  RecordStream(std::string_view data, ReadPoll& poll)
+      : RecordStream(data, 0, std::string_view::npos, &poll) {}
 
   bool next(Record& r) {
     if (pos_ >= data_.size()) return false;
@@ -90,6 +90,7 @@ class RecordStream {
     if (length > data_.size() - pos_) throw Damaged{};
     r.body = data_.substr(pos_, length);
     pos_ += length;
+    if (poll_) poll_->work(length + 2);
     return true;
   }
   size_t position() const { return pos_; }
@@ -108,6 +109,7 @@ class RecordStream {
 
   std::string_view data_;
   size_t pos_;
+  ReadPoll* poll_;
 };
 
 // Reads the fields of one record body; reading past its end is a damaged record.
@@ -117,22 +119,9 @@ class Fields {
 
   void skip(size_t n) { take(n); }
   uint8_t u8() { return static_cast<uint8_t>(*take(1)); }
-  uint16_t u16() {
-    auto p = reinterpret_cast<const unsigned char*>(take(2));
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-  }
-  uint32_t u32() {
-    auto p = reinterpret_cast<const unsigned char*>(take(4));
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  }
-  double f64() {
-    uint64_t low = u32();
-    uint64_t bits = low | (static_cast<uint64_t>(u32()) << 32);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-  }
+  uint16_t u16() { return le16(reinterpret_cast<const unsigned char*>(take(2))); }
+  uint32_t u32() { return le32(reinterpret_cast<const unsigned char*>(take(4))); }
+  double f64() { return leDouble(reinterpret_cast<const unsigned char*>(take(8))); }
   // XLWideString: a 32-bit count of UTF-16 code units, then the units. Returns the text in UTF-8.
   std::string wideString() {
     uint32_t count = u32();
@@ -155,21 +144,7 @@ class Fields {
   std::string utf8(uint32_t count) {
     // The count is checked against the record before anything is allocated.
     if (count > (body_.size() - pos_) / 2) throw Damaged{};
-    auto p = reinterpret_cast<const unsigned char*>(take(size_t{count} * 2));
-    std::string out;
-    out.reserve(count);
-    auto unit = [p](uint32_t i) { return static_cast<uint32_t>(p[2 * i] | (p[2 * i + 1] << 8)); };
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t c = unit(i);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        c = 0xFFFD;  // an unpaired surrogate
-      }
-      appendUtf8(out, c);
-    }
-    return out;
+    return utf16leToUtf8(reinterpret_cast<const unsigned char*>(take(size_t{count} * 2)), count);
   }
 
   std::string_view body_;
@@ -205,11 +180,11 @@ SheetEntry readSheetEntry(std::string_view body) {
   return sheet;
 }
 
-BookInfo parseBook(std::string_view data) {
+BookInfo parseBook(std::string_view data, ReadPoll& poll) {
   BookInfo book;
   uint32_t activeTab = 0;
   bool viewSeen = false;
-  RecordStream records(data);
+  RecordStream records(data, poll);
   Record r;
   while (records.next(r)) {
     Fields f(r.body);
@@ -228,7 +203,7 @@ BookInfo parseBook(std::string_view data) {
   // A tab beyond the sheet list falls back to the first sheet.
   if (activeTab >= book.sheetCount) activeTab = 0;
   size_t index = 0;
-  RecordStream again(data);
+  RecordStream again(data, poll);
   while (again.next(r)) {
     if (r.type == kBundleSh && index++ == activeTab) {
       book.active = readSheetEntry(r.body);
@@ -239,18 +214,17 @@ BookInfo parseBook(std::string_view data) {
 }
 
 // Whether each cell style (BrtXF of the cellXfs list) shows numbers as dates.
-std::vector<bool> parseDateStyles(std::string_view data) {
-  // Per format id: -1 no format of that id in the part, else whether its code is a date.
-  std::vector<int8_t> custom(size_t{1} << 16, -1);
-  std::vector<uint16_t> formatIds;
+std::vector<bool> parseDateStyles(std::string_view data, ReadPoll& poll) {
+  std::vector<std::pair<int, bool>> formats;
+  std::vector<int> formatIds;
   bool inCellXfs = false;
-  RecordStream records(data);
+  RecordStream records(data, poll);
   Record r;
   while (records.next(r)) {
     Fields f(r.body);
     if (r.type == kFmt) {
       uint16_t id = f.u16();
-      custom[id] = isDateFormatCode(f.wideString()) ? 1 : 0;
+      formats.emplace_back(id, isDateFormatCode(f.wideString()));
     } else if (r.type == kBeginCellXfs) {
       inCellXfs = true;
     } else if (r.type == kEndCellXfs) {
@@ -260,19 +234,15 @@ std::vector<bool> parseDateStyles(std::string_view data) {
       formatIds.push_back(f.u16());
     }
   }
-  std::vector<bool> dateStyles;
-  dateStyles.reserve(formatIds.size());
-  for (uint16_t id : formatIds)
-    dateStyles.push_back(custom[id] >= 0 ? custom[id] == 1 : isBuiltinDateFormat(id));
-  return dateStyles;
+  return dateStyleTable(formats, formatIds);
 }
 
 // The shared-string table, decoded on demand from the part's bytes.
 class SharedStrings {
  public:
   SharedStrings() = default;
-  explicit SharedStrings(std::string data) : data_(std::move(data)) {
-    RecordStream records(data_);
+  SharedStrings(std::string data, ReadPoll& poll) : data_(std::move(data)) {
+    RecordStream records(data_, poll);
     Record r;
     while (records.next(r)) {
       if (r.type != kSstItem) continue;
@@ -301,12 +271,13 @@ class SharedStrings {
 // value is decoded from its record on each call, so no text is held twice.
 class XlsbWorkbook : public Workbook {
  public:
-  XlsbWorkbook(std::string data, SharedStrings strings, std::vector<bool> dateStyles, bool date1904)
+  XlsbWorkbook(std::string data, SharedStrings strings, std::vector<bool> dateStyles, bool date1904,
+               ReadPoll& poll)
       : data_(std::move(data)),
         strings_(std::move(strings)),
         dateStyles_(std::move(dateStyles)),
         date1904_(date1904) {
-    indexRows();
+    indexRows(poll);
   }
 
   CellValue cell(int row, int column) const override {
@@ -362,8 +333,8 @@ class XlsbWorkbook : public Workbook {
     cells.resize(kept);
   }
 
-  void indexRows() {
-    RecordStream records(data_);
+  void indexRows(ReadPoll& poll) {
+    RecordStream records(data_, poll);
     Record r;
     bool inData = false;
     bool haveRow = false;
@@ -387,13 +358,13 @@ class XlsbWorkbook : public Workbook {
     std::stable_sort(rows_.begin(), rows_.end(),
                      [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
     // Every cell is checked now, so that a damaged one shows when the file is opened rather than midway.
-    for (const RowSpan& span : rows_) readRow(span, nullptr);
+    for (const RowSpan& span : rows_) readRow(span, nullptr, &poll);
   }
 
   // Locates the cell records of one row span (appending them to `out`), or only checks them when `out` is
   // null.
-  void readRow(const RowSpan& span, std::vector<CellRef>* out) const {
-    RecordStream records(data_, span.begin, span.end);
+  void readRow(const RowSpan& span, std::vector<CellRef>* out, ReadPoll* poll = nullptr) const {
+    RecordStream records(data_, span.begin, span.end, poll);
     Record r;
     int64_t lastColumn = -1;
     while (records.next(r)) {
@@ -413,10 +384,11 @@ class XlsbWorkbook : public Workbook {
     }
   }
 
+  // A real holding infinity or NaN (which the application never writes) is a damaged record, as in the other
+  // formats.
   CellValue number(double v, uint32_t style) const {
-    if (style < dateStyles_.size() && dateStyles_[style] && v >= 0 && v < kLastDateSerial + 1)
-      return CellValue::ofDate(date1904_ ? v + kDate1904Offset : v);
-    return CellValue::ofNumber(v);
+    if (!std::isfinite(v)) throw Damaged{};
+    return styledNumber(v, style < dateStyles_.size() && dateStyles_[style], date1904_);
   }
 
   // The value of a cell record whose column and style are read. The cached result of a formula reads like a
@@ -473,24 +445,16 @@ class XlsbWorkbook : public Workbook {
 // Runs one step on a part, turning its structural faults into the file failure that names the part.
 template <typename Step>
 auto inPart(const std::string& path, const std::string& part, Step step) {
-  try {
-    return step();
-  } catch (const Damaged&) {
-    throwFileFailure(path, damagedPart(part));
-  } catch (const std::bad_alloc&) {
-    throwFileFailure(path, damagedPart(part));
-  } catch (const std::length_error&) {
-    throwFileFailure(path, damagedPart(part));
-  }
+  return readOrFail<Damaged>(path, damagedPart(part), step);
 }
 
 }  // namespace
 
-std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path) {
-  ZipPackage package(path);
-  std::string document = package.officeDocument();
-  BookInfo book = inPart(path, document, [&] { return parseBook(package.read(document)); });
-  if (book.sheetCount == 0) throwFileFailure(path, "в книге нет листов");
+std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std::string& document) {
+  const std::string& path = package.path();
+  ReadPoll& poll = package.poll();
+  BookInfo book = inPart(path, document, [&] { return parseBook(package.read(document), poll); });
+  if (book.sheetCount == 0) throwFileFailure(path, kReasonNoSheets);
   const SheetEntry& active = book.active;
 
   const WorkbookParts parts = workbookParts(package, document, active.relId, active.name);
@@ -499,19 +463,19 @@ std::unique_ptr<Workbook> openXlsbWorkbook(const std::string& path) {
   const std::string& sharedPart = parts.sharedStrings;
   const std::string& stylesPart = parts.styles;
   if (relationshipTypeIs(sheetType, "chartsheet") || relationshipTypeIs(sheetType, "dialogsheet"))
-    throwFileFailure(path, "активный лист книги не является листом с ячейками");
+    throwFileFailure(path, kReasonNoCells);
 
   SharedStrings strings;
   if (!sharedPart.empty() && package.has(sharedPart))
-    strings = inPart(path, sharedPart, [&] { return SharedStrings(package.read(sharedPart)); });
+    strings = inPart(path, sharedPart, [&] { return SharedStrings(package.read(sharedPart), poll); });
   std::vector<bool> dateStyles;
   if (!stylesPart.empty() && package.has(stylesPart))
-    dateStyles = inPart(path, stylesPart, [&] { return parseDateStyles(package.read(stylesPart)); });
+    dateStyles = inPart(path, stylesPart, [&] { return parseDateStyles(package.read(stylesPart), poll); });
 
   std::string sheetData = package.read(sheetPart);
   return inPart(path, sheetPart, [&]() -> std::unique_ptr<Workbook> {
     return std::make_unique<XlsbWorkbook>(std::move(sheetData), std::move(strings), std::move(dateStyles),
-                                          book.date1904);
+                                          book.date1904, poll);
   });
 }
 

@@ -3,17 +3,20 @@
 // dates by number format). The sheet is parsed up to the end of the table; the rest only when asked for.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
-#include <orcus/sax_parser.hpp>
 #include <vector>
 
 #include "common/failure.h"
+#include "common/utf.h"
+#include "workbook/calendar.h"
 #include "workbook/date_format.h"
+#include "workbook/reader_failure.h"
 #include "workbook/readers.h"
-#include "workbook/utf8.h"
+#include "workbook/stored_cell.h"
+#include "workbook/xml_part.h"
 #include "workbook/zip_package.h"
 #include "workbook/zip_relationships.h"
 
@@ -24,38 +27,6 @@ namespace {
 // Sheet limits of the application; a reference beyond them is a damaged file.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-// The serial number of the last day the application shows as a date (9999-12-31), and the offset of the 1904
-// date system from the 1900 one.
-constexpr double kLastDateSerial = 2958465;
-constexpr double kDate1904Offset = 1462;
-
-std::string_view localName(std::string_view name) {
-  size_t colon = name.rfind(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-template <typename T>
-bool parseInt(std::string_view s, T& out) {
-  s = trim(s);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
-}
-
-bool parseDouble(std::string_view s, double& out) {
-  s = trim(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && !s.empty() && std::isfinite(out);
-}
-
 // Texts in the XML carry characters XML cannot hold as _xHHHH_ (UTF-16 code units); "_x005F_" escapes "_".
 std::string decodeEscapes(std::string s) {
   if (s.find("_x") == std::string::npos) return s;
@@ -76,65 +47,44 @@ std::string decodeEscapes(std::string s) {
   };
   std::string out;
   out.reserve(s.size());
+  Utf16Decoder decoder(out);
   for (size_t i = 0; i < s.size();) {
     uint32_t unit = 0;
     if (s[i] == '_' && i + 7 <= s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
         hexValue(std::string_view(s).substr(i + 2, 4), unit)) {
       i += 7;
-      uint32_t low = 0;
-      if (unit >= 0xD800 && unit < 0xDC00 && i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' &&
-          s[i + 6] == '_' && hexValue(std::string_view(s).substr(i + 2, 4), low) && low >= 0xDC00 &&
-          low < 0xE000) {
-        i += 7;
-        appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-      } else {
-        appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
-      }
+      decoder.unit(unit);
     } else {
+      decoder.flush();
       out.push_back(s[i++]);
     }
   }
+  decoder.flush();
   return out;
-}
-
-// Days from 1899-12-30 to a Gregorian date, as the 1900 date system numbers it (it counts 29 February 1900).
-std::optional<double> serial1900(int year, int month, int day) {
-  if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
-  int y = year - (month <= 2 ? 1 : 0);
-  int era = y / 400;
-  int yoe = y - era * 400;
-  int mp = (month + 9) % 12;
-  int doy = (153 * mp + 2) / 5 + day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  long days = static_cast<long>(era) * 146097 + doe - 719468 + 25569;
-  if (days < 61) --days;  // before 1900-03-01 the system is one day behind the calendar
-  return static_cast<double>(days);
 }
 
 // An ISO 8601 value of a "d" cell: yyyy-mm-dd, optionally Thh:mm[:ss[.fff]] and a zone (ignored).
 std::optional<double> isoDateSerial(std::string_view s) {
-  s = trim(s);
+  s = trimXmlSpace(s);
   int year = 0, month = 0, day = 0;
-  if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !parseInt(s.substr(0, 4), year) ||
-      !parseInt(s.substr(5, 2), month) || !parseInt(s.substr(8, 2), day))
+  if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !parseXmlInt(s.substr(0, 4), year) ||
+      !parseXmlInt(s.substr(5, 2), month) || !parseXmlInt(s.substr(8, 2), day))
     return std::nullopt;
-  auto date = serial1900(year, month, day);
+  auto date = dateSerial(year, month, day);
   if (!date) return std::nullopt;
   double fraction = 0;
   if (s.size() > 10) {
     if (s[10] != 'T' || s.size() < 16 || s[13] != ':') return std::nullopt;
     int hour = 0, minute = 0;
     double second = 0;
-    if (!parseInt(s.substr(11, 2), hour) || !parseInt(s.substr(14, 2), minute) || hour > 24 || minute > 59)
+    if (!parseXmlInt(s.substr(11, 2), hour) || !parseXmlInt(s.substr(14, 2), minute) || hour > 24 ||
+        minute > 59)
       return std::nullopt;
     size_t end = 16;
     if (s.size() > 16 && s[16] == ':') {
       end = 17;
       while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == '.')) ++end;
-      if (!parseDouble(s.substr(17, end - 17), second) || second >= 61) return std::nullopt;
+      if (!parseXmlDouble(s.substr(17, end - 17), second) || second >= 61) return std::nullopt;
     }
     std::string_view zone = s.substr(end);
     if (!zone.empty() && zone != "Z" && zone.front() != '+' && zone.front() != '-') return std::nullopt;
@@ -146,71 +96,22 @@ std::optional<double> isoDateSerial(std::string_view s) {
 // Thrown by the sheet handler where the table ends: rows below it are not needed for now.
 struct TableEnd {};
 
-// Adapts sax_parser's callbacks to local names and checks that the root element is closed (a truncated part
-// otherwise parses without complaint).
+// Parses a part piece by piece, cut where `depth` elements are open; broken XML and a root element left open
+// are the damaged part.
 template <typename Handler>
-class LocalNames {
- public:
-  explicit LocalNames(Handler& h) : h_(h) {}
-  void doctype(const orcus::sax::doctype_declaration&) {}
-  void start_declaration(std::string_view) { inDeclaration_ = true; }
-  void end_declaration(std::string_view) { inDeclaration_ = false; }
-  void start_element(const orcus::sax::parser_element& e) {
-    ++depth_;
-    h_.start(localName(e.name));
-  }
-  void end_element(const orcus::sax::parser_element& e) {
-    h_.end(localName(e.name));
-    if (--depth_ == 0) closed_ = true;
-  }
-  void characters(std::string_view v, bool) { h_.text(v); }
-  // Attributes come before the start of their element.
-  void attribute(const orcus::sax::parser_attribute& a) {
-    if (!inDeclaration_) h_.attribute(localName(a.name), !a.ns.empty(), a.value);
-  }
-  bool closed() const { return closed_; }
-
- private:
-  Handler& h_;
-  int depth_ = 0;
-  bool closed_ = false;
-  bool inDeclaration_ = false;
-};
-
-// orcus's parser trusts the length that a UTF-8 lead byte announces: on a broken sequence it steps over the
-// bytes that follow, at the end of the text past the buffer, and then reads on or fails its own assertion
-// (found by fuzzing). So a part must be well-formed UTF-8, as XML requires, before it is parsed. The blanks
-// after the text (XML allows them after the root element) and the zero bytes after them are a second guard.
-constexpr size_t kXmlBlankPadding = 8;
-constexpr size_t kXmlZeroPadding = 16;
-
-template <typename Handler>
-void parseXml(const std::string& path, const std::string& part, std::string& xml, Handler& handler) {
-  LocalNames<Handler> adapter(handler);
-  if (!isWellFormedUtf8(xml)) throwFileFailure(path, damagedPart(part));
-  size_t size = xml.size();
-  xml.append(kXmlBlankPadding, ' ');
-  xml.append(kXmlZeroPadding, '\0');
+void parsePart(const ZipPackage& package, const std::string& part, int depth, Handler& handler) {
+  ZipPartStream stream = package.open(part);
+  bool closed = false;
   try {
-    orcus::sax_parser<LocalNames<Handler>> parser(xml.data(), size + kXmlBlankPadding, adapter);
-    parser.parse();
+    closed = parseXmlPieces(stream, depth, handler);
   } catch (const FailureError&) {
-    xml.resize(size);
     throw;
+  } catch (const std::bad_alloc&) {
+    throwMemoryFailure();
   } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
-    xml.resize(size);
-    throwFileFailure(path, damagedPart(part));
-  } catch (...) {
-    xml.resize(size);
-    throw;
+    throwFileFailure(package.path(), damagedPart(part));
   }
-  xml.resize(size);
-  if (!adapter.closed()) throwFileFailure(path, damagedPart(part));
-}
-
-template <typename Handler>
-void parseXml(const std::string& path, const std::string& part, std::string&& xml, Handler& handler) {
-  parseXml(path, part, xml, handler);
+  if (!closed) throwFileFailure(package.path(), damagedPart(part));
 }
 
 struct SheetEntry {
@@ -241,7 +142,7 @@ class WorkbookPartHandler {
       sheets.push_back({pendingName_, pendingId_});
     else if (name == "workbookView" && !seenView_) {
       seenView_ = true;
-      if (!parseInt(pendingActive_, activeTab) || activeTab < 0) activeTab = 0;
+      if (!parseXmlInt(pendingActive_, activeTab) || activeTab < 0) activeTab = 0;
     } else if (name == "workbookPr")
       date1904 = pendingDate1904_;
     pendingName_.clear();
@@ -264,7 +165,7 @@ class WorkbookPartHandler {
 // Shared strings: the text runs of each item joined; phonetic runs (rPh) are not part of the value.
 class SharedStringsHandler {
  public:
-  std::vector<std::string> strings;
+  TextTable strings;
 
   void attribute(std::string_view, bool, std::string_view) {}
   void start(std::string_view name) {
@@ -279,7 +180,7 @@ class SharedStringsHandler {
   }
   void end(std::string_view name) {
     if (name == "si" && inItem_) {
-      strings.push_back(decodeEscapes(std::move(current_)));
+      strings.add(decodeEscapes(std::move(current_)));
       current_ = std::string();
       inItem_ = false;
     } else if (name == "rPh") {
@@ -302,7 +203,7 @@ class SharedStringsHandler {
 // Which cell formats (cellXfs, in order) show dates.
 class StylesHandler {
  public:
-  std::vector<std::pair<int, std::string>> formats;  // numFmtId -> formatCode
+  std::vector<std::pair<int, bool>> formats;  // numFmtId -> whether its formatCode shows dates
   std::vector<int> cellFormatIds;
 
   void attribute(std::string_view name, bool, std::string_view value) {
@@ -313,9 +214,9 @@ class StylesHandler {
   }
   void start(std::string_view name) {
     int id = 0;
-    bool hasId = parseInt(pendingId_, id);
+    bool hasId = parseXmlInt(pendingId_, id);
     if (name == "numFmt" && hasId)
-      formats.emplace_back(id, pendingCode_);
+      formats.emplace_back(id, isDateFormatCode(pendingCode_));
     else if (name == "cellXfs")
       inCellXfs_ = true;
     else if (name == "xf" && inCellXfs_)
@@ -333,13 +234,6 @@ class StylesHandler {
   bool inCellXfs_ = false;
 };
 
-struct StoredCell {
-  int32_t column;
-  CellValue::Type type;
-  double number;  // kNumber, kDate, kBool
-  uint32_t text;  // index into the texts of the sheet (kText, kError)
-};
-
 struct StoredRow {
   int32_t row;
   uint32_t first;
@@ -349,7 +243,7 @@ struct StoredRow {
 struct SheetContext {
   const std::string* path;
   const std::string* part;
-  const std::vector<std::string>* shared;
+  const TextTable* shared;
   const std::vector<bool>* dateStyles;
   bool date1904;
 };
@@ -357,7 +251,7 @@ struct SheetContext {
 struct SheetCells {
   std::vector<StoredRow> rows;
   std::vector<StoredCell> cells;
-  std::vector<std::string> texts;  // texts of this sheet's own cells; shared strings stay in the string table
+  TextTable texts;  // texts of this sheet's own cells; shared strings stay in the string table
 };
 
 class SheetHandler {
@@ -451,7 +345,7 @@ class SheetHandler {
   void startRow() {
     int row = nextRow_;
     if (!pendingRef_.empty()) {
-      if (!parseInt(std::string_view(pendingRef_), row) || row < 1 || row > kMaxRows) damaged();
+      if (!parseXmlInt(std::string_view(pendingRef_), row) || row < 1 || row > kMaxRows) damaged();
       --row;
     }
     if (row >= kMaxRows) damaged();
@@ -474,10 +368,10 @@ class SheetHandler {
     auto begin = out_.cells.begin() + current_.first;
     if (!cellsOrdered_)
       std::stable_sort(begin, out_.cells.end(),
-                       [](const StoredCell& a, const StoredCell& b) { return a.column < b.column; });
+                       [](const StoredCell& a, const StoredCell& b) { return a.position < b.position; });
     out_.rows.push_back(current_);
     if (stopAtTableEnd_ && rowsOrdered_) {
-      if (current_.row == expectedRow_ && begin->column != 0) stopAt(current_.row);
+      if (current_.row == expectedRow_ && begin->position != 0) stopAt(current_.row);
       expectedRow_ = current_.row + 1;
     }
   }
@@ -495,7 +389,7 @@ class SheetHandler {
       while (i < pendingRef_.size() && i < 3 && std::isalpha(static_cast<unsigned char>(pendingRef_[i])))
         column = column * 26 + (std::toupper(static_cast<unsigned char>(pendingRef_[i++])) - 'A' + 1);
       int refRow = 0;
-      if (i == 0 || column > kMaxColumns || !parseInt(std::string_view(pendingRef_).substr(i), refRow) ||
+      if (i == 0 || column > kMaxColumns || !parseXmlInt(std::string_view(pendingRef_).substr(i), refRow) ||
           refRow < 1 || refRow > kMaxRows)
         damaged();
       --column;
@@ -506,7 +400,7 @@ class SheetHandler {
     cellColumn_ = column;
     cellType_ = pendingType_;
     cellStyle_ = 0;
-    if (!pendingStyle_.empty() && !parseInt(std::string_view(pendingStyle_), cellStyle_)) damaged();
+    if (!pendingStyle_.empty() && !parseXmlInt(std::string_view(pendingStyle_), cellStyle_)) damaged();
     inCell_ = true;
     inValue_ = inInline_ = inInlineText_ = hasValue_ = hasInline_ = false;
     phonetic_ = 0;
@@ -516,19 +410,18 @@ class SheetHandler {
 
   void storeText(std::string text) {
     if (text.empty()) return;  // an empty text is an empty cell
-    out_.texts.push_back(std::move(text));
-    out_.cells.push_back(
-        {cellColumn_, CellValue::Type::kText, 0, static_cast<uint32_t>(out_.texts.size() - 1)});
+    out_.cells.push_back({column(), CellValue::Type::kText, 0, out_.texts.add(text)});
   }
 
   void storeNumber(double v) {
-    bool dateStyle = cellStyle_ >= 0 && static_cast<size_t>(cellStyle_) < cx_.dateStyles->size() &&
-                     (*cx_.dateStyles)[cellStyle_];
-    if (dateStyle && v >= 0 && v < kLastDateSerial + 1)
-      out_.cells.push_back(
-          {cellColumn_, CellValue::Type::kDate, v + (cx_.date1904 ? kDate1904Offset : 0), 0});
-    else
-      out_.cells.push_back({cellColumn_, CellValue::Type::kNumber, v, 0});
+    CellValue value = styledNumber(v, dateStyle(), cx_.date1904);
+    out_.cells.push_back({column(), value.type, value.number, 0});
+  }
+
+  uint32_t column() const { return static_cast<uint32_t>(cellColumn_); }
+  bool dateStyle() const {
+    return cellStyle_ >= 0 && static_cast<size_t>(cellStyle_) < cx_.dateStyles->size() &&
+           (*cx_.dateStyles)[cellStyle_];
   }
 
   void finishCell() {
@@ -543,39 +436,35 @@ class SheetHandler {
     }
     if (!hasValue_) return;  // no value: a blank cell, or a formula never calculated
     if (t.empty() || t == "n") {
-      if (trim(value_).empty()) return;
+      if (trimXmlSpace(value_).empty()) return;
       double v = 0;
-      if (!parseDouble(value_, v)) damaged();
+      if (!parseXmlDouble(value_, v)) damaged();
       storeNumber(v);
     } else if (t == "s") {
       uint32_t index = 0;
-      if (!parseInt(std::string_view(value_), index) || index >= cx_.shared->size()) damaged();
-      if ((*cx_.shared)[index].empty()) return;
-      out_.cells.push_back({cellColumn_, CellValue::Type::kText, 0, index | 0x80000000u});
+      if (!parseXmlInt(std::string_view(value_), index) || index >= cx_.shared->size()) damaged();
+      if (cx_.shared->at(index).empty()) return;
+      out_.cells.push_back({column(), CellValue::Type::kText, 0, index | StoredCell::kShared});
     } else if (t == "str") {
       storeText(decodeEscapes(std::move(value_)));
     } else if (t == "b") {
-      std::string_view v = trim(value_);
+      std::string_view v = trimXmlSpace(value_);
       if (v.empty()) return;
-      out_.cells.push_back({cellColumn_, CellValue::Type::kBool, v == "0" || v == "false" ? 0.0 : 1.0, 0});
+      out_.cells.push_back({column(), CellValue::Type::kBool, v == "0" || v == "false" ? 0.0 : 1.0, 0});
     } else if (t == "e") {
-      std::string v(trim(value_));
+      std::string v(trimXmlSpace(value_));
       if (v.empty()) return;
-      out_.texts.push_back(std::move(v));
-      out_.cells.push_back(
-          {cellColumn_, CellValue::Type::kError, 0, static_cast<uint32_t>(out_.texts.size() - 1)});
+      out_.cells.push_back({column(), CellValue::Type::kError, 0, out_.texts.add(v)});
     } else if (t == "d") {
-      if (trim(value_).empty()) return;
+      if (trimXmlSpace(value_).empty()) return;
       auto serial = isoDateSerial(value_);
       if (!serial) damaged();
       // The value is a point in time; a cell not formatted as a date shows it in the book's own date system.
-      bool dateStyle = cellStyle_ >= 0 && static_cast<size_t>(cellStyle_) < cx_.dateStyles->size() &&
-                       (*cx_.dateStyles)[cellStyle_];
-      if (dateStyle)
-        out_.cells.push_back({cellColumn_, CellValue::Type::kDate, *serial, 0});
+      if (dateStyle())
+        out_.cells.push_back({column(), CellValue::Type::kDate, *serial, 0});
       else
         out_.cells.push_back(
-            {cellColumn_, CellValue::Type::kNumber, *serial - (cx_.date1904 ? kDate1904Offset : 0), 0});
+            {column(), CellValue::Type::kNumber, *serial - (cx_.date1904 ? kDate1904Offset : 0), 0});
     } else {
       damaged();
     }
@@ -602,11 +491,11 @@ class SheetHandler {
 
 class XlsxWorkbook : public Workbook {
  public:
-  XlsxWorkbook(std::string path, std::string part, std::string xml, std::vector<std::string> shared,
+  XlsxWorkbook(std::shared_ptr<const ZipPackage> package, std::string part, TextTable shared,
                std::vector<bool> dateStyles, bool date1904)
-      : path_(std::move(path)),
+      : package_(std::move(package)),
+        path_(package_->path()),
         part_(std::move(part)),
-        xml_(std::move(xml)),
         shared_(std::move(shared)),
         dateStyles_(std::move(dateStyles)),
         date1904_(date1904) {
@@ -620,40 +509,39 @@ class XlsxWorkbook : public Workbook {
                               [](const StoredRow& a, int b) { return a.row < b; });
     if (r == cells_.rows.end() || r->row != row) return CellValue::empty();
     auto first = cells_.cells.begin() + r->first, last = first + r->count;
-    auto c = std::lower_bound(first, last, column, [](const StoredCell& a, int b) { return a.column < b; });
-    if (c == last || c->column != column) return CellValue::empty();
-    const bool textual = c->type == CellValue::Type::kText || c->type == CellValue::Type::kError;
-    return CellValue::of(c->type, c->number, textual ? textOf(c->text) : std::string());
+    auto c = std::lower_bound(first, last, static_cast<uint32_t>(column),
+                              [](const StoredCell& a, uint32_t b) { return a.position < b; });
+    if (c == last || c->position != static_cast<uint32_t>(column)) return CellValue::empty();
+    return storedValue(*c, cells_.texts, shared_);
   }
 
-  // Parses the sheet, up to the table's end when `stop`; otherwise whole, once.
+  // Parses the sheet, up to the table's end when `stop` (so that the rest is never inflated); otherwise
+  // whole, once.
   void parse(bool stop) const {
     cells_ = SheetCells();
     SheetContext context{&path_, &part_, &shared_, &dateStyles_, date1904_};
     SheetHandler handler(context, cells_, stop);
     tableEnd_ = -1;
     try {
-      parseXml(path_, part_, xml_, handler);
+      parsePart(*package_, part_, kSheetCutDepth, handler);
     } catch (const TableEnd&) {
       tableEnd_ = handler.tableEndRow();
     }
     handler.finish();
-    if (tableEnd_ < 0) xml_ = std::string();  // everything is read
     if (handler.rootName() != "worksheet" && handler.rootName() != "macrosheet") {
       if (handler.rootName() == "chartsheet" || handler.rootName() == "dialogsheet")
-        throwFileFailure(path_, "активный лист книги не является листом с ячейками");
+        throwFileFailure(path_, kReasonNoCells);
       throwFileFailure(path_, damagedPart(part_));
     }
   }
 
  private:
-  const std::string& textOf(uint32_t index) const {
-    return (index & 0x80000000u) ? shared_[index & 0x7FFFFFFFu] : cells_.texts[index];
-  }
+  // Sheets are cut into pieces between the rows of their sheetData.
+  static constexpr int kSheetCutDepth = 2;
 
+  std::shared_ptr<const ZipPackage> package_;
   std::string path_, part_;
-  mutable std::string xml_;
-  std::vector<std::string> shared_;
+  TextTable shared_;
   std::vector<bool> dateStyles_;
   bool date1904_;
   mutable SheetCells cells_;
@@ -662,16 +550,14 @@ class XlsxWorkbook : public Workbook {
 
 }  // namespace
 
-std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
-  ZipPackage package(path);
-  std::string document = package.officeDocument();
-  std::string lower = document;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".bin") == 0) return openXlsbWorkbook(path);
-
+std::unique_ptr<Workbook> openXlsxWorkbook(std::shared_ptr<const ZipPackage> packageRef,
+                                           const std::string& document) {
+  const ZipPackage& package = *packageRef;
+  const std::string& path = package.path();
+  // The workbook and style parts are cut between the items of their lists, shared strings between items.
   WorkbookPartHandler book;
-  parseXml(path, document, package.read(document), book);
-  if (book.sheets.empty()) throwFileFailure(path, "в книге нет листов");
+  parsePart(package, document, 2, book);
+  if (book.sheets.empty()) throwFileFailure(path, kReasonNoSheets);
   const SheetEntry& active =
       book.sheets[static_cast<size_t>(book.activeTab) < book.sheets.size() ? book.activeTab : 0];
 
@@ -681,22 +567,16 @@ std::unique_ptr<Workbook> openZipWorkbook(const std::string& path) {
   const std::string& stylesPart = parts.styles;
 
   SharedStringsHandler strings;
-  if (!sharedPart.empty() && package.has(sharedPart))
-    parseXml(path, sharedPart, package.read(sharedPart), strings);
+  if (!sharedPart.empty() && package.has(sharedPart)) parsePart(package, sharedPart, 1, strings);
 
   std::vector<bool> dateStyles;
   if (!stylesPart.empty() && package.has(stylesPart)) {
     StylesHandler styles;
-    parseXml(path, stylesPart, package.read(stylesPart), styles);
-    for (int id : styles.cellFormatIds) {
-      auto custom = std::find_if(styles.formats.begin(), styles.formats.end(),
-                                 [id](const auto& f) { return f.first == id; });
-      dateStyles.push_back(custom != styles.formats.end() ? isDateFormatCode(custom->second)
-                                                          : isBuiltinDateFormat(id));
-    }
+    parsePart(package, stylesPart, 2, styles);
+    dateStyles = dateStyleTable(styles.formats, styles.cellFormatIds);
   }
 
-  return std::make_unique<XlsxWorkbook>(path, sheetPart, package.read(sheetPart), std::move(strings.strings),
+  return std::make_unique<XlsxWorkbook>(std::move(packageRef), sheetPart, std::move(strings.strings),
                                         std::move(dateStyles), book.date1904);
 }
 

@@ -5,9 +5,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
-#include <orcus/sax_parser.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <unordered_map>
@@ -15,22 +15,15 @@
 
 #include "common/failure.h"
 #include "common/read_only_file.h"
-#include "workbook/readers.h"
+#include "workbook/binary_values.h"
+#include "workbook/read_poll.h"
+#include "workbook/reader_failure.h"
+#include "workbook/xml_part.h"
 #include "workbook/zip_relationships.h"
 
 namespace tarvelin {
 
 namespace {
-
-constexpr const char* kNotZip = "файл повреждён или не является книгой Excel";
-
-uint16_t le16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
@@ -79,28 +72,24 @@ class RelsHandler {
     size_t slash = sourcePart.rfind('/');
     base_ = slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1);
   }
-  void doctype(const orcus::sax::doctype_declaration&) {}
-  void start_declaration(std::string_view) {}
-  void end_declaration(std::string_view) {}
-  void characters(std::string_view, bool) {}
-  // sax_parser reports an element's attributes before the element itself.
-  void attribute(const orcus::sax::parser_attribute& a) {
-    if (a.name == "Id")
-      pending_.id = a.value;
-    else if (a.name == "Type")
-      pending_.type = a.value;
-    else if (a.name == "Target")
-      pending_.target = a.value;
-    else if (a.name == "TargetMode")
-      pendingExternal_ = a.value == "External";
+  void attribute(std::string_view name, bool, std::string_view value) {
+    if (name == "Id")
+      pending_.id = value;
+    else if (name == "Type")
+      pending_.type = value;
+    else if (name == "Target")
+      pending_.target = value;
+    else if (name == "TargetMode")
+      pendingExternal_ = value == "External";
   }
-  void start_element(const orcus::sax::parser_element& e) {
-    if (e.name == "Relationship" && !pendingExternal_ && !pending_.target.empty())
+  void start(std::string_view name) {
+    if (name == "Relationship" && !pendingExternal_ && !pending_.target.empty())
       rels_.push_back(resolve(std::move(pending_)));
     pending_ = ZipRelationship();
     pendingExternal_ = false;
   }
-  void end_element(const orcus::sax::parser_element&) {}
+  void end(std::string_view) {}
+  void text(std::string_view) {}
   std::vector<ZipRelationship> take() { return std::move(rels_); }
 
  private:
@@ -151,35 +140,10 @@ class RelsHandler {
 
 }  // namespace
 
-std::vector<ZipRelationship> parseZipRelationships(std::string_view xml, const std::string& sourcePart) {
-  if (!isWellFormedUtf8(xml)) throw orcus::sax::malformed_xml_error("not UTF-8", 0);
+std::vector<ZipRelationship> parseZipRelationships(std::string xml, const std::string& sourcePart) {
   RelsHandler handler(sourcePart);
-  // Blanks after the text (allowed after the root element) and zero bytes after them keep orcus's parser
-  // inside the buffer where it steps past the end of a text cut in a UTF-8 sequence (found by fuzzing).
-  std::string padded(xml);
-  padded.append(8, ' ');
-  padded.append(16, '\0');
-  orcus::sax_parser<RelsHandler> parser(padded.data(), xml.size() + 8, handler);
-  parser.parse();
+  parseXmlText(xml, handler);
   return handler.take();
-}
-
-bool isWellFormedUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (length == 0 || n - i < length) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
 }
 
 std::string relationshipsPartOf(const std::string& part) {
@@ -203,6 +167,7 @@ struct ZipPackage::Impl {
   std::vector<Entry> entries;
   std::unordered_map<std::string, size_t> byName;       // first entry of each name
   std::unordered_map<std::string, size_t> byLowerName;  // part names compare without case
+  mutable ReadPoll poll;
 
   ~Impl() {
     archive.reset();  // orcus reads through the stream until it is gone
@@ -249,7 +214,20 @@ struct ZipPackage::Impl {
       byLowerName.emplace(lowerAscii(entry.name), entries.size());
       entries.push_back(std::move(entry));
     }
-    return !entries.empty();
+    return !entries.empty() && !entriesOverlap();
+  }
+
+  // Whether the data of two entries overlap, as only a package forged to inflate the same bytes again and
+  // again (a zip bomb) has them.
+  bool entriesOverlap() const {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;  // local header to the least end of its data
+    spans.reserve(entries.size());
+    for (const Entry& e : entries)
+      spans.emplace_back(e.localOffset, e.localOffset + 30 + e.name.size() + e.compressedSize);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      if (spans[i].first < spans[i - 1].second) return true;
+    return false;
   }
 
   const Entry* find(std::string_view part) const {
@@ -260,78 +238,157 @@ struct ZipPackage::Impl {
   }
 };
 
-ZipPackage::ZipPackage(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
+ZipPackage::ZipPackage(const std::string& path, const std::atomic<bool>* cancel)
+    : path_(path), impl_(std::make_unique<Impl>()) {
+  impl_->poll = ReadPoll(cancel);
   impl_->file = std::make_unique<ReadOnlyFile>(path);
   if (!impl_->file->isOpen()) throwFileFailure(path, impl_->file->reason());
-  if (impl_->file->size() == 0) throwFileFailure(path, "файл пуст");
+  if (impl_->file->size() == 0) throwFileFailure(path, kReasonEmpty);
   impl_->fileSize = static_cast<size_t>(impl_->file->size());
   impl_->stream = std::make_unique<FileStream>(*impl_->file);
-  try {
-    if (!impl_->indexCentralDirectory()) throwFileFailure(path, kNotZip);
+  readOrFail<orcus::zip_error>(path, kReasonNotWorkbook, [&] {
+    if (!impl_->indexCentralDirectory()) throwFileFailure(path, kReasonNotWorkbook);
     impl_->archive = std::make_unique<orcus::zip_archive>(impl_->stream.get());
     impl_->archive->load();
-  } catch (const orcus::zip_error&) {
-    throwFileFailure(path, kNotZip);
-  } catch (const std::bad_alloc&) {
-    throwFileFailure(path, kNotZip);
-  } catch (const std::length_error&) {
-    throwFileFailure(path, kNotZip);
-  }
+  });
 }
 
 ZipPackage::~ZipPackage() = default;
+
+ReadPoll& ZipPackage::poll() const {
+  return impl_->poll;
+}
 
 bool ZipPackage::has(const std::string& part) const {
   return impl_->find(part) != nullptr;
 }
 
-std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
+struct ZipPartStream::State {
+  const ZipPackage::Impl* package = nullptr;
+  const Entry* entry = nullptr;
+  std::string path;
+  std::string damaged;
+  uint64_t dataStart = 0;
+  uint64_t consumed = 0;  // compressed bytes taken from the file
+  uint64_t produced = 0;  // part bytes given out
+  uLong crc = crc32(0L, Z_NULL, 0);
+  bool inflating = false;
+  bool streamEnd = false;
+  z_stream z{};
+  std::vector<unsigned char> input;
+
+  ~State() {
+    if (inflating) inflateEnd(&z);
+  }
+  [[noreturn]] void fail() const { throwFileFailure(path, damaged); }
+  size_t inflateStep(unsigned char* out, size_t n);
+};
+
+ZipPartStream::ZipPartStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipPartStream::~ZipPartStream() = default;
+ZipPartStream::ZipPartStream(ZipPartStream&&) noexcept = default;
+
+const std::string& ZipPartStream::part() const {
+  return state_->entry->name;
+}
+uint64_t ZipPartStream::size() const {
+  return state_->entry->size;
+}
+
+// One inflate step into out[0, n), taking more compressed bytes from the file when they are used up. Returns
+// the bytes given; sets `streamEnd` at the end of the deflate stream.
+size_t ZipPartStream::State::inflateStep(unsigned char* out, size_t n) {
+  constexpr size_t kInputChunk = size_t{1} << 16;
+  if (z.avail_in == 0 && consumed < entry->compressedSize) {
+    size_t step = static_cast<size_t>(std::min<uint64_t>(kInputChunk, entry->compressedSize - consumed));
+    readOrFail<orcus::zip_error>(path, damaged,
+                                 [&] { package->stream->readAt(dataStart + consumed, input.data(), step); });
+    consumed += step;
+    z.next_in = input.data();
+    z.avail_in = static_cast<uInt>(step);
+  }
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(std::min<size_t>(n, size_t{1} << 30));
+  const uInt before = z.avail_out;
+  int status = inflate(&z, Z_NO_FLUSH);
+  if (status == Z_MEM_ERROR) throw std::bad_alloc();
+  if (status == Z_STREAM_END)
+    streamEnd = true;
+  else if (status != Z_OK)
+    fail();  // broken data, or compressed data used up before the stream's end
+  return before - z.avail_out;
+}
+
+size_t ZipPartStream::read(char* out, size_t capacity) {
+  State& st = *state_;
+  const Entry& entry = *st.entry;
+  const uint64_t left = entry.size - st.produced;
+  if (left == 0 || capacity == 0) return 0;
+  size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, left));
+  size_t given = 0;
+  auto* bytes = reinterpret_cast<unsigned char*>(out);
+  if (entry.method == 0) {
+    readOrFail<orcus::zip_error>(
+        st.path, st.damaged, [&] { st.package->stream->readAt(st.dataStart + st.produced, bytes, want); });
+    given = want;
+  } else {
+    // The declared size bounds what the part may give, so that a forged size cannot make it grow.
+    while (given < want && !st.streamEnd) given += st.inflateStep(bytes + given, want - given);
+    if (given == 0) st.fail();  // the stream ended short of the declared size
+  }
+  st.crc = crc32_z(st.crc, bytes, given);
+  st.produced += given;
+  st.package->poll.work(given);
+  if (st.produced == entry.size) {
+    // The whole part: the deflate stream must end here, and the checksum must be the stored one.
+    unsigned char extra;
+    while (entry.method == 8 && !st.streamEnd)
+      if (st.inflateStep(&extra, 1) != 0) st.fail();
+    if (st.crc != entry.crc) st.fail();
+  }
+  return given;
+}
+
+ZipPartStream ZipPackage::open(const std::string& part, size_t maxBytes) const {
   const Entry* entry = impl_->find(part);
-  if (!entry) throwFileFailure(path_, "в книге нет части «" + part + "»");
-  std::string damaged = "часть «" + entry->name + "» повреждена";
-  if (entry->size > maxBytes) throwFileFailure(path_, "часть «" + entry->name + "» слишком велика");
+  if (!entry) throwFileFailure(path_, missingPart(part));
+  auto state = std::make_unique<ZipPartStream::State>();
+  state->package = impl_.get();
+  state->entry = entry;
+  state->path = path_;
+  state->damaged = damagedPart(entry->name);
+  if (entry->size > maxBytes) throwFileFailure(path_, partTooLarge(entry->name));
   // Deflate expands at most about 1032 : 1; a larger claim is a forged size.
   bool sizesPlausible = entry->compressedSize <= impl_->fileSize &&
                         ((entry->method == 0 && entry->compressedSize == entry->size) ||
                          (entry->method == 8 && entry->size <= entry->compressedSize * 1032 + 64));
-  if (!sizesPlausible) throwFileFailure(path_, damaged);
-  std::vector<unsigned char> buf;
-  try {
-    unsigned char local[30];
-    if (entry->localOffset > impl_->fileSize || impl_->fileSize - entry->localOffset < 30)
-      throwFileFailure(path_, damaged);
-    impl_->stream->readAt(entry->localOffset, local, sizeof local);
-    uint64_t dataStart = entry->localOffset + 30 + le16(local + 26) + le16(local + 28);
-    if (le32(local) != 0x04034b50 || dataStart > impl_->fileSize ||
-        impl_->fileSize - dataStart < entry->compressedSize)
-      throwFileFailure(path_, damaged);
-    if (entry->size == 0) return {};
-    if (!impl_->archive->read_file_entry(entry->name, buf)) throwFileFailure(path_, damaged);
-  } catch (const orcus::zip_error&) {
-    throwFileFailure(path_, damaged);
-  } catch (const std::bad_alloc&) {
-    throwFileFailure(path_, damaged);
-  } catch (const std::length_error&) {
-    throwFileFailure(path_, damaged);
+  if (!sizesPlausible) state->fail();
+  unsigned char local[30];
+  if (entry->localOffset > impl_->fileSize || impl_->fileSize - entry->localOffset < 30) state->fail();
+  readOrFail<orcus::zip_error>(path_, state->damaged,
+                               [&] { impl_->stream->readAt(entry->localOffset, local, sizeof local); });
+  state->dataStart = entry->localOffset + 30 + le16(local + 26) + le16(local + 28);
+  if (le32(local) != 0x04034b50 || state->dataStart > impl_->fileSize ||
+      impl_->fileSize - state->dataStart < entry->compressedSize)
+    state->fail();
+  if (entry->method == 8 && entry->size > 0) {
+    if (inflateInit2(&state->z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    state->inflating = true;
+    state->input.resize(static_cast<size_t>(std::min<uint64_t>(entry->compressedSize, 1 << 16)));
   }
-  if (buf.size() < entry->size) throwFileFailure(path_, damaged);
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32_z(crc, buf.data(), static_cast<z_size_t>(entry->size));
-  if (crc != entry->crc) throwFileFailure(path_, damaged);
-  return std::string(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(entry->size));
+  if (entry->size == 0 && entry->crc != 0) state->fail();
+  return ZipPartStream(std::move(state));
 }
 
-std::map<std::string, std::string> ZipPackage::relationships(const std::string& part) const {
-  std::map<std::string, std::string> out;
-  std::string relsPart = relationshipsPartOf(part);
-  if (!has(relsPart)) return out;
-  std::string xml = read(relsPart);
-  try {
-    for (auto& r : parseZipRelationships(xml, part)) out.emplace(r.id, r.target);
-  } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
-    throwFileFailure(path_, "часть «" + relsPart + "» повреждена");
-  }
-  return out;
+std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
+  ZipPartStream stream = open(part, maxBytes);
+  // Room for the padding of the XML parser, so that parsing the text needs no second copy of it.
+  std::string bytes;
+  bytes.resize(static_cast<size_t>(stream.size()) + kXmlPadding);
+  size_t done = 0;
+  while (size_t got = stream.read(bytes.data() + done, bytes.size() - done)) done += got;
+  bytes.resize(done);
+  return bytes;
 }
 
 std::string ZipPackage::officeDocument() const {
@@ -341,13 +398,13 @@ std::string ZipPackage::officeDocument() const {
       for (auto& r : parseZipRelationships(xml, ""))
         if (relationshipTypeIs(r.type, "officeDocument") && has(r.target)) return impl_->find(r.target)->name;
     } catch (const std::exception&) {
-      throwFileFailure(path_, "часть «_rels/.rels» повреждена");
+      throwFileFailure(path_, damagedPart("_rels/.rels"));
     }
   }
   // Packages written without a root relationship still open when the usual part is there.
   for (const char* usual : {"xl/workbook.xml", "xl/workbook.bin"})
     if (has(usual)) return impl_->find(usual)->name;
-  throwFileFailure(path_, "файл не является книгой Excel");
+  throwFileFailure(path_, kReasonNoWorkbookPart);
 }
 
 WorkbookParts workbookParts(const ZipPackage& package, const std::string& document,
@@ -373,7 +430,7 @@ WorkbookParts workbookParts(const ZipPackage& package, const std::string& docume
       parts.sharedStrings = r.target;
     if (relationshipTypeIs(r.type, "styles") && parts.styles.empty()) parts.styles = r.target;
   }
-  if (parts.sheet.empty()) throwFileFailure(package.path(), "в книге не найден лист «" + sheetName + "»");
+  if (parts.sheet.empty()) throwFileFailure(package.path(), missingSheet(sheetName));
   return parts;
 }
 

@@ -1,9 +1,12 @@
 // A zip package (.xlsx, .xlsm, .xlsb) opened read-only: its parts and relationships, with bounded reads.
 #pragma once
 
-#include <map>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "workbook/read_poll.h"
 
 namespace tarvelin {
 
@@ -17,6 +20,25 @@ struct WorkbookParts {
 
 class ZipPackage;
 
+// The bytes of one part of a zip package, inflated piece by piece as they are read. Damaged data (a broken
+// deflate stream, a size other than the declared one, a wrong checksum once the part is read to its end) ends
+// in the file failure naming the part.
+class ZipPartStream {
+ public:
+  ~ZipPartStream();
+  ZipPartStream(ZipPartStream&&) noexcept;
+  // Up to `capacity` next bytes of the part into `out`; 0 at its end.
+  size_t read(char* out, size_t capacity);
+  const std::string& part() const;  // the name as the package spells it
+  uint64_t size() const;            // as declared
+
+ private:
+  friend class ZipPackage;
+  struct State;
+  explicit ZipPartStream(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
 // Reads the relationships of the workbook part `document` and finds the sheet of relationship `sheetRelId`
 // and the shared strings and styles. Throws the file failure for a damaged relationships part, and for a
 // sheet (named `sheetName` in the message) that the relationships do not name.
@@ -28,22 +50,26 @@ class ZipPackage {
   // Largest decompressed part we read; larger parts are a damaged or hostile file.
   static constexpr size_t kMaxPartBytes = size_t{1} << 30;
 
-  // Throws FailureError (kFile) naming the file when it is no readable zip package.
-  explicit ZipPackage(const std::string& path);
+  // Throws FailureError (kFile) naming the file when it is no readable zip package. Reading its parts polls
+  // the cancel flag, if one is given.
+  explicit ZipPackage(const std::string& path, const std::atomic<bool>* cancel = nullptr);
   ~ZipPackage();
 
   bool has(const std::string& part) const;
-  // The part's bytes; throws FailureError (kFile) when it is missing, damaged or larger than maxBytes.
+  // The part's bytes, read piece by piece; throws FailureError (kFile) when it is missing, damaged or
+  // larger than maxBytes.
+  ZipPartStream open(const std::string& part, size_t maxBytes = kMaxPartBytes) const;
+  // The part's bytes whole, with room reserved for the XML parser's padding.
   std::string read(const std::string& part, size_t maxBytes = kMaxPartBytes) const;
-  // Relationship id -> target part name of `part` (read from its _rels part), targets resolved against the
-  // part's folder, or from the package root when absolute. Empty when the part has no relationships.
-  std::map<std::string, std::string> relationships(const std::string& part) const;
   // The target of the office-document relationship of the package ("xl/workbook.xml", "xl/workbook.bin").
   std::string officeDocument() const;
 
   const std::string& path() const { return path_; }
+  // The cancel flag's poll, shared by everything that reads the package.
+  ReadPoll& poll() const;
 
  private:
+  friend class ZipPartStream;
   struct Impl;
   std::string path_;
   std::unique_ptr<Impl> impl_;

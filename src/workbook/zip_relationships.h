@@ -14,13 +14,9 @@ struct ZipRelationship {
 };
 
 // Parses the relationships of `sourcePart` (the part the _rels file belongs to; "" for the package itself)
-// from the XML text of its _rels part. External targets are left out. Throws orcus::parse_error (or
-// std::invalid_argument from a bad character reference) on broken XML.
-std::vector<ZipRelationship> parseZipRelationships(std::string_view xml, const std::string& sourcePart);
-
-// Whether a text is well-formed UTF-8; orcus's parser must only see such texts (it steps past the end of a
-// text cut inside a UTF-8 sequence).
-bool isWellFormedUtf8(std::string_view text);
+// from the XML text of its _rels part. External targets are left out. Throws a std::exception (orcus's parse
+// errors, MalformedXml) on broken XML.
+std::vector<ZipRelationship> parseZipRelationships(std::string xml, const std::string& sourcePart);
 
 // The name of the _rels part of `part` ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels").
 std::string relationshipsPartOf(const std::string& part);

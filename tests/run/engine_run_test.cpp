@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -120,6 +121,21 @@ class BrokenBook : public Workbook {
     return column < 2 ? CellValue::ofNumber(100.0 + column) : CellValue::empty();
   }
 };
+
+TEST(EngineRun, CancelWhileTheFileIsReadEndsAsCancelled) {
+  std::string path = ::testing::TempDir() + "engine_run_cancel_open.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int r = 0; r < 1000000; ++r) out << "100,220,330\n";
+  }
+  LineList lines;
+  std::atomic<bool> cancel{true};
+  CancelAfter sink(cancel, 1 << 30);
+  RunOutcome outcome = runCheckFile(path, RunSettings{}, lines, sink, cancel);
+  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kCancelled);
+  EXPECT_EQ(outcome.rowsCompleted, 0);
+  EXPECT_TRUE(lines.lines().empty());
+}
 
 TEST(EngineRun, AnUnexpectedReaderFailureEndsTheRunAsAFailure) {
   LineList lines;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "common/failure.h"
@@ -212,6 +213,18 @@ TEST(XlsReader, BadBooksFailWithAClearFileFailure) {
   expectFileFailure(
       writeBook("badsst.xls", workbookStream("", {{0, biffRecord(0x00FD, cellHead(0, 0, 0) + u32(0))}})),
       "файл повреждён");
+
+  // Numbers that are no finite value, in every record that carries a number.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string nonFinite[] = {
+      number(0, 0, inf),
+      number(0, 0, std::numeric_limits<double>::quiet_NaN()),
+      biffRecord(0x027E, cellHead(0, 0, 0) + u32(0x7FF00000u)),  // RK of +inf
+      biffRecord(0x00BD, u16(0) + u16(0) + u16(0) + u32(0xFFF00000u) + u16(0)),
+      formula(0, 0, f64(-inf)),
+  };
+  for (const auto& records : nonFinite)
+    expectFileFailure(writeBook("nonfinite.xls", workbookStream("", {{0, records}})), "файл повреждён");
 
   // A compound file cut short: libgsf notices, and prints nothing.
   std::ifstream in(std::string(TARVELIN_FIXTURES) + "/xls_bool_error_blank_sst.xls", std::ios::binary);

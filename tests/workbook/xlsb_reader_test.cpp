@@ -11,7 +11,7 @@
 #include "common/failure.h"
 #include "run/row_reader.h"
 #include "support/stored_zip.h"
-#include "workbook/readers.h"
+#include "workbook/reader_failure.h"
 
 namespace tarvelin {
 namespace {
@@ -276,6 +276,17 @@ TEST(XlsbReader, DamagedFilesGiveFileFailures) {
        "часть «xl/worksheets/sheet1.bin» повреждена"},
       {"text_count_past_record",
        {kOneSheetBook, sheetOf(cellPrefix + rec(6, u32(0) + u32(0) + u32(0xFFFFFFFF) + "a\0"))},
+       "часть «xl/worksheets/sheet1.bin» повреждена"},
+      {"real_infinite",
+       {kOneSheetBook,
+        sheetOf(cellPrefix + rec(5, u32(0) + u32(0) + std::string("\0\0\0\0\0\0\xF0\x7F", 8)))},
+       "часть «xl/worksheets/sheet1.bin» повреждена"},
+      {"formula_nan",
+       {kOneSheetBook, sheetOf(cellPrefix + rec(9, u32(0) + u32(0) + std::string("\0\0\0\0\0\0\xF8\x7F", 8) +
+                                                       std::string(2, '\0')))},
+       "часть «xl/worksheets/sheet1.bin» повреждена"},
+      {"rk_infinite",
+       {kOneSheetBook, sheetOf(cellPrefix + rec(13, u32(0) + u32(0x7FF00000u)))},
        "часть «xl/worksheets/sheet1.bin» повреждена"},
       {"shared_string_out_of_range",
        {kOneSheetBook, sheetOf(cellPrefix + isstCell(1)), "worksheet",
