@@ -18,6 +18,7 @@ namespace {
 constexpr uint64_t kMemoryReserve = uint64_t{64} << 20;
 // Merges at least this long run on several threads; shorter ones cost less than starting threads.
 constexpr int64_t kParallelMerge = int64_t{1} << 17;
+static_assert(int64_t{1} << kParallelRowValues == 2 * kParallelMerge, "rows ordered on threads start here");
 // Output entries per chunk of a parallel merge or inversion: a few milliseconds of work.
 constexpr int64_t kMergeChunk = int64_t{1} << 18;
 
@@ -89,7 +90,11 @@ uint64_t ConnectionValues::bytesFor(int n) {
 }
 
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
-  const int n = static_cast<int>(row.size());
+  reserve(static_cast<int>(row.size()), poll.threads());
+  build(row, poll);
+}
+
+void ConnectionValues::reserve(int n, int threads) {
   if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
@@ -99,16 +104,25 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
   if (available != 0 && bytes + kMemoryReserve > available)
     throw FailureError(makeFailure(FailureKind::kMemory));
   // Parallel merges read from a copy of the shorter list: half a table more, when that fits too.
-  const bool parallel = poll.threads() > 1 && entries >= 2 * kParallelMerge &&
+  const bool parallel = threads > 1 && n >= kParallelRowValues &&
                         (available == 0 || bytes + bytes / 2 + kMemoryReserve <= available);
-  LargeBuffer left;
+  count_ = 0;
+  left_ = LargeBuffer();
   try {
-    inverse_ = LargeBuffer(static_cast<size_t>(entries));
-    if (parallel) left = LargeBuffer(static_cast<size_t>(entries / 2));
+    if (inverse_.size() < static_cast<size_t>(entries) || inverse_.size() > 2 * static_cast<size_t>(entries))
+      inverse_ = LargeBuffer(static_cast<size_t>(entries));
+    if (parallel) left_ = LargeBuffer(static_cast<size_t>(entries / 2));
   } catch (const std::bad_alloc&) {
+    inverse_ = LargeBuffer();
     throw FailureError(makeFailure(FailureKind::kMemory));
   }
   count_ = entries - 1;
+}
+
+void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
+  const int n = static_cast<int>(row.size());
+  const int64_t entries = count_ + 1;
+  const bool parallel = left_.size() != 0;
   double* sums = inverse_.data();
   sums[0] = 0;  // the empty set
   int64_t done = 0;
@@ -121,15 +135,15 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
       parallelChunks((m + kMergeChunk - 1) / kMergeChunk, poll.threads(),
                      [&](int64_t c) {
                        const int64_t begin = c * kMergeChunk;
-                       std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left.data() + begin);
+                       std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left_.data() + begin);
                      },
                      [&](int64_t) { poll(buildProgress(done / 2, count_)); });
-      mergeParallel(sums, left.data(), m, x, done, count_, poll);
+      mergeParallel(sums, left_.data(), m, x, done, count_, poll);
     } else {
       mergeInPlace(sums, m, x, done, count_, poll);
     }
   }
-  left = LargeBuffer();
+  left_ = LargeBuffer();
   const int64_t chunks = (entries + kMergeChunk - 1) / kMergeChunk;
   parallelChunks(
       chunks, entries >= 2 * kParallelMerge ? poll.threads() : 1,

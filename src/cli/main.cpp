@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "run/line_list.h"
-#include "run/run_engine.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "run/run_engine.h"
+#include "run/streamed_list.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -55,28 +56,31 @@ const char* kUsage =
     "  --good-only               показывать только подходящие результаты\n"
     "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для "
     "accuracy)\n"
-    "  --threads N               число потоков для больших строк (по умолчанию все ядра)\n"
+    "  --threads N               число потоков вычислений (по умолчанию все ядра)\n"
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
     "\n"
     "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры или файл не читается;\n"
     "3 не хватает памяти или строка слишком длинна; 130 прервано (Ctrl-C).\n";
 
-// On a terminal: the progress caption rewritten in place, at most every 100 ms.
+// On a terminal: the progress caption rewritten in place at most every 100 ms, with the share of the run done
+// and the time left; nothing for runs shorter than half a second.
 class TerminalProgress : public ProgressSink {
  public:
   TerminalProgress(bool terminal, std::string separator)
-      : terminal_(terminal), separator_(std::move(separator)) {}
+      : terminal_(terminal), separator_(std::move(separator)), start_(Clock::now()) {}
   ~TerminalProgress() override { clear(); }
 
   void report(const Progress& progress) override {
     if (!terminal_) return;
-    auto now = std::chrono::steady_clock::now();
-    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
-    last_ = now;
-    shown_ = true;
-    std::fprintf(stderr, "\r%s\x1b[K", progress.caption(separator_).c_str());
-    std::fflush(stderr);
+    progress_ = progress;
+    haveCaption_ = true;
+    show();
+  }
+  void runShare(double share) override {
+    if (!terminal_) return;
+    share_ = share;
+    show();
   }
 
   void clear() {
@@ -85,10 +89,39 @@ class TerminalProgress : public ProgressSink {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  void show() {
+    const auto now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(500)) return;
+    if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    shown_ = true;
+    std::string line = haveCaption_ ? progress_.caption(separator_) : std::string();
+    if (share_ >= 0) {
+      const double elapsed = std::chrono::duration<double>(now - start_).count();
+      char figures[96];
+      if (share_ > 0.01) {
+        const long left = std::lround(elapsed * (1 - share_) / share_);
+        std::snprintf(figures, sizeof figures, "%s%.0f%%, осталось %ld:%02ld", line.empty() ? "" : "  ",
+                      share_ * 100, left / 60, left % 60);
+      } else {
+        std::snprintf(figures, sizeof figures, "%s%.0f%%", line.empty() ? "" : "  ", share_ * 100);
+      }
+      line += figures;
+    }
+    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    std::fflush(stderr);
+  }
+
   bool terminal_;
   std::string separator_;
+  Clock::time_point start_;
+  Clock::time_point last_;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point last_;
+  bool haveCaption_ = false;
+  Progress progress_;
+  double share_ = -1;
 };
 
 struct Options {
@@ -208,13 +241,13 @@ int main(int argc, char** argv) {
   Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
   std::signal(SIGINT, onInterrupt);
 
-  LineList results;
-  TerminalProgress progress(isatty(fileno(stderr)) != 0, options.settings.decimalSeparator);
+  // Lines go out as rows complete in order. On a terminal that shows them too, they are the progress.
+  StreamedList results(stdout);
+  TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
+                            options.settings.decimalSeparator);
   RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel);
   progress.clear();
-
-  for (const std::string& line : results.lines()) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  results.flush();
 
   switch (outcome.kind) {
     case RunOutcome::Kind::kFinished:

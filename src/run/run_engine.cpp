@@ -1,19 +1,54 @@
-// The row loop of a check run: row line, the sweep passes of the selected mode, row end, and the outcome.
+// The row loop of a check run: rows read in order on the calling thread, short rows computed several at once
+// on worker threads into their own buffers, long rows one at a time on all threads, and every row committed
+// to the result list in table order (row line, analysis lines, row end), then the outcome.
 #include "run/run_engine.h"
+
+#include <deque>
+#include <memory>
 
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
 #include "check/connections.h"
 #include "check/parallel.h"
 #include "common/texts.h"
+#include "run/row_workers.h"
 
 namespace tarvelin {
 
 namespace {
 
-void appendAll(const Lines& lines, ResultList& results) {
-  for (const std::string& line : lines) results.append(line);
-}
+// Batches read ahead per worker: enough to keep the workers busy while the oldest is committed, few enough
+// that rows in flight take no memory worth counting.
+constexpr size_t kBatchesInFlightPerWorker = 4;
+// The engine's thread looks at the workers, the cancel flag and the window at least this often.
+constexpr std::chrono::milliseconds kWaitSlice{4};
+
+// The lines of a row go straight to the list (a row computed on the engine's thread, whose lines show as they
+// come) or into the row's own buffer (a row computed by a worker, committed later).
+class ListOutput {
+ public:
+  explicit ListOutput(ResultList& results) : results_(results) {}
+  void add(Lines& lines) {
+    for (const std::string& line : lines) results_.append(line);
+  }
+  // Good results only: the row's line goes again, and with it the line before it.
+  void drop() {
+    results_.removeLast();
+    if (results_.count() > 0) results_.removeLast();
+  }
+
+ private:
+  ResultList& results_;
+};
+
+struct BufferOutput {
+  Lines& lines;
+  bool& dropped;
+  void add(Lines& more) {
+    for (std::string& line : more) lines.push_back(std::move(line));
+  }
+  void drop() { dropped = true; }
+};
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
 // steps of a tenth, accumulated by repeated addition.
@@ -30,24 +65,52 @@ void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPol
   }
 }
 
-void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, ResultList& results,
-                        WorkPoll& poll) {
-  if (settings.mode == Mode::kAccuracy) {
-    results.append(texts::kSingleValue);
+// The analysis of a row after its row line; `tables` is reserved for rows of two values or more.
+template <typename Output>
+void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& tables, Output& out,
+                WorkPoll& poll) {
+  Lines lines;
+  if (row.values.size() == 1) {
+    if (settings.mode == Mode::kAccuracy) {
+      lines.push_back(texts::kSingleValue);
+      out.add(lines);
+      return;
+    }
+    checkRowsSweep(row, settings, poll, [&](double shunt) {
+      lines.clear();
+      appendSingleValueLines(settings.shuntFlag ? row.values[0] + shunt : row.values[0],
+                             settings.decimalSeparator, lines);
+      out.add(lines);
+    });
     return;
   }
-  checkRowsSweep(row, settings, poll, [&](double shunt) {
-    Lines lines;
-    appendSingleValueLines(settings.shuntFlag ? row.values[0] + shunt : row.values[0],
-                           settings.decimalSeparator, lines);
-    appendAll(lines, results);
-  });
+  tables.build(row.values, poll);
+  if (settings.mode == Mode::kCheckRows) {
+    checkRowsSweep(row, settings, poll, [&](double shunt) {
+      lines.clear();
+      appendUniquenessLines(analyseUniqueness(tables, row.values, settings.shuntFlag, shunt, poll),
+                            settings.decimalSeparator, lines);
+      out.add(lines);
+    });
+    return;
+  }
+  AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
+                            settings.shuntFlag, row.maximum};
+  const AccuracyFigures figures = accuracyFigures(searchBestShunt(tables, accuracy, poll), accuracy);
+  if (!figures.suitable && settings.goodResultsOnly) {
+    out.drop();
+    return;
+  }
+  appendAccuracyLines(figures, settings.decimalSeparator, lines);
+  out.add(lines);
 }
 
-// The row's ordered table; a failure to build it names the statement that creates a row's tables.
-ConnectionValues rowTables(const std::vector<double>& values, WorkPoll& poll) {
+// Reserves the row's tables before anything of the row is written; a failure names the statement that
+// creates a row's tables.
+void reserveTables(ConnectionValues& tables, const ResistorRow& row, int threads) {
+  if (row.values.size() == 1) return;
   try {
-    return ConnectionValues(values, poll);
+    tables.reserve(static_cast<int>(row.values.size()), threads);
   } catch (const FailureError& error) {
     Failure failure = error.failure();
     if (failure.line == 0) failure.line = kLineRowTables;
@@ -55,34 +118,119 @@ ConnectionValues rowTables(const std::vector<double>& values, WorkPoll& poll) {
   }
 }
 
-void analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList& results, WorkPoll& poll) {
-  if (row.values.size() == 1) {
-    analyseSingleValue(row, settings, results, poll);
-    return;
-  }
-  ConnectionValues values = rowTables(row.values, poll);
-  if (settings.mode == Mode::kCheckRows) {
-    checkRowsSweep(row, settings, poll, [&](double shunt) {
-      Lines lines;
-      appendUniquenessLines(analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll),
-                            settings.decimalSeparator, lines);
-      appendAll(lines, results);
-    });
-    return;
-  }
-  AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
-                            settings.shuntFlag, row.maximum};
-  const AccuracyFigures figures = accuracyFigures(searchBestShunt(values, accuracy, poll), accuracy);
-  if (!figures.suitable && settings.goodResultsOnly) {
-    // Good results only: the row's line goes again, and with it the line before it.
-    results.removeLast();
-    if (results.count() > 0) results.removeLast();
-    return;
-  }
-  Lines lines;
-  appendAccuracyLines(figures, settings.decimalSeparator, lines);
-  appendAll(lines, results);
+// The tables of short rows, kept per thread from row to row: a row of a few values costs less than its
+// allocation would.
+ConnectionValues& shortRowTables() {
+  thread_local ConnectionValues tables;
+  return tables;
 }
+
+bool isShort(const ResistorRow& row) {
+  return row.values.size() < static_cast<size_t>(kParallelRowValues);
+}
+
+// A progress sink for the workers: they never touch the front end.
+class SilentProgress : public ProgressSink {
+ public:
+  void report(const Progress&) override {}
+};
+
+// One row between its reading and its commit.
+struct RowJob {
+  int index = 0;  // from 0
+  ResistorRow row;
+  double shareBefore = -1;  // of the sheet, before and after the row; negative when unknown
+  double shareAfter = -1;
+  bool lineWritten = false;  // its row line is in the list
+  // What a worker left: the row line (the row text is made there too) and the analysis.
+  std::string line;
+  bool tablesReady = false;
+  Lines lines;
+  bool dropped = false;
+  std::exception_ptr error;
+};
+
+// Consecutive rows handed to a worker as one job: a short row takes a few microseconds, less than waking a
+// thread costs. A batch of one row that is not pooled runs on the engine's thread.
+struct RowBatch {
+  std::vector<RowJob> rows;
+  size_t committed = 0;  // rows of the batch already in the list
+  int64_t weight = 0;    // connections of its rows
+  bool pooled = false;
+  std::atomic<bool> done{false};  // a pooled batch's rows are all computed
+};
+
+// Connections in a batch: a few hundred microseconds of work.
+constexpr int64_t kBatchConnections = int64_t{1} << 13;
+
+std::string rowLineOf(RowJob& job, const RunSettings& settings) {
+  if (job.row.text.empty()) job.row.text = rowText(job.row.values, settings.decimalSeparator);
+  return rowLine(job.index + 1, job.row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
+                 settings.decimalSeparator);
+}
+
+void computePooled(RowJob& job, const RunSettings& settings, WorkPoll& poll) {
+  try {
+    job.line = rowLineOf(job, settings);
+    ConnectionValues& tables = shortRowTables();
+    reserveTables(tables, job.row, 1);
+    job.tablesReady = true;
+    BufferOutput out{job.lines, job.dropped};
+    analyseRow(job.row, settings, tables, out, poll);
+  } catch (...) {
+    job.error = std::current_exception();
+  }
+}
+
+void computeBatch(RowBatch& batch, const RunSettings& settings, const std::atomic<bool>& abandon) {
+  SilentProgress silent;
+  WorkPoll poll(silent, abandon, 1);
+  for (RowJob& job : batch.rows) {
+    if (abandon.load(std::memory_order_relaxed)) break;
+    computePooled(job, settings, poll);
+  }
+  batch.done.store(true, std::memory_order_release);
+}
+
+// The share of the run within one long row: the building of its table, then its shunt values, of which there
+// are one (check-rows mode without the shunt), eleven, or eleven for each of the sweep passes the accuracy
+// search is expected to take (the step shrinks fivefold per pass down to the shunt tolerance).
+class LongRowShare : public ProgressSink {
+ public:
+  LongRowShare(ProgressSink& sink, const RowJob& job, const RunSettings& settings)
+      : sink_(sink), before_(job.shareBefore), span_(job.shareAfter - job.shareBefore) {
+    double values = settings.shuntFlag ? 11 : 1;
+    if (settings.mode == Mode::kAccuracy && settings.shuntFlag) {
+      const double tolerance = dE_Count(settings.shuntAccuracy, false);
+      for (double step = job.row.maximum / 10; step >= tolerance && step > 0 && values < 2000; step /= 5)
+        values += 11;
+    }
+    shuntValues_ = values;
+  }
+  void report(const Progress& progress) override {
+    sink_.report(progress);
+    if (before_ < 0) return;
+    const double part = progress.total > 0 ? static_cast<double>(progress.k) / progress.total : 0;
+    if (progress.stage == Progress::Stage::kSortConnections && !built_) {
+      within_ = part / (shuntValues_ + 1);
+      built_ = progress.k >= progress.total;
+    } else if (progress.stage == Progress::Stage::kEnumerate) {
+      if (progress.k == 0) ++started_;
+      within_ = std::min(started_, shuntValues_) / (shuntValues_ + 1);
+    }
+    sink_.runShare(before_ + span_ * within_);
+  }
+  void rowEnded(int rows) override { sink_.rowEnded(rows); }
+
+ private:
+  ProgressSink& sink_;
+  double before_;
+  double span_;
+  double shuntValues_ = 1;
+  double started_ = 0;
+  double within_ = 0;
+  bool built_ = false;
+};
 
 // The failure of the exception being handled; `line` names the failing statement when the failure does not.
 // Anything but our own failures and exhausted memory is an unexpected failure of the run, never a crash.
@@ -101,41 +249,205 @@ Failure currentFailure(int line) {
   return failure;
 }
 
+class RowLoop {
+ public:
+  RowLoop(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
+          const std::atomic<bool>& cancel)
+      : book_(book),
+        settings_(settings),
+        results_(results),
+        progress_(progress),
+        cancel_(cancel),
+        threads_(threadCount(settings.threads)),
+        poll_(progress, cancel, threads_) {}
+  ~RowLoop() { stopWorkers(); }
+
+  RunOutcome run() {
+    RunOutcome outcome;
+    try {
+      for (;;) {
+        readAhead();
+        if (pending_.empty()) break;
+        RowBatch& batch = *pending_.front();
+        if (batch.pooled) {
+          waitFor(batch);
+          for (; batch.committed < batch.rows.size(); ++batch.committed) {
+            poll_.check();
+            commitPooled(batch.rows[batch.committed]);
+            rowEnd(batch.rows[batch.committed]);
+          }
+        } else {
+          runHere(batch.rows.front());
+          rowEnd(batch.rows.front());
+        }
+        pending_.pop_front();
+      }
+      if (readError_) std::rethrow_exception(readError_);
+      if (bad_) {
+        outcome.kind = RunOutcome::Kind::kBadCell;
+        outcome.bad = *bad_;
+      }
+    } catch (const RunCancelled&) {
+      stopWorkers();
+      // The first row not completed had its row line written before its computation, as a row alone has.
+      if (!pending_.empty()) {
+        RowBatch& batch = *pending_.front();
+        if (batch.committed < batch.rows.size() && !batch.rows[batch.committed].lineWritten)
+          appendRowLine(batch.rows[batch.committed]);
+      }
+      outcome.kind = RunOutcome::Kind::kCancelled;
+    } catch (...) {
+      outcome.kind = RunOutcome::Kind::kFailed;
+      outcome.failure = currentFailure(kLineReadRows);  // a workbook damaged further down, or a row's tables
+      stopWorkers();
+    }
+    outcome.rowsCompleted = rowsCompleted_;
+    return outcome;
+  }
+
+ private:
+  // Reads rows in table order while there is room: the workbook is read on this thread only. A bad cell or a
+  // damaged workbook stops the reading; the rows above it are still committed first. A long row is read
+  // alone, after every row before it is committed.
+  void readAhead() {
+    const size_t window = threads_ > 1 ? kBatchesInFlightPerWorker * static_cast<size_t>(threads_) : 1;
+    std::unique_ptr<RowBatch> batch;
+    while (!readingDone_ && pending_.size() < window && (pending_.empty() || pending_.back()->pooled)) {
+      RowJob job;
+      job.index = nextRow_;
+      try {
+        if (!rowPresent(book_, nextRow_)) {
+          readingDone_ = true;
+          break;
+        }
+        job.shareBefore = book_.shareBefore(nextRow_);
+        RowReadResult read = readRow(book_, nextRow_, settings_.decimalSeparator, 1 << 20, false);
+        if (!read.row) {
+          bad_ = read.bad;
+          readingDone_ = true;
+          break;
+        }
+        job.row = std::move(*read.row);
+        job.shareAfter = book_.shareBefore(nextRow_ + 1);
+      } catch (...) {
+        readError_ = std::current_exception();
+        readingDone_ = true;
+        break;
+      }
+      ++nextRow_;
+      if (threads_ > 1 && isShort(job.row) && startWorkers()) {
+        if (!batch) {
+          batch = std::make_unique<RowBatch>();
+          batch->pooled = true;
+        }
+        batch->weight += int64_t{1} << job.row.values.size();
+        batch->rows.push_back(std::move(job));
+        if (batch->weight >= kBatchConnections) submit(std::move(batch));
+        continue;
+      }
+      if (batch) submit(std::move(batch));
+      auto alone = std::make_unique<RowBatch>();
+      alone->rows.push_back(std::move(job));
+      pending_.push_back(std::move(alone));
+    }
+    if (batch) submit(std::move(batch));
+  }
+
+  void submit(std::unique_ptr<RowBatch> batch) {
+    RowBatch* raw = batch.get();
+    pending_.push_back(std::move(batch));
+    workers_->submit([raw, this] { computeBatch(*raw, settings_, abandon_); });
+  }
+
+  bool startWorkers() {
+    if (!workersTried_) {
+      workersTried_ = true;
+      workers_ = std::make_unique<RowWorkers>(threads_);
+      if (workers_->size() == 0) workers_.reset();  // no thread to spare: every row runs here
+    }
+    return workers_ != nullptr;
+  }
+
+  void stopWorkers() {
+    abandon_ = true;
+    workers_.reset();
+  }
+
+  void appendRowLine(RowJob& job) {
+    results_.append(job.line.empty() ? rowLineOf(job, settings_) : job.line);
+    job.lineWritten = true;
+  }
+
+  // A row on this thread: its tables, then its row line, then its analysis straight into the list.
+  void runHere(RowJob& job) {
+    ConnectionValues longTables;
+    ConnectionValues& tables = isShort(job.row) ? shortRowTables() : longTables;
+    reserveTables(tables, job.row, threads_);
+    appendRowLine(job);
+    poll_.check();  // the first poll of a row comes after its row line, at its first connection
+    ListOutput out(results_);
+    if (isShort(job.row)) {
+      analyseRow(job.row, settings_, tables, out, poll_);
+      return;
+    }
+    LongRowShare share(progress_, job, settings_);
+    WorkPoll poll(share, cancel_, threads_);
+    analyseRow(job.row, settings_, tables, out, poll);
+  }
+
+  // Until a worker's batch is done, this thread serves the front end and the cancel flag.
+  void waitFor(const RowBatch& batch) {
+    while (!batch.done.load(std::memory_order_acquire)) {
+      const ResistorRow& row = batch.rows[batch.committed].row;
+      poll_(Progress{Progress::Stage::kEnumerate, 0, settings_.shuntFlag ? row.maximum / 10 : 1, 0,
+                     (int64_t{1} << row.values.size()) - 1});
+      workers_->waitForAny(kWaitSlice);
+    }
+  }
+
+  void commitPooled(RowJob& job) {
+    if (job.error && !job.tablesReady) std::rethrow_exception(job.error);
+    if (job.dropped) {
+      // The row line is never written, so only the line before it goes.
+      if (results_.count() > 0) results_.removeLast();
+      return;
+    }
+    appendRowLine(job);
+    for (const std::string& line : job.lines) results_.append(line);
+    if (job.error) std::rethrow_exception(job.error);
+  }
+
+  // Closes the row's output with "." unless the last line is one already ("." has no case).
+  void rowEnd(const RowJob& job) {
+    if (results_.count() > 0 && results_.last() != texts::kRowEnd) results_.append(texts::kRowEnd);
+    ++rowsCompleted_;
+    progress_.rowEnded(rowsCompleted_);
+    if (job.shareAfter >= 0) progress_.runShare(job.shareAfter);
+  }
+
+  const Workbook& book_;
+  const RunSettings& settings_;
+  ResultList& results_;
+  ProgressSink& progress_;
+  const std::atomic<bool>& cancel_;
+  const int threads_;
+  WorkPoll poll_;
+  std::atomic<bool> abandon_{false};               // tells the workers to leave their rows: the run has ended
+  std::deque<std::unique_ptr<RowBatch>> pending_;  // read and not yet committed, in table order
+  std::unique_ptr<RowWorkers> workers_;            // after pending_: stopped before the rows they work on go
+  bool workersTried_ = false;
+  int nextRow_ = 0;
+  int rowsCompleted_ = 0;
+  bool readingDone_ = false;
+  std::optional<BadCell> bad_;
+  std::exception_ptr readError_;
+};
+
 }  // namespace
 
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
                     ProgressSink& progress, const std::atomic<bool>& cancel) {
-  RunOutcome outcome;
-  WorkPoll poll(progress, cancel, threadCount(settings.threads));
-  int rowIndex = 0;
-  try {
-    while (rowPresent(book, rowIndex)) {
-      RowReadResult read = readRow(book, rowIndex, settings.decimalSeparator);
-      if (!read.row) {
-        outcome.kind = RunOutcome::Kind::kBadCell;
-        outcome.bad = read.bad;
-        break;
-      }
-      const ResistorRow& row = *read.row;
-      if (row.values.size() >= static_cast<size_t>(kOverflowRowLength))
-        throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
-      results.append(rowLine(rowIndex + 1, row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
-                             settings.decimalSeparator));
-      poll.check();  // the first poll of a row comes after its row line, at its first connection
-      analyseRow(row, settings, results, poll);
-      // The row end closes the row's output with "." unless the last line is one already ("." has no case).
-      if (results.count() > 0 && results.last() != texts::kRowEnd) results.append(texts::kRowEnd);
-      ++rowIndex;
-      progress.rowEnded(rowIndex);
-    }
-  } catch (const RunCancelled&) {
-    outcome.kind = RunOutcome::Kind::kCancelled;
-  } catch (...) {
-    outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = currentFailure(kLineReadRows);  // a workbook damaged further down, or a row's tables
-  }
-  outcome.rowsCompleted = rowIndex;
-  return outcome;
+  return RowLoop(book, settings, results, progress, cancel).run();
 }
 
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "run/row_reader.h"
-#include "workbook/workbook.h"
 #include "check/progress.h"
 #include "common/failure.h"
+#include "run/row_reader.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 
@@ -29,7 +29,7 @@ struct RunSettings {
   bool shuntFlag = false;              // the shunt in series with every connection
   bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
   std::string decimalSeparator = ",";  // the user's regional decimal separator
-  int threads = 0;                     // worker threads for large tables; 0 = all cores
+  int threads = 0;                     // threads for rows and large tables; 0 = all cores
 };
 
 // The result list of the window: lines in order.

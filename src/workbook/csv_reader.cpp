@@ -149,6 +149,9 @@ class CsvWorkbook : public Workbook {
     if (column >= static_cast<int>(fields.size())) return CellValue::empty();
     return csvCellValue(fields[column]);
   }
+  double shareBefore(int) const override {
+    return content_.empty() ? 1 : static_cast<double>(pos_) / static_cast<double>(content_.size());
+  }
 
  private:
   // Parses one record from pos_: fields up to an unquoted CR, LF or CRLF.

@@ -626,6 +626,12 @@ class XlsxWorkbook : public Workbook {
     return CellValue::of(c->type, c->number, textual ? textOf(c->text) : std::string());
   }
 
+  double shareBefore(int row) const override {
+    auto r = std::lower_bound(cells_.rows.begin(), cells_.rows.end(), row,
+                              [](const StoredRow& a, int b) { return a.row < b; });
+    return cells_.rows.empty() ? 1 : static_cast<double>(r - cells_.rows.begin()) / cells_.rows.size();
+  }
+
   // Parses the sheet, up to the table's end when `stop`; otherwise whole, once.
   void parse(bool stop) const {
     cells_ = SheetCells();

@@ -49,8 +49,9 @@ TEST(EngineRun, SameLinesForAnyThreadCount) {
     for (double& r : row) r = value(random);
     rows.push_back(row);
   }
-  rows.push_back({100, 200, 300, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000, 15000, 22000,
-                  33000, 47000, 200});  // two connections equal in value
+  rows.push_back(
+      {100,  200,  300,  150,  220,   330,   470,   680,   1000,  1500,
+       2200, 3300, 4700, 6800, 10000, 15000, 22000, 33000, 47000, 200});  // two connections equal in value
   MemoryWorkbook book = MemoryWorkbook::ofNumbers(rows);
   const int many = static_cast<int>(std::max(4u, std::thread::hardware_concurrency()));
   for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
@@ -84,22 +85,27 @@ TEST(EngineRun, CancelInTheMiddleOfATable) {
   }
 }
 
-TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcome) {
+// The tables of a row are reserved before its row line: a row that does not fit writes nothing, whether it
+// runs alone on all threads or beside others.
+TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcomeWithoutARowLine) {
   setAvailableMemoryForTesting(uint64_t{80} << 20);
   MemoryWorkbook book = MemoryWorkbook::ofNumbers({{100, 200}, std::vector<double>(24, 100.0), {300, 400}});
-  LineList lines;
-  std::atomic<bool> cancel{false};
-  CancelAfter sink(cancel, 1 << 30);
-  RunOutcome outcome = runCheck(book, RunSettings{}, lines, sink, cancel);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    LineList lines;
+    std::atomic<bool> cancel{false};
+    CancelAfter sink(cancel, 1 << 30);
+    RunSettings settings;
+    settings.threads = threads;
+    RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
+    EXPECT_EQ(outcome.failure.number, 7);
+    EXPECT_EQ(outcome.failure.line, kLineRowTables);
+    EXPECT_EQ(outcome.rowsCompleted, 1);
+    EXPECT_EQ(lines.lines().front(), "Строка №1: 100 200.");
+    EXPECT_EQ(lines.lines().back(), ".");
+  }
   setAvailableMemoryForTesting(0);
-  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
-  EXPECT_EQ(outcome.failure.number, 7);
-  EXPECT_EQ(outcome.rowsCompleted, 1);
-  EXPECT_EQ(lines.lines().back(), "Строка №2: " + std::string(24 * 4 - 1, ' ').replace(0, 95, [] {
-    std::string t;
-    for (int i = 0; i < 24; ++i) t += i ? " 100" : "100";
-    return t;
-  }()) + ".");
 }
 
 // A reader that fails in a way of its own in the middle of a table.
@@ -130,8 +136,9 @@ class Captions : public ProgressSink {
 };
 
 TEST(EngineRun, ProgressCaptionsMoveDuringTheOrdering) {
-  MemoryWorkbook book = MemoryWorkbook::ofNumbers({std::vector<double>{100, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300, 4700, 6800, 10000,
-                                     15000, 22000, 33000, 47000, 68000, 100000, 150000}});
+  MemoryWorkbook book = MemoryWorkbook::ofNumbers(
+      {std::vector<double>{100,  150,  220,   330,   470,   680,   1000,  1500,  2200,   3300,
+                           4700, 6800, 10000, 15000, 22000, 33000, 47000, 68000, 100000, 150000}});
   LineList lines;
   Captions sink;
   std::atomic<bool> cancel{false};
@@ -145,7 +152,8 @@ TEST(EngineRun, ProgressCaptionsMoveDuringTheOrdering) {
   }
   ASSERT_GT(counts.size(), 10u);
   EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
-  EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(), sort + "1048575 / 1048575"), sink.captions.end());
+  EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(), sort + "1048575 / 1048575"),
+            sink.captions.end());
   EXPECT_NE(std::find(sink.captions.begin(), sink.captions.end(),
                       "Расчет параллельных соединений (в омах) с шунтом 0Ом, шагом 1Ом: 0 / 1048575"),
             sink.captions.end());
