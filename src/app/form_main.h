@@ -14,7 +14,8 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -23,6 +24,7 @@ class Class_Module_CommonDialog;
 namespace tarvelin {
 
 class ClickLabel;
+class ResultLinesModel;
 
 // The kinds of control the settings file distinguishes.
 enum class ControlKind {
@@ -73,7 +75,7 @@ class Form_Main : public QWidget {
   QLabel* Label_Voltage_D_Needed;
   QLabel* Label_Accuracy_U_Needed;
   QPushButton* Command_Cancel;
-  QListWidget* List_Results;
+  QListView* List_Results;
   QWidget* Picture_Print;
   QPushButton* Command_Help;
   QPushButton* Command_Check;
@@ -83,6 +85,11 @@ class Form_Main : public QWidget {
   QLabel* Label_Label_Rows;
   QLabel* Label_Results;
   ClickLabel* Label_URL;
+  // The share of a run done, under the progress caption; shown while a run lasts.
+  QProgressBar* Progress_Run;
+
+  // The lines of List_Results.
+  ResultLinesModel& resultLines() const { return *resultLines_; }
 
   // Every control with its name and kind, in the window's control order.
   const std::vector<WindowControl>& controlsInOrder() const { return controls_; }
@@ -129,6 +136,7 @@ class Form_Main : public QWidget {
   QString settingsPath_;
   QString helpText_;
   std::unique_ptr<Class_Module_CommonDialog> dialog_;
+  ResultLinesModel* resultLines_;
   std::vector<WindowControl> controls_;
   RunEngine engine_;
   std::atomic<bool> cancel_{false};

@@ -10,11 +10,11 @@
 #include <limits>
 
 #include "app/form_main.h"
-#include "dialogs/message_box.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
 #include "common/number_text.h"
+#include "dialogs/message_box.h"
 #include "settings/module_ini_functions.h"
 
 namespace tarvelin {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "run/line_list.h"
-#include "support/null_progress.h"
 #include "run/run_engine.h"
+#include "support/null_progress.h"
 #include "workbook/workbook.h"
 
 namespace tarvelin::reference {
