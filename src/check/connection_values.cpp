@@ -34,13 +34,13 @@ void mergeInPlace(double* sums, int64_t m, double x, int64_t& done, int64_t tota
   while (j >= 0) {
     const int64_t before = w;
     for (int64_t budget = kPollChunk; budget > 0 && j >= 0; --budget) {
+      // Without branches: which list gives the next entry is as good as random.
       const double shifted = x + sums[j];
-      if (i >= 0 && sums[i] > shifted) {
-        sums[w--] = sums[i--];
-      } else {
-        sums[w--] = shifted;
-        --j;
-      }
+      const double left = i >= 0 ? sums[i] : shifted;
+      const bool fromLeft = left > shifted;
+      sums[w--] = fromLeft ? left : shifted;
+      i -= fromLeft;
+      j -= !fromLeft;
     }
     done += before - w;
     // All merges together write about twice the table; the caption counts table entries.
