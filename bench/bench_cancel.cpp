@@ -36,7 +36,9 @@ class GapSink : public ProgressSink {
 int main(int argc, char** argv) {
   const int maxN = argc > 1 ? std::atoi(argv[1]) : 28;
   const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
-  std::printf("| n | mode | cancel after, ms | stopped within, ms | longest gap between polls, ms |\n|---|---|---|---|---|\n");
+  std::printf(
+      "| n | mode | cancel after, ms | stopped within, ms | longest gap between polls, ms "
+      "|\n|---|---|---|---|---|\n");
   for (int n = 20; n <= maxN; n += 2) {
     std::vector<double> row(n);
     for (int i = 0; i < n; ++i) row[i] = 100 + i * 17.3 + i * i * 0.01;
@@ -63,8 +65,9 @@ int main(int argc, char** argv) {
         double stopped = outcome.kind == RunOutcome::Kind::kCancelled
                              ? std::chrono::duration<double, std::milli>(end - setAt).count()
                              : -1;
-        std::printf("| %d | %s | %d | %s | %.1f |\n", n, mode == Mode::kCheckRows ? "check rows" : "accuracy", after,
-                    stopped < 0 ? "finished first" : std::to_string(stopped).substr(0, 5).c_str(), sink.longest);
+        std::printf("| %d | %s | %d | %s | %.1f |\n", n, mode == Mode::kCheckRows ? "check rows" : "accuracy",
+                    after, stopped < 0 ? "finished first" : std::to_string(stopped).substr(0, 5).c_str(),
+                    sink.longest);
       }
     }
   }

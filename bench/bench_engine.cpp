@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "reference/reference_run.h"
 #include "run/run_engine.h"
 #include "support/memory_workbook.h"
-#include "reference/reference_run.h"
 
 namespace {
 

@@ -18,7 +18,9 @@ namespace {
 using namespace tarvelin;
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // The least any exact method must do: merge the sorted sums n times (in place from the back, one thread) and
 // scan the result once for the smallest neighbour difference.
@@ -31,8 +33,10 @@ double floorKernel(const std::vector<double>& row) {
     const double x = 1 / row[r];
     for (int64_t i = m - 1, j = m - 1, w = 2 * m - 1; j >= 0;) {
       const double shifted = x + sums[j];
-      if (i >= 0 && sums[i] > shifted) sums[w--] = sums[i--];
-      else sums[w--] = shifted, --j;
+      if (i >= 0 && sums[i] > shifted)
+        sums[w--] = sums[i--];
+      else
+        sums[w--] = shifted, --j;
     }
   }
   double best = 1e300;
@@ -54,7 +58,9 @@ int main(int argc, char** argv) {
   NullProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel, threads);
-  std::printf("| n | floor kernel, s | build, s | check-rows analysis, s | accuracy shunt step, s |\n|---|---|---|---|---|\n");
+  std::printf(
+      "| n | floor kernel, s | build, s | check-rows analysis, s | accuracy shunt step, s "
+      "|\n|---|---|---|---|---|\n");
   for (int n = low; n <= high; ++n) {
     std::vector<double> row(n);
     for (double& r : row) r = value(random);

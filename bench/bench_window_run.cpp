@@ -16,8 +16,7 @@
 
 #include "app/form_main.h"
 #include "app/result_lines_model.h"
-#include "dialogs/common_dialog.h"
-#include "dialogs/message_box.h"
+#include "support/fake_dialogs.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -41,14 +40,15 @@ int main(int argc, char** argv) {
     if (!file.open(QIODevice::WriteOnly)) return 2;
     file.write(content);
   }
-  tarvelin::setMessageHook([](const QString&, const QString& text, tarvelin::MessageIcon) {
+  tarvelin::FakeDialogs dialogs;
+  dialogs.onMessage = [](const QString&, const QString& text, tarvelin::MessageIcon) {
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-  });
-  tarvelin::Form_Main form(folder.path());
+  };
   const QString path = QString::fromLocal8Bit(argv[1]);
-  form.commonDialog().openFileHook = [path](const QString&, const QStringList&, const QString&) {
+  dialogs.onChooseFile = [path](const QString&, const QStringList&, const QString&) {
     return std::optional<QString>(path);
   };
+  tarvelin::Form_Main form(folder.path());
   (std::string(argv[2]) == "accuracy" ? form.Option_Calculate_Accuracy_Voltage : form.Option_Check_Matrix)
       ->setChecked(true);
   form.show();

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "common/failure.h"
 #include "support/stored_zip.h"
 #include "workbook/workbook.h"
-#include "common/failure.h"
 
 namespace tarvelin::fuzzing {
 

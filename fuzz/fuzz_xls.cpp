@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "support/ole2_writer.h"
 #include "support/stored_zip.h"
-#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = tarvelin::fuzzing::tempPath("fuzz_xls");

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/stored_zip.h"
 #include "fuzz_support.h"
+#include "support/stored_zip.h"
 
 namespace {
 

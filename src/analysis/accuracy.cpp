@@ -58,7 +58,7 @@ double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
   if (!bFrom_Step) {
     if (dValue == 0) return 1;
     std::string text = "0.";
-    // Settings stop at 21 places; a longer text would only underflow.
+    // The settings stop far below 400 places (run/run_settings.h); a longer text would only underflow.
     for (double i = 1; i <= dValue - 1 && i <= 400; ++i) text.push_back('0');
     text.push_back('1');
     double step = 0;
@@ -111,11 +111,14 @@ AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySet
     result = AccuracyResult{};
     for (double shunt = start; shunt <= end;) {
       poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, values.size()});
-      const ShuntStep found = accuracyShuntStep(values, settings.shuntFlag, shunt, poll);
-      result.lastShunt = shunt;
-      if (found.tieCount <= 1) {
-        if (result.measuringAccuracy > found.passMinimum) break;
-        result.measuringAccuracy = found.passMinimum;
+      // A shunt whose sum with a connection value does not fit is a failed computation: passed over.
+      if (std::isfinite(values[values.size() - 1] + shunt)) {
+        const ShuntStep found = accuracyShuntStep(values, settings.shuntFlag, shunt, poll);
+        result.lastShunt = shunt;
+        if (found.tieCount <= 1) {
+          if (result.measuringAccuracy > found.passMinimum) break;
+          result.measuringAccuracy = found.passMinimum;
+        }
       }
       const double next = shunt + step;
       if (next == shunt) break;  // a step too small to move the shunt ends the pass
@@ -135,7 +138,12 @@ AccuracyFigures accuracyFigures(const AccuracyResult& result, const AccuracySett
   const double accuracy = result.measuringAccuracy;
   figures.measuringAccuracy = accuracy;
   figures.minSupplyVoltage = roundHalfEven((1 / accuracy) / std::pow(10.0, settings.analyserAccuracy), 3);
-  figures.minAnalyserAccuracy = roundHalfEven(std::log10(1 / (settings.supplyVoltage * accuracy)), 3);
+  const double product = settings.supplyVoltage * accuracy;
+  // A product beyond the range still needs a finite accuracy: the same logarithm taken in parts.
+  figures.minAnalyserAccuracy =
+      roundHalfEven(std::isinf(product) ? -(std::log10(settings.supplyVoltage) + std::log10(accuracy))
+                                        : std::log10(1 / product),
+                    3);
   figures.shunt = roundHalfEven(result.lastShunt, static_cast<int>(roundToWhole(settings.shuntAccuracy)));
   figures.suitable = !(figures.minSupplyVoltage > settings.supplyVoltage ||
                        figures.minAnalyserAccuracy > settings.analyserAccuracy);

@@ -45,8 +45,8 @@ AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySet
 // What the accuracy lines of a row show.
 struct AccuracyFigures {
   double measuringAccuracy = 0;
-  double shunt = 0;             // the best shunt, rounded to the shunt accuracy
-  double minSupplyVoltage = 0;  // volts, rounded to 3 places; +infinity when no voltage suffices
+  double shunt = 0;                // the best shunt, rounded to the shunt accuracy
+  double minSupplyVoltage = 0;     // volts, rounded to 3 places; +infinity when no voltage suffices
   double minAnalyserAccuracy = 0;  // decimal places, rounded to 3; +infinity when none suffices
   bool suitable = false;           // the supply voltage and the analyser accuracy of the settings suffice
 };

@@ -40,8 +40,8 @@ void appendUniquenessLines(const UniquenessResult& result, const std::string& se
   }
   lines.push_back(std::string(texts::kMinDiffOhms) + plainDecimalText(result.smallestDifference, separator) +
                   texts::kRowEnd);
-  lines.push_back(std::string(texts::kMinDiffSets) + sDec_To_Bin(result.minuendMask) + texts::kMinDiffSetsAnd +
-                  sDec_To_Bin(result.subtrahendMask) + texts::kRowEnd);
+  lines.push_back(std::string(texts::kMinDiffSets) + sDec_To_Bin(result.minuendMask) +
+                  texts::kMinDiffSetsAnd + sDec_To_Bin(result.subtrahendMask) + texts::kRowEnd);
   lines.push_back(std::string(texts::kMinDiffPercent) + plainDecimalText(result.smallestPercent, separator) +
                   texts::kRowEnd);
 }
@@ -53,13 +53,30 @@ void appendSingleValueLines(double value, const std::string& separator, Lines& l
 }
 
 void appendAccuracyLines(const AccuracyFigures& figures, const std::string& separator, Lines& lines) {
-  lines.push_back(std::string(texts::kAccuracyPrefix) + plainDecimalText(figures.measuringAccuracy, separator) +
-                  texts::kAccuracyShunt + numberText(figures.shunt, separator) + texts::kOhmEnd);
+  lines.push_back(std::string(texts::kAccuracyPrefix) +
+                  plainDecimalText(figures.measuringAccuracy, separator) + texts::kAccuracyShunt +
+                  numberText(figures.shunt, separator) + texts::kOhmEnd);
   lines.push_back(std::string(texts::kVoltagePrefix) + resultNumber(figures.minSupplyVoltage, separator) +
                   texts::kVoltageUnit);
   lines.push_back(std::string(texts::kAnalyserPrefix) + resultNumber(figures.minAnalyserAccuracy, separator) +
                   texts::kAnalyserUnit);
   lines.push_back(figures.suitable ? texts::kVerdictGood : texts::kVerdictBad);
+}
+
+void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const std::string& separator,
+                          Lines& lines) {
+  lines.push_back(std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
+                  numberText(result.shunt, separator) + texts::kToleranceOhmEnd);
+  lines.push_back(std::string(texts::kToleranceMarginPrefix) + numberText(result.minMargin, separator) +
+                  texts::kToleranceMarginSets + sDec_To_Bin(result.tightFirst) + texts::kMinDiffSetsAnd +
+                  sDec_To_Bin(result.tightSecond) + texts::kRowEnd);
+  // The tolerance is a whole number of 0.001 % steps; rounding only removes the binary noise of * 100.
+  lines.push_back(std::string(texts::kToleranceResistorPrefix) +
+                  numberText(roundHalfEven(result.maxResistorTolerance * 100, 3), separator) +
+                  texts::kTolerancePercentEnd);
+  lines.push_back(std::string(texts::kToleranceAnalyserPrefix) +
+                  numberText(result.maxAnalyserError, separator) + texts::kToleranceVoltEnd);
+  lines.push_back(result.suitable ? texts::kToleranceVerdictGood : texts::kToleranceVerdictBad);
 }
 
 }  // namespace tarvelin

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/accuracy.h"
+#include "analysis/tolerance.h"
 #include "analysis/uniqueness.h"
 
 namespace tarvelin {
@@ -25,5 +26,11 @@ void appendSingleValueLines(double value, const std::string& separator, Lines& l
 
 // The accuracy mode's three result lines and the verdict.
 void appendAccuracyLines(const AccuracyFigures& figures, const std::string& separator, Lines& lines);
+
+// The tolerance mode's lines: the shunt ("Оптимальный шунт" or, when `fixedShunt`, "Заданный шунт"), the
+// smallest margin with the tightest pair, the largest resistor tolerance, the largest analyser error and the
+// verdict.
+void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const std::string& separator,
+                          Lines& lines);
 
 }  // namespace tarvelin

@@ -26,6 +26,7 @@
 #include "dialogs/common_dialog.h"
 #include "dialogs/form_help.h"
 #include "dialogs/message_box.h"
+#include "run/run_settings.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {
@@ -591,10 +592,10 @@ void Form_Main::Option_Calculate_Accuracy_Voltage_Click() {
 }
 
 void Form_Main::Text_Accuracy_Needed_LostFocus() {
-  vNumeric(Text_Accuracy_Needed, 0, false, 0, 21);
+  vNumeric(Text_Accuracy_Needed, 0, false, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest);
 }
 void Form_Main::Text_Shunt_Accuracy_Needed_LostFocus() {
-  vNumeric(Text_Shunt_Accuracy_Needed, 0, false, 0, 13);
+  vNumeric(Text_Shunt_Accuracy_Needed, 0, false, kShuntAccuracyLowest, kShuntAccuracyHighest);
 }
 void Form_Main::Text_Voltage_Needed_LostFocus() {
   vNumeric(Text_Voltage_Needed, 0.000001, false, 0, 0);

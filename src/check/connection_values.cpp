@@ -4,11 +4,13 @@
 #include "check/connection_values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "check/connections.h"
 #include "check/parallel.h"
 #include "common/failure.h"
+#include "common/system_memory.h"
 
 namespace tarvelin {
 
@@ -89,13 +91,18 @@ uint64_t ConnectionValues::bytesFor(int n) {
   return (uint64_t{1} << n) * sizeof(double);
 }
 
+void ConnectionValues::checkRowLength(size_t n) {
+  if (n >= static_cast<size_t>(kOverflowRowLength)) throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
-  reserve(static_cast<int>(row.size()), poll.threads());
+  reserve(row.size(), poll.threads());
   build(row, poll);
 }
 
-void ConnectionValues::reserve(int n, int threads) {
-  if (n >= kOverflowRowLength) throw FailureError(makeFailure(FailureKind::kOverflow));
+void ConnectionValues::reserve(size_t rowLength, int threads) {
+  checkRowLength(rowLength);
+  const int n = static_cast<int>(rowLength);
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
   // Tables below the reserve are asked of the system only as allocations (a failure is still the memory
@@ -121,6 +128,9 @@ void ConnectionValues::reserve(int n, int threads) {
 
 void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
   const int n = static_cast<int>(row.size());
+  // The reciprocal of a subnormal value does not fit; checked before any sum is taken.
+  for (double r : row)
+    if (!std::isfinite(1 / r)) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t entries = count_ + 1;
   const bool parallel = left_.size() != 0;
   double* sums = inverse_.data();
@@ -144,6 +154,8 @@ void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
     }
   }
   left_ = LargeBuffer();
+  // The sums are ordered: the largest one tells whether any sum overflowed.
+  if (!std::isfinite(sums[count_])) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t chunks = (entries + kMergeChunk - 1) / kMergeChunk;
   parallelChunks(
       chunks, entries >= 2 * kParallelMerge ? poll.threads() : 1,
@@ -153,6 +165,8 @@ void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
         for (int64_t k = begin; k < end; ++k) sums[k] = 1 / sums[k];
       },
       [&](int64_t) { poll(buildProgress(count_, count_)); });
+  // So is the largest value, the reciprocal of the smallest sum (of the largest value of the row).
+  if (!std::isfinite(sums[1])) throw FailureError(makeFailure(FailureKind::kOverflow));
 }
 
 }  // namespace tarvelin

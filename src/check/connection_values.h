@@ -1,6 +1,7 @@
 // The parallel connections of one row as one ordered table, built without sorting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,10 @@ class ConnectionValues {
   // Reserves the table of a row of n values for `threads` threads, reusing the memory of an earlier row when
   // it is large enough; throws FailureError (kOverflow for 32 or more values, kMemory when the table does not
   // fit the memory the system can give). Nothing is computed yet.
-  void reserve(int n, int threads);
-  // Orders the connections of `row`, of the n values reserved; throws RunCancelled from a poll.
+  void reserve(size_t n, int threads);
+  // Orders the connections of `row`, of the n values reserved; throws RunCancelled from a poll. A reciprocal,
+  // a sum or a connection value that does not fit a double is kOverflow, so every value of a table is finite
+  // and above 0.
   void build(const std::vector<double>& row, WorkPoll& poll);
 
   int64_t size() const { return count_; }  // 2^n - 1
@@ -30,6 +33,10 @@ class ConnectionValues {
   double operator[](int64_t t) const { return inverse_[count_ - t]; }
   // The values in descending order: value t stands at descending()[size() - t], indices 1 .. size().
   const double* descending() const { return inverse_.data(); }
+
+  // Throws FailureError kOverflow for a row of kOverflowRowLength or more values, whose connections the
+  // signed 32-bit index cannot number; the constructor checks this first.
+  static void checkRowLength(size_t n);
 
   // Bytes the table of a row of n values needs.
   static uint64_t bytesFor(int n);

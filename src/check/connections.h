@@ -1,4 +1,4 @@
-// Connection masks as text, and the limits of a row's tables.
+// Connection masks as text, and the limit of a row's length.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,5 @@ std::string sDec_To_Bin(double dDecVal);
 
 // Rows of this many values or more overflow the signed 32-bit connection index.
 inline constexpr int kOverflowRowLength = 32;
-
-// The memory the system can give now, in bytes (available physical memory); 0 when unknown.
-uint64_t availableMemoryBytes();
-// Makes availableMemoryBytes() report `bytes` (0 restores the system's figure); for tests of the memory
-// limit.
-void setAvailableMemoryForTesting(uint64_t bytes);
 
 }  // namespace tarvelin

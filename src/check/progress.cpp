@@ -24,6 +24,9 @@ std::string Progress::caption(const std::string& separator) const {
     case Stage::kAccuracy:
       return std::string(texts::kProgressAccuracy) + numberText(roundHalfEven(shunt, 10), separator) +
              texts::kProgressAccuracyEnd + counter;
+    case Stage::kTolerance:
+      return std::string(texts::kProgressTolerance) + numberText(roundHalfEven(shunt, 10), separator) +
+             texts::kProgressToleranceEnd + counter;
   }
   return counter;
 }

@@ -16,9 +16,10 @@ struct Progress {
     kMinuend,  // "Поиск уменьшаемого минимальной разницы в омах: k / total"
     kDiffPercent,  // "Расчет разниц (в %): k / total"
     kAccuracy,  // "Расчет измерительной точности с шунтом S Ом (в зн): k / total"
+    kTolerance,  // "Расчет запасов с учетом допусков, шунт S Ом: k / total"
   };
   Stage stage = Stage::kEnumerate;
-  double shunt = 0;  // the shunt value, for kEnumerate and kAccuracy
+  double shunt = 0;  // the shunt value, for kEnumerate, kAccuracy and kTolerance
   double step = 0;   // the sweep step, for kEnumerate
   int64_t k = 0;
   int64_t total = 0;

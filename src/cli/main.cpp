@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/row_output.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "export/threshold_table.h"
 #include "run/run_engine.h"
+#include "run/run_settings.h"
 #include "run/streamed_list.h"
 
 #ifdef _WIN32
@@ -48,8 +51,10 @@ const char* kUsage =
     "Использование: tarvelin-check [параметры] ФАЙЛ\n"
     "Проверяет ряды сопротивлений таблицы (.xlsx, .xlsm, .xlsb, .xls, .csv) и печатает строки результатов.\n"
     "\n"
-    "  --mode rows|accuracy      rows: проверка строк сопротивлений (по умолчанию);\n"
-    "                            accuracy: расчет точности анализатора, напряжения и оптимального шунта\n"
+    "  --mode rows|accuracy|tolerance\n"
+    "                            rows: проверка строк сопротивлений (по умолчанию);\n"
+    "                            accuracy: расчет точности анализатора, напряжения и оптимального шунта;\n"
+    "                            tolerance: расчет с учетом допусков резисторов, шунта и питания\n"
     "  --shunt-accuracy N        точность шунта, знаков после запятой, 0…13 (по умолчанию 3)\n"
     "  --analyser-accuracy N     точность анализатора, знаков после запятой, 0…21 (по умолчанию 3)\n"
     "  --voltage V               напряжение источника питания, В, больше 0 (по умолчанию 5)\n"
@@ -57,11 +62,26 @@ const char* kUsage =
     "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для "
     "accuracy)\n"
     "  --threads N               число потоков вычислений (по умолчанию все ядра)\n"
+    "  --json                    вместо строк результатов по одному объекту JSON на строку таблицы\n"
+    "\n"
+    "Режим tolerance:\n"
+    "  --resistor-tolerance P    допуск резисторов, %, 0…100 без 100 (по умолчанию 1)\n"
+    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0,1)\n"
+    "  --supply-tolerance P      допуск напряжения питания, % (по умолчанию 0)\n"
+    "  --analyser-error V        погрешность анализатора, В, 0 и больше (по умолчанию шаг точности\n"
+    "                            анализатора: 0,001 при точности 3)\n"
+    "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
+    "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
     "\n"
     "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры или файл не читается;\n"
     "3 не хватает памяти или строка слишком длинна; 130 прервано (Ctrl-C).\n";
+static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
+                  kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
+              "the usage text states the ranges of the settings");
+// The supply voltage has no upper limit; the range check takes this one.
+constexpr double kNoUpperLimit = 1e300;
 
 // On a terminal: the progress caption rewritten in place at most every 100 ms, with the share of the run done
 // and the time left; nothing for runs shorter than half a second.
@@ -128,6 +148,8 @@ struct Options {
   RunSettings settings;
   std::optional<bool> shunt;
   std::string file;
+  bool json = false;
+  std::string table;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -146,6 +168,13 @@ double numberOption(const std::string& name, const char* value, const std::strin
     usageError("значение " + name + " «" + value + "» вне допустимого диапазона (" + range + ")");
   }
   return *number;
+}
+
+// A tolerance in percent, 0 <= P < 100, as a fraction.
+double percentOption(const std::string& name, const char* value, const std::string& separator) {
+  const double percent = numberOption(name, value, separator, 0, 100, true);
+  if (percent == 100) usageError("значение " + name + " «" + value + "» должно быть меньше 100");
+  return percent / 100;
 }
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
@@ -169,16 +198,36 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
         options.settings.mode = Mode::kCheckRows;
       else if (mode == "accuracy")
         options.settings.mode = Mode::kAccuracy;
+      else if (mode == "tolerance")
+        options.settings.mode = Mode::kTolerance;
       else
-        usageError("режим «" + mode + "» неизвестен: rows или accuracy");
+        usageError("режим «" + mode + "» неизвестен: rows, accuracy или tolerance");
     } else if (arg == "--shunt-accuracy") {
-      options.settings.shuntAccuracy = numberOption(arg, value(), separator, 0, 13, true);
+      options.settings.shuntAccuracy =
+          numberOption(arg, value(), separator, kShuntAccuracyLowest, kShuntAccuracyHighest, true);
     } else if (arg == "--analyser-accuracy") {
-      options.settings.analyserAccuracy = numberOption(arg, value(), separator, 0, 21, true);
+      options.settings.analyserAccuracy =
+          numberOption(arg, value(), separator, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest, true);
     } else if (arg == "--voltage") {
-      options.settings.supplyVoltage = numberOption(arg, value(), separator, 0, 1e300, false);
+      options.settings.supplyVoltage =
+          numberOption(arg, value(), separator, kSupplyVoltageAbove, kNoUpperLimit, false);
     } else if (arg == "--threads") {
       options.settings.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
+    } else if (arg == "--resistor-tolerance") {
+      options.settings.tolerance.resistorTolerance = percentOption(arg, value(), separator);
+    } else if (arg == "--shunt-tolerance") {
+      options.settings.tolerance.shuntTolerance = percentOption(arg, value(), separator);
+    } else if (arg == "--supply-tolerance") {
+      options.settings.tolerance.supplyTolerance = percentOption(arg, value(), separator);
+    } else if (arg == "--analyser-error") {
+      options.settings.tolerance.analyserError = numberOption(arg, value(), separator, 0, 1e300, true);
+    } else if (arg == "--shunt-value") {
+      options.settings.tolerance.fixedShunt = numberOption(arg, value(), separator, 0, 1e300, false);
+    } else if (arg == "--table") {
+      options.table = value();
+      if (options.table.empty()) usageError("после --table нужно имя файла");
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--good-only") {
       options.settings.goodResultsOnly = true;
     } else if (arg == "--shunt") {
@@ -200,6 +249,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     }
   }
   if (options.file.empty()) usageError("не указан файл таблицы");
+  if (!options.table.empty() && options.settings.mode != Mode::kTolerance)
+    usageError("--table записывает таблицу порогов режима tolerance: укажите --mode tolerance");
   options.settings.shuntFlag = options.shunt.value_or(options.settings.mode == Mode::kAccuracy);
   return options;
 }
@@ -241,13 +292,25 @@ int main(int argc, char** argv) {
   Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
   std::signal(SIGINT, onInterrupt);
 
-  // Lines go out as rows complete in order. On a terminal that shows them too, they are the progress.
-  StreamedList results(stdout);
+  // Lines (or JSON objects) go out as rows complete in order. On a terminal that shows them too, they are
+  // the progress.
+  StreamedList results(options.json ? nullptr : stdout);
   TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
                             options.settings.decimalSeparator);
-  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel);
+  RowOutput rows(options.settings, options.json ? stdout : nullptr, !options.table.empty());
+  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &rows);
   progress.clear();
   results.flush();
+  // The table of the rows done, unless the run ended in the middle of one.
+  if (!options.table.empty() &&
+      (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
+    try {
+      writeThresholdTable(options.table, rows.tableRows());
+    } catch (const FailureError& error) {
+      std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
+      return kExitUsage;
+    }
+  }
 
   switch (outcome.kind) {
     case RunOutcome::Kind::kFinished:

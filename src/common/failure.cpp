@@ -1,6 +1,8 @@
 // Standard numbers and descriptions of failures, and the text of the standard failure message.
 #include "common/failure.h"
 
+#include <new>
+
 #include "common/texts.h"
 
 namespace tarvelin {
@@ -48,6 +50,21 @@ Failure makeFailure(FailureKind kind, int line) {
 Failure makeFailure(FailureKind kind, std::string description, int line) {
   Failure failure = makeFailure(kind, line);
   failure.description = std::move(description);
+  return failure;
+}
+
+Failure currentFailure(int line) {
+  Failure failure;
+  try {
+    throw;
+  } catch (const FailureError& error) {
+    failure = error.failure();
+  } catch (const std::bad_alloc&) {
+    failure = makeFailure(FailureKind::kMemory);
+  } catch (...) {
+    failure = makeFailure(FailureKind::kOther);
+  }
+  if (failure.line == 0) failure.line = line;
   return failure;
 }
 

@@ -43,6 +43,11 @@ class FailureError : public std::runtime_error {
   Failure failure_;
 };
 
+// The failure that the exception being handled stands for: a FailureError's own failure, kMemory for
+// exhausted memory, kOther for anything else (never a crash). `line` is the step of the reporting procedure
+// that was running; a failure that names its own step keeps it. Call only inside a catch block.
+Failure currentFailure(int line);
+
 // "Ошибка функции NAME №N, 'DESCRIPTION', строка L": the text of the standard failure message.
 std::string standardFailureMessage(const std::string& procedure, const Failure& failure);
 

@@ -1,11 +1,15 @@
 // Number texts built from the shortest exact digit strings of the standard library, never from the C locale.
 #include "common/number_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace tarvelin {
 
@@ -147,14 +151,51 @@ std::optional<double> parseRegionalNumber(std::string_view text, std::string_vie
 }
 
 double roundHalfEven(double value, int places) {
-  double scale = std::pow(10.0, places);
-  double scaled = value * scale;
-  if (!std::isfinite(scaled) || !std::isfinite(scale) || scale == 0.0) return value;
-  return std::nearbyint(scaled) / scale;
+  if (!std::isfinite(value) || value == 0.0) return value;
+  // value = odd integer × 2^-fraction: its exact decimal form has `fraction` digits after the point.
+  int exponent = 0;
+  const double mantissa = std::frexp(std::fabs(value), &exponent);
+  constexpr int kBits = std::numeric_limits<double>::digits;
+  const auto significand = static_cast<uint64_t>(std::ldexp(mantissa, kBits));
+  const int fraction = std::max(0, kBits - exponent - std::countr_zero(significand));
+  if (fraction <= places) return value;  // already a whole number of the places' units
+  // The exact digits, a leading "0" in front so that a carry or a rounding to zero has a digit to land on.
+  char buffer[1 + 330 + 1 + 1100];
+  buffer[0] = '0';
+  const auto [end, ec] =
+      std::to_chars(buffer + 1, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, fraction);
+  if (ec != std::errc()) return value;
+  std::string digits(buffer, end);
+  size_t point = digits.find('.');
+  if (point == std::string::npos)
+    point = digits.size();
+  else
+    digits.erase(point, 1);
+  // Digits [0, keep) stay: `point` whole digits and `places` after the point (fewer when places < 0).
+  const long keep = static_cast<long>(point) + places;
+  if (keep <= 0) return std::copysign(0.0, value);
+  const char first = digits[static_cast<size_t>(keep)];
+  const bool restZero = digits.find_first_not_of('0', static_cast<size_t>(keep) + 1) == std::string::npos;
+  const bool odd = (digits[static_cast<size_t>(keep) - 1] - '0') % 2 != 0;
+  digits.resize(static_cast<size_t>(keep));
+  if (first > '5' || (first == '5' && (!restZero || odd))) {
+    size_t i = digits.size();
+    while (digits[--i] == '9') digits[i] = '0';
+    ++digits[i];
+  }
+  // The rounded decimal back to the nearest double (strtod: digits and an exponent read alike in every
+  // locale, and results beyond the range still come back as infinity or a subnormal).
+  digits += "e" + std::to_string(-places);
+  return std::copysign(std::strtod(digits.c_str(), nullptr), value);
 }
 
 double roundToWhole(double value) {
   return std::nearbyint(value);
+}
+
+std::string roundTripText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 }  // namespace tarvelin

@@ -19,11 +19,16 @@ std::string plainDecimalText(double value, std::string_view separator);
 // number. Finite results only.
 std::optional<double> parseRegionalNumber(std::string_view text, std::string_view separator);
 
-// Rounding to `places` decimal places with halves to the even neighbour (2.5 -> 2, 3.5 -> 4), computed as
-// the scaled value rounded and scaled back. A value whose scaled form is not finite is returned unchanged.
+// The shortest digits that read back to the same double, "." as decimal point whatever the locale, exponent
+// form where shorter ("1e-05"); for files and machine-readable output, never for result lines.
+std::string roundTripText(double value);
+
+// Rounding to `places` decimal places (tens, hundreds… when negative) with halves to the even neighbour
+// (2.5 -> 2, 3.5 -> 4): the exact binary value is rounded, so only values exactly halfway count as halves,
+// and the rounded decimal comes back as the nearest double. Non-finite values are returned unchanged.
 double roundHalfEven(double value, int places);
 
-// Conversion of a real to a whole number with halves to even.
+// Conversion of a real to a whole number with halves to even (exact: the default rounding mode).
 double roundToWhole(double value);
 
 }  // namespace tarvelin

@@ -38,6 +38,31 @@ inline constexpr const char* kUnreachable = "∞";  // no finite value reaches t
 inline constexpr const char* kVerdictGood = "Вывод: заданные параметры ПОДХОДЯТ для использования.";
 inline constexpr const char* kVerdictBad = "Вывод: заданные параметры НЕ подходят для использования.";
 
+inline constexpr const char* kToleranceBestShunt = "Оптимальный шунт: ";
+inline constexpr const char* kToleranceFixedShunt = "Заданный шунт: ";
+inline constexpr const char* kToleranceMarginPrefix = "Наименьший запас: ";
+inline constexpr const char* kToleranceMarginSets = " В между соединениями проводников ";
+inline constexpr const char* kToleranceResistorPrefix = "Наибольший допуск резисторов: ";
+inline constexpr const char* kTolerancePercentEnd = " %.";
+inline constexpr const char* kToleranceAnalyserPrefix = "Наибольшая погрешность анализатора: ";
+inline constexpr const char* kToleranceVoltEnd = " В.";
+inline constexpr const char* kToleranceOhmEnd = " Ом.";
+inline constexpr const char* kToleranceVerdictGood = "Вывод: ряд ПОДХОДИТ при заданных допусках.";
+inline constexpr const char* kToleranceVerdictBad = "Вывод: ряд НЕ подходит при заданных допусках.";
+
+// Threshold table: the header and the failure to write it.
+inline constexpr const char* kTableRow = "Строка";
+inline constexpr const char* kTableConductors = "Проводники";
+inline constexpr const char* kTableResistance = "Сопротивление, Ом";
+inline constexpr const char* kTableReading = "Показание, В";
+inline constexpr const char* kTableLow = "Нижняя граница, В";
+inline constexpr const char* kTableHigh = "Верхняя граница, В";
+inline constexpr const char* kTableThreshold = "Порог до следующего, В";
+inline constexpr const char* kTableMargin = "Запас до следующего, В";
+inline constexpr const char* kTableSheet = "Пороги";
+inline constexpr const char* kTableWriteFailed = "Не удается записать таблицу порогов ";
+inline constexpr const char* kTableUnknownType = "Таблица порогов записывается в файл .csv или .xlsx: ";
+
 // Progress captions; each is followed by "k / total".
 inline constexpr const char* kProgressEnumerate = "Расчет параллельных соединений (в омах) с шунтом ";
 inline constexpr const char* kProgressEnumerateStep = "Ом, шагом ";
@@ -51,6 +76,8 @@ inline constexpr const char* kProgressDiffPercent = "Расчет разниц (
 inline constexpr const char* kProgressSortPercent = "Сортировка разниц сопротивлений (в %): ";
 inline constexpr const char* kProgressAccuracy = "Расчет измерительной точности с шунтом ";
 inline constexpr const char* kProgressAccuracyEnd = "Ом (в зн): ";
+inline constexpr const char* kProgressTolerance = "Расчет запасов с учетом допусков, шунт ";
+inline constexpr const char* kProgressToleranceEnd = "Ом: ";
 inline constexpr const char* kProgressCounter = " / ";
 
 // Messages.

@@ -2,10 +2,12 @@
 // name.
 #include "dialogs/common_dialog.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QWidget>
+#include <optional>
+
+#include "dialogs/system_dialogs.h"
 
 namespace {
 
@@ -57,19 +59,7 @@ short Class_Module_CommonDialog::ShowOpen(QWidget* form) {
   const QStringList filters = qtFilters(Filter);
   FileName = QString(kMaxFileName, QLatin1Char(' '));
 
-  std::optional<QString> chosen;
-  if (openFileHook) {
-    chosen = openFileHook(DialogTitle, filters, InitDir);
-  } else {
-    QFileDialog dialog(nullptr, DialogTitle, InitDir);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A typed name of a file that does not exist is returned as chosen; opening it reports the failure.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      chosen = dialog.selectedFiles().front();
-  }
+  const std::optional<QString> chosen = tarvelin::systemDialogs().chooseFile(DialogTitle, filters, InitDir);
 
   short result = -1;
   if (chosen) {

@@ -3,9 +3,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QWidget;
 class QPrinter;
@@ -25,19 +23,8 @@ class Class_Module_CommonDialog {
   // The name part of the file FileName names, or "" when no such file exists.
   QString FileTitle() const;
 
-  // Takes the place of the system's file-open dialog when set (tests): receives the title, the filters in
-  // Qt's form ("description (pattern pattern)") and the initial folder; returns the chosen path, or nothing
-  // when the user cancelled.
-  std::function<std::optional<QString>(const QString& title, const QStringList& filters,
-                                       const QString& initDir)>
-      openFileHook;
-
   // Shows the file-open dialog owned by `form`. 0 when the user chose a file, -1 when cancelled or failed.
   short ShowOpen(QWidget* form);
-
-  // Takes the place of the system's print dialog when set (tests): receives a printer primed from the current
-  // one, may change it as the user would in the dialog, and returns true for OK, false for Cancel.
-  std::function<bool(QPrinter& choice)> printDialogHook;
 
   // Shows the print dialog primed from the current printer; 0 confirmed (the choice becomes current for the
   // rest of the program run), -1 cancelled or failed.

@@ -2,16 +2,15 @@
 // texts printed in page chunks through the hidden canvas.
 #include <QApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 
-#include "dialogs/message_box.h"
 #include "dialogs/common_dialog.h"
-#include "dialogs/current_failure.h"
 #include "dialogs/dialog_texts.h"
+#include "dialogs/message_box.h"
 #include "dialogs/print_canvas.h"
+#include "dialogs/system_dialogs.h"
 
 using namespace tarvelin;
 
@@ -40,14 +39,6 @@ void primeChoice(const QPrinter& current, QPrinter& choice) {
   choice.setPageOrientation(current.pageLayout().orientation());
   choice.setPageSize(current.pageLayout().pageSize());
   choice.setDuplex(current.duplex());
-}
-
-bool runPrintDialog(QPrinter& choice) {
-  // No owner window: the dialog blocks the program's windows while it is open, it disables none of them.
-  QPrintDialog dialog(&choice, nullptr);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);  // every page is printed
-  return dialog.exec() == QDialog::Accepted;
 }
 
 // Makes the printer chosen in the dialog current. A printer is found by its name without regard to case;
@@ -91,7 +82,7 @@ short Class_Module_CommonDialog::iShowPrinter() {
     QPrinter choice(QPrinter::HighResolution);
     primeChoice(current, choice);
     line = 5;
-    const bool confirmed = printDialogHook ? printDialogHook(choice) : runPrintDialog(choice);
+    const bool confirmed = systemDialogs().choosePrinter(choice);
     if (!confirmed) return -1;  // the current printer stays as it was
     line = 9;
     takeChosenPrinter(current, choice);

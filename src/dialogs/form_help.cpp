@@ -12,13 +12,13 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "dialogs/message_box.h"
 #include "common/texts.h"
 #include "dialogs/ansi_text.h"
 #include "dialogs/common_dialog.h"
-#include "dialogs/current_failure.h"
 #include "dialogs/dialog_texts.h"
+#include "dialogs/message_box.h"
 #include "dialogs/print_canvas.h"
+#include "dialogs/text_lines.h"
 
 using namespace tarvelin;
 
@@ -53,31 +53,22 @@ QWidget* firstInTabOrder(QWidget* window) {
   return nullptr;
 }
 
-bool isLineEnd(QChar c) {
-  return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
-
 }  // namespace
 
 QString loadHelpText(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QString text = decodeEightBitText(file.readAll());
-  // Lines end at CR LF, CR or LF; a line end at the very end of the file starts no further line.
+  // A line end at the very end of the file starts no further line.
   static const QString kIndent(5, QLatin1Char(' '));
   static const QString kLineBreak = QStringLiteral("\r\n");
+  QList<LineSpan> lines = lineSpans(text);
+  if (lines.back().start == text.size()) lines.removeLast();
   QString help;
-  qsizetype start = 0;
-  while (start < text.size()) {
-    qsizetype end = start;
-    while (end < text.size() && !isLineEnd(text[end])) ++end;
+  for (const LineSpan& line : lines) {
     if (!help.isEmpty()) help += kLineBreak;
     help += kIndent;
-    help += QStringView(text).mid(start, end - start);
-    if (end >= text.size()) break;
-    const bool crLf =
-        text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n');
-    start = end + (crLf ? 2 : 1);
+    help += QStringView(text).mid(line.start, line.end - line.start);
   }
   return help;
 }

@@ -1,8 +1,7 @@
-// Message boxes of the window program: one entry point, replaceable so that tests can record what is shown.
+// Message boxes of the window program: one entry point for every box it shows.
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "common/failure.h"
 
@@ -19,9 +18,5 @@ void showMessage(QWidget* parent, const QString& text, const QString& title = {}
 
 // The standard failure message of `procedure`; nothing for the window-closed kind.
 void showFailure(QWidget* parent, const std::string& procedure, const Failure& failure);
-
-// Replaces the message box (tests); an empty function restores the real one.
-using MessageHook = std::function<void(const QString& title, const QString& text, MessageIcon icon)>;
-void setMessageHook(MessageHook hook);
 
 }  // namespace tarvelin

@@ -9,6 +9,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "dialogs/text_lines.h"
+
 namespace tarvelin {
 
 namespace {
@@ -17,10 +19,6 @@ constexpr double kCanvasFontPoints = 9.6;
 constexpr double kMetresPerInch = 0.0254;
 // Image pixels per inch of paper at most: sharp enough for 9.6 pt text, and one page image stays near 30 MB.
 constexpr double kMaxCanvasImageDpi = 300.0;
-
-bool isLineBreak(QChar c) {
-  return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
 
 // Lays out one paragraph (a line of the text between line breaks) from `top` down; returns the top of the
 // next paragraph.
@@ -87,20 +85,13 @@ qreal drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& te
   underline.setFontUnderline(true);
 
   qreal y = 0;
-  qsizetype start = 0;
   qsizetype nextUnderlined = 0;
-  for (;;) {
-    qsizetype end = start;
-    while (end < shown.size() && !isLineBreak(shown[end])) ++end;
+  for (const LineSpan& line : lineSpans(shown)) {
     QList<QTextLayout::FormatRange> formats;
-    for (; nextUnderlined < prefixed.underlined.size() && prefixed.underlined[nextUnderlined] < end;
+    for (; nextUnderlined < prefixed.underlined.size() && prefixed.underlined[nextUnderlined] < line.end;
          ++nextUnderlined)
-      formats.append({int(prefixed.underlined[nextUnderlined] - start), 1, underline});
-    y = drawParagraph(painter, rect, shown.mid(start, end - start), formats, font, y);
-    if (end >= shown.size()) break;
-    const bool crLf =
-        shown[end] == QLatin1Char('\r') && end + 1 < shown.size() && shown[end + 1] == QLatin1Char('\n');
-    start = end + (crLf ? 2 : 1);
+      formats.append({int(prefixed.underlined[nextUnderlined] - line.start), 1, underline});
+    y = drawParagraph(painter, rect, shown.mid(line.start, line.end - line.start), formats, font, y);
   }
   painter.restore();
   return y;

@@ -1,12 +1,17 @@
 // Reading and checking the cells of one resistor row.
 #include "run/row_reader.h"
 
+#include <cmath>
+
 #include "common/number_text.h"
 #include "common/texts.h"
 
 namespace tarvelin {
 
 namespace {
+
+// Reading a row stops once it holds more than this many values; the cells after them are not read.
+constexpr int kMaxRowValues = 1 << 20;
 
 bool isEmpty(const CellValue& v) {
   return v.type == CellValue::Type::kEmpty || (v.type == CellValue::Type::kText && v.text.empty());
@@ -18,8 +23,7 @@ bool rowPresent(const Workbook& book, int row) {
   return !isEmpty(book.cell(row, 0));
 }
 
-RowReadResult readRow(const Workbook& book, int row, const std::string& separator, int maxValues,
-                      bool withText) {
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator, bool withText) {
   RowReadResult result;
   ResistorRow data;
   for (int column = 0;; ++column) {
@@ -30,13 +34,13 @@ RowReadResult readRow(const Workbook& book, int row, const std::string& separato
       value = cell.number;
     else if (cell.type == CellValue::Type::kText)
       value = parseRegionalNumber(cell.text, separator);
-    if (!value || !(*value > 0)) {
+    if (!value || !(*value > 0) || !std::isfinite(*value)) {
       result.bad = BadCell{row, column};
       return result;
     }
     data.values.push_back(*value);
     if (data.maximum < *value) data.maximum = *value;
-    if (static_cast<int>(data.values.size()) > maxValues) break;
+    if (static_cast<int>(data.values.size()) > kMaxRowValues) break;
   }
   if (withText) data.text = rowText(data.values, separator);
   result.row = std::move(data);

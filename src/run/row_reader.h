@@ -25,15 +25,14 @@ struct BadCell {
 bool rowPresent(const Workbook& book, int row);
 
 // Reads the row; a numeric cell or a text that converts under the regional `separator` must be > 0.
-// Returns the bad cell instead when one is found. Reading stops after `maxValues` values (the caller's
-// limit for rows that are too long to enumerate anyway); the row then holds maxValues + 1 values.
+// Returns the bad cell instead when one is found. Reading stops after 2^20 + 1 values: only a .csv line can
+// be that long, and such a row is far too long to enumerate anyway.
 struct RowReadResult {
   std::optional<ResistorRow> row;
   BadCell bad;
 };
 // Without `withText` the row text stays empty, for rowText() to fill later (on another thread).
-RowReadResult readRow(const Workbook& book, int row, const std::string& separator, int maxValues = 1 << 20,
-                      bool withText = true);
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator, bool withText = true);
 
 // The row text of the values: each value's number text followed by one blank.
 std::string rowText(const std::vector<double>& values, const std::string& separator);

@@ -3,12 +3,12 @@
 // to the result list in table order (row line, analysis lines, row end), then the outcome.
 #include "run/run_engine.h"
 
+#include <cmath>
 #include <deque>
 #include <memory>
 
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
-#include "check/connections.h"
 #include "check/parallel.h"
 #include "common/texts.h"
 #include "run/row_workers.h"
@@ -35,7 +35,9 @@ class ListOutput {
   void drop() {
     results_.removeLast();
     if (results_.count() > 0) results_.removeLast();
+    dropped = true;
   }
+  bool dropped = false;
 
  private:
   ResultList& results_;
@@ -51,13 +53,17 @@ struct BufferOutput {
 };
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
-// steps of a tenth, accumulated by repeated addition.
+// steps of a tenth, accumulated by repeated addition. A shunt whose sum with the largest connection value
+// does not fit a double is an overflow of the row's tables.
 template <typename Visit>
-void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPoll& poll, Visit visit) {
+void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettings& settings, WorkPoll& poll,
+                    Visit visit) {
   const double end = settings.shuntFlag ? row.maximum : 0;
   const double step = settings.shuntFlag ? row.maximum / 10 : 1;
   for (double shunt = 0; shunt <= end;) {
     poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, (int64_t{1} << row.values.size()) - 1});
+    if (!std::isfinite(largestValue + shunt))
+      throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
     visit(shunt);
     const double next = shunt + step;
     if (next == shunt) break;  // a step too small to move the shunt ends the pass
@@ -65,33 +71,63 @@ void checkRowsSweep(const ResistorRow& row, const RunSettings& settings, WorkPol
   }
 }
 
-// The analysis of a row after its row line; `tables` is reserved for rows of two values or more.
+// A step of creating a row's tables: its failures name the statement that creates them.
+template <typename Step>
+auto rowTablesStep(Step step) {
+  try {
+    return step();
+  } catch (const FailureError& error) {
+    Failure failure = error.failure();
+    if (failure.line == 0) failure.line = kLineRowTables;
+    throw FailureError(failure);
+  }
+}
+
+// The analysis of a row after its row line: its lines go to `out`, the results they show to `results`
+// (unless the row is dropped); `tables` is reserved for rows of two values or more.
 template <typename Output>
 void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& tables, Output& out,
-                WorkPoll& poll) {
+                RowResults& results, WorkPoll& poll) {
   Lines lines;
   if (row.values.size() == 1) {
-    if (settings.mode == Mode::kAccuracy) {
+    if (settings.mode != Mode::kCheckRows) {
       lines.push_back(texts::kSingleValue);
       out.add(lines);
       return;
     }
-    checkRowsSweep(row, settings, poll, [&](double shunt) {
+    checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
       lines.clear();
-      appendSingleValueLines(settings.shuntFlag ? row.values[0] + shunt : row.values[0],
-                             settings.decimalSeparator, lines);
+      const double value = settings.shuntFlag ? row.values[0] + shunt : row.values[0];
+      appendSingleValueLines(value, settings.decimalSeparator, lines);
       out.add(lines);
+      UniquenessResult only;
+      only.smallestValue = only.largestValue = value;
+      results.uniqueness.emplace_back(shunt, only);
     });
     return;
   }
-  tables.build(row.values, poll);
+  rowTablesStep([&] { tables.build(row.values, poll); });
   if (settings.mode == Mode::kCheckRows) {
-    checkRowsSweep(row, settings, poll, [&](double shunt) {
+    checkRowsSweep(row, tables[tables.size() - 1], settings, poll, [&](double shunt) {
+      const UniquenessResult result = analyseUniqueness(tables, row.values, settings.shuntFlag, shunt, poll);
       lines.clear();
-      appendUniquenessLines(analyseUniqueness(tables, row.values, settings.shuntFlag, shunt, poll),
-                            settings.decimalSeparator, lines);
+      appendUniquenessLines(result, settings.decimalSeparator, lines);
       out.add(lines);
+      results.uniqueness.emplace_back(shunt, result);
     });
+    return;
+  }
+  if (settings.mode == Mode::kTolerance) {
+    const ToleranceSettings tolerance = resolvedTolerance(settings);
+    const ToleranceResult result =
+        rowTablesStep([&] { return analyseTolerance(tables, row.values, tolerance, poll); });
+    if (!result.suitable && settings.goodResultsOnly) {
+      out.drop();
+      return;
+    }
+    appendToleranceLines(result, tolerance.fixedShunt > 0, settings.decimalSeparator, lines);
+    out.add(lines);
+    results.tolerance = result;
     return;
   }
   AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
@@ -103,19 +139,14 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   }
   appendAccuracyLines(figures, settings.decimalSeparator, lines);
   out.add(lines);
+  results.accuracy = figures;
 }
 
-// Reserves the row's tables before anything of the row is written; a failure names the statement that
-// creates a row's tables.
+// Reserves the row's tables before anything of the row is written.
 void reserveTables(ConnectionValues& tables, const ResistorRow& row, int threads) {
-  if (row.values.size() == 1) return;
-  try {
-    tables.reserve(static_cast<int>(row.values.size()), threads);
-  } catch (const FailureError& error) {
-    Failure failure = error.failure();
-    if (failure.line == 0) failure.line = kLineRowTables;
-    throw FailureError(failure);
-  }
+  rowTablesStep([&] {
+    if (row.values.size() > 1) tables.reserve(row.values.size(), threads);
+  });
 }
 
 // The tables of short rows, kept per thread from row to row: a row of a few values costs less than its
@@ -147,6 +178,7 @@ struct RowJob {
   bool tablesReady = false;
   Lines lines;
   bool dropped = false;
+  RowResults results;
   std::exception_ptr error;
 };
 
@@ -176,7 +208,7 @@ void computePooled(RowJob& job, const RunSettings& settings, WorkPoll& poll) {
     reserveTables(tables, job.row, 1);
     job.tablesReady = true;
     BufferOutput out{job.lines, job.dropped};
-    analyseRow(job.row, settings, tables, out, poll);
+    analyseRow(job.row, settings, tables, out, job.results, poll);
   } catch (...) {
     job.error = std::current_exception();
   }
@@ -232,32 +264,16 @@ class LongRowShare : public ProgressSink {
   bool built_ = false;
 };
 
-// The failure of the exception being handled; `line` names the failing statement when the failure does not.
-// Anything but our own failures and exhausted memory is an unexpected failure of the run, never a crash.
-Failure currentFailure(int line) {
-  Failure failure;
-  try {
-    throw;
-  } catch (const FailureError& error) {
-    failure = error.failure();
-  } catch (const std::bad_alloc&) {
-    failure = makeFailure(FailureKind::kMemory);
-  } catch (...) {
-    failure = makeFailure(FailureKind::kOther);
-  }
-  if (failure.line == 0) failure.line = line;
-  return failure;
-}
-
 class RowLoop {
  public:
   RowLoop(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
-          const std::atomic<bool>& cancel)
+          const std::atomic<bool>& cancel, RowObserver* observer)
       : book_(book),
         settings_(settings),
         results_(results),
         progress_(progress),
         cancel_(cancel),
+        observer_(observer),
         threads_(threadCount(settings.threads)),
         poll_(progress, cancel, threads_) {}
   ~RowLoop() { stopWorkers(); }
@@ -321,7 +337,7 @@ class RowLoop {
           break;
         }
         job.shareBefore = book_.shareBefore(nextRow_);
-        RowReadResult read = readRow(book_, nextRow_, settings_.decimalSeparator, 1 << 20, false);
+        RowReadResult read = readRow(book_, nextRow_, settings_.decimalSeparator, false);
         if (!read.row) {
           bad_ = read.bad;
           readingDone_ = true;
@@ -387,12 +403,21 @@ class RowLoop {
     poll_.check();  // the first poll of a row comes after its row line, at its first connection
     ListOutput out(results_);
     if (isShort(job.row)) {
-      analyseRow(job.row, settings_, tables, out, poll_);
-      return;
+      analyseRow(job.row, settings_, tables, out, job.results, poll_);
+    } else {
+      LongRowShare share(progress_, job, settings_);
+      WorkPoll poll(share, cancel_, threads_);
+      analyseRow(job.row, settings_, tables, out, job.results, poll);
     }
-    LongRowShare share(progress_, job, settings_);
-    WorkPoll poll(share, cancel_, threads_);
-    analyseRow(job.row, settings_, tables, out, poll);
+    if (!out.dropped) observe(job);
+  }
+
+  // The row's results, for a front end that writes them in a form of its own, once its lines are in the list.
+  void observe(RowJob& job) {
+    if (observer_ == nullptr) return;
+    job.results.row = job.index + 1;
+    job.results.values = &job.row.values;
+    observer_->rowResults(job.results);
   }
 
   // Until a worker's batch is done, this thread serves the front end and the cancel flag.
@@ -415,6 +440,7 @@ class RowLoop {
     appendRowLine(job);
     for (const std::string& line : job.lines) results_.append(line);
     if (job.error) std::rethrow_exception(job.error);
+    observe(job);
   }
 
   // Closes the row's output with "." unless the last line is one already ("." has no case).
@@ -430,6 +456,7 @@ class RowLoop {
   ResultList& results_;
   ProgressSink& progress_;
   const std::atomic<bool>& cancel_;
+  RowObserver* observer_;
   const int threads_;
   WorkPoll poll_;
   std::atomic<bool> abandon_{false};               // tells the workers to leave their rows: the run has ended
@@ -445,13 +472,20 @@ class RowLoop {
 
 }  // namespace
 
+ToleranceSettings resolvedTolerance(const RunSettings& settings) {
+  ToleranceSettings tolerance = settings.tolerance;
+  tolerance.supplyVoltage = settings.supplyVoltage;
+  if (tolerance.analyserError < 0) tolerance.analyserError = dE_Count(settings.analyserAccuracy, false);
+  return tolerance;
+}
+
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
-                    ProgressSink& progress, const std::atomic<bool>& cancel) {
-  return RowLoop(book, settings, results, progress, cancel).run();
+                    ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
+  return RowLoop(book, settings, results, progress, cancel, observer).run();
 }
 
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
-                        ProgressSink& progress, const std::atomic<bool>& cancel) {
+                        ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
   std::unique_ptr<Workbook> book;
   try {
     book = openWorkbook(path);
@@ -461,7 +495,7 @@ RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, Re
     outcome.failure = currentFailure(kLineOpenFile);
     return outcome;
   }
-  return runCheck(*book, settings, results, progress, cancel);
+  return runCheck(*book, settings, results, progress, cancel, observer);
 }
 
 }  // namespace tarvelin

@@ -7,6 +7,7 @@ namespace tarvelin {
 namespace {
 
 void writeLine(std::FILE* out, const std::string& line) {
+  if (out == nullptr) return;
   std::fwrite(line.data(), 1, line.size(), out);
   std::fputc('\n', out);
 }
@@ -30,7 +31,7 @@ void StreamedList::flush() {
   for (const std::string& line : tail_) writeLine(out_, line);
   written_ += static_cast<long long>(tail_.size());
   tail_.clear();
-  std::fflush(out_);
+  if (out_ != nullptr) std::fflush(out_);
 }
 
 }  // namespace tarvelin

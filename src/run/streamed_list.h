@@ -12,7 +12,7 @@ namespace tarvelin {
 
 class StreamedList : public ResultList {
  public:
-  // Lines go to `out`, each followed by "\n", once they can no longer be removed.
+  // Lines go to `out`, each followed by "\n", once they can no longer be removed; nowhere when it is null.
   explicit StreamedList(std::FILE* out) : out_(out) {}
   ~StreamedList() override { flush(); }
 

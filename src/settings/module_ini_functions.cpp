@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -279,7 +278,6 @@ void replaceFile(const fs::path& path, const std::string& content) {
     std::ofstream probe(target, std::ios::binary | std::ios::app);
     if (!probe) return;
   }
-  std::random_device random;
   fs::path temp = target;
   temp += fs::path(".~" + std::to_string(std::random_device{}()) + ".tmp");
   {
@@ -295,18 +293,6 @@ void replaceFile(const fs::path& path, const std::string& content) {
   if (exists) fs::permissions(temp, fs::status(target, error).permissions(), error);
   fs::rename(temp, target, error);
   if (error) fs::remove(temp, error);
-}
-
-[[noreturn]] void throwUnexpected(int step) {
-  try {
-    throw;
-  } catch (const FailureError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw FailureError(makeFailure(FailureKind::kMemory, step));
-  } catch (...) {
-    throw FailureError(makeFailure(FailureKind::kOther, step));
-  }
 }
 
 }  // namespace
@@ -326,7 +312,7 @@ std::string sRead_Ini(const std::string& path, const std::string& section, const
         fromFileText(std::string_view(*content).substr(entry.valueBegin, entry.valueEnd - entry.valueBegin));
     return std::string(firstChars(value, kMaxValueChars));
   } catch (...) {
-    throwUnexpected(step);
+    throw FailureError(currentFailure(step));
   }
 }
 
@@ -351,7 +337,7 @@ void vWrite_Ini(const std::string& path, const std::string& section, const std::
     step = kStepWriteFile;
     replaceFile(filePath, updated);
   } catch (...) {
-    throwUnexpected(step);
+    throw FailureError(currentFailure(step));
   }
 }
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/read_only_file.h"
 #include "workbook/csv_cells.h"
 #include "workbook/readers.h"
-#include "common/read_only_file.h"
 
 namespace tarvelin {
 
@@ -102,8 +102,8 @@ std::optional<double> numberOf(std::string_view s) {
       digits = true;
     } else if (s[i] == '.' && !point) {
       point = true;
-    } else if (s[i] == ',' && !point && isDigit(i - 1) && isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3) &&
-               !isDigit(i + 4)) {
+    } else if (s[i] == ',' && !point && isDigit(i - 1) && isDigit(i + 1) && isDigit(i + 2) &&
+               isDigit(i + 3) && !isDigit(i + 4)) {
       ++i;
       continue;
     } else {

@@ -24,7 +24,8 @@ bool isDateFormatCode(std::string_view code) {
       size_t close = code.find(']', i + 1);
       if (close == std::string_view::npos) return false;
       std::string inner;
-      for (char x : code.substr(i + 1, close - i - 1)) inner.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
+      for (char x : code.substr(i + 1, close - i - 1))
+        inner.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
       if (!inner.empty() && inner.find_first_not_of(inner[0]) == std::string::npos &&
           (inner[0] == 'h' || inner[0] == 'm' || inner[0] == 's'))
         return true;
@@ -39,7 +40,8 @@ bool isDateFormatCode(std::string_view code) {
       }
       if (l == 'g' && code.substr(i).size() >= 7) {
         std::string word;
-        for (char x : code.substr(i, 7)) word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
+        for (char x : code.substr(i, 7))
+          word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(x))));
         if (word == "general") i += 6;
       }
     }

@@ -2,10 +2,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "workbook/readers.h"
 #include "common/failure.h"
 #include "common/read_only_file.h"
 #include "common/texts.h"
+#include "workbook/readers.h"
 
 namespace tarvelin {
 
@@ -17,7 +17,9 @@ void throwFileFailure(const std::string& path, const std::string& reason) {
   throw FailureError(makeFailure(FailureKind::kFile, fileFailureText(path, reason)));
 }
 
-std::string damagedPart(const std::string& part) { return "часть «" + part + "» повреждена"; }
+std::string damagedPart(const std::string& part) {
+  return "часть «" + part + "» повреждена";
+}
 
 std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
   unsigned char magic[8] = {};
@@ -28,7 +30,8 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path) {
     got = file.size() < sizeof magic ? static_cast<size_t>(file.size()) : sizeof magic;
     if (!file.readAt(0, magic, got)) throwFileFailure(path, "ошибка чтения");
   }
-  if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) return openZipWorkbook(path);
+  if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4)
+    return openZipWorkbook(path);
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (got == 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path);
   // Excel 2.x-4.0 sheets are bare BIFF records starting with their BOF record; the .xls reader names them.

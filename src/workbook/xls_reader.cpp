@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
+#include "common/read_only_file.h"
 #include "workbook/binary_values.h"
 #include "workbook/date_format.h"
 #include "workbook/readers.h"
 #include "workbook/utf8.h"
-#include "common/failure.h"
-#include "common/read_only_file.h"
 
 namespace tarvelin {
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "workbook/binary_values.h"
 #include "workbook/date_format.h"
 #include "workbook/readers.h"
 #include "workbook/utf8.h"
 #include "workbook/zip_package.h"
 #include "workbook/zip_relationships.h"
-#include "common/failure.h"
 
 namespace tarvelin {
 
@@ -24,8 +24,8 @@ constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxColumns = 16384;
 // The offset of the 1904 date system from the 1900 one: dates are handed on as 1900-system serials.
 constexpr double kDate1904Offset = 1462;
-// The serial number of the last day the application shows as a date (9999-12-31); a date-styled number outside
-// 0 to that day is shown as no date and reads as a number.
+// The serial number of the last day the application shows as a date (9999-12-31); a date-styled number
+// outside 0 to that day is shown as no date and reads as a number.
 constexpr double kLastDateSerial = 2958465;
 
 // Byte offsets into a part are kept in 32 bits.

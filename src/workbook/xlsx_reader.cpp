@@ -10,12 +10,12 @@
 #include <orcus/sax_parser.hpp>
 #include <vector>
 
+#include "common/failure.h"
 #include "workbook/date_format.h"
 #include "workbook/readers.h"
 #include "workbook/utf8.h"
 #include "workbook/zip_package.h"
 #include "workbook/zip_relationships.h"
-#include "common/failure.h"
 
 namespace tarvelin {
 

@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "workbook/readers.h"
-#include "workbook/zip_relationships.h"
 #include "common/failure.h"
 #include "common/read_only_file.h"
+#include "workbook/readers.h"
+#include "workbook/zip_relationships.h"
 
 namespace tarvelin {
 

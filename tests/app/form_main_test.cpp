@@ -162,7 +162,7 @@ TEST_F(WindowTest, LeavingAFieldForCheckCorrectsItBeforeTheRun) {
   form->Text_Accuracy_Needed->setFocus();
   form->Text_Accuracy_Needed->setText("25");
   QString seenByDialog;
-  form->commonDialog().openFileHook = [&](auto&&...) {
+  dialogs_.onChooseFile = [&](auto&&...) {
     seenByDialog = form->Text_Accuracy_Needed->text();
     return std::optional<QString>();
   };

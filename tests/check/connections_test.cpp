@@ -1,12 +1,14 @@
 // Mask texts, decimal steps, and the ordered connection table.
+#include "check/connections.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "analysis/accuracy.h"
 #include "check/connection_values.h"
-#include "check/connections.h"
 #include "common/failure.h"
 #include "support/null_progress.h"
 
@@ -36,7 +38,8 @@ TEST(Connections, DeCount) {
   EXPECT_EQ(dE_Count(-0.5, true), -1);
 }
 
-// Every connection computed one by one, highest column first, then sorted: the table must hold the same values.
+// Every connection computed one by one, highest column first, then sorted: the table must hold the same
+// values.
 TEST(Connections, TableEqualsEnumeratedValues) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> value(1, 1000);
@@ -70,6 +73,33 @@ TEST(Connections, TooManyValuesOverflowBeforeAnyTable) {
     FAIL();
   } catch (const FailureError& e) {
     EXPECT_EQ(e.failure().number, 6);
+  }
+}
+
+// A reciprocal, a sum or a connection value that does not fit a double is an overflow of the table; values
+// near the limits whose connections all fit are no overflow.
+TEST(Connections, ValuesBeyondTheRangeOverflow) {
+  NullProgress sink;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll(sink, cancel);
+  const std::vector<std::vector<double>> overflowing = {
+      {1.7976931348623157e308, 1e308},  // 1 / (1 / R) of the largest double
+      {1e-320, 5},                      // the reciprocal of a subnormal
+      {100, 1e-320},
+      {1e-308, 1e-308, 100},  // a sum of reciprocals
+  };
+  for (const std::vector<double>& row : overflowing) {
+    try {
+      ConnectionValues table(row, poll);
+      ADD_FAILURE() << row[0] << " " << row[1] << ": no overflow, largest " << table[table.size() - 1];
+    } catch (const FailureError& e) {
+      EXPECT_EQ(e.failure().kind, FailureKind::kOverflow) << row[0];
+    }
+  }
+  for (const std::vector<double>& row : std::vector<std::vector<double>>{{1e307, 2e307}, {1e-300, 3e-300}}) {
+    ConnectionValues table(row, poll);
+    EXPECT_GT(table[0], 0);
+    EXPECT_TRUE(std::isfinite(table[table.size() - 1]));
   }
 }
 

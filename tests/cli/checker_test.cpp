@@ -1,54 +1,11 @@
 // tarvelin-check end to end: lines on stdout, messages and status on stderr, exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "support/checker_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct CheckerRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One folder per test, since ctest runs the tests of this file in parallel processes.
-fs::path tempDir() {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::temp_directory_path() / (std::string("tarvelin_checker_") + test->name());
-  fs::create_directories(dir);
-  return dir;
-}
-
-fs::path writeTable(const std::string& name, const std::string& content) {
-  fs::path path = tempDir() / name;
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-// Runs the checker under Russian regional settings; arguments are passed through the shell single-quoted.
-CheckerRun check(const std::string& args, const std::string& lang = "ru_RU.UTF-8", const std::string& prefix = "") {
-  fs::path out = tempDir() / "out.txt";
-  fs::path err = tempDir() / "err.txt";
-  std::string command = prefix + "env -u LC_ALL -u LC_NUMERIC LANG=" + lang + " '" TARVELIN_CHECK_EXE "' " + args + " >'" +
-                        out.string() + "' 2>'" + err.string() + "'";
-  int raw = std::system(command.c_str());
-  return CheckerRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out), readAll(err)};
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using namespace tarvelin::checker;
 
 TEST(Checker, CheckRowsExample) {
   CheckerRun run = check(quoted(writeTable("example.csv", "100,200,300\r\n")));
@@ -90,7 +47,8 @@ TEST(Checker, ExitStatuses) {
   EXPECT_NE(bad.out.find("Строка №1"), std::string::npos);
   EXPECT_EQ(bad.out.find("Строка №2"), std::string::npos);
   EXPECT_EQ(bad.err,
-            "Ошибка: в строке 2 стоблце 2 указано не положительное число. Операция прервана, результаты на экране.\n"
+            "Ошибка: в строке 2 стоблце 2 указано не положительное число. Операция прервана, результаты на "
+            "экране.\n"
             "Расчеты окончены.\n");
 
   CheckerRun missing = check(quoted(tempDir() / "нет такого.csv"));
@@ -130,8 +88,9 @@ TEST(Checker, InterruptStopsTheRun) {
   fs::path table = writeTable("interrupt.csv", "100,200\n" + rows);
   fs::path out = tempDir() / "int_out.txt";
   fs::path err = tempDir() / "int_err.txt";
-  std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --threads 1 --mode accuracy " + quoted(table) + " >'" +
-                        out.string() + "' 2>'" + err.string() + "' & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+  std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --threads 1 --mode accuracy " +
+                        quoted(table) + " >'" + out.string() + "' 2>'" + err.string() +
+                        "' & pid=$!; sleep 1; kill -INT $pid; wait $pid";
   int raw = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 130);
   EXPECT_NE(readAll(out).find("Строка №2"), std::string::npos);

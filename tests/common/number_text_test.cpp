@@ -85,5 +85,27 @@ TEST(NumberText, HalvesGoToEven) {
   EXPECT_EQ(roundHalfEven(1e300, 10), 1e300);
 }
 
+// The exact binary value is rounded: only values exactly halfway go to the even neighbour, and a value that
+// lies just off the half, however close, goes to its nearer neighbour although its scaled form is a half.
+TEST(NumberText, RoundingUsesTheExactValue) {
+  struct Case {
+    double value;
+    int places;
+    double expected;
+  } cases[] = {
+      {3343.35, 1, 3343.3},                      // 3343.34999999999990905…
+      {6493.85, 1, 6493.9},                      // 6493.85000000000036379…
+      {567.245, 2, 567.25},                      // 567.245000000000004547…
+      {29.9855, 3, 29.985},                      // 29.9854999999999982662…
+      {-567.245, 2, -567.25}, {0.125, 2, 0.12},  // exact halves
+      {0.375, 2, 0.38},       {-0.125, 2, -0.12}, {2.5, 0, 2},    {0.5, 0, 0},      {1.5, 0, 2},
+      {0.004, 2, 0},          {0.005, 2, 0.01},  // 0.005000000000000000104…
+      {123.456, 10, 123.456}, {1e300, 3, 1e300},  {5e-324, 3, 0}, {1250, -2, 1200},  // to hundreds
+      {1350, -2, 1400},       {49.99, -2, 0},     {50, -2, 0},    {51, -2, 100},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(roundHalfEven(c.value, c.places), c.expected) << c.value << " " << c.places;
+}
+
 }  // namespace
 }  // namespace tarvelin

@@ -21,10 +21,11 @@ TEST(CommonDialog, ShowOpenReturnsTheCleanedName) {
       {std::nullopt, -1, {}},
   };
   for (const Case& c : cases) {
+    FakeDialogs dialogs;
     Class_Module_CommonDialog dialog;
     QWidget owner;
     dialog.FileName = "before";
-    dialog.openFileHook = [&](auto&&...) {
+    dialogs.onChooseFile = [&](auto&&...) {
       EXPECT_FALSE(owner.isEnabled()) << "the owner takes no input while the dialog is open";
       EXPECT_EQ(dialog.FileName, QString(255, ' '));
       return c.chosen;
@@ -53,7 +54,8 @@ TEST(CommonDialog, FilterListBecomesQtFilters) {
     dialog.DialogTitle = "t";
     dialog.InitDir = "/start";
     QStringList seen;
-    dialog.openFileHook = [&](const QString& title, const QStringList& filters, const QString& initDir) {
+    FakeDialogs dialogs;
+    dialogs.onChooseFile = [&](const QString& title, const QStringList& filters, const QString& initDir) {
       EXPECT_EQ(title, "t");
       EXPECT_EQ(initDir, "/start");
       seen = filters;

@@ -15,6 +15,7 @@
 #include "dialogs/ansi_text.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/form_help.h"
+#include "support/fake_dialogs.h"
 
 namespace tarvelin {
 namespace {
@@ -176,7 +177,8 @@ TEST_F(HelpWindowTest, GoesWithTheMainWindowWithoutHandBack) {
 TEST_F(HelpWindowTest, PrintButtonOpensThePrintDialog) {
   Form_Help* help = open();
   int dialogs = 0;
-  dialog_.printDialogHook = [&](QPrinter&) {
+  FakeDialogs systemDialogs;
+  systemDialogs.onChoosePrinter = [&](QPrinter&) {
     ++dialogs;
     EXPECT_TRUE(help->isVisible());
     return false;

@@ -11,10 +11,11 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "dialogs/message_box.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/form_help.h"
+#include "dialogs/message_box.h"
 #include "dialogs/print_canvas.h"
+#include "support/fake_dialogs.h"
 
 namespace tarvelin {
 namespace {
@@ -48,13 +49,14 @@ class PrintingTest : public ::testing::Test {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf_);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    dialog_.printDialogHook = [this](QPrinter& choice) {
+    systemDialogs_.onChoosePrinter = [this](QPrinter& choice) {
       ++dialogs_;
       return confirm_ ? confirm_(choice) : true;
     };
-    setMessageHook([this](const QString&, const QString& text, MessageIcon) { messages_.push_back(text); });
+    systemDialogs_.onMessage = [this](const QString&, const QString& text, MessageIcon) {
+      messages_.push_back(text);
+    };
   }
-  void TearDown() override { setMessageHook({}); }
 
   void print(const QString& text) { dialog_.vPrint_To_Paper(dialog_, text); }
 
@@ -77,6 +79,7 @@ class PrintingTest : public ::testing::Test {
     return QImage(png + ".png");
   }
 
+  FakeDialogs systemDialogs_;
   QTemporaryDir dir_;
   QString pdf_;
   Class_Module_CommonDialog dialog_;

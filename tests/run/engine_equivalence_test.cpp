@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_engine.h"
 #include "common/texts.h"
-#include "support/memory_workbook.h"
 #include "reference/reference_run.h"
+#include "run/run_engine.h"
+#include "support/memory_workbook.h"
 
 namespace tarvelin {
 namespace {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "check/connections.h"
+#include "common/system_memory_testing.h"
 #include "run/run_engine.h"
 #include "support/memory_workbook.h"
 

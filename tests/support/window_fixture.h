@@ -18,6 +18,7 @@
 #include "app/result_lines_model.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
+#include "support/fake_dialogs.h"
 
 // Readable texts in failure output.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -37,11 +38,10 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     writeFile(QStringLiteral("Справка.txt"), "Справка\nВторая строка\n");
-    setMessageHook([this](const QString& title, const QString& text, MessageIcon icon) {
+    dialogs_.onMessage = [this](const QString& title, const QString& text, MessageIcon icon) {
       messages_.push_back({title, text, icon});
-    });
+    };
   }
-  void TearDown() override { setMessageHook({}); }
 
   QString folder() const { return dir_.path(); }
   QString pathOf(const QString& name) const { return dir_.filePath(name); }
@@ -77,10 +77,10 @@ class WindowTest : public ::testing::Test {
 
   std::unique_ptr<Form_Main> makeForm() { return std::make_unique<Form_Main>(folder()); }
 
-  // Every later ShowOpen of the form returns `path` (nothing: the user cancels).
-  void chooseFile(Form_Main& form, std::optional<QString> path) {
-    form.commonDialog().openFileHook = [this, path](const QString& title, const QStringList& filters,
-                                                    const QString& initDir) {
+  // Every later ShowOpen of the form's dialog object returns `path` (nothing: the user cancels).
+  void chooseFile(Form_Main&, std::optional<QString> path) {
+    dialogs_.onChooseFile = [this, path](const QString& title, const QStringList& filters,
+                                         const QString& initDir) {
       dialogCalls_.push_back({title, filters, initDir});
       return path;
     };
@@ -108,6 +108,7 @@ class WindowTest : public ::testing::Test {
     QString initDir;
   };
 
+  FakeDialogs dialogs_;  // first: it outlives every window of the fixture
   QTemporaryDir dir_;
   std::vector<ShownMessage> messages_;
   std::vector<DialogCall> dialogCalls_;

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/failure.h"
 #include "run/row_reader.h"
 #include "workbook/csv_cells.h"
 #include "workbook/workbook.h"
-#include "common/failure.h"
 
 namespace tarvelin {
 namespace {
@@ -26,17 +26,32 @@ TEST(CsvReader, FieldValues) {
     Type type;
     double number;
   } cases[] = {
-      {"100", Type::kNumber, 100},   {"4.7", Type::kNumber, 4.7},   {"1.5E+3", Type::kNumber, 1500},
-      {"-2", Type::kNumber, -2},     {" 12 ", Type::kNumber, 12},   {".5", Type::kNumber, 0.5},
-      {"TRUE", Type::kBool, 1},      {"false", Type::kBool, 0},     {"1/2/2020", Type::kDate, 43832},
-      {"2020-01-02", Type::kDate, 43832}, {"4,7", Type::kText, 0},  {"abc", Type::kText, 0},
-      {" ", Type::kText, 0},         {"13/45/2020", Type::kText, 0}, {"1e", Type::kText, 0},
+      {"100", Type::kNumber, 100},
+      {"4.7", Type::kNumber, 4.7},
+      {"1.5E+3", Type::kNumber, 1500},
+      {"-2", Type::kNumber, -2},
+      {" 12 ", Type::kNumber, 12},
+      {".5", Type::kNumber, 0.5},
+      {"TRUE", Type::kBool, 1},
+      {"false", Type::kBool, 0},
+      {"1/2/2020", Type::kDate, 43832},
+      {"2020-01-02", Type::kDate, 43832},
+      {"4,7", Type::kText, 0},
+      {"abc", Type::kText, 0},
+      {" ", Type::kText, 0},
+      {"13/45/2020", Type::kText, 0},
+      {"1e", Type::kText, 0},
       {"", Type::kEmpty, 0},
-      // Digits grouped in threes are one number (a quoted field); other commas leave the text for the regional
-      // conversion ("4,7" is 4.7 under a decimal comma, where "4,700" must not become 4.7).
-      {"4,700", Type::kNumber, 4700},   {"12,345,678.5", Type::kNumber, 12345678.5},
-      {"-1,000", Type::kNumber, -1000}, {"1,0000", Type::kText, 0},  {"1,000,00", Type::kText, 0},
-      {",100", Type::kText, 0},         {"100,", Type::kText, 0},    {"1.000,5", Type::kText, 0},
+      // Digits grouped in threes are one number (a quoted field); other commas leave the text for the
+      // regional conversion ("4,7" is 4.7 under a decimal comma, where "4,700" must not become 4.7).
+      {"4,700", Type::kNumber, 4700},
+      {"12,345,678.5", Type::kNumber, 12345678.5},
+      {"-1,000", Type::kNumber, -1000},
+      {"1,0000", Type::kText, 0},
+      {"1,000,00", Type::kText, 0},
+      {",100", Type::kText, 0},
+      {"100,", Type::kText, 0},
+      {"1.000,5", Type::kText, 0},
   };
   for (const auto& c : cases) {
     CellValue v = csvCellValue(c.field);
@@ -49,7 +64,8 @@ TEST(CsvReader, FieldValues) {
 
 TEST(CsvReader, QuotesLineEndsAndBom) {
   std::string path = writeTemp("quotes.csv",
-                               "\xEF\xBB\xBF" "100,\"4,7\",\"a\"\"b\"\r\n"
+                               "\xEF\xBB\xBF"
+                               "100,\"4,7\",\"a\"\"b\"\r\n"
                                "\"line\nbreak\",\"220\",x\r"
                                "1,,3\n"
                                "\"\",5\n");
@@ -114,7 +130,8 @@ TEST(RowReader, BadCells) {
     EXPECT_EQ(read.bad.column, 1) << field;
   }
   EXPECT_EQ(badCellMessage(BadCell{4, 0}),
-            "Ошибка: в строке 5 стоблце 1 указано не положительное число. Операция прервана, результаты на экране.");
+            "Ошибка: в строке 5 стоблце 1 указано не положительное число. Операция прервана, результаты на "
+            "экране.");
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "workbook/workbook.h"
 #include "common/failure.h"
 #include "support/expect_cells.h"
 #include "support/ole2_writer.h"
 #include "support/stored_zip.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 namespace {
@@ -21,7 +21,8 @@ using testing::writeOle2;
 
 std::string tempPath(const std::string& name) {
   // ctest runs the tests in parallel processes: each test gets file names of its own.
-  return ::testing::TempDir() + "xls_reader_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  return ::testing::TempDir() + "xls_reader_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
 std::string u8(uint8_t v) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "run/row_reader.h"
-#include "workbook/readers.h"
 #include "common/failure.h"
+#include "run/row_reader.h"
 #include "support/stored_zip.h"
+#include "workbook/readers.h"
 
 namespace tarvelin {
 namespace {
@@ -215,8 +215,8 @@ std::string write(const Package& p, const std::string& name) {
   if (!p.strings.empty()) parts.push_back({"xl/sharedStrings.bin", p.strings});
   if (!p.styles.empty()) parts.push_back({"xl/styles.bin", p.styles});
   // ctest runs the tests in parallel processes: each test gets file names of its own.
-  std::string path = ::testing::TempDir() + "xlsb_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                     "_" + name + ".xlsb";
+  std::string path = ::testing::TempDir() + "xlsb_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name + ".xlsb";
   testing::writeFile(path, testing::storedZip(parts));
   return path;
 }

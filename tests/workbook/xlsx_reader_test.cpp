@@ -10,10 +10,10 @@
 #include <orcus/zip_archive_stream.hpp>
 #include <sstream>
 
-#include "workbook/workbook.h"
 #include "common/failure.h"
 #include "support/expect_cells.h"
 #include "support/stored_zip.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 namespace {
@@ -25,7 +25,8 @@ using testing::ZipParts;
 
 std::string tempPath(const std::string& name) {
   // ctest runs the tests in parallel processes: each test gets file names of its own.
-  return ::testing::TempDir() + "xlsx_reader_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  return ::testing::TempDir() + "xlsx_reader_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
 std::string readFile(const std::string& path) {

@@ -1,0 +1,461 @@
+// Tolerance mode: margins of neighbour pairs over the ordered table, the best shunt by a logarithmic sweep
+// and a golden-section refinement, the largest resistor tolerance by bisection.
+//
+// Every figure comes from the model's formulas evaluated as written (see tolerance.h). The speed comes
+// from knowing each pair's margin as a function of the shunt: m(x) = A x / (x + a) - B x / (x + b) - 2e
+// has at most one turning point, so its least and greatest value over a shunt interval are found from the
+// interval's ends and that point. Pairs whose least value over an interval exceeds the smallest greatest
+// value of all pairs cannot be the row's margin anywhere in the interval, and only the others are scanned
+// there. The same shape makes the set of shunts where a pair is separated an interval whose ends solve a
+// quadratic, which decides quickly whether some shunt separates every pair at a given tolerance.
+#include "analysis/tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/connection_masks.h"
+#include "check/parallel.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Pairs per chunk of a scan: a few milliseconds of work.
+constexpr int64_t kScanChunk = int64_t{1} << 16;
+// Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
+constexpr int64_t kBlock = 1024;
+
+// The searched shunts: the connection values widened by this factor on both sides. Far outside them every
+// reading crowds at 0 or at U and a positive margin only shrinks; a negative one tends to -2e as the shunt
+// tends to 0 (every band then covers [-e, e]), which is no shunt worth reporting.
+constexpr double kSweepWidening = 100;
+// Sweep points per decade of shunt: fine enough that the sweep's best point lies next to the best shunt's
+// hill even when the margin has several.
+constexpr double kSweepPerDecade = 8;
+// The refinement stops when the bracket's ends differ by this fraction of the shunt.
+constexpr double kShuntPrecision = 1e-10;
+// Bisection on the resistor tolerance stops at this width; the result is shown in steps of kToleranceStep.
+constexpr double kTolerancePrecision = 1e-9;
+constexpr double kToleranceStep = 1e-5;  // 0.001 %
+// Bounds are widened by this share of the supply voltage (margins are differences of readings of the
+// order of U, each computed to a few units of the last place) and intervals by this relative share, so
+// that rounding can never drop a pair that decides a figure.
+constexpr double kMarginSlack = 1e-9;
+constexpr double kIntervalSlack = 1e-9;
+
+// The model's constants at one resistor tolerance and analyser error.
+struct Model {
+  double uLo, uHi;  // U(1 - tu), U(1 + tu)
+  double sLo, sHi;  // 1 - ts, 1 + ts
+  double rLo, rHi;  // 1 + tr (lower bound), 1 - tr (upper bound)
+  double e;
+  double slack;  // kMarginSlack * U(1 + tu)
+};
+
+Model makeModel(const ToleranceSettings& s, double tr, double e) {
+  const double u = s.supplyVoltage;
+  return Model{u * (1 - s.supplyTolerance),
+               u * (1 + s.supplyTolerance),
+               1 - s.shuntTolerance,
+               1 + s.shuntTolerance,
+               1 + tr,
+               1 - tr,
+               e,
+               kMarginSlack * (u * (1 + s.supplyTolerance))};
+}
+
+inline double readingLo(const Model& m, double shunt, double rc) {
+  const double s = shunt * m.sLo;
+  return m.uLo * s / (s + rc * m.rLo) - m.e;
+}
+inline double readingHi(const Model& m, double shunt, double rc) {
+  const double s = shunt * m.sHi;
+  return m.uHi * s / (s + rc * m.rHi) + m.e;
+}
+
+// The margin of a pair at a shunt: `high` is the connection of the larger value (the lower reading).
+inline double pairMargin(const Model& m, double shunt, double high, double low) {
+  return readingLo(m, shunt, low) - readingHi(m, shunt, high);
+}
+
+// Pair i (1 .. size - 1) joins descending[i] (larger value, lower reading) and descending[i + 1].
+struct PairMinimum {
+  double margin = kInfinity;
+  int64_t pair = 0;
+};
+
+void takeSmaller(PairMinimum& into, const PairMinimum& part) {
+  if (part.margin < into.margin || (part.margin == into.margin && part.pair < into.pair)) into = part;
+}
+
+PairMinimum scanPairs(const double* descending, const Model& m, double shunt, int64_t begin, int64_t end) {
+  PairMinimum found;
+  double lo[kBlock + 1];
+  double hi[kBlock];
+  for (int64_t first = begin; first < end; first += kBlock) {
+    const int64_t length = std::min(kBlock, end - first);
+    const double* values = descending + first;
+    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(m, shunt, values[j]);
+    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(m, shunt, values[j + 1]);
+    for (int64_t j = 0; j < length; ++j) {
+      const double margin = lo[j] - hi[j];
+      if (margin < found.margin) found = PairMinimum{margin, first + j};
+    }
+  }
+  return found;
+}
+
+Progress scanProgress(double shunt, int64_t done, int64_t total) {
+  return Progress{Progress::Stage::kTolerance, shunt, 0, std::min(done, total), total};
+}
+
+// The row's margin at a shunt over all pairs.
+PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll) {
+  const int64_t pairs = values.size() - 1;
+  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
+      1, pairs + 1, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) { return scanPairs(values.descending(), m, shunt, begin, end); },
+      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
+  PairMinimum found;
+  for (const PairMinimum& part : parts) takeSmaller(found, part);
+  return found;
+}
+
+// The pairs that are scanned instead of all pairs, once bounds have excluded the others.
+using PairList = std::vector<uint32_t>;
+
+// The smallest margin over the listed pairs only.
+PairMinimum listMargin(const ConnectionValues& values, const Model& m, double shunt, const PairList& list,
+                       WorkPoll& poll) {
+  const double* d = values.descending();
+  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
+      0, static_cast<int64_t>(list.size()), kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) {
+        PairMinimum found;
+        for (int64_t t = begin; t < end; ++t) {
+          const int64_t i = list[static_cast<size_t>(t)];
+          takeSmaller(found, PairMinimum{pairMargin(m, shunt, d[i], d[i + 1]), i});
+        }
+        return found;
+      },
+      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, static_cast<int64_t>(list.size()))); });
+  PairMinimum found;
+  for (const PairMinimum& part : parts) takeSmaller(found, part);
+  return found;
+}
+
+// The least and greatest margin of a pair over the shunts [x1, x2], widened by the model's slack.
+struct Range {
+  double least, greatest;
+};
+
+Range pairRange(const Model& m, double x1, double x2, double high, double low) {
+  double f1 = pairMargin(m, x1, high, low);
+  double f2 = pairMargin(m, x2, high, low);
+  double least = std::min(f1, f2);
+  double greatest = std::max(f1, f2);
+  // m(x) = A x / (x + a) - B x / (x + b) - 2e turns where (x + b) / (x + a) = sqrt(B b / (A a)).
+  const double a = low * m.rLo / m.sLo;
+  const double b = high * m.rHi / m.sHi;
+  const double r = std::sqrt((m.uHi * b) / (m.uLo * a));
+  if (r != 1) {
+    const double turn = (r * a - b) / (1 - r);
+    if (turn > x1 && turn < x2) {
+      const double f = pairMargin(m, turn, high, low);
+      least = std::min(least, f);
+      greatest = std::max(greatest, f);
+    }
+  }
+  return Range{least - m.slack, greatest + m.slack};
+}
+
+// The pairs of `from` (all pairs when null) that can be the row's margin somewhere in [x1, x2].
+PairList candidates(const ConnectionValues& values, const Model& m, double x1, double x2,
+                    const PairList* from, WorkPoll& poll) {
+  const double* d = values.descending();
+  const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
+  struct Part {
+    double ceiling = kInfinity;  // the smallest greatest margin of the chunk
+    PairList kept;               // pairs whose least margin was at most the chunk's ceiling when met
+    std::vector<double> least;
+  };
+  std::vector<Part> parts = chunkParts<Part>(
+      0, count, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) {
+        Part part;
+        for (int64_t t = begin; t < end; ++t) {
+          const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
+          const Range range = pairRange(m, x1, x2, d[i], d[i + 1]);
+          part.ceiling = std::min(part.ceiling, range.greatest);
+          if (range.least <= part.ceiling) {
+            part.kept.push_back(static_cast<uint32_t>(i));
+            part.least.push_back(range.least);
+          }
+        }
+        return part;
+      },
+      [&](int64_t done) { poll(scanProgress(x1, done * kScanChunk, count)); });
+  double ceiling = kInfinity;
+  for (const Part& part : parts) ceiling = std::min(ceiling, part.ceiling);
+  PairList list;
+  for (const Part& part : parts)
+    for (size_t t = 0; t < part.kept.size(); ++t)
+      if (part.least[t] <= ceiling) list.push_back(part.kept[t]);
+  return list;
+}
+
+struct Best {
+  double shunt = 0;
+  PairMinimum margin;
+};
+
+// The shunt of the largest margin: a logarithmic sweep over the connection values widened on both sides,
+// then golden-section steps on the two sweep intervals around its best point, scanning only the pairs that
+// can decide the margin there. The margin is the smallest of functions with one hill each, so it has one
+// hill wherever it can be positive, and the refinement finds its top to kShuntPrecision.
+// The open interval of shunts at which a pair's margin is positive (lo >= hi when there is none).
+struct Interval {
+  double lo, hi;
+};
+
+Interval searchedShunts(const ConnectionValues& values) {
+  return Interval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
+}
+
+Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
+  const double low = std::log(searchedShunts(values).lo);
+  const double high = std::log(searchedShunts(values).hi);
+  const int points = static_cast<int>(std::ceil((high - low) / std::log(10.0) * kSweepPerDecade)) + 1;
+  const double step = (high - low) / (points - 1);
+  Best best;
+  int bestPoint = 0;
+  for (int p = 0; p < points; ++p) {
+    const double shunt = std::exp(low + step * p);
+    const PairMinimum found = rowMargin(values, m, shunt, poll);
+    if (p == 0 || found.margin > best.margin.margin) {
+      best = Best{shunt, found};
+      bestPoint = p;
+    }
+  }
+  double left = low + step * std::max(0, bestPoint - 1);
+  double right = low + step * std::min(points - 1, bestPoint + 1);
+  PairList list = candidates(values, m, std::exp(left), std::exp(right), nullptr, poll);
+  double filteredWidth = right - left;
+  auto evaluate = [&](double logShunt) {
+    const double shunt = std::exp(logShunt);
+    const PairMinimum found = listMargin(values, m, shunt, list, poll);
+    if (found.margin > best.margin.margin) best = Best{shunt, found};
+    return found.margin;
+  };
+  const double ratio = (std::sqrt(5.0) - 1) / 2;
+  double c = right - ratio * (right - left);
+  double d = left + ratio * (right - left);
+  double fc = evaluate(c);
+  double fd = evaluate(d);
+  while (right - left > kShuntPrecision) {
+    if (fc >= fd) {
+      right = d;
+      d = c;
+      fd = fc;
+      c = right - ratio * (right - left);
+      fc = evaluate(c);
+    } else {
+      left = c;
+      c = d;
+      fc = fd;
+      d = left + ratio * (right - left);
+      fd = evaluate(d);
+    }
+    // The bounds tighten with the bracket: a narrower one lets fewer pairs through.
+    if (right - left < filteredWidth / 16) {
+      list = candidates(values, m, std::exp(left), std::exp(right), &list, poll);
+      filteredWidth = right - left;
+    }
+  }
+  return best;
+}
+
+// Multiplied by its positive denominators, m(x) > 0 reads a2 x^2 + a1 x + a0 > 0 with a2, a0 <= 0; the
+// shunt is measured in units of the pair's smaller value to keep the coefficients near 1.
+Interval separatedShunts(const Model& m, double high, double low) {
+  const double a = m.rLo / m.sLo;
+  const double b = (high / low) * m.rHi / m.sHi;
+  const double a2 = m.uLo - m.uHi - 2 * m.e;
+  const double a1 = m.uLo * b - m.uHi * a - 2 * m.e * (a + b);
+  const double a0 = -2 * m.e * a * b;
+  if (!(a1 > 0)) return Interval{kInfinity, 0};
+  if (a2 == 0) return Interval{0, kInfinity};
+  const double discriminant = a1 * a1 - 4 * a2 * a0;
+  if (!(discriminant > 0)) return Interval{kInfinity, 0};
+  const double q = -(a1 + std::sqrt(discriminant)) / 2;
+  return Interval{a0 / q * low, q / a2 * low};
+}
+
+// The shunts at which every listed pair (all when null) is separated, within `within`.
+Interval separatedByAll(const ConnectionValues& values, const Model& m, const PairList* list, Interval within,
+                        WorkPoll& poll) {
+  const double* d = values.descending();
+  const int64_t count = list ? static_cast<int64_t>(list->size()) : values.size() - 1;
+  const std::vector<Interval> parts = chunkParts<Interval>(
+      0, count, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) {
+        Interval common{0, kInfinity};
+        for (int64_t t = begin; t < end; ++t) {
+          const int64_t i = list ? (*list)[static_cast<size_t>(t)] : t + 1;
+          const Interval pair = separatedShunts(m, d[i], d[i + 1]);
+          common.lo = std::max(common.lo, pair.lo);
+          common.hi = std::min(common.hi, pair.hi);
+        }
+        return common;
+      },
+      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, count)); });
+  for (const Interval& part : parts) {
+    within.lo = std::max(within.lo, part.lo);
+    within.hi = std::min(within.hi, part.hi);
+  }
+  return within;
+}
+
+// The pairs of `from` (all when null) whose separated shunts at `model` do not cover `common` with room.
+PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
+                    WorkPoll& poll) {
+  const double* d = values.descending();
+  const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
+  const double lo = common.lo * (1 - kIntervalSlack);
+  const double hi = common.hi * (1 + kIntervalSlack);
+  const std::vector<PairList> parts = chunkParts<PairList>(
+      0, count, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) {
+        PairList kept;
+        for (int64_t t = begin; t < end; ++t) {
+          const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
+          const Interval pair = separatedShunts(m, d[i], d[i + 1]);
+          if (!(pair.lo <= lo && pair.hi >= hi)) kept.push_back(static_cast<uint32_t>(i));
+        }
+        return kept;
+      },
+      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, count)); });
+  PairList list;
+  for (const PairList& part : parts) list.insert(list.end(), part.begin(), part.end());
+  return list;
+}
+
+// The largest ratio of neighbour values' smaller to larger (the pair closest in value) and its pair.
+PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll) {
+  const double* d = values.descending();
+  const int64_t pairs = values.size() - 1;
+  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
+      1, pairs + 1, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) {
+        PairMinimum found;  // margin holds the ratio larger / smaller, >= 1
+        for (int64_t i = begin; i < end; ++i) takeSmaller(found, PairMinimum{d[i] / d[i + 1], i});
+        return found;
+      },
+      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
+  PairMinimum found;
+  for (const PairMinimum& part : parts) takeSmaller(found, part);
+  return found;
+}
+
+// The shunt a proven tolerance is checked at: the middle of the separated interval on the log scale.
+double insideShunt(Interval common) {
+  return std::sqrt(common.lo) * std::sqrt(common.hi);
+}
+
+// The largest tolerance, in steps of kToleranceStep, at which some shunt (the fixed one when > 0) gives a
+// positive margin by the model's formulas. Bisection between 0 and the tolerance at which the closest pair
+// would overlap even with an exact shunt, supply and analyser.
+double largestResistorTolerance(const ConnectionValues& values, const ToleranceSettings& settings,
+                                double closestRatio, WorkPoll& poll) {
+  const double fixed = settings.fixedShunt;
+  auto modelAt = [&](double tr) { return makeModel(settings, tr, settings.analyserError); };
+  auto marginAt = [&](double tr, double shunt) { return rowMargin(values, modelAt(tr), shunt, poll).margin; };
+  // Whether some shunt separates every pair, and where: for a free shunt by the pairs' intervals, for a
+  // fixed one by the margin itself.
+  auto provenAt = [&](double tr) {
+    if (fixed > 0) return marginAt(tr, fixed) > 0;
+    const Interval common = separatedByAll(values, modelAt(tr), nullptr, searchedShunts(values), poll);
+    return common.lo < common.hi && marginAt(tr, insideShunt(common)) > 0;
+  };
+  double lo = 0;
+  double hi = (closestRatio - 1) / (closestRatio + 1);
+  if (!(hi > 0) || !provenAt(0)) return 0;
+  if (fixed > 0) {
+    while (hi - lo > kTolerancePrecision) {
+      const double mid = lo + (hi - lo) / 2;
+      (marginAt(mid, fixed) > 0 ? lo : hi) = mid;
+    }
+  } else {
+    // A pair whose separated shunts at `hi` cover those of every pair at `lo` never decides between them:
+    // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
+    Interval common = separatedByAll(values, modelAt(lo), nullptr, searchedShunts(values), poll);
+    PairList list = uncovering(values, modelAt(hi), nullptr, common, poll);
+    while (hi - lo > kTolerancePrecision) {
+      const double mid = lo + (hi - lo) / 2;
+      const Interval next = separatedByAll(values, modelAt(mid), &list, common, poll);
+      if (next.lo < next.hi) {
+        lo = mid;
+        common = next;
+      } else {
+        hi = mid;
+      }
+      list = uncovering(values, modelAt(hi), &list, common, poll);
+    }
+  }
+  // Shown rounded down, and proven at a shunt by the formulas themselves; rounding in the intervals can
+  // only cost a step.
+  for (double steps = std::floor(lo / kToleranceStep); steps > 0; --steps) {
+    const double tr = steps * kToleranceStep;
+    if (provenAt(tr)) return tr;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& settings, WorkPoll& poll) {
+  ToleranceResult result;
+  const Model model = makeModel(settings, settings.resistorTolerance, settings.analyserError);
+  Best best;
+  if (settings.fixedShunt > 0) {
+    best = Best{settings.fixedShunt, rowMargin(values, model, settings.fixedShunt, poll)};
+  } else {
+    best = bestShunt(values, model, poll);
+  }
+  result.shunt = best.shunt;
+  result.minMargin = best.margin.margin;
+  result.suitable = result.minMargin > 0;
+  const PairMinimum closest = closestPair(values, poll);
+  const int64_t tight = result.suitable || settings.fixedShunt > 0 ? best.margin.pair : closest.pair;
+  const double* d = values.descending();
+  const std::vector<uint32_t> masks = findMasks(row, false, 0, {d[tight], d[tight + 1]}, poll);
+  result.tightFirst = masks[0];
+  result.tightSecond = masks[1];
+  const double errorFree =
+      rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
+  result.maxAnalyserError = errorFree > 0 ? errorFree / 2 : 0;
+  result.maxResistorTolerance = largestResistorTolerance(values, settings, closest.margin, poll);
+  return result;
+}
+
+std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
+                                            double shunt) {
+  const Model m = makeModel(settings, settings.resistorTolerance, settings.analyserError);
+  std::vector<ConnectionBand> bands;
+  bands.reserve((size_t{1} << row.size()) - 1);
+  forEachConnection(row, [&](double value, uint32_t mask) {
+    const double reading = settings.supplyVoltage * shunt / (shunt + value);
+    bands.push_back(
+        ConnectionBand{mask, value, reading, readingLo(m, shunt, value), readingHi(m, shunt, value)});
+  });
+  std::sort(bands.begin(), bands.end(), [](const ConnectionBand& x, const ConnectionBand& y) {
+    return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
+  });
+  return bands;
+}
+
+}  // namespace tarvelin

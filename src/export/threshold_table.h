@@ -1,0 +1,36 @@
+// The threshold table of the tolerance mode: every connection of each row in ascending reading with its
+// band and the threshold between it and the next, for the tester's firmware; written as .csv or .xlsx.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/tolerance.h"
+
+namespace tarvelin {
+
+// One row of the table file: its connections are those of `values` at `shunt` under `settings` (the
+// settings the row was analysed with, supply voltage and analyser error filled in).
+struct ThresholdTableRow {
+  int row = 0;  // the row's number in the resistor table, from 1
+  std::vector<double> values;
+  ToleranceSettings settings;
+  double shunt = 0;
+};
+
+// Writes the table to `path` (UTF-8): a header line, then per row and connection in ascending reading the
+// row number, the conductor numbers of the set (from 1, blank-separated, "1 3 4"), the nominal value in ohms,
+// the nominal reading, its lower and upper bound, the threshold to the next connection ((hi + next lo) / 2)
+// and the margin to it (next lo - hi); the last two stay empty for a row's last connection.
+// The extension decides the format: ".csv" (comma-separated, "." as decimal point, shortest digits that
+// read back to the same double, quotes where a field needs them) or ".xlsx" (numbers as numbers, 16
+// significant digits, the writer's limit; further sheets when one would pass 1 048 576 lines).
+// The file is written whole or not at all (a temporary file beside it, then renamed over it). Throws
+// FailureError of kind kFile with a Russian description naming the file when it cannot be written or the
+// extension is neither.
+void writeThresholdTable(const std::string& path, const std::vector<ThresholdTableRow>& rows);
+
+// The conductor numbers of a mask, from 1, blank-separated: mask 13 gives "1 3 4".
+std::string conductorNumbers(uint32_t mask);
+
+}  // namespace tarvelin

@@ -1,0 +1,17 @@
+// The ranges of the run's numeric settings: the window holds its fields to them, the checker refuses options
+// outside them.
+#pragma once
+
+namespace tarvelin {
+
+// Decimal places of the shunt, from 0 to 13.
+inline constexpr double kShuntAccuracyLowest = 0;
+inline constexpr double kShuntAccuracyHighest = 13;
+// Decimal places of a volt that the analyser resolves, from 0 to 21.
+inline constexpr double kAnalyserAccuracyLowest = 0;
+inline constexpr double kAnalyserAccuracyHighest = 21;
+// The supply voltage in volts lies above this value; the checker refuses the value itself. The window's field
+// has no range (Part 3.2): it only drops a minus sign.
+inline constexpr double kSupplyVoltageAbove = 0;
+
+}  // namespace tarvelin

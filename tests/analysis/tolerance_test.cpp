@@ -1,0 +1,242 @@
+// The tolerance analysis against a brute-force evaluation of the model's formulas, and the promise of its
+// thresholds: parts drawn anywhere within their tolerances never read across a threshold.
+#include "analysis/tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <random>
+
+#include "support/null_progress.h"
+
+namespace tarvelin {
+namespace {
+
+struct Connection {
+  uint32_t mask;
+  double value;
+};
+
+// Every connection straight from its mask, in ascending reading (descending value).
+std::vector<Connection> enumerate(const std::vector<double>& row) {
+  std::vector<Connection> all;
+  for (uint32_t mask = 1; mask < (uint32_t{1} << row.size()); ++mask) {
+    double sum = 0;
+    for (size_t b = 0; b < row.size(); ++b)
+      if (mask & (uint32_t{1} << b)) sum += 1 / row[b];
+    all.push_back({mask, 1 / sum});
+  }
+  std::sort(all.begin(), all.end(),
+            [](const Connection& x, const Connection& y) { return x.value > y.value; });
+  return all;
+}
+
+double lo(const ToleranceSettings& s, double tr, double e, double rs, double rc) {
+  return s.supplyVoltage * (1 - s.supplyTolerance) * rs * (1 - s.shuntTolerance) /
+             (rs * (1 - s.shuntTolerance) + rc * (1 + tr)) -
+         e;
+}
+double hi(const ToleranceSettings& s, double tr, double e, double rs, double rc) {
+  return s.supplyVoltage * (1 + s.supplyTolerance) * rs * (1 + s.shuntTolerance) /
+             (rs * (1 + s.shuntTolerance) + rc * (1 - tr)) +
+         e;
+}
+
+struct Margin {
+  double value;
+  size_t pair;  // connections pair and pair + 1 of the enumeration
+};
+
+Margin margin(const std::vector<Connection>& all, const ToleranceSettings& s, double tr, double e,
+              double rs) {
+  Margin m{INFINITY, 0};
+  for (size_t k = 0; k + 1 < all.size(); ++k) {
+    const double v = lo(s, tr, e, rs, all[k + 1].value) - hi(s, tr, e, rs, all[k].value);
+    if (v < m.value) m = {v, k};
+  }
+  return m;
+}
+
+// The largest margin over a fine logarithmic grid of the searched shunts: the connection values widened a
+// hundredfold on both sides.
+Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr) {
+  const double low = std::log(all.back().value / 100), high = std::log(all.front().value * 100);
+  Margin best{-INFINITY, 0};
+  for (int p = 0; p <= 40000; ++p) {
+    const double rs = std::exp(low + (high - low) * p / 40000);
+    const Margin m = margin(all, s, tr, s.analyserError, rs);
+    if (m.value > best.value) best = m;
+  }
+  return best;
+}
+
+ToleranceResult analyse(const std::vector<double>& row, const ToleranceSettings& s, int threads = 1) {
+  NullProgress progress;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll(progress, cancel, threads);
+  ConnectionValues values(row, poll);
+  return analyseTolerance(values, row, s, poll);
+}
+
+ToleranceSettings settingsOf(double tr, double ts, double tu, double e, double u = 5) {
+  ToleranceSettings s;
+  s.resistorTolerance = tr;
+  s.shuntTolerance = ts;
+  s.supplyTolerance = tu;
+  s.analyserError = e;
+  s.supplyVoltage = u;
+  return s;
+}
+
+struct Case {
+  std::vector<double> row;
+  ToleranceSettings settings;
+};
+
+std::vector<Case> cases() {
+  return {
+      {{100, 200, 400}, settingsOf(0.01, 0.001, 0, 0.001)},
+      {{100, 200, 400, 800}, settingsOf(0.02, 0.005, 0.01, 0.002, 12)},
+      {{100, 150, 220, 330, 470, 680}, settingsOf(0.01, 0.001, 0, 0.001)},  // not separable
+      {{1000, 2000, 4000, 8000, 16000}, settingsOf(0.001, 0.0005, 0, 0.0001)},
+      {{47, 100, 220, 470, 1000, 2200, 4700}, settingsOf(0.001, 0, 0.002, 0)},
+      {{3.3, 6.8, 15, 33, 68}, settingsOf(0, 0, 0, 0)},
+  };
+}
+
+TEST(Tolerance, MatchesBruteForceOfTheFormulas) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(::testing::PrintToString(c.row));
+    const std::vector<Connection> all = enumerate(c.row);
+    const ToleranceResult result = analyse(c.row, c.settings);
+    const double tr = c.settings.resistorTolerance;
+    // The reported margin is the formulas' margin at the reported shunt, and no grid shunt does better.
+    const Margin at = margin(all, c.settings, tr, c.settings.analyserError, result.shunt);
+    EXPECT_NEAR(result.minMargin, at.value, 1e-12);
+    const Margin grid = gridBest(all, c.settings, tr);
+    EXPECT_GE(result.minMargin, grid.value - 1e-12);
+    EXPECT_LE(result.minMargin, grid.value + 1e-4);  // the grid is fine enough to come close
+    EXPECT_EQ(result.suitable, result.minMargin > 0);
+    if (result.suitable) {
+      EXPECT_EQ(result.tightFirst, all[at.pair].mask);
+      EXPECT_EQ(result.tightSecond, all[at.pair + 1].mask);
+    }
+    // Half the error-free margin at the same shunt.
+    const Margin errorFree = margin(all, c.settings, tr, 0, result.shunt);
+    EXPECT_NEAR(result.maxAnalyserError, std::max(0.0, errorFree.value / 2), 1e-12);
+    // The largest tolerance is a whole number of 0.001 % steps, proven on the grid; two steps more fail.
+    const double largest = result.maxResistorTolerance;
+    EXPECT_EQ(std::round(largest * 1e5) * 1e-5, largest);
+    if (largest > 0) {
+      EXPECT_GT(gridBest(all, c.settings, largest).value, 0);
+    }
+    EXPECT_LE(gridBest(all, c.settings, largest + 2e-5).value, 0);
+  }
+}
+
+TEST(Tolerance, SameResultsForAnyThreadCount) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> value(100, 200);
+  std::vector<double> row(17);
+  for (double& r : row) r = value(random);
+  const ToleranceSettings s = settingsOf(0.00001, 0, 0, 0.000001);
+  const ToleranceResult one = analyse(row, s, 1);
+  const ToleranceResult many = analyse(row, s, 8);
+  EXPECT_EQ(one.shunt, many.shunt);
+  EXPECT_EQ(one.minMargin, many.minMargin);
+  EXPECT_EQ(one.tightFirst, many.tightFirst);
+  EXPECT_EQ(one.tightSecond, many.tightSecond);
+  EXPECT_EQ(one.maxResistorTolerance, many.maxResistorTolerance);
+  EXPECT_EQ(one.maxAnalyserError, many.maxAnalyserError);
+}
+
+TEST(Tolerance, FixedShuntIsKept) {
+  const ToleranceSettings free = settingsOf(0.01, 0.001, 0, 0.001);
+  ToleranceSettings fixed = free;
+  fixed.fixedShunt = 50;
+  const std::vector<double> row{100, 200, 400};
+  const ToleranceResult result = analyse(row, fixed);
+  EXPECT_EQ(result.shunt, 50);
+  const std::vector<Connection> all = enumerate(row);
+  EXPECT_NEAR(result.minMargin, margin(all, fixed, 0.01, 0.001, 50).value, 1e-12);
+  EXPECT_LE(result.minMargin, analyse(row, free).minMargin);
+  // The tolerance at the fixed shunt: proven there, and a step more fails there.
+  EXPECT_GT(margin(all, fixed, result.maxResistorTolerance, 0.001, 50).value, 0);
+  EXPECT_LE(margin(all, fixed, result.maxResistorTolerance + 1e-5, 0.001, 50).value, 0);
+}
+
+TEST(Tolerance, EqualConnectionsNeverSeparate) {
+  // 100 || 100 equals 50, so two connections share a value; the tightest pair is such a pair.
+  const ToleranceResult result = analyse({100, 100, 50}, settingsOf(0.01, 0.001, 0, 0.001));
+  EXPECT_FALSE(result.suitable);
+  EXPECT_LT(result.minMargin, 0);
+  EXPECT_EQ(result.maxResistorTolerance, 0);
+  EXPECT_EQ(result.maxAnalyserError, 0);
+  const std::pair<uint32_t, uint32_t> pair = std::minmax(result.tightFirst, result.tightSecond);
+  EXPECT_TRUE((pair == std::pair<uint32_t, uint32_t>{3, 4} || pair == std::pair<uint32_t, uint32_t>{1, 2}))
+      << result.tightFirst << " " << result.tightSecond;
+}
+
+TEST(Tolerance, UnsuitableRowNamesItsClosestPair) {
+  // Connections 101, 100 and 50.2: the closest are the two resistors alone.
+  const ToleranceResult result = analyse({100, 101}, settingsOf(0.01, 0.001, 0, 0.001));
+  EXPECT_FALSE(result.suitable);
+  EXPECT_EQ(result.tightFirst, 2u);
+  EXPECT_EQ(result.tightSecond, 1u);
+}
+
+// Parts drawn within their tolerances read between the thresholds of the table at the best shunt.
+TEST(Tolerance, SuitableRowStaysSeparableUnderRandomParts) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  int suitable = 0;
+  for (const Case& c : cases()) {
+    const ToleranceResult result = analyse(c.row, c.settings);
+    if (!result.suitable) continue;
+    ++suitable;
+    const ToleranceSettings& s = c.settings;
+    const std::vector<ConnectionBand> bands = connectionBands(c.row, s, result.shunt);
+    for (int trial = 0; trial < 2000; ++trial) {
+      std::vector<double> parts = c.row;
+      for (double& r : parts) r *= 1 + s.resistorTolerance * unit(random);
+      const double shunt = result.shunt * (1 + s.shuntTolerance * unit(random));
+      const double supply = s.supplyVoltage * (1 + s.supplyTolerance * unit(random));
+      for (size_t k = 0; k < bands.size(); ++k) {
+        double sum = 0;
+        for (size_t b = 0; b < parts.size(); ++b)
+          if (bands[k].mask & (1u << b)) sum += 1 / parts[b];
+        const double reading = supply * shunt / (shunt + 1 / sum) + s.analyserError * unit(random);
+        if (k > 0) {
+          ASSERT_GT(reading, (bands[k - 1].hi + bands[k].lo) / 2);
+        }
+        if (k + 1 < bands.size()) {
+          ASSERT_LT(reading, (bands[k].hi + bands[k + 1].lo) / 2);
+        }
+      }
+    }
+  }
+  EXPECT_GE(suitable, 3);
+}
+
+TEST(ToleranceBands, EveryConnectionInAscendingReading) {
+  const std::vector<double> row{100, 200, 300};
+  const ToleranceSettings s = settingsOf(0.01, 0.001, 0.002, 0.001);
+  const std::vector<ConnectionBand> bands = connectionBands(row, s, 75);
+  const std::vector<Connection> all = enumerate(row);
+  ASSERT_EQ(bands.size(), all.size());
+  for (size_t k = 0; k < bands.size(); ++k) {
+    EXPECT_EQ(bands[k].mask, all[k].mask);
+    EXPECT_NEAR(bands[k].resistance, all[k].value, 1e-12);
+    EXPECT_DOUBLE_EQ(bands[k].reading, 5 * 75 / (75 + all[k].value));
+    EXPECT_DOUBLE_EQ(bands[k].lo, lo(s, 0.01, 0.001, 75, all[k].value));
+    EXPECT_DOUBLE_EQ(bands[k].hi, hi(s, 0.01, 0.001, 75, all[k].value));
+    if (k > 0) {
+      EXPECT_GT(bands[k].reading, bands[k - 1].reading);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvelin

@@ -1,0 +1,131 @@
+// tarvelin-check in the tolerance mode, its threshold table, and JSON Lines of every mode.
+#include <gtest/gtest.h>
+
+#include "support/checker_run.h"
+
+namespace {
+
+using namespace tarvelin::checker;
+
+const char* kRows = "100,200,400\n100,150,220,330,470,680\n47\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CheckerTolerance, LinesOfEachRow) {
+  CheckerRun run = check("--mode tolerance " + quoted(writeTable("rows.csv", kRows)));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "Расчеты окончены.\n");
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 17u) << run.out;
+  EXPECT_EQ(lines[0], "Строка №1: 100 200 400.");
+  EXPECT_EQ(lines[1].find("Оптимальный шунт: 61,7"), 0u) << lines[1];
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 6), " Ом.");
+  EXPECT_EQ(lines[2].find("Наименьший запас: 0,16"), 0u) << lines[2];
+  EXPECT_NE(lines[2].find(" В между соединениями проводников  1 1 и  1 1 1."), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "Наибольший допуск резисторов: 7,513 %.");
+  EXPECT_EQ(lines[4].find("Наибольшая погрешность анализатора: 0,08"), 0u) << lines[4];
+  EXPECT_EQ(lines[5], "Вывод: ряд ПОДХОДИТ при заданных допусках.");
+  EXPECT_EQ(lines[6], ".");
+  EXPECT_EQ(lines[10], "Наибольший допуск резисторов: 0 %.");
+  EXPECT_EQ(lines[12], "Вывод: ряд НЕ подходит при заданных допусках.");
+  EXPECT_EQ(lines[14], "Строка №3: 47.");
+  EXPECT_EQ(lines[15], "В строке одно сопротивление: сравнивать соединения не с чем.");
+
+  CheckerRun good = check("--mode tolerance --good-only " + quoted(writeTable("rows.csv", kRows)));
+  EXPECT_EQ(good.out.find("Строка №2"), std::string::npos);
+  EXPECT_NE(good.out.find("Строка №3"), std::string::npos);
+
+  // A fixed shunt is named as such, and looser parts give a smaller margin there.
+  CheckerRun fixed = check("--mode tolerance --shunt-value 50 --resistor-tolerance 2 --analyser-error 0,01 " +
+                           quoted(writeTable("one.csv", "100,200,400\n")));
+  EXPECT_NE(fixed.out.find("Заданный шунт: 50 Ом.\n"), std::string::npos) << fixed.out;
+}
+
+// Each mode's JSON objects, checked by an independent JSON reader; the lines give way to them.
+TEST(CheckerTolerance, JsonOfEveryMode) {
+  const fs::path table = writeTable("rows.csv", kRows);
+  const std::string summary =
+      "import json,sys\n"
+      "for line in sys.stdin:\n"
+      "  o = json.loads(line)\n"
+      "  print(o['row'], o['values'], ' '.join(k + '=' + json.dumps(o[k]) for k in sys.argv[1:]))\n";
+  const fs::path script = tempDir() / "summary.py";
+  std::ofstream(script) << summary;
+  struct Case {
+    std::string options, fields, expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "min max min_difference_ohm conductors min_difference_percent",
+       "1 [100, 200, 400] min=57.14285714285714 max=400 min_difference_ohm=9.523809523809533 "
+       "conductors=[[1, 2], [1, 2, 3]] min_difference_percent=14.285714285714299\n"
+       "2 [100, 150, 220, 330, 470, 680] min=35.918673160099445 max=680 "
+       "min_difference_ohm=0.014385151030786858 "
+       "conductors=[[1, 2, 4, 6], [1, 3, 4, 5, 6]] min_difference_percent=0.030449851780854537\n"
+       "3 [47] min=47 max=47 min_difference_ohm=null conductors=null min_difference_percent=null\n"},
+      {"--mode accuracy", "shunt_ohm min_supply_voltage min_analyser_accuracy suitable",
+       "1 [100, 200, 400] shunt_ohm=66.667 min_supply_voltage=0.028 min_analyser_accuracy=0.748 "
+       "suitable=true\n"
+       "2 [100, 150, 220, 330, 470, 680] shunt_ohm=47.243 min_supply_voltage=13.136 "
+       "min_analyser_accuracy=3.42 "
+       "suitable=false\n"
+       "3 [47] shunt_ohm=null min_supply_voltage=null min_analyser_accuracy=null suitable=null\n"},
+      {"--mode tolerance", "conductors max_resistor_tolerance_percent suitable",
+       "1 [100, 200, 400] conductors=[[1, 2], [1, 2, 3]] max_resistor_tolerance_percent=7.513 suitable=true\n"
+       "2 [100, 150, 220, 330, 470, 680] conductors=[[1, 2, 4, 6], [1, 3, 4, 5, 6]] "
+       "max_resistor_tolerance_percent=0 suitable=false\n"
+       "3 [47] conductors=null max_resistor_tolerance_percent=null suitable=null\n"},
+  };
+  for (const Case& c : cases) {
+    CheckerRun run = check(c.options + " --json " + quoted(table) + " 2>/dev/null | /usr/bin/python3 " +
+                           quoted(script) + " " + c.fields);
+    EXPECT_EQ(run.status, 0) << c.options << run.err;
+    EXPECT_EQ(run.out, c.expected) << c.options;
+  }
+  // Numbers keep every digit and "." whatever the regional settings; the tolerance figures are those of the
+  // lines.
+  CheckerRun lines = check("--mode tolerance " + quoted(table));
+  CheckerRun json = check("--mode tolerance --json " + quoted(table));
+  EXPECT_EQ(json.err, "Расчеты окончены.\n");
+  const std::string first = linesOf(json.out)[0];
+  EXPECT_EQ(first.find("{\"row\":1,\"values\":[100,200,400],\"mode\":\"tolerance\",\"shunt_ohm\":61.7"), 0u)
+      << first;
+  EXPECT_NE(first.find("\"max_analyser_error_volt\":0.08"), std::string::npos) << first;
+  EXPECT_NE(lines.out.find("Наибольшая погрешность анализатора: 0,08"), std::string::npos);
+}
+
+TEST(CheckerTolerance, TableOfAllRows) {
+  const fs::path out = tempDir() / "пороги.csv";
+  CheckerRun run =
+      check("--mode tolerance --table " + quoted(out) + " " + quoted(writeTable("rows.csv", kRows)));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = linesOf(readAll(out));
+  ASSERT_EQ(lines.size(), 1u + 7 + 63);  // the header, then rows 1 and 2; the row of one value has none
+  EXPECT_EQ(lines[1].find("1,3,400,"), 0u) << lines[1];
+  EXPECT_EQ(lines[7].substr(lines[7].size() - 3), ",,\r");  // a row's last connection has no threshold
+  EXPECT_EQ(lines[8].find("2,"), 0u);
+
+  CheckerRun unwritable = check("--mode tolerance --table " + quoted(tempDir() / "нет" / "t.csv") + " " +
+                                quoted(writeTable("r.csv", kRows)));
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_NE(unwritable.err.find("Не удается записать таблицу порогов"), std::string::npos) << unwritable.err;
+}
+
+TEST(CheckerTolerance, BadOptions) {
+  for (const char* usage :
+       {"--mode tolerance --resistor-tolerance 100 x.csv", "--mode tolerance --resistor-tolerance -1 x.csv",
+        "--mode tolerance --shunt-tolerance abc x.csv", "--mode tolerance --supply-tolerance 1e3 x.csv",
+        "--mode tolerance --analyser-error -0.1 x.csv", "--mode tolerance --shunt-value 0 x.csv",
+        "--mode tolerance --table", "--table t.csv x.csv", "--mode tolerant x.csv"}) {
+    CheckerRun run = check(usage);
+    EXPECT_EQ(run.status, 2) << usage;
+    EXPECT_TRUE(run.out.empty()) << usage;
+    EXPECT_EQ(run.err.find("tarvelin-check: "), 0u) << usage << run.err;
+  }
+}
+
+}  // namespace

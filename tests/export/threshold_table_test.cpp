@@ -1,0 +1,158 @@
+// The threshold table read back by our own .csv reader and by an independent .xlsx reader, a row with equal
+// connections, and files that cannot be written.
+#include "export/threshold_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "common/failure.h"
+#include "workbook/workbook.h"
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempDir() {
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::temp_directory_path() / (std::string("tarvelin_table_") + test->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+ToleranceSettings settings() {
+  ToleranceSettings s;
+  s.supplyVoltage = 5;
+  return s;
+}
+
+// Rows 1 and 3 of a table; row 3 has equal connections (100 || 100 = 50).
+std::vector<ThresholdTableRow> rows() {
+  return {ThresholdTableRow{1, {100, 200, 400}, settings(), 61.7},
+          ThresholdTableRow{3, {100, 100, 50}, settings(), 40}};
+}
+
+// The lines the table must hold, as numbers (NAN where the cell is empty) with the conductor text.
+struct Expected {
+  double row;
+  std::string conductors;
+  double numbers[6];
+};
+
+std::vector<Expected> expected() {
+  std::vector<Expected> lines;
+  for (const ThresholdTableRow& row : rows()) {
+    const std::vector<ConnectionBand> bands = connectionBands(row.values, row.settings, row.shunt);
+    for (size_t k = 0; k < bands.size(); ++k) {
+      const ConnectionBand& b = bands[k];
+      const bool last = k + 1 == bands.size();
+      lines.push_back({double(row.row),
+                       conductorNumbers(b.mask),
+                       {b.resistance, b.reading, b.lo, b.hi, last ? NAN : (b.hi + bands[k + 1].lo) / 2,
+                        last ? NAN : bands[k + 1].lo - b.hi}});
+    }
+  }
+  return lines;
+}
+
+TEST(ThresholdTable, CsvReadsBackByOurReader) {
+  const fs::path path = tempDir() / "пороги.csv";
+  writeThresholdTable(path.string(), rows());
+  const std::unique_ptr<Workbook> book = openWorkbook(path.string());
+  EXPECT_EQ(book->cell(0, 2).text, "Сопротивление, Ом");
+  EXPECT_EQ(book->cell(0, 7).text, "Запас до следующего, В");
+  const std::vector<Expected> lines = expected();
+  ASSERT_EQ(lines.size(), 14u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    EXPECT_EQ(book->cell(r, 0).number, lines[i].row);
+    const CellValue conductors = book->cell(r, 1);
+    EXPECT_EQ(conductors.type == CellValue::Type::kNumber ? std::to_string(int(conductors.number))
+                                                          : conductors.text,
+              lines[i].conductors);
+    for (int c = 0; c < 6; ++c) {
+      const CellValue cell = book->cell(r, 2 + c);
+      if (std::isnan(lines[i].numbers[c])) {
+        EXPECT_EQ(cell.type, CellValue::Type::kEmpty) << r << " " << c;
+      } else {
+        EXPECT_EQ(cell.type, CellValue::Type::kNumber) << r << " " << c;
+        EXPECT_EQ(cell.number, lines[i].numbers[c]) << r << " " << c;  // every digit survives
+      }
+    }
+  }
+  EXPECT_EQ(book->cell(15, 0).type, CellValue::Type::kEmpty);
+  // Row 3: the two connections of 50 ohms stand next to each other with a negative margin between them.
+  EXPECT_EQ(lines[9].conductors, "1 2");
+  EXPECT_EQ(lines[10].conductors, "3");
+  EXPECT_LT(lines[9].numbers[5], 0);
+  EXPECT_EQ(lines[9].numbers[0], lines[10].numbers[0]);
+}
+
+TEST(ThresholdTable, XlsxReadsBackByAnIndependentReader) {
+  const fs::path dir = tempDir();
+  const fs::path path = dir / "пороги.xlsx";
+  writeThresholdTable(path.string(), rows());
+  const fs::path dump = dir / "dump.txt";
+  const std::string command =
+      "/usr/bin/python3 -c \"import openpyxl,sys\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "print(ws.title)\n"
+      "for row in ws.iter_rows(values_only=True): print('|'.join(repr(v) for v in row))\" '" +
+      path.string() + "' > '" + dump.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(dump);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Пороги");
+  std::getline(in, line);
+  EXPECT_EQ(line.find("'Строка'|'Проводники'|'Сопротивление, Ом'"), 0u);
+  for (const Expected& e : expected()) {
+    ASSERT_TRUE(std::getline(in, line));
+    std::vector<std::string> cells;
+    for (size_t start = 0, bar; start <= line.size(); start = bar + 1) {
+      bar = line.find('|', start);
+      if (bar == std::string::npos) bar = line.size();
+      cells.push_back(line.substr(start, bar - start));
+    }
+    ASSERT_EQ(cells.size(), 8u) << line;
+    EXPECT_EQ(std::stod(cells[0]), e.row);
+    EXPECT_EQ(cells[1], "'" + e.conductors + "'");
+    for (int c = 0; c < 6; ++c) {
+      if (std::isnan(e.numbers[c])) {
+        EXPECT_EQ(cells[2 + c], "None");
+      } else {
+        // .xlsx keeps the 16 significant digits its writer gives.
+        EXPECT_NEAR(std::stod(cells[2 + c]), e.numbers[c], std::abs(e.numbers[c]) * 1e-15) << line;
+      }
+    }
+  }
+}
+
+TEST(ThresholdTable, FailuresLeaveNoFile) {
+  const fs::path dir = tempDir();
+  const fs::path existing = dir / "keep.csv";
+  std::ofstream(existing) << "kept";
+  for (const fs::path& path : {dir / "no such folder" / "t.csv", dir / "t.txt", dir / "t"}) {
+    try {
+      writeThresholdTable(path.string(), rows());
+      ADD_FAILURE() << path;
+    } catch (const FailureError& error) {
+      EXPECT_EQ(error.failure().kind, FailureKind::kFile);
+      EXPECT_NE(error.failure().description.find(path.string()), std::string::npos);
+    }
+  }
+  // A folder in the way of the rename: the old folder stays and no temporary file is left.
+  fs::create_directories(dir / "busy.csv" / "inside");
+  EXPECT_THROW(writeThresholdTable((dir / "busy.csv").string(), rows()), FailureError);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);  // keep.csv only
+}
+
+}  // namespace
+}  // namespace tarvelin
