@@ -76,6 +76,11 @@ double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
 
 ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll) {
   const int64_t upper = values.size() - 1;
+  if (upper <= kStepChunk) {
+    // One chunk, as chunkParts would run it, without its vector: short rows take a hundred steps each.
+    poll(Progress{Progress::Stage::kAccuracy, shunt, 0, std::min<int64_t>(1, upper), upper + 1});
+    return stepRange(values, shuntFlag, shunt, 1, upper + 1);
+  }
   const std::vector<ShuntStep> parts = chunkParts<ShuntStep>(
       1, upper + 1, kStepChunk, poll.threads(),
       [&](int64_t begin, int64_t end) { return stepRange(values, shuntFlag, shunt, begin, end); },

@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include "app/keyboard_layout.h"
+#include "app/result_lines_model.h"
 #include "app/settings_fields.h"
 #include "app/suggest_dialog.h"
 #include "app/tolerance_fields.h"
@@ -42,12 +45,18 @@ namespace wt = window_texts;
 
 // Window client area in layout units.
 constexpr int kClientWidth = 9252;
-constexpr int kClientHeight = 10056;
+constexpr int kClientHeight = 10290;  // with the run's progress bar below the status labels
 constexpr int kUnloadIntervalMs = 500;
 // Label_Process shows a new caption at most this often, so that captions stay readable and cheap.
 constexpr int kCaptionIntervalMs = 50;
 // Pending window events are processed at most this often: often enough for a prompt cancel.
 constexpr int kEventIntervalMs = 10;
+// New lines are shown, and the last one selected, at most this often during a run; and never more often than
+// ten times the cost of showing them, so that the view's layout of a long list takes a tenth of the run.
+constexpr int kListIntervalMs = 50;
+// The progress bar appears only for runs that take longer than this.
+constexpr int kProgressBarDelayMs = 500;
+constexpr int kProgressBarSteps = 1000;
 
 constexpr double kRowsPointSize = 12;
 constexpr double kLinkPointSize = 9.6;
@@ -59,35 +68,68 @@ QString fromUtf8(const char* text) {
   return QString::fromUtf8(text);
 }
 
-// The result list of a run, kept in List_Results.
+// The result list of a run, kept in List_Results' model; the views learn of new lines in batches.
 class WindowResults : public ResultList {
  public:
-  explicit WindowResults(QListWidget* list) : list_(list) {}
-  void append(const std::string& line) override { list_->addItem(QString::fromStdString(line)); }
+  explicit WindowResults(ResultLinesModel& lines) : lines_(lines) {}
+  void append(const std::string& line) override { lines_.append(line); }
   std::string last() const override {
-    int n = list_->count();
-    return n == 0 ? std::string() : list_->item(n - 1)->text().toStdString();
+    const int n = lines_.count();
+    return n == 0 ? std::string() : std::string(lines_.line(n - 1));
   }
-  void removeLast() override {
-    int n = list_->count();
-    if (n > 0) delete list_->takeItem(n - 1);
-  }
-  int count() const override { return list_->count(); }
+  void removeLast() override { lines_.removeLast(); }
+  int count() const override { return lines_.count(); }
 
  private:
-  QListWidget* list_;
+  ResultLinesModel& lines_;
 };
 
-// Keeps the window responsive during a run that executes on the window's thread.
+// Keeps the window responsive during a run that executes on the window's thread: pending events, the
+// caption, the rows counter, the new lines with the last one selected, and the progress bar.
 class WindowProgress : public ProgressSink {
  public:
-  WindowProgress(QLabel* process, QLabel* rows, QListWidget* list)
-      : process_(process), rows_(rows), list_(list), separator_(regionalDecimalSeparator().toStdString()) {}
+  WindowProgress(QLabel* process, QLabel* rows, QListView* list, ResultLinesModel& lines, QProgressBar* bar)
+      : process_(process),
+        rows_(rows),
+        list_(list),
+        lines_(lines),
+        bar_(bar),
+        separator_(regionalDecimalSeparator().toStdString()) {
+    run_.start();
+  }
 
   void report(const Progress& progress) override {
     if (!captionShown_.isValid() || captionShown_.elapsed() >= kCaptionIntervalMs) {
       process_->setText(QString::fromStdString(progress.caption(separator_)));
       captionShown_.restart();
+    }
+    serve();
+  }
+
+  void rowEnded(int rowsCompleted) override {
+    rowsCompleted_ = rowsCompleted;
+    serve();
+  }
+
+  void runShare(double share) override { share_ = share; }
+
+  // Shows what the run left: every line, the rows counter; the bar goes.
+  void finish() {
+    showLines();
+    bar_->hide();
+  }
+
+ private:
+  void serve() {
+    if (!listShown_.isValid() || listShown_.elapsed() >= listInterval_) {
+      QElapsedTimer cost;
+      cost.start();
+      showLines();
+      QCoreApplication::processEvents();
+      eventsProcessed_.restart();
+      listInterval_ = std::max<qint64>(kListIntervalMs, 10 * cost.elapsed());
+      listShown_.restart();
+      return;
     }
     if (!eventsProcessed_.isValid() || eventsProcessed_.elapsed() >= kEventIntervalMs) {
       QCoreApplication::processEvents();
@@ -95,22 +137,38 @@ class WindowProgress : public ProgressSink {
     }
   }
 
-  void rowEnded(int rowsCompleted) override {
-    rows_->setText(QString::number(rowsCompleted));
-    int n = list_->count();
-    if (n > 0) {
-      list_->setCurrentRow(n - 1);
-      list_->scrollToItem(list_->item(n - 1));
+  void showLines() {
+    if (rowsCompleted_ != rowsShown_) {
+      rows_->setText(QString::number(rowsCompleted_));
+      rowsShown_ = rowsCompleted_;
+    }
+    const int before = lines_.rowCount();
+    lines_.publish();
+    const int n = lines_.rowCount();
+    if (n > 0 && n != before) {
+      list_->setCurrentIndex(lines_.index(n - 1));
+      list_->scrollToBottom();
+    }
+    if (share_ >= 0 && run_.elapsed() >= kProgressBarDelayMs) {
+      bar_->setValue(static_cast<int>(share_ * kProgressBarSteps));
+      bar_->show();
     }
   }
 
- private:
   QLabel* process_;
   QLabel* rows_;
-  QListWidget* list_;
+  QListView* list_;
+  ResultLinesModel& lines_;
+  QProgressBar* bar_;
   std::string separator_;
+  QElapsedTimer run_;
   QElapsedTimer captionShown_;
   QElapsedTimer eventsProcessed_;
+  QElapsedTimer listShown_;
+  qint64 listInterval_ = kListIntervalMs;
+  int rowsCompleted_ = -1;
+  int rowsShown_ = -1;
+  double share_ = -1;
 };
 
 }  // namespace
@@ -185,8 +243,16 @@ void Form_Main::createControls() {
   Command_Cancel->setEnabled(false);
   connect(Command_Cancel, &QPushButton::clicked, this, &Form_Main::Command_Cancel_Click);
 
-  List_Results = place(new QListWidget(this), "List_Results", layoutRect(120, 960, 9015, 5040), normal);
+  List_Results = place(new QListView(this), "List_Results", layoutRect(120, 960, 9015, 5040), normal);
+  resultLines_ = new ResultLinesModel(List_Results);
+  resultLines_->setFont(normal);
+  List_Results->setModel(resultLines_);
   List_Results->setUniformItemSizes(true);
+  List_Results->setTextElideMode(Qt::ElideNone);
+  List_Results->setWordWrap(false);
+  List_Results->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  List_Results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  List_Results->setSelectionMode(QAbstractItemView::SingleSelection);
 
   Picture_Print = place(new QWidget(this), "Picture_Print", layoutRect(3120, 0, 480, 225), QFont());
   Picture_Print->setVisible(false);
@@ -231,6 +297,11 @@ void Form_Main::createControls() {
     Label_URL->setPalette(palette);
   }
   connect(Label_URL, &ClickLabel::clicked, this, &Form_Main::Label_URL_Click);
+
+  Progress_Run = place(new QProgressBar(this), "Progress_Run", layoutRect(120, 10020, 9015, 195), normal);
+  Progress_Run->setRange(0, kProgressBarSteps);
+  Progress_Run->setTextVisible(false);
+  Progress_Run->hide();
 
   connect(Option_Check_Matrix, &QRadioButton::toggled, this, [this](bool on) {
     if (on) Option_Check_Matrix_Click();
@@ -404,8 +475,9 @@ void Form_Main::endOfRun() {
   Command_Copy->setEnabled(true);
   List_Results->setEnabled(true);
   List_Results->setFocus();
-  if (List_Results->count() > 0) {
-    List_Results->setCurrentRow(0);
+  resultLines_->publish();
+  if (resultLines_->count() > 0) {
+    List_Results->setCurrentIndex(resultLines_->index(0));
     List_Results->scrollToTop();
   }
 }
@@ -438,12 +510,13 @@ void Form_Main::checkTable(const QString& path) {
 
   setRunningControls();
   if (Check_Clear_Listbox_Results->checkState() == Qt::Checked) {
-    List_Results->clear();
-  } else if (List_Results->count() > 0) {
-    List_Results->addItem(QString(texts::kSeparatorLength, QLatin1Char('_')));
+    resultLines_->clear();
+  } else if (resultLines_->count() > 0) {
+    resultLines_->append(std::string(texts::kSeparatorLength, '_'));
+    resultLines_->publish();
   }
   Label_Rows->setText(QStringLiteral("0"));
-  tolerance_->runStarting(List_Results->count());
+  tolerance_->runStarting(resultLines_->count());
 
   RunSettings settings;
   std::optional<double> shunt = regionalValue(Text_Shunt_Accuracy_Needed->text());
@@ -465,10 +538,11 @@ void Form_Main::checkTable(const QString& path) {
     return;
   }
 
-  WindowResults results(List_Results);
-  WindowProgress progress(Label_Process, Label_Rows, List_Results);
+  WindowResults results(*resultLines_);
+  WindowProgress progress(Label_Process, Label_Rows, List_Results, *resultLines_, Progress_Run);
   // The engine turns every failure of the run into its outcome.
   const RunOutcome outcome = engine_(path.toStdString(), settings, results, progress, cancel_);
+  progress.finish();
 
   switch (outcome.kind) {
     case RunOutcome::Kind::kFailed:
@@ -490,10 +564,8 @@ void Form_Main::Command_Copy_Click() {
   if (layout && *layout != kRussianLayout) activateKeyboardLayout(kRussianLayout);
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
-  QStringList lines;
-  lines.reserve(List_Results->count());
-  for (int i = 0; i < List_Results->count(); ++i) lines << List_Results->item(i)->text();
-  clipboard->setText(lines.join(QLatin1Char('\r')));
+  resultLines_->publish();
+  clipboard->setText(resultLines_->joined('\r'));
   List_Results->setFocus();
   if (layout) activateKeyboardLayout(*layout);
 }

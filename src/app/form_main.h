@@ -15,7 +15,8 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -24,6 +25,7 @@ class Class_Module_CommonDialog;
 namespace tarvelin {
 
 class ClickLabel;
+class ResultLinesModel;
 class ToleranceControls;
 
 // The kinds of control the settings file distinguishes.
@@ -77,7 +79,7 @@ class Form_Main : public QWidget {
   QLabel* Label_Voltage_D_Needed;
   QLabel* Label_Accuracy_U_Needed;
   QPushButton* Command_Cancel;
-  QListWidget* List_Results;
+  QListView* List_Results;
   QWidget* Picture_Print;
   QPushButton* Command_Help;
   QPushButton* Command_Check;
@@ -87,6 +89,11 @@ class Form_Main : public QWidget {
   QLabel* Label_Label_Rows;
   QLabel* Label_Results;
   ClickLabel* Label_URL;
+  // The share of a run done, under the progress caption; shown while a run lasts.
+  QProgressBar* Progress_Run;
+
+  // The lines of List_Results.
+  ResultLinesModel& resultLines() const { return *resultLines_; }
 
   // The tolerance mode's option, fields and buttons.
   ToleranceControls* tolerance() const { return tolerance_; }
@@ -138,6 +145,7 @@ class Form_Main : public QWidget {
   QString settingsPath_;
   QString helpText_;
   std::unique_ptr<Class_Module_CommonDialog> dialog_;
+  ResultLinesModel* resultLines_;
   std::vector<WindowControl> controls_;
   RunEngine engine_;
   ToleranceControls* tolerance_ = nullptr;

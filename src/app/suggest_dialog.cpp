@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -17,6 +17,7 @@
 
 #include "analysis/accuracy.h"
 #include "app/form_main.h"
+#include "app/result_lines_model.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "common/failure.h"
@@ -324,17 +325,19 @@ void addSuggestCommand(Form_Main& window) {
       tolerance.supplyVoltage = *voltage;
     if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))
       tolerance.analyserError = dE_Count(*accuracy, false);
-    QListWidget* list = window.List_Results;
+    QListView* view = window.List_Results;
+    ResultLinesModel* lines = &window.resultLines();
     QCheckBox* clear = window.Check_Clear_Listbox_Results;
     auto* dialog = new SuggestDialog(
         tolerance,
-        [list, clear](const std::vector<std::string>& lines) {
+        [view, lines, clear](const std::vector<std::string>& rows) {
           if (clear->checkState() == Qt::Checked)
-            list->clear();
-          else if (list->count() > 0)
-            list->addItem(QString(texts::kSeparatorLength, QLatin1Char('_')));
-          for (const std::string& line : lines) list->addItem(QString::fromStdString(line));
-          list->scrollToBottom();
+            lines->clear();
+          else if (lines->count() > 0)
+            lines->append(std::string(texts::kSeparatorLength, '_'));
+          for (const std::string& line : rows) lines->append(line);
+          lines->publish();
+          view->scrollToBottom();
         },
         &window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

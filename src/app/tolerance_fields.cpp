@@ -8,13 +8,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
 
 #include "app/form_main.h"
 #include "app/level_chart_window.h"
+#include "app/result_lines_model.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
@@ -245,8 +246,8 @@ void ToleranceControls::updateButtons() {
 }
 
 LineAt ToleranceControls::lineAt() const {
-  QAbstractItemModel* model = form_.List_Results->model();
-  return [model](int i) { return model->index(i, 0).data().toString().toStdString(); };
+  const ResultLinesModel& lines = form_.resultLines();
+  return [&lines](int i) { return std::string(lines.line(i)); };
 }
 
 void ToleranceControls::Command_Save_Thresholds_Click() {

@@ -20,6 +20,7 @@ namespace {
 constexpr uint64_t kMemoryReserve = uint64_t{64} << 20;
 // Merges at least this long run on several threads; shorter ones cost less than starting threads.
 constexpr int64_t kParallelMerge = int64_t{1} << 17;
+static_assert(int64_t{1} << kParallelRowValues == 2 * kParallelMerge, "rows ordered on threads start here");
 // Output entries per chunk of a parallel merge or inversion: a few milliseconds of work.
 constexpr int64_t kMergeChunk = int64_t{1} << 18;
 
@@ -35,13 +36,13 @@ void mergeInPlace(double* sums, int64_t m, double x, int64_t& done, int64_t tota
   while (j >= 0) {
     const int64_t before = w;
     for (int64_t budget = kPollChunk; budget > 0 && j >= 0; --budget) {
+      // Without branches: which list gives the next entry is as good as random.
       const double shifted = x + sums[j];
-      if (i >= 0 && sums[i] > shifted) {
-        sums[w--] = sums[i--];
-      } else {
-        sums[w--] = shifted;
-        --j;
-      }
+      const double left = i >= 0 ? sums[i] : shifted;
+      const bool fromLeft = left > shifted;
+      sums[w--] = fromLeft ? left : shifted;
+      i -= fromLeft;
+      j -= !fromLeft;
     }
     done += before - w;
     // All merges together write about twice the table; the caption counts table entries.
@@ -95,11 +96,13 @@ void ConnectionValues::checkRowLength(size_t n) {
 }
 
 ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& poll) {
-  checkRowLength(row.size());
-  const int n = static_cast<int>(row.size());
-  // The reciprocal of a subnormal value does not fit; checked here, before any table is asked for.
-  for (double r : row)
-    if (!std::isfinite(1 / r)) throw FailureError(makeFailure(FailureKind::kOverflow));
+  reserve(row.size(), poll.threads());
+  build(row, poll);
+}
+
+void ConnectionValues::reserve(size_t rowLength, int threads) {
+  checkRowLength(rowLength);
+  const int n = static_cast<int>(rowLength);
   const int64_t entries = int64_t{1} << n;
   const uint64_t bytes = bytesFor(n);
   // Tables below the reserve are asked of the system only as allocations (a failure is still the memory
@@ -108,16 +111,28 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
   if (available != 0 && bytes + kMemoryReserve > available)
     throw FailureError(makeFailure(FailureKind::kMemory));
   // Parallel merges read from a copy of the shorter list: half a table more, when that fits too.
-  const bool parallel = poll.threads() > 1 && entries >= 2 * kParallelMerge &&
+  const bool parallel = threads > 1 && n >= kParallelRowValues &&
                         (available == 0 || bytes + bytes / 2 + kMemoryReserve <= available);
-  LargeBuffer left;
+  count_ = 0;
+  left_ = LargeBuffer();
   try {
-    inverse_ = LargeBuffer(static_cast<size_t>(entries));
-    if (parallel) left = LargeBuffer(static_cast<size_t>(entries / 2));
+    if (inverse_.size() < static_cast<size_t>(entries) || inverse_.size() > 2 * static_cast<size_t>(entries))
+      inverse_ = LargeBuffer(static_cast<size_t>(entries));
+    if (parallel) left_ = LargeBuffer(static_cast<size_t>(entries / 2));
   } catch (const std::bad_alloc&) {
+    inverse_ = LargeBuffer();
     throw FailureError(makeFailure(FailureKind::kMemory));
   }
   count_ = entries - 1;
+}
+
+void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
+  const int n = static_cast<int>(row.size());
+  // The reciprocal of a subnormal value does not fit; checked before any sum is taken.
+  for (double r : row)
+    if (!std::isfinite(1 / r)) throw FailureError(makeFailure(FailureKind::kOverflow));
+  const int64_t entries = count_ + 1;
+  const bool parallel = left_.size() != 0;
   double* sums = inverse_.data();
   sums[0] = 0;  // the empty set
   int64_t done = 0;
@@ -130,15 +145,15 @@ ConnectionValues::ConnectionValues(const std::vector<double>& row, WorkPoll& pol
       parallelChunks((m + kMergeChunk - 1) / kMergeChunk, poll.threads(),
                      [&](int64_t c) {
                        const int64_t begin = c * kMergeChunk;
-                       std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left.data() + begin);
+                       std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left_.data() + begin);
                      },
                      [&](int64_t) { poll(buildProgress(done / 2, count_)); });
-      mergeParallel(sums, left.data(), m, x, done, count_, poll);
+      mergeParallel(sums, left_.data(), m, x, done, count_, poll);
     } else {
       mergeInPlace(sums, m, x, done, count_, poll);
     }
   }
-  left = LargeBuffer();
+  left_ = LargeBuffer();
   // The sums are ordered: the largest one tells whether any sum overflowed.
   if (!std::isfinite(sums[count_])) throw FailureError(makeFailure(FailureKind::kOverflow));
   const int64_t chunks = (entries + kMergeChunk - 1) / kMergeChunk;

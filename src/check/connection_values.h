@@ -15,11 +15,18 @@ namespace tarvelin {
 // connection is computed one by one; equal values may stand in any order among themselves.
 class ConnectionValues {
  public:
-  // Builds the table; throws FailureError (kOverflow for 32 or more values, kMemory when the table does not
-  // fit the memory the system can give) before allocating, and RunCancelled from a poll. A reciprocal, a sum
-  // or a connection value that does not fit a double is kOverflow too, so every value of a table is finite
-  // and above 0.
+  ConnectionValues() = default;
+  // Reserves and builds the table: reserve(row.size(), poll.threads()), then build(row, poll).
   ConnectionValues(const std::vector<double>& row, WorkPoll& poll);
+
+  // Reserves the table of a row of n values for `threads` threads, reusing the memory of an earlier row when
+  // it is large enough; throws FailureError (kOverflow for 32 or more values, kMemory when the table does not
+  // fit the memory the system can give). Nothing is computed yet.
+  void reserve(size_t n, int threads);
+  // Orders the connections of `row`, of the n values reserved; throws RunCancelled from a poll. A reciprocal,
+  // a sum or a connection value that does not fit a double is kOverflow, so every value of a table is finite
+  // and above 0.
+  void build(const std::vector<double>& row, WorkPoll& poll);
 
   int64_t size() const { return count_; }  // 2^n - 1
   // The t-th smallest connection value, t = 0 .. size() - 1.
@@ -37,6 +44,11 @@ class ConnectionValues {
  private:
   int64_t count_ = 0;
   LargeBuffer inverse_;  // [0] unused; [i] = 1 / (i-th smallest sum); descending values
+  LargeBuffer left_;     // the copy a parallel merge reads from; empty when the merges run in place
 };
+
+// Rows of this many values or more are ordered on several threads; shorter rows keep one thread busy for
+// less time than starting threads would cost, so the run engine runs several of them at once instead.
+inline constexpr int kParallelRowValues = 18;
 
 }  // namespace tarvelin

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,14 @@ inline int threadCount(int requested) {
   unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 64u));
 }
+
+// Starts a thread running `body`; throws (std::system_error, std::bad_alloc) when the system refuses one.
+// Every worker thread of the program is started here, so a refusal can be tried in tests.
+std::thread startThread(std::function<void()> body);
+
+// Starts up to `count` threads running `body` and returns those that started: a refused thread means fewer
+// threads, never an abort.
+std::vector<std::thread> startThreads(int count, const std::function<void()>& body);
 
 // Runs body(chunk) for chunk = 0 .. chunks - 1. The calling thread works too and calls between its chunks
 // poll(done chunks), which may throw (a cancel); the other threads then stop after their current chunk and
@@ -50,9 +59,8 @@ void parallelChunks(int64_t chunks, int threads, Body&& body, Poll&& poll) {
       stop.store(true);
     }
   };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(threads - 1));
-  for (int t = 1; t < threads; ++t) workers.emplace_back(work);
+  // Chunks are handed out one by one, so the threads that did start (or this one alone) do all of them.
+  std::vector<std::thread> workers = startThreads(threads - 1, work);
   std::exception_ptr ownError;
   try {
     for (int64_t c; !stop.load(std::memory_order_relaxed) && (c = next.fetch_add(1)) < chunks;) {

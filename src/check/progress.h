@@ -34,6 +34,9 @@ class ProgressSink {
   virtual void report(const Progress& progress) = 0;
   // A row has ended: `rowsCompleted` rows are done and the last line of the list should be selected.
   virtual void rowEnded(int rowsCompleted) { (void)rowsCompleted; }
+  // The share of the whole run done, 0 to 1, as far as it can be told (rows of the table, passes within a
+  // long row); called with rowEnded and between polls of long rows. Never called when it cannot be told.
+  virtual void runShare(double share) { (void)share; }
 };
 
 }  // namespace tarvelin

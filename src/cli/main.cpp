@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,9 @@
 #include "common/number_text.h"
 #include "common/texts.h"
 #include "export/threshold_table.h"
-#include "run/line_list.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
+#include "run/streamed_list.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -63,7 +64,7 @@ const char* kUsage =
     "  --good-only               показывать только подходящие результаты\n"
     "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для "
     "accuracy)\n"
-    "  --threads N               число потоков для больших строк (по умолчанию все ядра)\n"
+    "  --threads N               число потоков вычислений (по умолчанию все ядра)\n"
     "  --json                    вместо строк результатов по одному объекту JSON на строку таблицы\n"
     "\n"
     "Режим tolerance:\n"
@@ -86,19 +87,55 @@ static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnaly
 // The supply voltage has no upper limit; the range check takes this one.
 constexpr double kNoUpperLimit = 1e300;
 
-// On a terminal: the progress caption of the run.
+// On a terminal: the progress caption rewritten in place (at most every 100 ms), with the share of the run done
+// and the time left; nothing for runs shorter than half a second.
 class TerminalProgress : public ProgressSink {
  public:
   TerminalProgress(bool terminal, std::string separator)
-      : caption_(terminal), separator_(std::move(separator)) {}
+      : terminal_(terminal), caption_(terminal), separator_(std::move(separator)), start_(Clock::now()) {}
+
   void report(const Progress& progress) override {
-    caption_.show([&] { return progress.caption(separator_); });
+    if (!terminal_) return;
+    progress_ = progress;
+    haveCaption_ = true;
+    show();
+  }
+  void runShare(double share) override {
+    if (!terminal_) return;
+    share_ = share;
+    show();
   }
   void clear() { caption_.clear(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  void show() {
+    const auto now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(500)) return;
+    caption_.show([&] {
+      std::string line = haveCaption_ ? progress_.caption(separator_) : std::string();
+      if (share_ < 0) return line;
+      const double elapsed = std::chrono::duration<double>(now - start_).count();
+      char figures[96];
+      if (share_ > 0.01) {
+        const long left = std::lround(elapsed * (1 - share_) / share_);
+        std::snprintf(figures, sizeof figures, "%s%.0f%%, осталось %ld:%02ld", line.empty() ? "" : "  ",
+                      share_ * 100, left / 60, left % 60);
+      } else {
+        std::snprintf(figures, sizeof figures, "%s%.0f%%", line.empty() ? "" : "  ", share_ * 100);
+      }
+      return line + figures;
+    });
+  }
+
+  bool terminal_;
   TerminalCaption caption_;
   std::string separator_;
+  Clock::time_point start_;
+  bool haveCaption_ = false;
+  Progress progress_;
+  double share_ = -1;
 };
 
 struct Options {
@@ -236,18 +273,18 @@ int main(int argc, char** argv) {
   Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
   std::signal(SIGINT, onInterrupt);
 
-  LineList results;
-  TerminalProgress progress(isatty(fileno(stderr)) != 0, options.settings.decimalSeparator);
-  RowOutput rows(options.settings, options.json, !options.table.empty());
+  // Lines (or JSON objects) go out as rows complete in order. On a terminal that shows them too, they are
+  // the progress.
+  StreamedList results(options.json ? nullptr : stdout);
+  TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
+                            options.settings.decimalSeparator);
+  RowOutput rows(options.settings, options.json ? stdout : nullptr, !options.table.empty());
   FirstRowChart chart(options.settings, rows);
   std::unique_ptr<QGuiApplication> chartFonts;
   if (!options.plot.empty()) chartFonts = chartApplication();
   RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &chart);
   progress.clear();
-
-  for (const std::string& line : options.json ? rows.jsonLines() : results.lines())
-    std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  results.flush();
   // The table of the rows done, unless the run ended in the middle of one.
   if (!options.table.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {

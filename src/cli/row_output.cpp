@@ -131,7 +131,11 @@ std::string jsonRow(const RowResults& results, const RunSettings& settings) {
 }
 
 void RowOutput::rowResults(const RowResults& results) {
-  if (json_) jsonLines_.push_back(jsonRow(results, settings_));
+  if (json_) {
+    const std::string line = jsonRow(results, settings_);
+    std::fwrite(line.data(), 1, line.size(), json_);
+    std::fputc('\n', json_);
+  }
   if (table_ && results.tolerance)
     tableRows_.push_back(ThresholdTableRow{results.row, *results.values, resolvedTolerance(settings_),
                                            results.tolerance->shunt});

@@ -2,6 +2,7 @@
 // threshold table.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,21 +19,20 @@ std::string jsonNumber(double value);
 // values, mode ("rows", "accuracy", "tolerance") and the mode's own; see the checker's help.
 std::string jsonRow(const RowResults& results, const RunSettings& settings);
 
-// Collects the rows of a run as JSON lines and as threshold-table rows (tolerance mode).
+// Writes the rows of a run as JSON lines to `json` as they come (none when null) and collects them as
+// threshold-table rows (tolerance mode).
 class RowOutput : public RowObserver {
  public:
-  RowOutput(const RunSettings& settings, bool json, bool table)
+  RowOutput(const RunSettings& settings, std::FILE* json, bool table)
       : settings_(settings), json_(json), table_(table) {}
   void rowResults(const RowResults& results) override;
 
-  const std::vector<std::string>& jsonLines() const { return jsonLines_; }
   const std::vector<ThresholdTableRow>& tableRows() const { return tableRows_; }
 
  private:
   const RunSettings& settings_;
-  bool json_;
+  std::FILE* json_;
   bool table_;
-  std::vector<std::string> jsonLines_;
   std::vector<ThresholdTableRow> tableRows_;
 };
 

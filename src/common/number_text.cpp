@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace tarvelin {
@@ -28,21 +29,32 @@ Digits digitsOf(double value) {
     result.digits = "0";
     return result;
   }
+  // Read straight from the buffer: numbers are written for every line, so no temporary texts. The shortest
+  // text that reads back as the value is far cheaper to find than fixed digits; when it has at most 15
+  // significant digits it is the value rounded to 15 digits too, because doubles lie closer together than
+  // 15-digit decimals (within half a unit in the last place of the double, it is nearer than half a unit in
+  // the 15th digit).
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-  std::string text(buffer, ec == std::errc() ? end : buffer);
-  size_t pos = 0;
-  if (!text.empty() && text[0] == '-') {
+  std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific);
+  const char* e = written.ec == std::errc()
+                      ? static_cast<const char*>(std::memchr(buffer, 'e', written.ptr - buffer))
+                      : nullptr;
+  const int mantissaChars = e != nullptr ? static_cast<int>(e - buffer) - (buffer[0] == '-') : 99;
+  if (mantissaChars > 16)  // more than 15 digits and the point
+    written = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 14);
+  char* end = written.ec == std::errc() ? written.ptr : buffer;
+  *end = '\0';
+  const char* p = buffer;
+  if (p != end && *p == '-') {
     result.negative = true;
-    pos = 1;
+    ++p;
   }
-  size_t ePos = text.find('e');
-  std::string mantissa = text.substr(pos, ePos - pos);
-  for (char c : mantissa) {
-    if (c != '.') result.digits.push_back(c);
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') result.digits.push_back(*p);
   }
   while (result.digits.size() > 1 && result.digits.back() == '0') result.digits.pop_back();
-  result.exponent = std::atoi(text.c_str() + ePos + 1);
+  result.exponent = p != end ? std::atoi(p + 1) : 0;
   return result;
 }
 

@@ -23,7 +23,7 @@ bool rowPresent(const Workbook& book, int row) {
   return !isEmpty(book.cell(row, 0));
 }
 
-RowReadResult readRow(const Workbook& book, int row, const std::string& separator) {
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator, bool withText) {
   RowReadResult result;
   ResistorRow data;
   for (int column = 0;; ++column) {
@@ -39,13 +39,21 @@ RowReadResult readRow(const Workbook& book, int row, const std::string& separato
       return result;
     }
     data.values.push_back(*value);
-    data.text += numberText(*value, separator);
-    data.text += ' ';
     if (data.maximum < *value) data.maximum = *value;
     if (static_cast<int>(data.values.size()) > kMaxRowValues) break;
   }
+  if (withText) data.text = rowText(data.values, separator);
   result.row = std::move(data);
   return result;
+}
+
+std::string rowText(const std::vector<double>& values, const std::string& separator) {
+  std::string text;
+  for (double value : values) {
+    text += numberText(value, separator);
+    text += ' ';
+  }
+  return text;
 }
 
 std::string badCellMessage(const BadCell& bad) {

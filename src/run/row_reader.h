@@ -31,7 +31,11 @@ struct RowReadResult {
   std::optional<ResistorRow> row;
   BadCell bad;
 };
-RowReadResult readRow(const Workbook& book, int row, const std::string& separator);
+// Without `withText` the row text stays empty, for rowText() to fill later (on another thread).
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator, bool withText = true);
+
+// The row text of the values: each value's number text followed by one blank.
+std::string rowText(const std::vector<double>& values, const std::string& separator);
 
 // The text of the message for a bad cell.
 std::string badCellMessage(const BadCell& bad);

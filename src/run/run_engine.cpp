@@ -1,20 +1,56 @@
-// The row loop of a check run: row line, the sweep passes of the selected mode, row end, and the outcome.
+// The row loop of a check run: rows read in order on the calling thread, short rows computed several at once
+// on worker threads into their own buffers, long rows one at a time on all threads, and every row committed
+// to the result list in table order (row line, analysis lines, row end), then the outcome.
 #include "run/run_engine.h"
 
 #include <cmath>
+#include <deque>
+#include <memory>
 
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
 #include "check/parallel.h"
 #include "common/texts.h"
+#include "run/row_workers.h"
 
 namespace tarvelin {
 
 namespace {
 
-void appendAll(const Lines& lines, ResultList& results) {
-  for (const std::string& line : lines) results.append(line);
-}
+// Batches read ahead per worker: enough to keep the workers busy while the oldest is committed, few enough
+// that rows in flight take no memory worth counting.
+constexpr size_t kBatchesInFlightPerWorker = 4;
+// The engine's thread looks at the workers, the cancel flag and the window at least this often.
+constexpr std::chrono::milliseconds kWaitSlice{4};
+
+// The lines of a row go straight to the list (a row computed on the engine's thread, whose lines show as they
+// come) or into the row's own buffer (a row computed by a worker, committed later).
+class ListOutput {
+ public:
+  explicit ListOutput(ResultList& results) : results_(results) {}
+  void add(Lines& lines) {
+    for (const std::string& line : lines) results_.append(line);
+  }
+  // Good results only: the row's line goes again, and with it the line before it.
+  void drop() {
+    results_.removeLast();
+    if (results_.count() > 0) results_.removeLast();
+    dropped = true;
+  }
+  bool dropped = false;
+
+ private:
+  ResultList& results_;
+};
+
+struct BufferOutput {
+  Lines& lines;
+  bool& dropped;
+  void add(Lines& more) {
+    for (std::string& line : more) lines.push_back(std::move(line));
+  }
+  void drop() { dropped = true; }
+};
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
 // steps of a tenth, accumulated by repeated addition. A shunt whose sum with the largest connection value
@@ -35,23 +71,6 @@ void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettin
   }
 }
 
-void analyseSingleValue(const ResistorRow& row, const RunSettings& settings, ResultList& results,
-                        WorkPoll& poll, RowResults& out) {
-  if (settings.mode != Mode::kCheckRows) {
-    results.append(texts::kSingleValue);
-    return;
-  }
-  checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
-    Lines lines;
-    const double value = settings.shuntFlag ? row.values[0] + shunt : row.values[0];
-    appendSingleValueLines(value, settings.decimalSeparator, lines);
-    appendAll(lines, results);
-    UniquenessResult only;
-    only.smallestValue = only.largestValue = value;
-    out.uniqueness.emplace_back(shunt, only);
-  });
-}
-
 // A step of creating a row's tables: its failures name the statement that creates them.
 template <typename Step>
 auto rowTablesStep(Step step) {
@@ -64,53 +83,398 @@ auto rowTablesStep(Step step) {
   }
 }
 
-// Good results only: the row's line goes again, and with it the line before it. Returns whether it went.
-bool dropUnsuitable(bool suitable, const RunSettings& settings, ResultList& results) {
-  if (suitable || !settings.goodResultsOnly) return false;
-  results.removeLast();
-  if (results.count() > 0) results.removeLast();
-  return true;
-}
-
-// Appends the row's lines and fills `out` with the results they show; returns false when the row's lines
-// were dropped.
-bool analyseRow(const ResistorRow& row, const RunSettings& settings, ResultList& results, WorkPoll& poll,
-                RowResults& out) {
-  if (row.values.size() == 1) {
-    analyseSingleValue(row, settings, results, poll, out);
-    return true;
-  }
-  ConnectionValues values = rowTablesStep([&] { return ConnectionValues(row.values, poll); });
+// The analysis of a row after its row line: its lines go to `out`, the results they show to `results`
+// (unless the row is dropped); `tables` is reserved for rows of two values or more.
+template <typename Output>
+void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& tables, Output& out,
+                RowResults& results, WorkPoll& poll) {
   Lines lines;
-  if (settings.mode == Mode::kCheckRows) {
-    checkRowsSweep(row, values[values.size() - 1], settings, poll, [&](double shunt) {
-      const UniquenessResult result = analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll);
-      appendUniquenessLines(result, settings.decimalSeparator, lines);
-      appendAll(lines, results);
+  if (row.values.size() == 1) {
+    if (settings.mode != Mode::kCheckRows) {
+      lines.push_back(texts::kSingleValue);
+      out.add(lines);
+      return;
+    }
+    checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
       lines.clear();
-      out.uniqueness.emplace_back(shunt, result);
+      const double value = settings.shuntFlag ? row.values[0] + shunt : row.values[0];
+      appendSingleValueLines(value, settings.decimalSeparator, lines);
+      out.add(lines);
+      UniquenessResult only;
+      only.smallestValue = only.largestValue = value;
+      results.uniqueness.emplace_back(shunt, only);
     });
-    return true;
+    return;
+  }
+  rowTablesStep([&] { tables.build(row.values, poll); });
+  if (settings.mode == Mode::kCheckRows) {
+    checkRowsSweep(row, tables[tables.size() - 1], settings, poll, [&](double shunt) {
+      const UniquenessResult result = analyseUniqueness(tables, row.values, settings.shuntFlag, shunt, poll);
+      lines.clear();
+      appendUniquenessLines(result, settings.decimalSeparator, lines);
+      out.add(lines);
+      results.uniqueness.emplace_back(shunt, result);
+    });
+    return;
   }
   if (settings.mode == Mode::kTolerance) {
     const ToleranceSettings tolerance = resolvedTolerance(settings);
     const ToleranceResult result =
-        rowTablesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
-    if (dropUnsuitable(result.suitable, settings, results)) return false;
+        rowTablesStep([&] { return analyseTolerance(tables, row.values, tolerance, poll); });
+    if (!result.suitable && settings.goodResultsOnly) {
+      out.drop();
+      return;
+    }
     appendToleranceLines(result, tolerance.fixedShunt > 0, settings.decimalSeparator, lines);
-    appendAll(lines, results);
-    out.tolerance = result;
-    return true;
+    out.add(lines);
+    results.tolerance = result;
+    return;
   }
   AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
                             settings.shuntFlag, row.maximum};
-  const AccuracyFigures figures = accuracyFigures(searchBestShunt(values, accuracy, poll), accuracy);
-  if (dropUnsuitable(figures.suitable, settings, results)) return false;
+  const AccuracyFigures figures = accuracyFigures(searchBestShunt(tables, accuracy, poll), accuracy);
+  if (!figures.suitable && settings.goodResultsOnly) {
+    out.drop();
+    return;
+  }
   appendAccuracyLines(figures, settings.decimalSeparator, lines);
-  appendAll(lines, results);
-  out.accuracy = figures;
-  return true;
+  out.add(lines);
+  results.accuracy = figures;
 }
+
+// Reserves the row's tables before anything of the row is written.
+void reserveTables(ConnectionValues& tables, const ResistorRow& row, int threads) {
+  rowTablesStep([&] {
+    if (row.values.size() > 1) tables.reserve(row.values.size(), threads);
+  });
+}
+
+// The tables of short rows, kept per thread from row to row: a row of a few values costs less than its
+// allocation would.
+ConnectionValues& shortRowTables() {
+  thread_local ConnectionValues tables;
+  return tables;
+}
+
+bool isShort(const ResistorRow& row) {
+  return row.values.size() < static_cast<size_t>(kParallelRowValues);
+}
+
+// A progress sink for the workers: they never touch the front end.
+class SilentProgress : public ProgressSink {
+ public:
+  void report(const Progress&) override {}
+};
+
+// One row between its reading and its commit.
+struct RowJob {
+  int index = 0;  // from 0
+  ResistorRow row;
+  double shareBefore = -1;  // of the sheet, before and after the row; negative when unknown
+  double shareAfter = -1;
+  bool lineWritten = false;  // its row line is in the list
+  // What a worker left: the row line (the row text is made there too) and the analysis.
+  std::string line;
+  bool tablesReady = false;
+  Lines lines;
+  bool dropped = false;
+  RowResults results;
+  std::exception_ptr error;
+};
+
+// Consecutive rows handed to a worker as one job: a short row takes a few microseconds, less than waking a
+// thread costs. A batch of one row that is not pooled runs on the engine's thread.
+struct RowBatch {
+  std::vector<RowJob> rows;
+  size_t committed = 0;  // rows of the batch already in the list
+  int64_t weight = 0;    // connections of its rows
+  bool pooled = false;
+  std::atomic<bool> done{false};  // a pooled batch's rows are all computed
+};
+
+// Connections in a batch: a few hundred microseconds of work.
+constexpr int64_t kBatchConnections = int64_t{1} << 13;
+
+std::string rowLineOf(RowJob& job, const RunSettings& settings) {
+  if (job.row.text.empty()) job.row.text = rowText(job.row.values, settings.decimalSeparator);
+  return rowLine(job.index + 1, job.row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
+                 settings.decimalSeparator);
+}
+
+void computePooled(RowJob& job, const RunSettings& settings, WorkPoll& poll) {
+  try {
+    job.line = rowLineOf(job, settings);
+    ConnectionValues& tables = shortRowTables();
+    reserveTables(tables, job.row, 1);
+    job.tablesReady = true;
+    BufferOutput out{job.lines, job.dropped};
+    analyseRow(job.row, settings, tables, out, job.results, poll);
+  } catch (...) {
+    job.error = std::current_exception();
+  }
+}
+
+void computeBatch(RowBatch& batch, const RunSettings& settings, const std::atomic<bool>& abandon) {
+  SilentProgress silent;
+  WorkPoll poll(silent, abandon, 1);
+  for (RowJob& job : batch.rows) {
+    if (abandon.load(std::memory_order_relaxed)) break;
+    computePooled(job, settings, poll);
+  }
+  batch.done.store(true, std::memory_order_release);
+}
+
+// The share of the run within one long row: the building of its table, then its shunt values, of which there
+// are one (check-rows mode without the shunt), eleven, or eleven for each of the sweep passes the accuracy
+// search is expected to take (the step shrinks fivefold per pass down to the shunt tolerance).
+class LongRowShare : public ProgressSink {
+ public:
+  LongRowShare(ProgressSink& sink, const RowJob& job, const RunSettings& settings)
+      : sink_(sink), before_(job.shareBefore), span_(job.shareAfter - job.shareBefore) {
+    double values = settings.shuntFlag ? 11 : 1;
+    if (settings.mode == Mode::kAccuracy && settings.shuntFlag) {
+      const double tolerance = dE_Count(settings.shuntAccuracy, false);
+      for (double step = job.row.maximum / 10; step >= tolerance && step > 0 && values < 2000; step /= 5)
+        values += 11;
+    }
+    shuntValues_ = values;
+  }
+  void report(const Progress& progress) override {
+    sink_.report(progress);
+    if (before_ < 0) return;
+    const double part = progress.total > 0 ? static_cast<double>(progress.k) / progress.total : 0;
+    if (progress.stage == Progress::Stage::kSortConnections && !built_) {
+      within_ = part / (shuntValues_ + 1);
+      built_ = progress.k >= progress.total;
+    } else if (progress.stage == Progress::Stage::kEnumerate) {
+      if (progress.k == 0) ++started_;
+      within_ = std::min(started_, shuntValues_) / (shuntValues_ + 1);
+    }
+    sink_.runShare(before_ + span_ * within_);
+  }
+  void rowEnded(int rows) override { sink_.rowEnded(rows); }
+
+ private:
+  ProgressSink& sink_;
+  double before_;
+  double span_;
+  double shuntValues_ = 1;
+  double started_ = 0;
+  double within_ = 0;
+  bool built_ = false;
+};
+
+class RowLoop {
+ public:
+  RowLoop(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
+          const std::atomic<bool>& cancel, RowObserver* observer)
+      : book_(book),
+        settings_(settings),
+        results_(results),
+        progress_(progress),
+        cancel_(cancel),
+        observer_(observer),
+        threads_(threadCount(settings.threads)),
+        poll_(progress, cancel, threads_) {}
+  ~RowLoop() { stopWorkers(); }
+
+  RunOutcome run() {
+    RunOutcome outcome;
+    try {
+      for (;;) {
+        readAhead();
+        if (pending_.empty()) break;
+        RowBatch& batch = *pending_.front();
+        if (batch.pooled) {
+          waitFor(batch);
+          for (; batch.committed < batch.rows.size(); ++batch.committed) {
+            poll_.check();
+            commitPooled(batch.rows[batch.committed]);
+            rowEnd(batch.rows[batch.committed]);
+          }
+        } else {
+          runHere(batch.rows.front());
+          rowEnd(batch.rows.front());
+        }
+        pending_.pop_front();
+      }
+      if (readError_) std::rethrow_exception(readError_);
+      if (bad_) {
+        outcome.kind = RunOutcome::Kind::kBadCell;
+        outcome.bad = *bad_;
+      }
+    } catch (const RunCancelled&) {
+      cancelled(outcome);
+    } catch (const ReadCancelled&) {  // the workbook reads lazily and polls the flag too
+      cancelled(outcome);
+    } catch (...) {
+      outcome.kind = RunOutcome::Kind::kFailed;
+      outcome.failure = currentFailure(kLineReadRows);  // a workbook damaged further down, or a row's tables
+      stopWorkers();
+    }
+    outcome.rowsCompleted = rowsCompleted_;
+    return outcome;
+  }
+
+ private:
+  void cancelled(RunOutcome& outcome) {
+    stopWorkers();
+      // The first row not completed had its row line written before its computation, as a row alone has.
+      if (!pending_.empty()) {
+        RowBatch& batch = *pending_.front();
+        if (batch.committed < batch.rows.size() && !batch.rows[batch.committed].lineWritten)
+          appendRowLine(batch.rows[batch.committed]);
+      }
+    outcome.kind = RunOutcome::Kind::kCancelled;
+  }
+
+  // Reads rows in table order while there is room: the workbook is read on this thread only. A bad cell or a
+  // damaged workbook stops the reading; the rows above it are still committed first. A long row is read
+  // alone, after every row before it is committed.
+  void readAhead() {
+    const size_t window = threads_ > 1 ? kBatchesInFlightPerWorker * static_cast<size_t>(threads_) : 1;
+    std::unique_ptr<RowBatch> batch;
+    while (!readingDone_ && pending_.size() < window && (pending_.empty() || pending_.back()->pooled)) {
+      RowJob job;
+      job.index = nextRow_;
+      try {
+        if (!rowPresent(book_, nextRow_)) {
+          readingDone_ = true;
+          break;
+        }
+        job.shareBefore = book_.shareBefore(nextRow_);
+        RowReadResult read = readRow(book_, nextRow_, settings_.decimalSeparator, false);
+        if (!read.row) {
+          bad_ = read.bad;
+          readingDone_ = true;
+          break;
+        }
+        job.row = std::move(*read.row);
+        job.shareAfter = book_.shareBefore(nextRow_ + 1);
+      } catch (...) {
+        readError_ = std::current_exception();
+        readingDone_ = true;
+        break;
+      }
+      ++nextRow_;
+      if (threads_ > 1 && isShort(job.row) && startWorkers()) {
+        if (!batch) {
+          batch = std::make_unique<RowBatch>();
+          batch->pooled = true;
+        }
+        batch->weight += int64_t{1} << job.row.values.size();
+        batch->rows.push_back(std::move(job));
+        if (batch->weight >= kBatchConnections) submit(std::move(batch));
+        continue;
+      }
+      if (batch) submit(std::move(batch));
+      auto alone = std::make_unique<RowBatch>();
+      alone->rows.push_back(std::move(job));
+      pending_.push_back(std::move(alone));
+    }
+    if (batch) submit(std::move(batch));
+  }
+
+  void submit(std::unique_ptr<RowBatch> batch) {
+    RowBatch* raw = batch.get();
+    pending_.push_back(std::move(batch));
+    workers_->submit([raw, this] { computeBatch(*raw, settings_, abandon_); });
+  }
+
+  bool startWorkers() {
+    if (!workersTried_) {
+      workersTried_ = true;
+      workers_ = std::make_unique<RowWorkers>(threads_);
+      if (workers_->size() == 0) workers_.reset();  // no thread to spare: every row runs here
+    }
+    return workers_ != nullptr;
+  }
+
+  void stopWorkers() {
+    abandon_ = true;
+    workers_.reset();
+  }
+
+  void appendRowLine(RowJob& job) {
+    results_.append(job.line.empty() ? rowLineOf(job, settings_) : job.line);
+    job.lineWritten = true;
+  }
+
+  // A row on this thread: its tables, then its row line, then its analysis straight into the list.
+  void runHere(RowJob& job) {
+    ConnectionValues longTables;
+    ConnectionValues& tables = isShort(job.row) ? shortRowTables() : longTables;
+    reserveTables(tables, job.row, threads_);
+    appendRowLine(job);
+    poll_.check();  // the first poll of a row comes after its row line, at its first connection
+    ListOutput out(results_);
+    if (isShort(job.row)) {
+      analyseRow(job.row, settings_, tables, out, job.results, poll_);
+    } else {
+      LongRowShare share(progress_, job, settings_);
+      WorkPoll poll(share, cancel_, threads_);
+      analyseRow(job.row, settings_, tables, out, job.results, poll);
+    }
+    if (!out.dropped) observe(job);
+  }
+
+  // The row's results, for a front end that writes them in a form of its own, once its lines are in the list.
+  void observe(RowJob& job) {
+    if (observer_ == nullptr) return;
+    job.results.row = job.index + 1;
+    job.results.values = &job.row.values;
+    observer_->rowResults(job.results);
+  }
+
+  // Until a worker's batch is done, this thread serves the front end and the cancel flag.
+  void waitFor(const RowBatch& batch) {
+    while (!batch.done.load(std::memory_order_acquire)) {
+      const ResistorRow& row = batch.rows[batch.committed].row;
+      poll_(Progress{Progress::Stage::kEnumerate, 0, settings_.shuntFlag ? row.maximum / 10 : 1, 0,
+                     (int64_t{1} << row.values.size()) - 1});
+      workers_->waitForAny(kWaitSlice);
+    }
+  }
+
+  void commitPooled(RowJob& job) {
+    if (job.error && !job.tablesReady) std::rethrow_exception(job.error);
+    if (job.dropped) {
+      // The row line is never written, so only the line before it goes.
+      if (results_.count() > 0) results_.removeLast();
+      return;
+    }
+    appendRowLine(job);
+    for (const std::string& line : job.lines) results_.append(line);
+    if (job.error) std::rethrow_exception(job.error);
+    observe(job);
+  }
+
+  // Closes the row's output with "." unless the last line is one already ("." has no case).
+  void rowEnd(const RowJob& job) {
+    if (results_.count() > 0 && results_.last() != texts::kRowEnd) results_.append(texts::kRowEnd);
+    ++rowsCompleted_;
+    progress_.rowEnded(rowsCompleted_);
+    if (job.shareAfter >= 0) progress_.runShare(job.shareAfter);
+  }
+
+  const Workbook& book_;
+  const RunSettings& settings_;
+  ResultList& results_;
+  ProgressSink& progress_;
+  const std::atomic<bool>& cancel_;
+  RowObserver* observer_;
+  const int threads_;
+  WorkPoll poll_;
+  std::atomic<bool> abandon_{false};               // tells the workers to leave their rows: the run has ended
+  std::deque<std::unique_ptr<RowBatch>> pending_;  // read and not yet committed, in table order
+  std::unique_ptr<RowWorkers> workers_;            // after pending_: stopped before the rows they work on go
+  bool workersTried_ = false;
+  int nextRow_ = 0;
+  int rowsCompleted_ = 0;
+  bool readingDone_ = false;
+  std::optional<BadCell> bad_;
+  std::exception_ptr readError_;
+};
 
 }  // namespace
 
@@ -123,42 +487,7 @@ ToleranceSettings resolvedTolerance(const RunSettings& settings) {
 
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
                     ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
-  RunOutcome outcome;
-  WorkPoll poll(progress, cancel, threadCount(settings.threads));
-  int rowIndex = 0;
-  try {
-    while (rowPresent(book, rowIndex)) {
-      RowReadResult read = readRow(book, rowIndex, settings.decimalSeparator);
-      if (!read.row) {
-        outcome.kind = RunOutcome::Kind::kBadCell;
-        outcome.bad = read.bad;
-        break;
-      }
-      const ResistorRow& row = *read.row;
-      // A row too long for its tables fails before its row line; the tables themselves come after it.
-      rowTablesStep([&] { ConnectionValues::checkRowLength(row.values.size()); });
-      results.append(rowLine(rowIndex + 1, row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
-                             settings.decimalSeparator));
-      poll.check();  // the first poll of a row comes after its row line, at its first connection
-      RowResults rowResults;
-      rowResults.row = rowIndex + 1;
-      rowResults.values = &row.values;
-      if (analyseRow(row, settings, results, poll, rowResults) && observer) observer->rowResults(rowResults);
-      // The row end closes the row's output with "." unless the last line is one already ("." has no case).
-      if (results.count() > 0 && results.last() != texts::kRowEnd) results.append(texts::kRowEnd);
-      ++rowIndex;
-      progress.rowEnded(rowIndex);
-    }
-  } catch (const RunCancelled&) {
-    outcome.kind = RunOutcome::Kind::kCancelled;
-  } catch (const ReadCancelled&) {  // the workbook reads lazily and polls the flag too
-    outcome.kind = RunOutcome::Kind::kCancelled;
-  } catch (...) {
-    outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = currentFailure(kLineReadRows);  // a workbook damaged further down, or a row's tables
-  }
-  outcome.rowsCompleted = rowIndex;
-  return outcome;
+  return RowLoop(book, settings, results, progress, cancel, observer).run();
 }
 
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,

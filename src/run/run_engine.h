@@ -35,7 +35,7 @@ struct RunSettings {
   bool shuntFlag = false;              // the shunt in series with every connection
   bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
   std::string decimalSeparator = ",";  // the user's regional decimal separator
-  int threads = 0;                     // worker threads for large tables; 0 = all cores
+  int threads = 0;                     // threads for rows and large tables; 0 = all cores
   // Tolerance mode. Its supply voltage is always `supplyVoltage`; an analyser error below 0 stands for one
   // step of the analyser accuracy (10^-analyserAccuracy volts).
   ToleranceSettings tolerance = defaultTolerance();

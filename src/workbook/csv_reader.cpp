@@ -246,6 +246,10 @@ class CsvWorkbook : public Workbook {
     size_t begin = k == 0 ? 0 : ends_[k - 1];
     return csvCellValue(chars_.substr(begin, ends_[k] - begin));
   }
+  double shareBefore(int) const override {
+    // The share of the file read so far: rows are read as they are asked for.
+    return file_->size() == 0 ? 1 : static_cast<double>(scanner_.offset()) / static_cast<double>(file_->size());
+  }
 
  private:
   struct Row {

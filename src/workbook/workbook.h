@@ -49,6 +49,12 @@ class Workbook {
  public:
   virtual ~Workbook() = default;
   virtual CellValue cell(int row, int column) const = 0;
+  // A cheap estimate of the share of the sheet (0 to 1) that lies before `row`, for a progress display;
+  // negative when the reader cannot tell.
+  virtual double shareBefore(int row) const {
+    (void)row;
+    return -1;
+  }
 };
 
 // Opens a table file read-only and takes its active sheet. The reader is chosen by the file's content (a zip

@@ -515,6 +515,12 @@ class XlsxWorkbook : public Workbook {
     return storedValue(*c, cells_.texts, shared_);
   }
 
+  double shareBefore(int row) const override {
+    auto r = std::lower_bound(cells_.rows.begin(), cells_.rows.end(), row,
+                              [](const StoredRow& a, int b) { return a.row < b; });
+    return cells_.rows.empty() ? 1 : static_cast<double>(r - cells_.rows.begin()) / cells_.rows.size();
+  }
+
   // Parses the sheet, up to the table's end when `stop` (so that the rest is never inflated); otherwise
   // whole, once.
   void parse(bool stop) const {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
@@ -58,10 +59,11 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
       {form->Label_Label_Process, "Текущая операция", true, {184, 600, 121, 17}},
       {form->Label_Label_Rows, "Обработано строк", true, {480, 624, 121, 17}},
       {form->Label_Results, "Результаты", true, {8, 48, 121, 17}},
+      {form->Progress_Run, nullptr, true, {8, 668, 601, 13}},
   };
   const bool at96 = QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96;
   if (at96) {
-    EXPECT_EQ(form->size(), QSize(865, 670)) << "widened by the tolerance column";
+    EXPECT_EQ(form->size(), QSize(865, 686)) << "widened by the tolerance column, grown by the progress bar";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget->objectName().toStdString());
@@ -180,11 +182,11 @@ TEST_F(WindowTest, LeavingAFieldForCheckCorrectsItBeforeTheRun) {
 TEST_F(WindowTest, CopyJoinsLinesWithCarriageReturns) {
   writeDefaultSettings();
   auto form = makeForm();
-  form->List_Results->addItems({"Строка №1: 1.", "b", "."});
+  addLines(*form, {"Строка №1: 1.", "b", "."});
   form->Command_Copy->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Строка №1: 1.\rb\r.");
   EXPECT_EQ(form->focusWidget(), form->List_Results);
-  form->List_Results->clear();
+  form->resultLines().clear();
   form->Command_Copy->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
 }

@@ -5,12 +5,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <chrono>
+#include <random>
 #include <thread>
 
+#include "app/settings_fields.h"
 #include "common/texts.h"
+#include "run/line_list.h"
 #include "run/row_reader.h"
+#include "support/null_progress.h"
 #include "support/window_fixture.h"
 
 namespace tarvelin {
@@ -98,7 +103,7 @@ TEST_F(RunControls, StatesDuringAndAfterARun) {
   EXPECT_EQ(during->cancelCaption, "Отмена");
   EXPECT_EQ(during->rows, "0");
   expectIdleAfterEnd("Расчеты окончены.");
-  EXPECT_EQ(form_->List_Results->currentRow(), 0);
+  EXPECT_EQ(currentRow(*form_), 0);
   EXPECT_EQ(form_->Label_Rows->text(), "1");
   EXPECT_TRUE(messages_.empty());
 }
@@ -117,7 +122,7 @@ TEST_F(RunControls, DialogGetsTitleFilterAndFolderOfTheLastChoice) {
 }
 
 TEST_F(RunControls, CancelledDialogChangesNothing) {
-  form_->List_Results->addItem("earlier");
+  addLines(*form_, {"earlier"});
   form_->Label_Process->setText("status");
   form_->Check_Clear_Listbox_Results->setChecked(true);
   chooseFile(*form_, std::nullopt);
@@ -302,7 +307,7 @@ TEST_F(EngineRun, ThreeRowsEachClosedByADot) {
   EXPECT_EQ(all.count("."), 3);
   EXPECT_EQ(all.back(), ".");
   EXPECT_EQ(form_->Label_Rows->text(), "3");
-  EXPECT_EQ(form_->List_Results->currentRow(), 0);
+  EXPECT_EQ(currentRow(*form_), 0);
   EXPECT_EQ(form_->Label_Process->text(), "Расчеты окончены.");
   EXPECT_TRUE(messages_.empty());
 }
@@ -334,6 +339,61 @@ TEST_F(EngineRun, CancelLeavesTheRowOpen) {
   EXPECT_EQ(form_->Command_Cancel->text(), "Отмена");
   EXPECT_FALSE(form_->Command_Cancel->isEnabled());
   EXPECT_NE(lines(*form_).value(lines(*form_).size() - 1), ".");
+}
+
+// Many short rows (one of one value, some with equal connections, a bad cell near the end) give the window
+// the very lines the checker's engine gives, in both modes and with the good-results-only filter.
+TEST_F(EngineRun, ListEqualsTheEnginesLines) {
+  std::mt19937 random(4);
+  QByteArray table;
+  for (int i = 0; i < 400; ++i) {
+    const int n = i == 17 ? 1 : 2 + static_cast<int>(random() % 9);
+    for (int c = 0; c < n; ++c) {
+      table += c ? "," : "";
+      table += i == 350 && c == 1 ? QByteArray("x")
+                                  : QByteArray::number(i % 31 == 3 ? 470 : 10 + random() % 90000);
+    }
+    table += "\n";
+  }
+  const QString path = writeFile(QStringLiteral("many.csv"), table);
+  for (bool accuracy : {false, true}) {
+    SCOPED_TRACE(accuracy);
+    messages_.clear();
+    (accuracy ? form_->Option_Calculate_Accuracy_Voltage : form_->Option_Check_Matrix)->setChecked(true);
+    form_->Check_Good_Results_Only->setChecked(accuracy);
+    form_->Text_Voltage_Needed->setText(QStringLiteral("2"));
+    chooseFile(*form_, path);
+    runCheck(*form_);
+    RunSettings settings;
+    settings.mode = accuracy ? Mode::kAccuracy : Mode::kCheckRows;
+    settings.shuntFlag = accuracy;
+    settings.goodResultsOnly = accuracy;
+    settings.supplyVoltage = 2;
+    settings.decimalSeparator = regionalDecimalSeparator().toStdString();
+    settings.threads = 1;
+    LineList expected;
+    NullProgress sink;
+    std::atomic<bool> cancel{false};
+    ASSERT_EQ(runCheckFile(path.toStdString(), settings, expected, sink, cancel).kind, Kind::kBadCell);
+    QStringList want;
+    for (const std::string& line : expected.lines()) want << QString::fromStdString(line);
+    EXPECT_EQ(lines(*form_), want);
+    EXPECT_EQ(form_->Label_Rows->text(), "350");
+    EXPECT_EQ(currentRow(*form_), 0);
+    ASSERT_EQ(messages_.size(), 1u);
+  }
+}
+
+// Long lines are shown whole: no elision, and the list scrolls sideways to their end.
+TEST_F(EngineRun, LongLinesScrollInsteadOfBeingCut) {
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  form_->Check_Clear_Listbox_Results->setChecked(false);
+  runTable("100,200\n");
+  runTable("100,200\n");  // the separator of 110 underscores is wider than the list
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form_->List_Results->textElideMode(), Qt::ElideNone);
+  EXPECT_GT(form_->List_Results->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(SuggestDialogTest, ButtonSitsBesideTheRunButtonsAndFollowsTheRun) {
 TEST_F(SuggestDialogTest, SearchFillsTheListAndSavesATable) {
   writeDefaultSettings();
   auto form = makeForm();
-  form->List_Results->addItem(QStringLiteral("старая строка"));
+  addLines(*form, {QStringLiteral("старая строка")});
   SuggestDialog* dialog = openDialog(*form);
   ASSERT_NE(dialog, nullptr);
   fill(*dialog, 3, "E6", "100", "1000", "20");

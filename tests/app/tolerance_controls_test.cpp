@@ -224,9 +224,9 @@ TEST_F(ToleranceWindow, ChartWindowFollowsTheSelectedRow) {
   ToleranceControls& t = *form->tolerance();
   t.Option_Calculate_Tolerances->setChecked(true);
   form->Check_Clear_Listbox_Results->setChecked(false);
-  form->List_Results->addItem("Строка №1: from an earlier run.");
+  addLines(*form, {"Строка №1: from an earlier run."});
   runTwoRows(*form);  // lines 0 earlier, 1 separator, 2..4 row 1, 5..6 row 2
-  form->List_Results->setCurrentRow(3);
+  setCurrentRow(*form, 3);
   t.Command_Level_Chart->click();
   LevelChartWindow* window = t.chartWindow();
   ASSERT_TRUE(window);
@@ -235,12 +235,12 @@ TEST_F(ToleranceWindow, ChartWindowFollowsTheSelectedRow) {
   EXPECT_EQ(window->View_Chart->chart().tightest, 0) << "masks 2 and 1: the two single resistors";
   EXPECT_TRUE(window->Command_Save_Chart->isEnabled());
 
-  form->List_Results->setCurrentRow(6);  // row 2 has one value and no result
+  setCurrentRow(*form, 6);  // row 2 has one value and no result
   EXPECT_TRUE(window->View_Chart->chart().bands.empty());
   EXPECT_FALSE(window->Command_Save_Chart->isEnabled());
-  form->List_Results->setCurrentRow(0);  // a line of an earlier run
+  setCurrentRow(*form, 0);  // a line of an earlier run
   EXPECT_TRUE(window->View_Chart->chart().bands.empty());
-  form->List_Results->setCurrentRow(4);
+  setCurrentRow(*form, 4);
   EXPECT_EQ(window->View_Chart->chart().bands.size(), 3u);
 }
 

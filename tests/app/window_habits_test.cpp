@@ -52,7 +52,7 @@ TEST_F(WindowHabits, ShortcutsActAsTheirButtons) {
   QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(dialogCalls_.size(), 1u);
 
-  form->List_Results->addItems({"a", "b"});
+  addLines(*form, {"a", "b"});
   form->List_Results->setFocus();
   QGuiApplication::clipboard()->setText("before");
   form->Command_Copy->setEnabled(false);

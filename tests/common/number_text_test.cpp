@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 namespace tarvelin {
 namespace {
 
@@ -28,6 +33,29 @@ TEST(NumberText, FormsOfNumberText) {
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value, ","), c.text) << c.value;
   EXPECT_EQ(numberText(4.7, "."), "4.7");
+}
+
+// The text carries the value rounded to 15 significant digits, whether its shortest exact digits are fewer
+// (the common case) or more: random values of every size, and values whose 15-digit rounding carries.
+TEST(NumberText, DigitsAreTheValueRoundedToFifteen) {
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> mantissa(1, 10);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::vector<double> values = {
+      9.999999999999999e2, 9.9999999999999995, 0.30000000000000004, 1e15, 123456.789, 4.35,
+      1.0000000000000002,  99999999999999.99};
+  for (int i = 0; i < 20000; ++i) {
+    const double v = mantissa(random) * std::pow(10.0, exponent(random));
+    values.push_back(i % 3 == 0 ? std::round(v * 1000) / 1000 : v);
+  }
+  for (double v : values) {
+    for (double x : {v, -v}) {
+      char fixed[40];
+      std::snprintf(fixed, sizeof fixed, "%.14e", x);
+      const std::string text = numberText(x, ".");
+      ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(fixed, nullptr)) << text << " for " << fixed;
+    }
+  }
 }
 
 TEST(NumberText, PlainDecimalTextIsAlwaysPositional) {

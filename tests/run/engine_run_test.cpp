@@ -95,22 +95,27 @@ TEST(EngineRun, CancelInTheMiddleOfATable) {
   }
 }
 
-TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcome) {
+// The tables of a row are reserved before its row line: a row that does not fit writes nothing, whether it
+// runs alone on all threads or beside others.
+TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcomeWithoutARowLine) {
   setAvailableMemoryForTesting(uint64_t{80} << 20);
   MemoryWorkbook book = MemoryWorkbook::ofNumbers({{100, 200}, std::vector<double>(24, 100.0), {300, 400}});
-  LineList lines;
-  std::atomic<bool> cancel{false};
-  CancelAfter sink(cancel, 1 << 30);
-  RunOutcome outcome = runCheck(book, RunSettings{}, lines, sink, cancel);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    LineList lines;
+    std::atomic<bool> cancel{false};
+    CancelAfter sink(cancel, 1 << 30);
+    RunSettings settings;
+    settings.threads = threads;
+    RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
+    EXPECT_EQ(outcome.failure.number, 7);
+    EXPECT_EQ(outcome.failure.line, kLineRowTables);
+    EXPECT_EQ(outcome.rowsCompleted, 1);
+    EXPECT_EQ(lines.lines().front(), "Строка №1: 100 200.");
+    EXPECT_EQ(lines.lines().back(), ".");
+  }
   setAvailableMemoryForTesting(0);
-  EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
-  EXPECT_EQ(outcome.failure.number, 7);
-  EXPECT_EQ(outcome.rowsCompleted, 1);
-  EXPECT_EQ(lines.lines().back(), "Строка №2: " + std::string(24 * 4 - 1, ' ').replace(0, 95, [] {
-    std::string t;
-    for (int i = 0; i < 24; ++i) t += i ? " 100" : "100";
-    return t;
-  }()) + ".");
 }
 
 // A reader that fails in a way of its own in the middle of a table.

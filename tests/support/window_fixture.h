@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/form_main.h"
+#include "app/result_lines_model.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "support/fake_dialogs.h"
@@ -88,10 +89,20 @@ class WindowTest : public ::testing::Test {
   // Starts a check run as a click would; returns when the run has ended.
   void runCheck(Form_Main& form) { form.Command_Check->click(); }
 
+  // The lines of List_Results, as its view shows them.
   static QStringList lines(const Form_Main& form) {
     QStringList result;
-    for (int i = 0; i < form.List_Results->count(); ++i) result << form.List_Results->item(i)->text();
+    const ResultLinesModel& model = form.resultLines();
+    for (int i = 0; i < model.rowCount(); ++i) result << model.data(model.index(i)).toString();
     return result;
+  }
+  static void addLines(Form_Main& form, const QStringList& lines) {
+    for (const QString& line : lines) form.resultLines().append(line.toStdString());
+    form.resultLines().publish();
+  }
+  static int currentRow(const Form_Main& form) { return form.List_Results->currentIndex().row(); }
+  static void setCurrentRow(Form_Main& form, int row) {
+    form.List_Results->setCurrentIndex(form.List_Results->model()->index(row, 0));
   }
 
   struct DialogCall {

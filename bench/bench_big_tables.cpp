@@ -1,0 +1,129 @@
+// Big tables of short rows: the checker on one thread and on all threads, and the window's run path, each in
+// a child process of its own (time and peak memory), on generated .csv tables of random values.
+//
+//   bench_big_tables [--million] [folder for the tables = /tmp]
+//
+// Prints a Markdown table. --million adds 1 000 000 rows of 8 values in check-rows mode.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Table {
+  int rows;
+  int values;
+  std::vector<const char*> modes;
+};
+
+std::string writeTable(const std::string& folder, const Table& table) {
+  const std::string path =
+      folder + "/bench_" + std::to_string(table.rows) + "x" + std::to_string(table.values) + ".csv";
+  if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
+    std::fclose(existing);
+    return path;
+  }
+  std::mt19937_64 random(table.rows * 31 + table.values);
+  std::uniform_real_distribution<double> value(10, 100000);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  for (int r = 0; r < table.rows; ++r)
+    for (int c = 0; c < table.values; ++c)
+      std::fprintf(out, "%.6g%c", value(random), c + 1 < table.values ? ',' : '\n');
+  std::fclose(out);
+  return path;
+}
+
+struct Measure {
+  double seconds = 0;
+  double peakMiB = 0;
+  std::string output;  // the window's report, or the hash of the checker's lines
+};
+
+// Runs `argv` with stdout read here: hashed (FNV-1a) when `hash`, kept otherwise.
+Measure runChild(const std::vector<std::string>& args, bool hash) {
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return {};
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFd[1], 1);
+    close(pipeFd[0]);
+    close(pipeFd[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFd[1]);
+  uint64_t h = 1469598103934665603ull;
+  std::string kept;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;) {
+    if (hash)
+      for (ssize_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    else
+      kept.append(buffer, static_cast<size_t>(n));
+  }
+  close(pipeFd[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Measure m;
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.peakMiB = usage.ru_maxrss / 1024.0;
+  if (hash) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    m.output = text;
+  } else {
+    m.output = kept;
+  }
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool million = false;
+  std::string folder = "/tmp";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--million") == 0)
+      million = true;
+    else
+      folder = argv[i];
+  }
+  std::vector<Table> tables = {{100000, 8, {"rows", "accuracy"}}, {10000, 16, {"rows", "accuracy"}}};
+  if (million) tables.push_back({1000000, 8, {"rows"}});
+  std::printf(
+      "| table | mode | checker, 1 thread | checker, all threads | speed-up | window | window / checker "
+      "| same lines |\n|---|---|---|---|---|---|---|---|\n");
+  for (const Table& table : tables) {
+    const std::string path = writeTable(folder, table);
+    for (const char* mode : table.modes) {
+      const Measure one = runChild({TARVELIN_CHECK_EXE, "--mode", mode, "--threads", "1", path}, true);
+      const Measure all = runChild({TARVELIN_CHECK_EXE, "--mode", mode, path}, true);
+      const Measure window = runChild({TARVELIN_WINDOW_RUN_EXE, path, mode}, false);
+      double windowSeconds = 0;
+      int lines = 0;
+      char windowHash[20] = "";
+      std::sscanf(window.output.c_str(), "%lf %d %19s", &windowSeconds, &lines, windowHash);
+      std::printf(
+          "| %d × %d | %s | %.2f s, %.0f MiB | %.2f s, %.0f MiB | %.1f× | %.2f s (run %.2f s), %.0f MiB | "
+          "%.2f | %s |\n",
+          table.rows, table.values, mode, one.seconds, one.peakMiB, all.seconds, all.peakMiB,
+          one.seconds / all.seconds, window.seconds, windowSeconds, window.peakMiB,
+          window.seconds / all.seconds, one.output == all.output && all.output == windowHash ? "yes" : "NO");
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
