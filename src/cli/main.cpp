@@ -87,8 +87,8 @@ static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnaly
 // The supply voltage has no upper limit; the range check takes this one.
 constexpr double kNoUpperLimit = 1e300;
 
-// On a terminal: the progress caption rewritten in place (at most every 100 ms), with the share of the run done
-// and the time left; nothing for runs shorter than half a second.
+// On a terminal: the progress caption rewritten in place (at most every 100 ms), with the share of the run
+// done and the time left; nothing for runs shorter than half a second.
 class TerminalProgress : public ProgressSink {
  public:
   TerminalProgress(bool terminal, std::string separator)

@@ -29,8 +29,10 @@ double numberOption(const std::string& name, const char* value, const std::strin
 }
 
 double percentOption(const std::string& name, const char* value, const std::string& separator) {
-  const double percent = numberOption(name, value, separator, kTolerancePercentLowest, kTolerancePercentBelow, true);
-  if (percent == kTolerancePercentBelow) usageError("значение " + name + " «" + value + "» должно быть меньше 100");
+  const double percent =
+      numberOption(name, value, separator, kTolerancePercentLowest, kTolerancePercentBelow, true);
+  if (percent == kTolerancePercentBelow)
+    usageError("значение " + name + " «" + value + "» должно быть меньше 100");
   return percent / 100;
 }
 

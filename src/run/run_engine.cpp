@@ -319,12 +319,12 @@ class RowLoop {
  private:
   void cancelled(RunOutcome& outcome) {
     stopWorkers();
-      // The first row not completed had its row line written before its computation, as a row alone has.
-      if (!pending_.empty()) {
-        RowBatch& batch = *pending_.front();
-        if (batch.committed < batch.rows.size() && !batch.rows[batch.committed].lineWritten)
-          appendRowLine(batch.rows[batch.committed]);
-      }
+    // The first row not completed had its row line written before its computation, as a row alone has.
+    if (!pending_.empty()) {
+      RowBatch& batch = *pending_.front();
+      if (batch.committed < batch.rows.size() && !batch.rows[batch.committed].lineWritten)
+        appendRowLine(batch.rows[batch.committed]);
+    }
     outcome.kind = RunOutcome::Kind::kCancelled;
   }
 

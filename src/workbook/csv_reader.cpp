@@ -248,7 +248,8 @@ class CsvWorkbook : public Workbook {
   }
   double shareBefore(int) const override {
     // The share of the file read so far: rows are read as they are asked for.
-    return file_->size() == 0 ? 1 : static_cast<double>(scanner_.offset()) / static_cast<double>(file_->size());
+    return file_->size() == 0 ? 1
+                              : static_cast<double>(scanner_.offset()) / static_cast<double>(file_->size());
   }
 
  private:

@@ -35,6 +35,19 @@ MemoryWorkbook shortRows(bool badCell) {
 struct Result {
   std::vector<std::string> lines;
   RunOutcome outcome;
+  std::vector<std::string> observed;  // what the row observer saw of each row, in order
+};
+
+class Recorder : public RowObserver {
+ public:
+  void rowResults(const RowResults& r) override {
+    std::string seen = std::to_string(r.row) + ":" + std::to_string(r.values->size()) + ":" +
+                       std::to_string(r.uniqueness.size());
+    if (r.accuracy) seen += ":a" + std::to_string(r.accuracy->measuringAccuracy);
+    if (r.tolerance) seen += ":t" + std::to_string(r.tolerance->suitable);
+    observed.push_back(seen);
+  }
+  std::vector<std::string> observed;
 };
 
 // Sets the cancel flag when `rows` rows have ended.
@@ -57,8 +70,9 @@ Result run(const Workbook& book, RunSettings settings, int threads, std::vector<
   LineList list(std::move(earlier));
   std::atomic<bool> cancel{false};
   CancelAtRow sink(cancel, cancelAtRow);
-  RunOutcome outcome = runCheck(book, settings, list, sink, cancel);
-  return {list.lines(), outcome};
+  Recorder recorder;
+  RunOutcome outcome = runCheck(book, settings, list, sink, cancel, &recorder);
+  return {list.lines(), outcome, recorder.observed};
 }
 
 int manyThreads() {
@@ -75,11 +89,10 @@ TEST(ParallelRows, SameListAndOutcomeForAnyThreadCount) {
     Mode mode;
     bool shunt;
     bool goodOnly;
-  } cases[] = {{Mode::kCheckRows, false, false},
-               {Mode::kCheckRows, true, false},
-               {Mode::kAccuracy, true, false},
-               {Mode::kAccuracy, true, true},
-               {Mode::kAccuracy, false, true}};
+  } cases[] = {{Mode::kCheckRows, false, false}, {Mode::kCheckRows, true, false},
+               {Mode::kAccuracy, true, false},   {Mode::kAccuracy, true, true},
+               {Mode::kAccuracy, false, true},   {Mode::kTolerance, true, false},
+               {Mode::kTolerance, true, true}};
   for (const Case& c : cases) {
     for (bool keepEarlier : {false, true}) {
       SCOPED_TRACE(testing::Message() << int(c.mode) << c.shunt << c.goodOnly << keepEarlier);
@@ -102,6 +115,7 @@ TEST(ParallelRows, SameListAndOutcomeForAnyThreadCount) {
       for (int threads : {2, manyThreads()}) {
         const Result parallel = run(book, settings, threads, start);
         EXPECT_EQ(parallel.lines, single.lines) << threads << " threads";
+        EXPECT_EQ(parallel.observed, single.observed) << threads << " threads";
         EXPECT_EQ(parallel.outcome.kind, single.outcome.kind);
         EXPECT_EQ(parallel.outcome.rowsCompleted, single.outcome.rowsCompleted);
       }
