@@ -91,6 +91,18 @@ inline std::string storedZip(const ZipParts& parts, bool deflated = false) {
   return out;
 }
 
+// The smallest .xlsx package the reader takes: a workbook of one sheet whose part is `sheet`.
+inline std::string sheetOnlyBook(const std::string& sheet) {
+  const std::string rt = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  return storedZip({{"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"" + rt +
+                                        "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+                    {"xl/workbook.xml",
+                     "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"s\"/></sheets></workbook>"},
+                    {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"" + rt +
+                                                       "worksheet\" Target=\"sheet.xml\"/></Relationships>"},
+                    {"xl/sheet.xml", sheet}});
+}
+
 inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -48,17 +48,9 @@ TEST(Calendar, CsvAndXlsxReadersAgree) {
     }
     row += "<c t=\"d\"><v>" + iso + "</v></c>";
   }
-  const std::string rt = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   std::string path = ::testing::TempDir() + "tarvelin_calendar.xlsx";
   testing::writeFile(
-      path, testing::storedZip(
-                {{"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"" + rt +
-                                     "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-                 {"xl/workbook.xml",
-                  "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"s\"/></sheets></workbook>"},
-                 {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"" + rt +
-                                                    "worksheet\" Target=\"sheet.xml\"/></Relationships>"},
-                 {"xl/sheet.xml", "<worksheet><sheetData><row>" + row + "</row></sheetData></worksheet>"}}));
+      path, testing::sheetOnlyBook("<worksheet><sheetData><row>" + row + "</row></sheetData></worksheet>"));
   auto book = openWorkbook(path);
   for (size_t i = 0; i < std::size(kDates); ++i)
     EXPECT_EQ(book->cell(0, static_cast<int>(i)).number, kDates[i].serial) << kDates[i].year;

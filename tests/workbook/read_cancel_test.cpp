@@ -27,15 +27,7 @@ std::string xlsxWithRows(int rows, int blankRowAfter) {
         "<row r=\"" + std::to_string(r + 1) + "\"><c><v>100</v></c><c><v>220</v></c><c><v>330</v></c></row>";
   }
   sheet += "</sheetData></worksheet>";
-  const std::string rt = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  return testing::storedZip(
-      {{"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"" + rt +
-                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-       {"xl/workbook.xml",
-        "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"s\"/></sheets></workbook>"},
-       {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"s\" Type=\"" + rt +
-                                          "worksheet\" Target=\"sheet.xml\"/></Relationships>"},
-       {"xl/sheet.xml", sheet}});
+  return testing::sheetOnlyBook(sheet);
 }
 
 std::string xlsStream(int rows, int columns) {
