@@ -272,6 +272,9 @@ int main(int argc, char** argv) {
   }
   Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
   std::signal(SIGINT, onInterrupt);
+  // Into a file or a pipe the lines go in large writes; a terminal shows each line as it comes.
+  static char outBuffer[1 << 16];
+  if (isatty(fileno(stdout)) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
   // Lines (or JSON objects) go out as rows complete in order. On a terminal that shows them too, they are
   // the progress.

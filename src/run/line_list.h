@@ -15,6 +15,7 @@ class LineList : public ResultList {
 
   void append(const std::string& line) override { lines_.push_back(line); }
   std::string last() const override { return lines_.empty() ? std::string() : lines_.back(); }
+  bool lastIs(std::string_view line) const override { return !lines_.empty() && lines_.back() == line; }
   void removeLast() override {
     if (!lines_.empty()) lines_.pop_back();
   }

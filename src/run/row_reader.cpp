@@ -26,6 +26,7 @@ bool rowPresent(const Workbook& book, int row) {
 RowReadResult readRow(const Workbook& book, int row, const std::string& separator, bool withText) {
   RowReadResult result;
   ResistorRow data;
+  data.values.reserve(16);  // a short row grows without moving
   for (int column = 0;; ++column) {
     CellValue cell = book.cell(row, column);
     if (isEmpty(cell)) break;

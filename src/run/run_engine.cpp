@@ -19,7 +19,7 @@ namespace {
 
 // Batches read ahead per worker: enough to keep the workers busy while the oldest is committed, few enough
 // that rows in flight take no memory worth counting.
-constexpr size_t kBatchesInFlightPerWorker = 4;
+constexpr size_t kBatchesInFlightPerWorker = 3;
 // The engine's thread looks at the workers, the cancel flag and the window at least this often.
 constexpr std::chrono::milliseconds kWaitSlice{4};
 
@@ -192,8 +192,9 @@ struct RowBatch {
   std::atomic<bool> done{false};  // a pooled batch's rows are all computed
 };
 
-// Connections in a batch: a few hundred microseconds of work.
-constexpr int64_t kBatchConnections = int64_t{1} << 13;
+// Connections in a batch: a few milliseconds of work (128 rows of 8 values), so that handing it over, waking
+// a worker and freeing it cost little beside it, and still a few hundred KiB of lines.
+constexpr int64_t kBatchConnections = int64_t{1} << 15;
 
 std::string rowLineOf(RowJob& job, const RunSettings& settings) {
   if (job.row.text.empty()) job.row.text = rowText(job.row.values, settings.decimalSeparator);
@@ -292,6 +293,7 @@ class RowLoop {
             commitPooled(batch.rows[batch.committed]);
             rowEnd(batch.rows[batch.committed]);
           }
+          retired_.push_back(std::move(pending_.front()));
         } else {
           runHere(batch.rows.front());
           rowEnd(batch.rows.front());
@@ -338,18 +340,19 @@ class RowLoop {
       RowJob job;
       job.index = nextRow_;
       try {
-        if (!rowPresent(book_, nextRow_)) {
+        // A row whose first cell is empty ends the table; readRow() reads it as a row of no values.
+        RowReadResult read = readRow(book_, nextRow_, settings_.decimalSeparator, false);
+        if (read.row && read.row->values.empty()) {
           readingDone_ = true;
           break;
         }
-        job.shareBefore = book_.shareBefore(nextRow_);
-        RowReadResult read = readRow(book_, nextRow_, settings_.decimalSeparator, false);
         if (!read.row) {
           bad_ = read.bad;
           readingDone_ = true;
           break;
         }
         job.row = std::move(*read.row);
+        job.shareBefore = book_.shareBefore(nextRow_);
         job.shareAfter = book_.shareBefore(nextRow_ + 1);
       } catch (...) {
         readError_ = std::current_exception();
@@ -357,10 +360,12 @@ class RowLoop {
         break;
       }
       ++nextRow_;
+      book_.releaseRowsBefore(nextRow_);  // every row is read once: the workbook may drop it
       if (threads_ > 1 && isShort(job.row) && startWorkers()) {
         if (!batch) {
           batch = std::make_unique<RowBatch>();
           batch->pooled = true;
+          batch->rows.reserve(static_cast<size_t>(kBatchConnections >> job.row.values.size()) + 1);
         }
         batch->weight += int64_t{1} << job.row.values.size();
         batch->rows.push_back(std::move(job));
@@ -375,10 +380,18 @@ class RowLoop {
     if (batch) submit(std::move(batch));
   }
 
+  // The batch goes to a worker, and with it the batches committed since the last one: their memory, most of
+  // it allocated by the workers, is freed there and not on this thread.
   void submit(std::unique_ptr<RowBatch> batch) {
     RowBatch* raw = batch.get();
     pending_.push_back(std::move(batch));
-    workers_->submit([raw, this] { computeBatch(*raw, settings_, abandon_); });
+    std::shared_ptr<Retired> retired;
+    if (!retired_.empty()) retired = std::make_shared<Retired>(std::move(retired_));
+    retired_.clear();
+    workers_->submit([raw, retired, this]() mutable {
+      computeBatch(*raw, settings_, abandon_);
+      retired.reset();
+    });
   }
 
   bool startWorkers() {
@@ -451,7 +464,7 @@ class RowLoop {
 
   // Closes the row's output with "." unless the last line is one already ("." has no case).
   void rowEnd(const RowJob& job) {
-    if (results_.count() > 0 && results_.last() != texts::kRowEnd) results_.append(texts::kRowEnd);
+    if (results_.count() > 0 && !results_.lastIs(texts::kRowEnd)) results_.append(texts::kRowEnd);
     ++rowsCompleted_;
     progress_.rowEnded(rowsCompleted_);
     if (job.shareAfter >= 0) progress_.runShare(job.shareAfter);
@@ -467,7 +480,9 @@ class RowLoop {
   WorkPoll poll_;
   std::atomic<bool> abandon_{false};               // tells the workers to leave their rows: the run has ended
   std::deque<std::unique_ptr<RowBatch>> pending_;  // read and not yet committed, in table order
-  std::unique_ptr<RowWorkers> workers_;            // after pending_: stopped before the rows they work on go
+  using Retired = std::vector<std::unique_ptr<RowBatch>>;
+  Retired retired_;                      // committed batches, to be freed by the worker of the next batch
+  std::unique_ptr<RowWorkers> workers_;  // after pending_: stopped before the rows they work on go
   bool workersTried_ = false;
   int nextRow_ = 0;
   int rowsCompleted_ = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/accuracy.h"
@@ -76,6 +77,8 @@ class ResultList {
   virtual ~ResultList() = default;
   virtual void append(const std::string& line) = 0;
   virtual std::string last() const = 0;  // "" when empty
+  // Whether the last line is `line` (never when the list is empty).
+  virtual bool lastIs(std::string_view line) const { return count() > 0 && last() == line; }
   virtual void removeLast() = 0;
   virtual int count() const = 0;
 };

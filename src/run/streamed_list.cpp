@@ -4,33 +4,31 @@
 
 namespace tarvelin {
 
-namespace {
-
-void writeLine(std::FILE* out, const std::string& line) {
-  if (out == nullptr) return;
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
+void StreamedList::write(const std::string& line) {
+  ++written_;
+  if (out_ == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fputc('\n', out_);
 }
 
-}  // namespace
-
 void StreamedList::append(const std::string& line) {
-  if (tail_.size() == kTail) {
-    writeLine(out_, tail_.front());
-    tail_.pop_front();
-    ++written_;
+  if (held_ == kTail) {
+    write(tail_[first_]);
+    first_ = (first_ + 1) % kTail;
+    --held_;
   }
-  tail_.push_back(line);
+  slot(held_).assign(line);  // the slot's storage is reused: no allocation once the lines are this long
+  ++held_;
 }
 
 void StreamedList::removeLast() {
-  if (!tail_.empty()) tail_.pop_back();
+  if (held_ > 0) --held_;
 }
 
 void StreamedList::flush() {
-  for (const std::string& line : tail_) writeLine(out_, line);
-  written_ += static_cast<long long>(tail_.size());
-  tail_.clear();
+  for (size_t i = 0; i < held_; ++i) write(slot(i));
+  first_ = 0;
+  held_ = 0;
   if (out_ != nullptr) std::fflush(out_);
 }
 

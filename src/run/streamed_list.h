@@ -2,8 +2,8 @@
 // whose memory must not grow with the table.
 #pragma once
 
+#include <array>
 #include <cstdio>
-#include <deque>
 #include <string>
 
 #include "run/run_engine.h"
@@ -17,10 +17,11 @@ class StreamedList : public ResultList {
   ~StreamedList() override { flush(); }
 
   void append(const std::string& line) override;
-  std::string last() const override { return tail_.empty() ? std::string() : tail_.back(); }
+  std::string last() const override { return held_ == 0 ? std::string() : slot(held_ - 1); }
+  bool lastIs(std::string_view line) const override { return held_ > 0 && slot(held_ - 1) == line; }
   // Only the lines still held can go: the run removes at most the two last lines of a row.
   void removeLast() override;
-  int count() const override { return static_cast<int>(written_ + tail_.size()); }
+  int count() const override { return static_cast<int>(written_ + static_cast<long long>(held_)); }
 
   // Writes every line held.
   void flush();
@@ -29,8 +30,16 @@ class StreamedList : public ResultList {
   // Lines held back: a good-results-only row removes its row line and the line before it, and the row end
   // then reads the line before those.
   static constexpr size_t kTail = 4;
+
+  const std::string& slot(size_t i) const { return tail_[(first_ + i) % kTail]; }
+  std::string& slot(size_t i) { return tail_[(first_ + i) % kTail]; }
+  void write(const std::string& line);
+
   std::FILE* out_;
-  std::deque<std::string> tail_;
+  // The held lines, oldest first from first_, in a ring whose strings keep their storage from line to line.
+  std::array<std::string, kTail> tail_;
+  size_t first_ = 0;
+  size_t held_ = 0;
   long long written_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "workbook/workbook.h"
 
@@ -10,6 +11,6 @@ namespace tarvelin {
 
 // Empty, a number written with "." (exponent form and "," grouping in threes allowed), TRUE/FALSE, a date
 // (m/d/yyyy, m/d, yyyy-mm-dd), else text.
-CellValue csvCellValue(const std::string& field);
+CellValue csvCellValue(std::string_view field);
 
 }  // namespace tarvelin

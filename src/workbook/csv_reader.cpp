@@ -79,9 +79,11 @@ std::optional<double> numberOf(std::string_view s) {
     s.remove_prefix(1);
   }
   // Digits with at most one ".", then an optional exponent; nothing else. Before the "." a "," may group the
-  // digits in threes, as the application's en-US rules read "1,000" (a quoted field): 1000, not 1.
+  // digits in threes, as the application's en-US rules read "1,000" (a quoted field): 1000, not 1. Only a
+  // field with such commas is copied without them.
   auto isDigit = [&s](size_t at) { return at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])); };
   std::string plain;
+  bool grouped = false;
   size_t i = 0;
   bool digits = false;
   bool point = false;
@@ -92,12 +94,15 @@ std::optional<double> numberOf(std::string_view s) {
       point = true;
     } else if (s[i] == ',' && !point && isDigit(i - 1) && isDigit(i + 1) && isDigit(i + 2) &&
                isDigit(i + 3) && !isDigit(i + 4)) {
+      if (!grouped) plain.assign(s.substr(0, i));
+      grouped = true;
       ++i;
       continue;
     } else {
       break;
     }
-    plain.push_back(s[i++]);
+    if (grouped) plain.push_back(s[i]);
+    ++i;
   }
   if (!digits) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -106,13 +111,14 @@ std::optional<double> numberOf(std::string_view s) {
     if (j == s.size()) return std::nullopt;
     for (size_t k = j; k < s.size(); ++k)
       if (!std::isdigit(static_cast<unsigned char>(s[k]))) return std::nullopt;
-    plain.append(s.substr(i));
+    if (grouped) plain.append(s.substr(i));
     i = s.size();
   }
   if (i != s.size()) return std::nullopt;
+  const std::string_view text = grouped ? std::string_view(plain) : s;
   double value = 0;
-  auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }
 
@@ -219,7 +225,9 @@ class CsvScanner {
 
 // The table read from the file as far as it is asked for. A row keeps its fields up to its first empty one,
 // the last that the row reader reads; the rest of its line is only scanned, so that a long line costs no
-// memory, and is read again from the file if a cell there is asked for. Fields are kept in one buffer.
+// memory, and is read again from the file if a cell there is asked for. Fields are kept in one buffer. Rows
+// released by the caller are dropped from it now and then, a batch at a time; of them only the file offset
+// of every kCheckpointRows-th row stays, from which a released row is found again if it is asked for.
 class CsvWorkbook : public Workbook {
  public:
   CsvWorkbook(std::string path, std::unique_ptr<ReadOnlyFile> file, const std::atomic<bool>* cancel)
@@ -232,38 +240,75 @@ class CsvWorkbook : public Workbook {
 
   CellValue cell(int row, int column) const override {
     if (row < 0 || column < 0) return CellValue::empty();
-    while (rows_.size() <= static_cast<size_t>(row) && scanner_.peek() >= 0) {
-      size_t first = ends_.size();
-      uint64_t rest = scanner_.record(chars_, ends_, 0, SIZE_MAX, true);
-      rows_.push_back({first, rest});
-    }
-    if (static_cast<size_t>(row) >= rows_.size()) return CellValue::empty();
-    const Row& r = rows_[row];
-    size_t kept =
-        (static_cast<size_t>(row) + 1 < rows_.size() ? rows_[row + 1].first : ends_.size()) - r.first;
+    const size_t wanted = static_cast<size_t>(row);
+    if (wanted < base_) return releasedField(wanted, static_cast<size_t>(column));
+    while (base_ + rows_.size() <= wanted && scanner_.peek() >= 0) readRecord();
+    if (wanted >= base_ + rows_.size()) return CellValue::empty();
+    const size_t at = wanted - base_;
+    const Row& r = rows_[at];
+    const size_t kept = (at + 1 < rows_.size() ? rows_[at + 1].first : ends_.size()) - r.first;
     if (static_cast<size_t>(column) >= kept) return restField(r, static_cast<size_t>(column) - kept);
-    size_t k = r.first + static_cast<size_t>(column);
-    size_t begin = k == 0 ? 0 : ends_[k - 1];
-    return csvCellValue(chars_.substr(begin, ends_[k] - begin));
+    const size_t k = r.first + static_cast<size_t>(column);
+    const size_t begin = k == 0 ? 0 : ends_[k - 1];
+    return csvCellValue(std::string_view(chars_).substr(begin, ends_[k] - begin));
   }
   double shareBefore(int) const override {
     // The share of the file read so far: rows are read as they are asked for.
     return file_->size() == 0 ? 1
                               : static_cast<double>(scanner_.offset()) / static_cast<double>(file_->size());
   }
+  // Drops the fields of the released rows once they are at least kReleaseRows and at least as many as the
+  // rows kept, so that each kept row is moved at most as often as rows are dropped.
+  void releaseRowsBefore(int row) const override {
+    if (row <= 0 || static_cast<size_t>(row) <= base_) return;
+    const size_t drop = std::min(static_cast<size_t>(row) - base_, rows_.size());
+    if (drop < kReleaseRows || drop < rows_.size() - drop) return;
+    const size_t fields = drop < rows_.size() ? rows_[drop].first : ends_.size();
+    const size_t chars = fields == 0 ? 0 : ends_[fields - 1];
+    chars_.erase(0, chars);
+    ends_.erase(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(fields));
+    for (size_t& end : ends_) end -= chars;
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(drop));
+    for (Row& r : rows_) r.first -= fields;
+    base_ += drop;
+  }
 
  private:
+  // Released rows dropped at once: the buffers stay small and their moves rare.
+  static constexpr size_t kReleaseRows = 4096;
+  // Rows between two kept file offsets: a released row is found again by scanning at most this many lines.
+  static constexpr size_t kCheckpointRows = 1024;
+
   struct Row {
-    size_t first;   // index of its first kept field
+    size_t first;   // index in ends_ of its first kept field
     uint64_t rest;  // file offset of the fields after the first empty one, or kNoRest
   };
+
+  void readRecord() const {
+    if ((base_ + rows_.size()) % kCheckpointRows == 0) checkpoints_.push_back(scanner_.offset());
+    const size_t first = ends_.size();
+    const uint64_t rest = scanner_.record(chars_, ends_, 0, SIZE_MAX, true);
+    rows_.push_back({first, rest});
+  }
 
   // Field `n` of the fields after a row's first empty one.
   CellValue restField(const Row& r, size_t n) const {
     if (r.rest == CsvScanner::kNoRest) return CellValue::empty();
-    CsvScanner again(path_, *file_, poll_, r.rest);
+    return fieldAt(r.rest, 0, n);
+  }
+
+  // Field `column` of a released row, read again from the last kept offset before it.
+  CellValue releasedField(size_t row, size_t column) const {
+    const size_t checkpoint = row / kCheckpointRows;
+    return fieldAt(checkpoints_[checkpoint], row - checkpoint * kCheckpointRows, column);
+  }
+
+  // Field `n` of the record that follows `skip` records from `offset`.
+  CellValue fieldAt(uint64_t offset, size_t skip, size_t n) const {
+    CsvScanner again(path_, *file_, poll_, offset);
     std::string chars;
     std::vector<size_t> ends;
+    for (; skip > 0; --skip) again.record(chars, ends, SIZE_MAX, SIZE_MAX, false);
     again.record(chars, ends, n, n, false);
     return ends.empty() ? CellValue::empty() : csvCellValue(chars);
   }
@@ -273,13 +318,15 @@ class CsvWorkbook : public Workbook {
   mutable ReadPoll poll_;
   mutable CsvScanner scanner_;
   mutable std::string chars_;
-  mutable std::vector<size_t> ends_;  // end of each kept field in chars_
-  mutable std::vector<Row> rows_;
+  mutable std::vector<size_t> ends_;           // end of each kept field in chars_
+  mutable std::vector<Row> rows_;              // rows from base_ on
+  mutable size_t base_ = 0;                    // rows before it are released and dropped
+  mutable std::vector<uint64_t> checkpoints_;  // file offset of row k * kCheckpointRows
 };
 
 }  // namespace
 
-CellValue csvCellValue(const std::string& field) {
+CellValue csvCellValue(std::string_view field) {
   if (field.empty()) return CellValue::empty();
   if (auto number = numberOf(field)) return CellValue::ofNumber(*number);
   if (equalsNoCase(field, "TRUE")) return CellValue::ofBool(true);
@@ -288,7 +335,7 @@ CellValue csvCellValue(const std::string& field) {
   while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
   if (auto serial = dateOf(trimmed)) return CellValue::ofDate(*serial);
-  return CellValue::ofText(field);
+  return CellValue::ofText(std::string(field));
 }
 
 std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path, const std::atomic<bool>* cancel) {

@@ -55,6 +55,10 @@ class Workbook {
     (void)row;
     return -1;
   }
+  // The caller will not ask for the rows before `row` again, or hardly ever: a reader may drop what it keeps
+  // of them, so that its memory does not grow with the table. Such a row, if asked for after all, still gives
+  // its cells (read again, maybe slowly).
+  virtual void releaseRowsBefore(int row) const { (void)row; }
 };
 
 // Opens a table file read-only and takes its active sheet. The reader is chosen by the file's content (a zip

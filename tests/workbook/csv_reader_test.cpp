@@ -82,6 +82,41 @@ TEST(CsvReader, QuotesLineEndsAndBom) {
   EXPECT_EQ(book->cell(9, 9).type, Type::kEmpty);
 }
 
+// Rows the caller has released are dropped from memory in batches; asked for again they still read right,
+// from the file: quoted line breaks, CRLF, the fields after an empty one, and rows before and after the last
+// dropped batch.
+TEST(CsvReader, ReleasedRowsReadAgain) {
+  std::string content = "\xEF\xBB\xBF";
+  const int rows = 12000;
+  for (int r = 0; r < rows; ++r) {
+    content += std::to_string(r + 1);
+    content += r % 7 == 0 ? ",\"x\ny,\"\"z\"" : ",2.5";
+    content += r % 5 == 0 ? ",,tail" + std::to_string(r) : "," + std::to_string(r * 3);
+    content += r % 3 == 0 ? "\r\n" : "\n";
+  }
+  const std::string path = writeTemp("released.csv", content);
+  auto fresh = openWorkbook(path);
+  auto released = openWorkbook(path);
+  auto same = [&](int r) {
+    for (int c = 0; c < 5; ++c) {
+      const CellValue want = fresh->cell(r, c);
+      const CellValue got = released->cell(r, c);
+      EXPECT_EQ(got.type, want.type) << r << ", " << c;
+      EXPECT_EQ(got.number, want.number) << r << ", " << c;
+      EXPECT_EQ(got.text, want.text) << r << ", " << c;
+    }
+  };
+  // Read in order, each row released once read, as the run engine does.
+  for (int r = 0; r < rows; ++r) {
+    EXPECT_EQ(released->cell(r, 0).number, r + 1);
+    released->releaseRowsBefore(r + 1);
+  }
+  EXPECT_EQ(released->cell(rows, 0).type, Type::kEmpty);
+  for (int r : {0, 1, 7, 1023, 1024, 1025, 4095, 4096, 5000, 8191, 8192, 9999, rows - 1}) same(r);
+  EXPECT_EQ(released->cell(7, 1).text, "x\ny,\"z");
+  EXPECT_EQ(released->cell(5, 3).text, "tail5");
+}
+
 TEST(CsvReader, MissingFileIsAFileFailure) {
   try {
     openWorkbook("/nonexistent/ряды.csv");
