@@ -80,7 +80,9 @@ void ResultLinesModel::append(std::string_view line) {
   Block& block = blocks_.back();
   if (!line.empty()) std::memcpy(block.bytes.get() + block.size, line.data(), line.size());
   block.size += line.size();
-  place(count_) = (static_cast<uint64_t>(blocks_.size() - 1) << kEndBits) | block.size;
+  const size_t i = static_cast<size_t>(count_);
+  chunks_[i >> kChunkBits][i & (kChunkSize - 1)] =
+      (static_cast<uint64_t>(blocks_.size() - 1) << kEndBits) | block.size;
   ++count_;
   const size_t length = characters(line);
   if (length > longestLength_) {

@@ -59,7 +59,7 @@ class ResultLinesModel : public QAbstractListModel {
   static constexpr unsigned kChunkBits = 16;
   static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
 
-  uint64_t& place(int i) const {
+  uint64_t place(int i) const {
     return chunks_[static_cast<size_t>(i) >> kChunkBits][static_cast<size_t>(i) & (kChunkSize - 1)];
   }
   size_t beginOf(int i, size_t block) const;
