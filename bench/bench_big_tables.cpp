@@ -3,7 +3,9 @@
 //
 //   bench_big_tables [--million] [folder for the tables = /tmp]
 //
-// Prints a Markdown table. --million adds 1 000 000 rows of 8 values in check-rows mode.
+// Prints a Markdown table. --million adds 1 000 000 rows of 8 values in check-rows mode. The window's memory
+// is the peak of its run; the copy's, the peak of the whole window process, the copy after the run included.
+// "Same lines": the checker's lines on one and on all threads, the window's and the copied text agree.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,23 +107,25 @@ int main(int argc, char** argv) {
   if (million) tables.push_back({1000000, 8, {"rows"}});
   std::printf(
       "| table | mode | checker, 1 thread | checker, all threads | speed-up | window | window / checker "
-      "| same lines |\n|---|---|---|---|---|---|---|---|\n");
+      "| copy to the clipboard | same lines |\n|---|---|---|---|---|---|---|---|---|\n");
   for (const Table& table : tables) {
     const std::string path = writeTable(folder, table);
     for (const char* mode : table.modes) {
       const Measure one = runChild({TARVELIN_CHECK_EXE, "--mode", mode, "--threads", "1", path}, true);
       const Measure all = runChild({TARVELIN_CHECK_EXE, "--mode", mode, path}, true);
       const Measure window = runChild({TARVELIN_WINDOW_RUN_EXE, path, mode}, false);
-      double windowSeconds = 0;
+      double windowSeconds = 0, runPeakMiB = 0, copySeconds = 0;
       int lines = 0;
-      char windowHash[20] = "";
-      std::sscanf(window.output.c_str(), "%lf %d %19s", &windowSeconds, &lines, windowHash);
+      char windowHash[20] = "", copyHash[20] = "";
+      std::sscanf(window.output.c_str(), "%lf %d %19s %lf %lf %19s", &windowSeconds, &lines, windowHash,
+                  &runPeakMiB, &copySeconds, copyHash);
       std::printf(
           "| %d × %d | %s | %.2f s, %.0f MiB | %.2f s, %.0f MiB | %.1f× | %.2f s (run %.2f s), %.0f MiB | "
-          "%.2f | %s |\n",
+          "%.2f | %d lines: %.2f s, %.0f MiB | %s |\n",
           table.rows, table.values, mode, one.seconds, one.peakMiB, all.seconds, all.peakMiB,
-          one.seconds / all.seconds, window.seconds, windowSeconds, window.peakMiB,
-          window.seconds / all.seconds, one.output == all.output && all.output == windowHash ? "yes" : "NO");
+          one.seconds / all.seconds, window.seconds, windowSeconds, runPeakMiB, window.seconds / all.seconds,
+          lines, copySeconds, window.peakMiB,
+          one.output == all.output && all.output == windowHash && all.output == copyHash ? "yes" : "NO");
       std::fflush(stdout);
     }
   }

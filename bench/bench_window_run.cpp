@@ -3,20 +3,37 @@
 //   bench_window_run FILE rows|accuracy
 //
 // Prints the run's seconds, the lines in the list and a hash of the lines as the checker writes them (each
-// followed by a line feed), for bench_big_tables to set beside the checker.
+// followed by a line feed), for bench_big_tables to set beside the checker; then the peak memory of the run
+// (MiB), the seconds of "Скопировать в буфер" after it and the same hash of the text it put on the clipboard.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "app/form_main.h"
 #include "app/result_lines_model.h"
 #include "support/fake_dialogs.h"
+
+namespace {
+
+// The process's peak resident memory so far.
+double peakMiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -64,6 +81,18 @@ int main(int argc, char** argv) {
     for (char c : lines.line(i)) add(c);
     add('\n');
   }
-  std::printf("%.3f %d %016llx\n", seconds, lines.count(), static_cast<unsigned long long>(hash));
+  const double runPeakMiB = peakMiB();
+  timer.restart();
+  form.Command_Copy->click();
+  const double copySeconds = timer.elapsed() / 1000.0;
+  // The clipboard's text with every carriage return read as a line feed, and one after the last line.
+  uint64_t copyHash = 1469598103934665603ull;
+  const QByteArray copied = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  for (char c : copied)
+    copyHash = (copyHash ^ static_cast<unsigned char>(c == '\r' ? '\n' : c)) * 1099511628211ull;
+  if (lines.count() > 0) copyHash = (copyHash ^ static_cast<unsigned char>('\n')) * 1099511628211ull;
+  std::printf("%.3f %d %016llx %.0f %.3f %016llx\n", seconds, lines.count(),
+              static_cast<unsigned long long>(hash), runPeakMiB, copySeconds,
+              static_cast<unsigned long long>(copyHash));
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
@@ -565,7 +566,11 @@ void Form_Main::Command_Copy_Click() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   resultLines_->publish();
-  clipboard->setText(resultLines_->joined('\r'));
+  // The text goes as the UTF-8 bytes a text copy would give out, made once: a million lines cost no more
+  // than their bytes, and no copy of the text in UTF-16 is made before somebody pastes it.
+  auto* text = new QMimeData;
+  text->setData(QStringLiteral("text/plain"), resultLines_->joined('\r'));
+  clipboard->setMimeData(text);
   List_Results->setFocus();
   if (layout) activateKeyboardLayout(*layout);
 }

@@ -2,6 +2,9 @@
 #include "app/result_lines_model.h"
 
 #include <QFontMetrics>
+#include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace tarvelin {
 
@@ -27,6 +30,11 @@ constexpr int kTextMargin = 8;
 
 }  // namespace
 
+ResultLinesModel::ResultLinesModel(QObject* parent, size_t blockSize)
+    : QAbstractListModel(parent), blockSize_(blockSize) {}
+
+ResultLinesModel::~ResultLinesModel() = default;
+
 QVariant ResultLinesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= shown_) return QVariant();
   if (role == Qt::DisplayRole) return textOf(line(index.row()));
@@ -38,14 +46,44 @@ QVariant ResultLinesModel::data(const QModelIndex& index, int role) const {
   return QVariant();
 }
 
+size_t ResultLinesModel::beginOf(int i, size_t block) const {
+  if (i == 0) return 0;
+  const uint64_t before = place(i - 1);
+  return (before >> kEndBits) == block ? static_cast<size_t>(before & kEndMask) : 0;
+}
+
 std::string_view ResultLinesModel::line(int i) const {
-  const uint64_t begin = i == 0 ? 0 : ends_[static_cast<size_t>(i) - 1];
-  return std::string_view(chars_).substr(begin, ends_[static_cast<size_t>(i)] - begin);
+  const uint64_t at = place(i);
+  const size_t block = static_cast<size_t>(at >> kEndBits);
+  const size_t begin = beginOf(i, block);
+  return std::string_view(blocks_[block].bytes.get() + begin, static_cast<size_t>(at & kEndMask) - begin);
 }
 
 void ResultLinesModel::append(std::string_view line) {
-  chars_.append(line);
-  ends_.push_back(chars_.size());
+  // Room in the index first: a block is never left without its line.
+  if (static_cast<size_t>(count_) == chunks_.size() * kChunkSize) {
+    std::unique_ptr<uint64_t[]> chunk(new uint64_t[kChunkSize]);
+    chunks_.push_back(std::move(chunk));
+  }
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < line.size()) {
+    if (blocks_.size() > (~uint64_t{0} >> kEndBits) || line.size() > kEndMask) throw std::bad_alloc();
+    Block block;
+    if (line.size() <= blockSize_ && spare_.bytes) {
+      block = std::move(spare_);
+      spare_ = Block();
+    } else {
+      block.capacity = std::max(blockSize_, line.size());
+      block.bytes.reset(new char[block.capacity]);
+    }
+    blocks_.push_back(std::move(block));
+  }
+  Block& block = blocks_.back();
+  if (!line.empty()) std::memcpy(block.bytes.get() + block.size, line.data(), line.size());
+  block.size += line.size();
+  const size_t i = static_cast<size_t>(count_);
+  chunks_[i >> kChunkBits][i & (kChunkSize - 1)] =
+      (static_cast<uint64_t>(blocks_.size() - 1) << kEndBits) | block.size;
+  ++count_;
   const size_t length = characters(line);
   if (length > longestLength_) {
     longestLength_ = length;
@@ -56,12 +94,18 @@ void ResultLinesModel::append(std::string_view line) {
 }
 
 void ResultLinesModel::removeLast() {
-  if (ends_.empty()) return;
-  const int last = count() - 1;
+  if (count_ == 0) return;
+  const int last = count_ - 1;
   const bool shown = last < shown_;
   if (shown) beginRemoveRows(QModelIndex(), last, last);
-  ends_.pop_back();
-  chars_.resize(ends_.empty() ? 0 : ends_.back());
+  const size_t block = static_cast<size_t>(place(last) >> kEndBits);
+  blocks_[block].size = beginOf(last, block);
+  // A block left without lines goes; one of the usual size waits for the next line.
+  if (last == 0 || (place(last - 1) >> kEndBits) != block) {
+    if (blocks_.back().capacity == blockSize_) spare_ = std::move(blocks_.back());
+    blocks_.pop_back();
+  }
+  count_ = last;
   if (shown) {
     shown_ = last;
     endRemoveRows();
@@ -70,10 +114,12 @@ void ResultLinesModel::removeLast() {
 
 void ResultLinesModel::clear() {
   beginResetModel();
-  chars_.clear();
-  chars_.shrink_to_fit();
-  ends_.clear();
-  ends_.shrink_to_fit();
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  spare_ = Block();
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  count_ = 0;
   shown_ = 0;
   longest_.clear();
   longestLength_ = 0;
@@ -92,16 +138,19 @@ void ResultLinesModel::publish() {
   if (wider) emit dataChanged(index(0), index(shown_ - 1), {Qt::SizeHintRole});
 }
 
-QString ResultLinesModel::joined(char separator) const {
-  std::string text;
-  text.reserve(chars_.size() + ends_.size());
-  uint64_t begin = 0;
-  for (size_t i = 0; i < ends_.size(); ++i) {
-    if (i > 0) text += separator;
-    text.append(chars_, begin, ends_[i] - begin);
-    begin = ends_[i];
+QByteArray ResultLinesModel::joined(char separator) const {
+  if (count_ == 0) return QByteArray();
+  size_t size = static_cast<size_t>(count_) - 1;
+  for (const Block& block : blocks_) size += block.size;
+  QByteArray text(static_cast<qsizetype>(size), Qt::Uninitialized);
+  char* out = text.data();
+  for (int i = 0; i < count_; ++i) {
+    if (i > 0) *out++ = separator;
+    const std::string_view one = line(i);
+    std::memcpy(out, one.data(), one.size());
+    out += one.size();
   }
-  return QString::fromStdString(text);
+  return text;
 }
 
 }  // namespace tarvelin
