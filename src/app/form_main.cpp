@@ -182,8 +182,8 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
     return runCheckFile(path, settings, results, progress, cancel, tolerance_->recorderFor(settings));
   };
   createControls();
-  addWindowHabits(*this);
   addSuggestCommand(*this);
+  addWindowHabits(*this);
   Form_Load();
 }
 

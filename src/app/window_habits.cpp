@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "app/form_main.h"
+#include "app/tolerance_fields.h"
 #include "app/window_texts.h"
 
 namespace tarvelin {
@@ -107,12 +108,17 @@ void addWindowHabits(Form_Main& form) {
   form.installEventFilter(filter);
   form.setAcceptDrops(true);
 
-  // The buttons left to right, the list, then the settings frame column by column, top to bottom.
+  // The buttons left to right, the list, the settings frame column by column, top to bottom, then the
+  // tolerance frame beside it.
+  ToleranceControls& tolerance = *form.tolerance();
   QWidget* const order[] = {
       form.Command_Check,
       form.Command_Cancel,
       form.Command_Copy,
+      form.findChild<QPushButton*>(QStringLiteral("Command_Suggest")),
       form.Command_Help,
+      tolerance.Command_Save_Thresholds,
+      tolerance.Command_Level_Chart,
       form.List_Results,
       form.Option_Check_Matrix,
       form.Option_Calculate_Accuracy_Voltage,
@@ -122,8 +128,14 @@ void addWindowHabits(Form_Main& form) {
       form.Text_Shunt_Accuracy_Needed,
       form.Text_Accuracy_Needed,
       form.Text_Voltage_Needed,
+      tolerance.Option_Calculate_Tolerances,
+      tolerance.Text_Resistor_Tolerance,
+      tolerance.Text_Shunt_Tolerance,
+      tolerance.Text_Supply_Tolerance,
+      tolerance.Text_Analyser_Error,
   };
-  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  for (size_t i = 1; i < std::size(order); ++i)
+    if (order[i - 1] && order[i]) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void moveOntoScreen(QWidget& window) {

@@ -7,11 +7,13 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
 
+#include "app/tolerance_fields.h"
 #include "app/window_settings.h"
 #include "dialogs/form_help.h"
 #include "settings/module_ini_functions.h"
@@ -141,16 +143,20 @@ TEST_F(WindowHabits, WindowOffEveryScreenComesBack) {
   EXPECT_GE(form->y(), screen.top());
 }
 
-// Tab goes through the controls as they stand: the buttons left to right, the list, then the settings frame
-// column by column, top to bottom.
+// Tab goes through the controls as they stand: the buttons left to right, the list, the settings frame
+// column by column, top to bottom, then the tolerance frame.
 TEST_F(WindowHabits, TabOrderFollowsTheLayout) {
   writeDefaultSettings();
   auto form = makeForm();
+  ToleranceControls& tolerance = *form->tolerance();
   const std::vector<QWidget*> expected = {
       form->Command_Check,
       form->Command_Cancel,
       form->Command_Copy,
+      form->findChild<QPushButton*>("Command_Suggest"),
       form->Command_Help,
+      tolerance.Command_Save_Thresholds,
+      tolerance.Command_Level_Chart,
       form->List_Results,
       form->Option_Check_Matrix,
       form->Option_Calculate_Accuracy_Voltage,
@@ -160,7 +166,13 @@ TEST_F(WindowHabits, TabOrderFollowsTheLayout) {
       form->Text_Shunt_Accuracy_Needed,
       form->Text_Accuracy_Needed,
       form->Text_Voltage_Needed,
+      tolerance.Option_Calculate_Tolerances,
+      tolerance.Text_Resistor_Tolerance,
+      tolerance.Text_Shunt_Tolerance,
+      tolerance.Text_Supply_Tolerance,
+      tolerance.Text_Analyser_Error,
   };
+  ASSERT_TRUE(expected[3]);
   std::vector<QWidget*> chain;
   QWidget* w = form->Command_Check;
   do {
