@@ -25,8 +25,9 @@ inline constexpr const char* kSuggestRangeEmptyEnd = " пуст: минимум 
 inline constexpr const char* kSuggestConductorsOutside =
     "число проводников должно быть от 2 до 30: одно сопротивление не с чем сравнивать";
 inline constexpr const char* kSuggestFewValues = "в диапазоне ";
-inline constexpr const char* kSuggestFewValuesSeries = " ряда ";
-inline constexpr const char* kSuggestFewValuesLess = " стандартных значений, меньше ";
+inline constexpr const char* kSuggestFewValuesSeries = " ряд ";
+inline constexpr const char* kSuggestFewValuesCount = " даёт стандартных значений: ";
+inline constexpr const char* kSuggestFewValuesLess = " — меньше, чем проводников (";
 
 inline constexpr const char* kSuggestRowPrefix = "Подобранный ряд №";
 

@@ -20,8 +20,9 @@ std::string searchProblem(ESeries series, double low, double high, int conductor
     return texts::kSuggestConductorsOutside;
   const size_t values = seriesValues(series, low, high).size();
   if (values < static_cast<size_t>(conductors))
-    return texts::kSuggestFewValues + range + texts::kSuggestFewValuesSeries + seriesName(series) + " " +
-           std::to_string(values) + texts::kSuggestFewValuesLess + std::to_string(conductors);
+    return texts::kSuggestFewValues + range + texts::kSuggestFewValuesSeries + seriesName(series) +
+           texts::kSuggestFewValuesCount + std::to_string(values) + texts::kSuggestFewValuesLess +
+           std::to_string(conductors) + ")";
   return {};
 }
 

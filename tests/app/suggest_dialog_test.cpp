@@ -115,7 +115,7 @@ TEST_F(SuggestDialogTest, BadFieldsAreReportedAndNothingStarts) {
     const char *low, *high, *says;
   };
   for (const Case& c : {Case{"abc", "1000", "Сопротивление от"}, Case{"1000", "100", "пуст"},
-                        Case{"100", "120", "меньше 3"}}) {
+                        Case{"100", "120", "значений: 1 — меньше, чем проводников (3)"}}) {
     messages_.clear();
     fill(*dialog, 3, "E6", c.low, c.high, "1");
     dialog->Command_Start->click();

@@ -92,7 +92,7 @@ TEST(SuggestCommand, BadArgumentsAreUsageErrors) {
            Case{"--suggest 3 --range 1000..100", "пуст"},
            Case{"--suggest 3 --range 100-1000", "МИН..МАКС"},
            Case{"--suggest 3 --range 0..1000", "--range"},
-           Case{"--suggest 3 --series E6 --range 100..200", "меньше 3"},
+           Case{"--suggest 3 --series E6 --range 100..200", "значений: 2 — меньше, чем проводников (3)"},
            Case{"--suggest 3 --seconds 0", "--seconds"},
            Case{"--suggest 3 --resistor-tolerance 101", "--resistor-tolerance"},
            Case{"--suggest 3 --mode rows", "--mode"},
