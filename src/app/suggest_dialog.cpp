@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,10 +19,13 @@
 #include "app/result_lines_model.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
+#include "app/window_texts.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
+#include "dialogs/save_dialog.h"
 #include "export/row_table.h"
 #include "suggest/e_series.h"
 #include "suggest/suggestion_lines.h"
@@ -32,28 +34,7 @@
 namespace tarvelin {
 namespace {
 
-// The dialog's own captions.
-constexpr const char* kTitle = "Подбор ряда сопротивлений";
-constexpr const char* kCommandSuggest = "Подобрать ряд…";
-constexpr const char* kConductors = "Число проводников:";
-constexpr const char* kLargest = "Найти наибольшее число проводников (начиная с указанного)";
-constexpr const char* kSeries = "Стандартный ряд:";
-constexpr const char* kLow = "Сопротивление от, Ом:";
-constexpr const char* kHigh = "Сопротивление до, Ом:";
-constexpr const char* kCount = "Сколько рядов показать:";
-constexpr const char* kSeconds = "Время поиска, с:";
-constexpr const char* kTolerances =
-    "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; ошибка "
-    "анализатора %4 В; напряжение питания %5 В.";
-constexpr const char* kStart = "Подобрать";
-constexpr const char* kCancel = "Отмена";
-constexpr const char* kCancelling = "Отменяю...";
-constexpr const char* kSave = "Сохранить таблицу…";
-constexpr const char* kClose = "Закрыть";
-constexpr const char* kSaveTitle = "Сохранить ряды таблицей";
-constexpr const char* kSaveFilter = "Таблица CSV (*.csv);;Книга Excel (*.xlsx)";
-constexpr const char* kBadNumber = "Значение поля «%1» не является положительным числом.";
-constexpr const char* kMemoryFailure = "Недостаточно памяти для рядов такой длины.";
+namespace wt = window_texts;
 
 QString fromUtf8(const char* text) {
   return QString::fromUtf8(text);
@@ -94,12 +75,12 @@ SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance,
       appendLines_(std::move(appendLines)),
       separator_(regionalDecimalSeparator().toStdString()) {
   setObjectName(QStringLiteral("SuggestDialog"));
-  setWindowTitle(fromUtf8(kTitle));
+  setWindowTitle(fromUtf8(wt::kSuggestTitle));
 
   Spin_Conductors = new QSpinBox(this);
   Spin_Conductors->setRange(kMinSuggestConductors, kMaxSuggestConductors);
   Spin_Conductors->setValue(6);
-  Check_Largest = new QCheckBox(fromUtf8(kLargest), this);
+  Check_Largest = new QCheckBox(fromUtf8(wt::kSuggestLargest), this);
   Combo_Series = new QComboBox(this);
   for (ESeries series : allSeries()) Combo_Series->addItem(QString::fromStdString(seriesName(series)));
   Combo_Series->setCurrentIndex(2);  // E24
@@ -111,7 +92,7 @@ SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance,
   Text_Seconds = new QLineEdit(regionalText(10), this);
   auto percent = [](double fraction) { return regionalText(fraction * 100); };
   Label_Tolerances =
-      new QLabel(fromUtf8(kTolerances)
+      new QLabel(fromUtf8(wt::kSuggestTolerances)
                      .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
                           percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
                           regionalText(tolerance.supplyVoltage)),
@@ -122,20 +103,20 @@ SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance,
   Progress_Search->setValue(0);
   Label_Status = new QLabel(this);
   Label_Status->setWordWrap(true);
-  Command_Start = new QPushButton(fromUtf8(kStart), this);
-  Command_Cancel = new QPushButton(fromUtf8(kCancel), this);
-  Command_Save = new QPushButton(fromUtf8(kSave), this);
-  Command_Close = new QPushButton(fromUtf8(kClose), this);
+  Command_Start = new QPushButton(fromUtf8(wt::kSuggestStart), this);
+  Command_Cancel = new QPushButton(fromUtf8(wt::kSuggestCancel), this);
+  Command_Save = new QPushButton(fromUtf8(wt::kSuggestSave), this);
+  Command_Close = new QPushButton(fromUtf8(wt::kSuggestClose), this);
   Command_Start->setDefault(true);
 
   auto* form = new QFormLayout;
-  form->addRow(fromUtf8(kConductors), Spin_Conductors);
+  form->addRow(fromUtf8(wt::kSuggestConductors), Spin_Conductors);
   form->addRow(QString(), Check_Largest);
-  form->addRow(fromUtf8(kSeries), Combo_Series);
-  form->addRow(fromUtf8(kLow), Text_Low);
-  form->addRow(fromUtf8(kHigh), Text_High);
-  form->addRow(fromUtf8(kCount), Spin_Count);
-  form->addRow(fromUtf8(kSeconds), Text_Seconds);
+  form->addRow(fromUtf8(wt::kSuggestSeries), Combo_Series);
+  form->addRow(fromUtf8(wt::kSuggestLow), Text_Low);
+  form->addRow(fromUtf8(wt::kSuggestHigh), Text_High);
+  form->addRow(fromUtf8(wt::kSuggestCount), Spin_Count);
+  form->addRow(fromUtf8(wt::kSuggestSeconds), Text_Seconds);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {Command_Start, Command_Cancel, Command_Save, Command_Close}) buttons->addWidget(b);
   auto* layout = new QVBoxLayout(this);
@@ -168,7 +149,7 @@ void SuggestDialog::setRunning(bool running) {
                                        Spin_Count, Text_Seconds, Command_Start, Command_Close})
     w->setEnabled(!running);
   Command_Cancel->setEnabled(running);
-  Command_Cancel->setText(fromUtf8(kCancel));
+  Command_Cancel->setText(fromUtf8(wt::kSuggestCancel));
   Command_Save->setEnabled(!running && !rows_.empty());
 }
 
@@ -179,24 +160,24 @@ void SuggestDialog::Command_Start_Click() {
     if (!value || !(*value > 0)) {
       QString name = fromUtf8(caption);
       name.chop(1);  // the colon
-      showMessage(this, fromUtf8(kBadNumber).arg(name), fromUtf8(kTitle));
+      showMessage(this, fromUtf8(wt::kSuggestBadNumber).arg(name), fromUtf8(wt::kSuggestTitle));
       field->setFocus();
       return std::nullopt;
     }
     return value;
   };
-  std::optional<double> low = positive(Text_Low, kLow);
+  std::optional<double> low = positive(Text_Low, wt::kSuggestLow);
   if (!low) return;
-  std::optional<double> high = positive(Text_High, kHigh);
+  std::optional<double> high = positive(Text_High, wt::kSuggestHigh);
   if (!high) return;
-  std::optional<double> seconds = positive(Text_Seconds, kSeconds);
+  std::optional<double> seconds = positive(Text_Seconds, wt::kSuggestSeconds);
   if (!seconds) return;
   const ESeries series = allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
   const std::string problem = searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
   if (!problem.empty()) {
     QString text = QString::fromStdString(problem) + QLatin1Char('.');
     text[0] = text[0].toUpper();
-    showMessage(this, text, fromUtf8(kTitle));
+    showMessage(this, text, fromUtf8(wt::kSuggestTitle));
     return;
   }
 
@@ -243,7 +224,7 @@ void SuggestDialog::Command_Start_Click() {
     } catch (...) {
       Failure failure = currentFailure(0);
       outcome.failure = failure.kind == FailureKind::kMemory || failure.kind == FailureKind::kOverflow
-                            ? kMemoryFailure
+                            ? wt::kSuggestMemoryFailure
                             : failure.description;
     }
     QMetaObject::invokeMethod(
@@ -275,12 +256,14 @@ void SuggestDialog::finish(const Outcome& outcome) {
 
 void SuggestDialog::Command_Cancel_Click() {
   cancel_ = true;
-  Command_Cancel->setText(fromUtf8(kCancelling));
+  Command_Cancel->setText(fromUtf8(wt::kSuggestCancelling));
 }
 
 void SuggestDialog::Command_Save_Click() {
-  QString path = QFileDialog::getSaveFileName(this, fromUtf8(kSaveTitle), QString(), fromUtf8(kSaveFilter));
-  if (!path.isEmpty()) saveTable(path);
+  std::optional<QString> path =
+      askSavePath(this, fromUtf8(wt::kSuggestSaveTitle),
+                  {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, saveFolder);
+  if (path) saveTable(*path);
 }
 
 bool SuggestDialog::saveTable(const QString& path) {
@@ -290,7 +273,7 @@ bool SuggestDialog::saveTable(const QString& path) {
     writeRowTable(path.toStdString(), table);
     return true;
   } catch (const FailureError& error) {
-    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(kTitle));
+    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
     return false;
   }
 }
@@ -314,7 +297,7 @@ void SuggestDialog::reject() {
 }
 
 void addSuggestCommand(Form_Main& window) {
-  auto* button = new WrapButton(fromUtf8(kCommandSuggest), &window);
+  auto* button = new WrapButton(fromUtf8(wt::kCommandSuggest), &window);
   button->setObjectName(QStringLiteral("Command_Suggest"));
   button->setGeometry(layoutRect(5640, 120, 1695, 492));
   button->setFont(window.Command_Check->font());
@@ -340,6 +323,7 @@ void addSuggestCommand(Form_Main& window) {
           view->scrollToBottom();
         },
         &window);
+    dialog->saveFolder = window.commonDialog().InitDir;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();

@@ -49,6 +49,8 @@ class SuggestDialog : public QDialog {
   QPushButton* Command_Cancel;
   QPushButton* Command_Save;
   QPushButton* Command_Close;
+  // Where the save dialog opens: the folder of the last table checked.
+  QString saveFolder;
 
   bool running() const { return worker_.joinable(); }
   // The rows of the last finished search, best first.

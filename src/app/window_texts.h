@@ -75,4 +75,26 @@ inline constexpr const char* kFilterSvg = "Рисунок SVG (*.svg)";
 inline constexpr const char* kChartNoRow =
     "Выберите в списке результатов строку последнего расчета с учетом допусков.";
 
+// The series search dialog.
+inline constexpr const char* kSuggestTitle = "Подбор ряда сопротивлений";
+inline constexpr const char* kCommandSuggest = "Подобрать ряд…";
+inline constexpr const char* kSuggestConductors = "Число проводников:";
+inline constexpr const char* kSuggestLargest = "Найти наибольшее число проводников (начиная с указанного)";
+inline constexpr const char* kSuggestSeries = "Стандартный ряд:";
+inline constexpr const char* kSuggestLow = "Сопротивление от, Ом:";
+inline constexpr const char* kSuggestHigh = "Сопротивление до, Ом:";
+inline constexpr const char* kSuggestCount = "Сколько рядов показать:";
+inline constexpr const char* kSuggestSeconds = "Время поиска, с:";
+inline constexpr const char* kSuggestTolerances =
+    "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; ошибка "
+    "анализатора %4 В; напряжение питания %5 В.";
+inline constexpr const char* kSuggestStart = "Подобрать";
+inline constexpr const char* kSuggestCancel = "Отмена";
+inline constexpr const char* kSuggestCancelling = "Отменяю...";
+inline constexpr const char* kSuggestSave = "Сохранить таблицу…";
+inline constexpr const char* kSuggestClose = "Закрыть";
+inline constexpr const char* kSuggestSaveTitle = "Сохранить ряды таблицей";
+inline constexpr const char* kSuggestBadNumber = "Значение поля «%1» не является положительным числом.";
+inline constexpr const char* kSuggestMemoryFailure = "Недостаточно памяти для рядов такой длины.";
+
 }  // namespace tarvelin::window_texts

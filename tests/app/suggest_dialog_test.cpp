@@ -11,6 +11,7 @@
 #include <QSpinBox>
 
 #include "common/texts.h"
+#include "dialogs/save_dialog.h"
 #include "support/window_fixture.h"
 #include "workbook/workbook.h"
 
@@ -76,9 +77,20 @@ TEST_F(SuggestDialogTest, SearchFillsTheListAndSavesATable) {
   EXPECT_TRUE(shown.first().startsWith(QString::fromUtf8("Подбор ряда E6: проводников 3")));
   EXPECT_EQ(shown.filter(QString::fromUtf8("Подобранный ряд №")).size(), 2);
 
+  // The save goes through the program's save dialog, opened in the folder of the last table checked.
   const QString table = pathOf(QStringLiteral("ряды.csv"));
   ASSERT_TRUE(dialog->Command_Save->isEnabled());
-  ASSERT_TRUE(dialog->saveTable(table));
+  QStringList filters;
+  QString folder;
+  setSaveDialogHook([&](const QString&, const QStringList& offered, const QString& at) {
+    filters = offered;
+    folder = at;
+    return std::optional<QString>(table);
+  });
+  dialog->Command_Save->click();
+  setSaveDialogHook({});
+  EXPECT_EQ(filters.size(), 2);
+  EXPECT_EQ(folder, form->commonDialog().InitDir);
   auto workbook = openWorkbook(table.toStdString());
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(workbook->cell(r, c).number, dialog->rows()[r].values[c]);
