@@ -104,7 +104,7 @@ SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance,
   Label_Status = new QLabel(this);
   Label_Status->setWordWrap(true);
   Command_Start = new QPushButton(fromUtf8(wt::kSuggestStart), this);
-  Command_Cancel = new QPushButton(fromUtf8(wt::kSuggestCancel), this);
+  Command_Cancel = new QPushButton(fromUtf8(wt::kCommandCancel), this);
   Command_Save = new QPushButton(fromUtf8(wt::kSuggestSave), this);
   Command_Close = new QPushButton(fromUtf8(wt::kSuggestClose), this);
   Command_Start->setDefault(true);
@@ -149,7 +149,7 @@ void SuggestDialog::setRunning(bool running) {
                                        Spin_Count, Text_Seconds, Command_Start, Command_Close})
     w->setEnabled(!running);
   Command_Cancel->setEnabled(running);
-  Command_Cancel->setText(fromUtf8(wt::kSuggestCancel));
+  Command_Cancel->setText(fromUtf8(wt::kCommandCancel));
   Command_Save->setEnabled(!running && !rows_.empty());
 }
 
@@ -256,7 +256,7 @@ void SuggestDialog::finish(const Outcome& outcome) {
 
 void SuggestDialog::Command_Cancel_Click() {
   cancel_ = true;
-  Command_Cancel->setText(fromUtf8(wt::kSuggestCancelling));
+  Command_Cancel->setText(fromUtf8(wt::kCommandCancelling));
 }
 
 void SuggestDialog::Command_Save_Click() {

@@ -89,8 +89,6 @@ inline constexpr const char* kSuggestTolerances =
     "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; ошибка "
     "анализатора %4 В; напряжение питания %5 В.";
 inline constexpr const char* kSuggestStart = "Подобрать";
-inline constexpr const char* kSuggestCancel = "Отмена";
-inline constexpr const char* kSuggestCancelling = "Отменяю...";
 inline constexpr const char* kSuggestSave = "Сохранить таблицу…";
 inline constexpr const char* kSuggestClose = "Закрыть";
 inline constexpr const char* kSuggestSaveTitle = "Сохранить ряды таблицей";
