@@ -318,9 +318,13 @@ void addSuggestCommand(Form_Main& window) {
             lines->clear();
           else if (lines->count() > 0)
             lines->append(std::string(texts::kSeparatorLength, '_'));
+          // The first line of the search is selected and shown at the top, the best row under it.
+          const int first = lines->count();
           for (const std::string& line : rows) lines->append(line);
           lines->publish();
-          view->scrollToBottom();
+          const QModelIndex top = lines->index(first);
+          view->setCurrentIndex(top);
+          view->scrollTo(top, QAbstractItemView::PositionAtTop);
         },
         &window);
     dialog->saveFolder = window.commonDialog().InitDir;

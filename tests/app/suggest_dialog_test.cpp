@@ -76,6 +76,7 @@ TEST_F(SuggestDialogTest, SearchFillsTheListAndSavesATable) {
   EXPECT_FALSE(shown.contains(QStringLiteral("старая строка")));  // "clear previous results" is ticked
   EXPECT_TRUE(shown.first().startsWith(QString::fromUtf8("Подбор ряда E6: проводников 3")));
   EXPECT_EQ(shown.filter(QString::fromUtf8("Подобранный ряд №")).size(), 2);
+  EXPECT_EQ(currentRow(*form), 0);  // the search's first line, with the best row under it
 
   // The save goes through the program's save dialog, opened in the folder of the last table checked.
   const QString table = pathOf(QStringLiteral("ряды.csv"));
