@@ -11,7 +11,7 @@ void StreamedList::write(const std::string& line) {
   std::fputc('\n', out_);
 }
 
-void StreamedList::append(const std::string& line) {
+void StreamedList::append(std::string_view line) {
   if (held_ == kTail) {
     write(tail_[first_]);
     first_ = (first_ + 1) % kTail;

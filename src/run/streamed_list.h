@@ -16,7 +16,7 @@ class StreamedList : public ResultList {
   explicit StreamedList(std::FILE* out) : out_(out) {}
   ~StreamedList() override { flush(); }
 
-  void append(const std::string& line) override;
+  void append(std::string_view line) override;
   std::string last() const override { return held_ == 0 ? std::string() : slot(held_ - 1); }
   bool lastIs(std::string_view line) const override { return held_ > 0 && slot(held_ - 1) == line; }
   // Only the lines still held can go: the run removes at most the two last lines of a row.
