@@ -73,7 +73,7 @@ QString fromUtf8(const char* text) {
 class WindowResults : public ResultList {
  public:
   explicit WindowResults(ResultLinesModel& lines) : lines_(lines) {}
-  void append(const std::string& line) override { lines_.append(line); }
+  void append(std::string_view line) override { lines_.append(line); }
   std::string last() const override {
     const int n = lines_.count();
     return n == 0 ? std::string() : std::string(lines_.line(n - 1));

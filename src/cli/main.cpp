@@ -278,7 +278,8 @@ int main(int argc, char** argv) {
 
   // Lines (or JSON objects) go out as rows complete in order. On a terminal that shows them too, they are
   // the progress.
-  StreamedList results(options.json ? nullptr : stdout);
+  StreamedList results(options.json ? nullptr : stdout,
+                       isatty(fileno(stdout)) == 0 ? StreamedList::kChunk : 0);
   TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
                             options.settings.decimalSeparator);
   RowOutput rows(options.settings, options.json ? stdout : nullptr, !options.table.empty());

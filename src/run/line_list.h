@@ -13,7 +13,7 @@ class LineList : public ResultList {
   LineList() = default;
   explicit LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
-  void append(const std::string& line) override { lines_.push_back(line); }
+  void append(std::string_view line) override { lines_.emplace_back(line); }
   std::string last() const override { return lines_.empty() ? std::string() : lines_.back(); }
   bool lastIs(std::string_view line) const override { return !lines_.empty() && lines_.back() == line; }
   void removeLast() override {

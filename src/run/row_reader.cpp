@@ -27,6 +27,16 @@ RowReadResult readRow(const Workbook& book, int row, const std::string& separato
   RowReadResult result;
   ResistorRow data;
   data.values.reserve(16);  // a short row grows without moving
+  if (!readRowValues(book, row, separator, data, result.bad)) return result;
+  if (withText) data.text = rowText(data.values, separator);
+  result.row = std::move(data);
+  return result;
+}
+
+bool readRowValues(const Workbook& book, int row, const std::string& separator, ResistorRow& into,
+                   BadCell& bad) {
+  into.values.clear();
+  into.maximum = 0;
   for (int column = 0;; ++column) {
     CellValue cell = book.cell(row, column);
     if (isEmpty(cell)) break;
@@ -36,25 +46,27 @@ RowReadResult readRow(const Workbook& book, int row, const std::string& separato
     else if (cell.type == CellValue::Type::kText)
       value = parseRegionalNumber(cell.text, separator);
     if (!value || !(*value > 0) || !std::isfinite(*value)) {
-      result.bad = BadCell{row, column};
-      return result;
+      bad = BadCell{row, column};
+      return false;
     }
-    data.values.push_back(*value);
-    if (data.maximum < *value) data.maximum = *value;
-    if (static_cast<int>(data.values.size()) > kMaxRowValues) break;
+    into.values.push_back(*value);
+    if (into.maximum < *value) into.maximum = *value;
+    if (static_cast<int>(into.values.size()) > kMaxRowValues) break;
   }
-  if (withText) data.text = rowText(data.values, separator);
-  result.row = std::move(data);
-  return result;
+  return true;
 }
 
 std::string rowText(const std::vector<double>& values, const std::string& separator) {
   std::string text;
+  appendRowText(values, separator, text);
+  return text;
+}
+
+void appendRowText(const std::vector<double>& values, const std::string& separator, std::string& text) {
   for (double value : values) {
     text += numberText(value, separator);
     text += ' ';
   }
-  return text;
 }
 
 std::string badCellMessage(const BadCell& bad) {

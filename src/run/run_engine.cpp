@@ -24,7 +24,7 @@ constexpr size_t kBatchesInFlightPerWorker = 3;
 constexpr std::chrono::milliseconds kWaitSlice{4};
 
 // The lines of a row go straight to the list (a row computed on the engine's thread, whose lines show as they
-// come) or into the row's own buffer (a row computed by a worker, committed later).
+// come) or into its batch's buffer (a row computed by a worker, committed later).
 class ListOutput {
  public:
   explicit ListOutput(ResultList& results) : results_(results) {}
@@ -41,15 +41,6 @@ class ListOutput {
 
  private:
   ResultList& results_;
-};
-
-struct BufferOutput {
-  Lines& lines;
-  bool& dropped;
-  void add(Lines& more) {
-    for (std::string& line : more) lines.push_back(std::move(line));
-  }
-  void drop() { dropped = true; }
 };
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
@@ -166,30 +157,86 @@ class SilentProgress : public ProgressSink {
   void report(const Progress&) override {}
 };
 
-// One row between its reading and its commit.
+// One row between its reading and its commit. Its storage (values, text, results) is kept when its batch is
+// used again, so that a row in the steady state allocates nothing, and memory allocated on one thread is not
+// freed on another.
 struct RowJob {
   int index = 0;  // from 0
   ResistorRow row;
   double shareBefore = -1;  // of the sheet, before and after the row; negative when unknown
   double shareAfter = -1;
   bool lineWritten = false;  // its row line is in the list
-  // What a worker left: the row line (the row text is made there too) and the analysis.
-  std::string line;
+  // What a worker left: lines firstLine to endLine of its batch's buffer, the first of them the row line
+  // when lineMade (the row text is made there too), then the analysis.
+  size_t firstLine = 0;
+  size_t endLine = 0;
+  bool lineMade = false;
   bool tablesReady = false;
-  Lines lines;
   bool dropped = false;
   RowResults results;
   std::exception_ptr error;
+
+  void reset(int rowIndex) {
+    index = rowIndex;
+    shareBefore = shareAfter = -1;
+    lineWritten = lineMade = tablesReady = dropped = false;
+    firstLine = endLine = 0;
+    row.text.clear();
+    results.row = 0;
+    results.values = nullptr;
+    results.uniqueness.clear();
+    results.accuracy.reset();
+    results.tolerance.reset();
+    error = nullptr;
+  }
 };
 
 // Consecutive rows handed to a worker as one job: a short row takes a few microseconds, less than waking a
-// thread costs. A batch of one row that is not pooled runs on the engine's thread.
+// thread costs. A batch of one row that is not pooled runs on the engine's thread. A committed batch is kept
+// for reuse, with its rows and its buffer.
 struct RowBatch {
-  std::vector<RowJob> rows;
+  std::vector<RowJob> rows;  // the first `size` are the batch's; the rest keep their storage for later
+  size_t size = 0;
   size_t committed = 0;  // rows of the batch already in the list
   int64_t weight = 0;    // connections of its rows
   bool pooled = false;
+  // The lines its worker made, one after another, and where each ends.
+  std::string text;
+  std::vector<size_t> lineEnds;
   std::atomic<bool> done{false};  // a pooled batch's rows are all computed
+
+  RowJob& add(int rowIndex) {
+    if (size == rows.size()) rows.emplace_back();
+    RowJob& job = rows[size++];
+    job.reset(rowIndex);
+    return job;
+  }
+  void addLine(std::string_view line) {
+    text += line;
+    lineEnds.push_back(text.size());
+  }
+  std::string_view line(size_t i) const {
+    const size_t begin = i == 0 ? 0 : lineEnds[i - 1];
+    return std::string_view(text).substr(begin, lineEnds[i] - begin);
+  }
+  void reset() {
+    size = 0;
+    committed = 0;
+    weight = 0;
+    pooled = false;
+    text.clear();
+    lineEnds.clear();
+    done.store(false, std::memory_order_relaxed);
+  }
+};
+
+struct BufferOutput {
+  RowBatch& batch;
+  bool& dropped;
+  void add(Lines& lines) {
+    for (const std::string& line : lines) batch.addLine(line);
+  }
+  void drop() { dropped = true; }
 };
 
 // Connections in a batch: a few milliseconds of work (128 rows of 8 values), so that handing it over, waking
@@ -197,30 +244,34 @@ struct RowBatch {
 constexpr int64_t kBatchConnections = int64_t{1} << 15;
 
 std::string rowLineOf(RowJob& job, const RunSettings& settings) {
-  if (job.row.text.empty()) job.row.text = rowText(job.row.values, settings.decimalSeparator);
+  job.row.text.clear();
+  appendRowText(job.row.values, settings.decimalSeparator, job.row.text);
   return rowLine(job.index + 1, job.row.text, settings.mode == Mode::kCheckRows && settings.shuntFlag,
                  settings.decimalSeparator);
 }
 
-void computePooled(RowJob& job, const RunSettings& settings, WorkPoll& poll) {
+void computePooled(RowBatch& batch, RowJob& job, const RunSettings& settings, WorkPoll& poll) {
+  job.firstLine = batch.lineEnds.size();
   try {
-    job.line = rowLineOf(job, settings);
+    batch.addLine(rowLineOf(job, settings));
+    job.lineMade = true;
     ConnectionValues& tables = shortRowTables();
     reserveTables(tables, job.row, 1);
     job.tablesReady = true;
-    BufferOutput out{job.lines, job.dropped};
+    BufferOutput out{batch, job.dropped};
     analyseRow(job.row, settings, tables, out, job.results, poll);
   } catch (...) {
     job.error = std::current_exception();
   }
+  job.endLine = batch.lineEnds.size();
 }
 
 void computeBatch(RowBatch& batch, const RunSettings& settings, const std::atomic<bool>& abandon) {
   SilentProgress silent;
   WorkPoll poll(silent, abandon, 1);
-  for (RowJob& job : batch.rows) {
+  for (size_t i = 0; i < batch.size; ++i) {
     if (abandon.load(std::memory_order_relaxed)) break;
-    computePooled(job, settings, poll);
+    computePooled(batch, batch.rows[i], settings, poll);
   }
   batch.done.store(true, std::memory_order_release);
 }
@@ -288,16 +339,16 @@ class RowLoop {
         RowBatch& batch = *pending_.front();
         if (batch.pooled) {
           waitFor(batch);
-          for (; batch.committed < batch.rows.size(); ++batch.committed) {
+          for (; batch.committed < batch.size; ++batch.committed) {
             poll_.check();
-            commitPooled(batch.rows[batch.committed]);
+            commitPooled(batch, batch.rows[batch.committed]);
             rowEnd(batch.rows[batch.committed]);
           }
-          retired_.push_back(std::move(pending_.front()));
         } else {
-          runHere(batch.rows.front());
+          runHere(batch, batch.rows.front());
           rowEnd(batch.rows.front());
         }
+        spare_.push_back(std::move(pending_.front()));
         pending_.pop_front();
       }
       if (readError_) std::rethrow_exception(readError_);
@@ -324,8 +375,8 @@ class RowLoop {
     // The first row not completed had its row line written before its computation, as a row alone has.
     if (!pending_.empty()) {
       RowBatch& batch = *pending_.front();
-      if (batch.committed < batch.rows.size() && !batch.rows[batch.committed].lineWritten)
-        appendRowLine(batch.rows[batch.committed]);
+      if (batch.committed < batch.size && !batch.rows[batch.committed].lineWritten)
+        appendRowLine(batch, batch.rows[batch.committed]);
     }
     outcome.kind = RunOutcome::Kind::kCancelled;
   }
@@ -337,61 +388,62 @@ class RowLoop {
     const size_t window = threads_ > 1 ? kBatchesInFlightPerWorker * static_cast<size_t>(threads_) : 1;
     std::unique_ptr<RowBatch> batch;
     while (!readingDone_ && pending_.size() < window && (pending_.empty() || pending_.back()->pooled)) {
-      RowJob job;
-      job.index = nextRow_;
+      double shareBefore = -1;
+      double shareAfter = -1;
       try {
-        // A row whose first cell is empty ends the table; readRow() reads it as a row of no values.
-        RowReadResult read = readRow(book_, nextRow_, settings_.decimalSeparator, false);
-        if (read.row && read.row->values.empty()) {
+        // A row whose first cell is empty ends the table: it reads as a row of no values.
+        if (!readRowValues(book_, nextRow_, settings_.decimalSeparator, read_, readBad_)) {
+          bad_ = readBad_;
           readingDone_ = true;
           break;
         }
-        if (!read.row) {
-          bad_ = read.bad;
+        if (read_.values.empty()) {
           readingDone_ = true;
           break;
         }
-        job.row = std::move(*read.row);
-        job.shareBefore = book_.shareBefore(nextRow_);
-        job.shareAfter = book_.shareBefore(nextRow_ + 1);
+        shareBefore = book_.shareBefore(nextRow_);
+        shareAfter = book_.shareBefore(nextRow_ + 1);
       } catch (...) {
         readError_ = std::current_exception();
         readingDone_ = true;
         break;
       }
-      ++nextRow_;
+      const int index = nextRow_++;
       book_.releaseRowsBefore(nextRow_);  // every row is read once: the workbook may drop it
-      if (threads_ > 1 && isShort(job.row) && startWorkers()) {
-        if (!batch) {
-          batch = std::make_unique<RowBatch>();
-          batch->pooled = true;
-          batch->rows.reserve(static_cast<size_t>(kBatchConnections >> job.row.values.size()) + 1);
-        }
+      const bool pooled = threads_ > 1 && isShort(read_) && startWorkers();
+      if (!pooled && batch) submit(std::move(batch));
+      if (!batch) {
+        batch = spareBatch();
+        batch->pooled = pooled;
+      }
+      RowJob& job = batch->add(index);
+      // The values' storage changes hands: it is allocated and freed on this thread only.
+      job.row.values.swap(read_.values);
+      job.row.maximum = read_.maximum;
+      job.shareBefore = shareBefore;
+      job.shareAfter = shareAfter;
+      if (pooled) {
         batch->weight += int64_t{1} << job.row.values.size();
-        batch->rows.push_back(std::move(job));
         if (batch->weight >= kBatchConnections) submit(std::move(batch));
         continue;
       }
-      if (batch) submit(std::move(batch));
-      auto alone = std::make_unique<RowBatch>();
-      alone->rows.push_back(std::move(job));
-      pending_.push_back(std::move(alone));
+      pending_.push_back(std::move(batch));
     }
     if (batch) submit(std::move(batch));
   }
 
-  // The batch goes to a worker, and with it the batches committed since the last one: their memory, most of
-  // it allocated by the workers, is freed there and not on this thread.
+  std::unique_ptr<RowBatch> spareBatch() {
+    if (spare_.empty()) return std::make_unique<RowBatch>();
+    std::unique_ptr<RowBatch> batch = std::move(spare_.back());
+    spare_.pop_back();
+    batch->reset();
+    return batch;
+  }
+
   void submit(std::unique_ptr<RowBatch> batch) {
     RowBatch* raw = batch.get();
     pending_.push_back(std::move(batch));
-    std::shared_ptr<Retired> retired;
-    if (!retired_.empty()) retired = std::make_shared<Retired>(std::move(retired_));
-    retired_.clear();
-    workers_->submit([raw, retired, this]() mutable {
-      computeBatch(*raw, settings_, abandon_);
-      retired.reset();
-    });
+    workers_->submit([raw, this] { computeBatch(*raw, settings_, abandon_); });
   }
 
   bool startWorkers() {
@@ -408,17 +460,20 @@ class RowLoop {
     workers_.reset();
   }
 
-  void appendRowLine(RowJob& job) {
-    results_.append(job.line.empty() ? rowLineOf(job, settings_) : job.line);
+  void appendRowLine(const RowBatch& batch, RowJob& job) {
+    if (job.lineMade)
+      results_.append(batch.line(job.firstLine));
+    else
+      results_.append(rowLineOf(job, settings_));
     job.lineWritten = true;
   }
 
   // A row on this thread: its tables, then its row line, then its analysis straight into the list.
-  void runHere(RowJob& job) {
+  void runHere(const RowBatch& batch, RowJob& job) {
     ConnectionValues longTables;
     ConnectionValues& tables = isShort(job.row) ? shortRowTables() : longTables;
     reserveTables(tables, job.row, threads_);
-    appendRowLine(job);
+    appendRowLine(batch, job);
     poll_.check();  // the first poll of a row comes after its row line, at its first connection
     ListOutput out(results_);
     if (isShort(job.row)) {
@@ -442,22 +497,22 @@ class RowLoop {
   // Until a worker's batch is done, this thread serves the front end and the cancel flag.
   void waitFor(const RowBatch& batch) {
     while (!batch.done.load(std::memory_order_acquire)) {
-      const ResistorRow& row = batch.rows[batch.committed].row;
+      const ResistorRow& row = batch.rows[batch.committed].row;  // the worker only reads the values
       poll_(Progress{Progress::Stage::kEnumerate, 0, settings_.shuntFlag ? row.maximum / 10 : 1, 0,
                      (int64_t{1} << row.values.size()) - 1});
       workers_->waitForAny(kWaitSlice);
     }
   }
 
-  void commitPooled(RowJob& job) {
+  void commitPooled(const RowBatch& batch, RowJob& job) {
     if (job.error && !job.tablesReady) std::rethrow_exception(job.error);
     if (job.dropped) {
       // The row line is never written, so only the line before it goes.
       if (results_.count() > 0) results_.removeLast();
       return;
     }
-    appendRowLine(job);
-    for (const std::string& line : job.lines) results_.append(line);
+    appendRowLine(batch, job);
+    for (size_t i = job.firstLine + 1; i < job.endLine; ++i) results_.append(batch.line(i));
     if (job.error) std::rethrow_exception(job.error);
     observe(job);
   }
@@ -480,8 +535,9 @@ class RowLoop {
   WorkPoll poll_;
   std::atomic<bool> abandon_{false};               // tells the workers to leave their rows: the run has ended
   std::deque<std::unique_ptr<RowBatch>> pending_;  // read and not yet committed, in table order
-  using Retired = std::vector<std::unique_ptr<RowBatch>>;
-  Retired retired_;                      // committed batches, to be freed by the worker of the next batch
+  std::vector<std::unique_ptr<RowBatch>> spare_;   // committed, to be used again
+  ResistorRow read_;                               // the row being read; its storage is reused
+  BadCell readBad_;
   std::unique_ptr<RowWorkers> workers_;  // after pending_: stopped before the rows they work on go
   bool workersTried_ = false;
   int nextRow_ = 0;

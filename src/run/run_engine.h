@@ -75,7 +75,7 @@ class RowObserver {
 class ResultList {
  public:
   virtual ~ResultList() = default;
-  virtual void append(const std::string& line) = 0;
+  virtual void append(std::string_view line) = 0;
   virtual std::string last() const = 0;  // "" when empty
   // Whether the last line is `line` (never when the list is empty).
   virtual bool lastIs(std::string_view line) const { return count() > 0 && last() == line; }

@@ -1,34 +1,48 @@
 // The checker's result list: lines leave for the output once they are older than the tail that a row can
-// still change.
+// still change, gathered into large writes.
 #include "run/streamed_list.h"
 
 namespace tarvelin {
 
-void StreamedList::write(const std::string& line) {
-  ++written_;
-  if (out_ == nullptr) return;
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fputc('\n', out_);
+std::string_view StreamedList::heldLine(size_t i) const {
+  const size_t begin = start(i);
+  const size_t end = i + 1 < held_ ? start(i + 1) : text_.size();
+  return std::string_view(text_).substr(begin, end - 1 - begin);  // without its "\n"
 }
 
-void StreamedList::append(const std::string& line) {
+void StreamedList::writeReleased() {
+  if (out_ != nullptr && releasedBytes_ > 0) std::fwrite(text_.data(), 1, releasedBytes_, out_);
+  text_.erase(0, releasedBytes_);
+  for (size_t i = 0; i < held_; ++i) start(i) -= releasedBytes_;
+  releasedBytes_ = 0;
+}
+
+void StreamedList::append(std::string_view line) {
   if (held_ == kTail) {
-    write(tail_[first_]);
     first_ = (first_ + 1) % kTail;
     --held_;
+    ++released_;
+    releasedBytes_ = start(0);
+    if (releasedBytes_ >= chunk_) writeReleased();
   }
-  slot(held_).assign(line);  // the slot's storage is reused: no allocation once the lines are this long
+  start(held_) = text_.size();
   ++held_;
+  text_.append(line);
+  text_.push_back('\n');
 }
 
 void StreamedList::removeLast() {
-  if (held_ > 0) --held_;
+  if (held_ == 0) return;
+  --held_;
+  text_.resize(start(held_));
 }
 
 void StreamedList::flush() {
-  for (size_t i = 0; i < held_; ++i) write(slot(i));
-  first_ = 0;
+  releasedBytes_ = text_.size();
+  released_ += static_cast<long long>(held_);
   held_ = 0;
+  first_ = 0;
+  writeReleased();
   if (out_ != nullptr) std::fflush(out_);
 }
 

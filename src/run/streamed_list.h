@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "run/run_engine.h"
 
@@ -12,16 +13,20 @@ namespace tarvelin {
 
 class StreamedList : public ResultList {
  public:
-  // Lines go to `out`, each followed by "\n", once they can no longer be removed; nowhere when it is null.
-  explicit StreamedList(std::FILE* out) : out_(out) {}
+  // Lines written in one go by default: a few per row would cost more in the stream's calls than the rows.
+  static constexpr size_t kChunk = size_t{1} << 16;
+
+  // Lines go to `out`, each followed by "\n", once they can no longer be removed, in writes of at least
+  // `chunk` bytes (0: each line as soon as it can go) and the rest at flush(); nowhere when it is null.
+  explicit StreamedList(std::FILE* out, size_t chunk = kChunk) : out_(out), chunk_(chunk) {}
   ~StreamedList() override { flush(); }
 
-  void append(const std::string& line) override;
-  std::string last() const override { return held_ == 0 ? std::string() : slot(held_ - 1); }
-  bool lastIs(std::string_view line) const override { return held_ > 0 && slot(held_ - 1) == line; }
+  void append(std::string_view line) override;
+  std::string last() const override { return held_ == 0 ? std::string() : std::string(heldLine(held_ - 1)); }
+  bool lastIs(std::string_view line) const override { return held_ > 0 && heldLine(held_ - 1) == line; }
   // Only the lines still held can go: the run removes at most the two last lines of a row.
   void removeLast() override;
-  int count() const override { return static_cast<int>(written_ + static_cast<long long>(held_)); }
+  int count() const override { return static_cast<int>(released_ + static_cast<long long>(held_)); }
 
   // Writes every line held.
   void flush();
@@ -31,16 +36,22 @@ class StreamedList : public ResultList {
   // then reads the line before those.
   static constexpr size_t kTail = 4;
 
-  const std::string& slot(size_t i) const { return tail_[(first_ + i) % kTail]; }
-  std::string& slot(size_t i) { return tail_[(first_ + i) % kTail]; }
-  void write(const std::string& line);
+  size_t& start(size_t i) { return starts_[(first_ + i) % kTail]; }
+  size_t start(size_t i) const { return starts_[(first_ + i) % kTail]; }
+  std::string_view heldLine(size_t i) const;
+  void writeReleased();
 
   std::FILE* out_;
-  // The held lines, oldest first from first_, in a ring whose strings keep their storage from line to line.
-  std::array<std::string, kTail> tail_;
+  size_t chunk_;
+  // The lines not written yet, each with its "\n": first those released, then those held. Its storage is
+  // kept from one write to the next.
+  std::string text_;
+  size_t releasedBytes_ = 0;
+  // Where each held line starts in text_, oldest first from first_.
+  std::array<size_t, kTail> starts_{};
   size_t first_ = 0;
   size_t held_ = 0;
-  long long written_ = 0;
+  long long released_ = 0;  // lines
 };
 
 }  // namespace tarvelin

@@ -173,6 +173,14 @@ class CsvScanner {
       return true;
     };
     for (int c; (c = peek()) >= 0;) {
+      // The plain characters up to the next one that may end the field or the quotes go at once.
+      const size_t plain = plainRun(quoted);
+      if (plain > 0) {
+        if (keeping()) chars.append(buffer_, next_, plain);
+        length += plain;
+        next_ += plain;
+        continue;
+      }
       ++next_;
       if (quoted) {
         if (c != '"') {
@@ -201,6 +209,21 @@ class CsvScanner {
 
  private:
   static constexpr size_t kChunk = size_t{1} << 20;
+
+  // Characters from the next one in the buffer that stand for themselves: in quotes all but '"', outside
+  // them all but ',', CR and LF, and '"' too at the start of a field (where it opens quotes).
+  size_t plainRun(bool quoted) const {
+    size_t i = next_;
+    if (quoted) {
+      while (i < bufferEnd_ && buffer_[i] != '"') ++i;
+    } else {
+      for (; i < bufferEnd_; ++i) {
+        const char c = buffer_[i];
+        if (c == ',' || c == '\r' || c == '\n' || c == '"') break;
+      }
+    }
+    return i - next_;
+  }
 
   bool refill() {
     uint64_t left = file_.size() - filePos_;

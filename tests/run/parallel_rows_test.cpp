@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "check/connection_values.h"
 #include "run/run_engine.h"
 #include "support/memory_workbook.h"
 #include "support/refused_threads.h"
@@ -163,6 +164,35 @@ TEST(ParallelRows, RefusedThreadsGiveTheSameList) {
   const Result longSingle = run(longRow, settings, 1);
   RefusedThreads refused(1);
   EXPECT_EQ(run(longRow, settings, 8).lines, longSingle.lines);
+}
+
+// Long rows between short ones: each long row waits for the batches before it and runs on all threads, and
+// the batches used again after it hold rows of other lengths.
+TEST(ParallelRows, LongRowsBetweenShortRows) {
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> value(10, 100000);
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < 400; ++i) {
+    const int n = i % 97 == 40 ? kParallelRowValues : 1 + static_cast<int>(random() % 12);
+    std::vector<double> row(n);
+    for (double& v : row) v = value(random);
+    rows.push_back(row);
+  }
+  const MemoryWorkbook book = MemoryWorkbook::ofNumbers(rows);
+  for (bool shunt : {false, true}) {
+    SCOPED_TRACE(shunt);
+    RunSettings settings;
+    settings.mode = Mode::kCheckRows;
+    settings.shuntFlag = shunt;
+    const Result single = run(book, settings, 1);
+    EXPECT_EQ(single.outcome.kind, RunOutcome::Kind::kFinished);
+    for (int threads : {2, manyThreads()}) {
+      const Result parallel = run(book, settings, threads);
+      EXPECT_EQ(parallel.lines, single.lines) << threads << " threads";
+      EXPECT_EQ(parallel.observed, single.observed) << threads << " threads";
+      EXPECT_EQ(parallel.outcome.rowsCompleted, 400);
+    }
+  }
 }
 
 }  // namespace
