@@ -6,6 +6,8 @@
 // Prints a Markdown table. --million adds 1 000 000 rows of 8 values in check-rows mode. The window's memory
 // is the peak of its run; the copy's, the peak of the whole window process, the copy after the run included.
 // "Same lines": the checker's lines on one and on all threads, the window's and the copied text agree.
+// "Window run / checker": the window's check run (from the click to the run's end) against the whole checker
+// process on all threads; the window's own start and the copy are left out of it.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
   std::vector<Table> tables = {{100000, 8, {"rows", "accuracy"}}, {10000, 16, {"rows", "accuracy"}}};
   if (million) tables.push_back({1000000, 8, {"rows"}});
   std::printf(
-      "| table | mode | checker, 1 thread | checker, all threads | speed-up | window | window / checker "
+      "| table | mode | checker, 1 thread | checker, all threads | speed-up | window | window run / checker "
       "| copy to the clipboard | same lines |\n|---|---|---|---|---|---|---|---|---|\n");
   for (const Table& table : tables) {
     const std::string path = writeTable(folder, table);
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
           "| %d × %d | %s | %.2f s, %.0f MiB | %.2f s, %.0f MiB | %.1f× | %.2f s (run %.2f s), %.0f MiB | "
           "%.2f | %d lines: %.2f s, %.0f MiB | %s |\n",
           table.rows, table.values, mode, one.seconds, one.peakMiB, all.seconds, all.peakMiB,
-          one.seconds / all.seconds, window.seconds, windowSeconds, runPeakMiB, window.seconds / all.seconds,
+          one.seconds / all.seconds, window.seconds, windowSeconds, runPeakMiB, windowSeconds / all.seconds,
           lines, copySeconds, window.peakMiB,
           one.output == all.output && all.output == windowHash && all.output == copyHash ? "yes" : "NO");
       std::fflush(stdout);

@@ -78,6 +78,10 @@ class WindowResults : public ResultList {
     const int n = lines_.count();
     return n == 0 ? std::string() : std::string(lines_.line(n - 1));
   }
+  bool lastIs(std::string_view line) const override {
+    const int n = lines_.count();
+    return n > 0 && lines_.line(n - 1) == line;
+  }
   void removeLast() override { lines_.removeLast(); }
   int count() const override { return lines_.count(); }
 

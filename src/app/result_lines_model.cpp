@@ -84,6 +84,8 @@ void ResultLinesModel::append(std::string_view line) {
   chunks_[i >> kChunkBits][i & (kChunkSize - 1)] =
       (static_cast<uint64_t>(blocks_.size() - 1) << kEndBits) | block.size;
   ++count_;
+  // A line of no more bytes than the longest line has characters cannot be longer.
+  if (line.size() <= longestLength_) return;
   const size_t length = characters(line);
   if (length > longestLength_) {
     longestLength_ = length;
