@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "suggest/e_series.h"
+#include "support/null_progress.h"
+#include "support/subsets.h"
 
 namespace tarvelin {
 namespace {
@@ -48,20 +50,12 @@ class StandIn : public RowEvaluator {
 std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, int n) {
   std::vector<SuggestedRow> rows;
   StandIn evaluator;
-  std::vector<bool> pick(candidates.size());
-  std::fill(pick.end() - n, pick.end(), true);
-  do {
-    SuggestedRow row;
-    for (size_t i = 0; i < candidates.size(); ++i)
-      if (pick[i]) row.values.push_back(candidates[i]);
-    std::atomic<bool> cancel{false};
-    struct : ProgressSink {
-      void report(const Progress&) override {}
-    } sink;
-    WorkPoll poll(sink, cancel);
-    row.figures = evaluator.evaluate(row.values, poll);
-    rows.push_back(row);
-  } while (std::next_permutation(pick.begin(), pick.end()));
+  NullProgress sink;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll(sink, cancel);
+  testing::forEachSubset(candidates, n, [&](const std::vector<double>& values) {
+    rows.push_back(SuggestedRow{values, evaluator.evaluate(values, poll)});
+  });
   std::sort(rows.begin(), rows.end(), ranksBefore);
   return rows;
 }

@@ -9,6 +9,7 @@
 #include "suggest/e_series.h"
 #include "suggest/series_search.h"
 #include "support/null_progress.h"
+#include "support/subsets.h"
 
 namespace tarvelin {
 namespace {
@@ -19,19 +20,14 @@ std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, i
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   std::vector<SuggestedRow> rows;
-  std::vector<bool> pick(candidates.size());
-  std::fill(pick.end() - n, pick.end(), true);
-  do {
-    SuggestedRow row;
-    for (size_t i = 0; i < candidates.size(); ++i)
-      if (pick[i]) row.values.push_back(candidates[i]);
-    row.figures = evaluator.evaluate(row.values, poll);
+  testing::forEachSubset(candidates, n, [&](const std::vector<double>& values) {
+    SuggestedRow row{values, evaluator.evaluate(values, poll)};
     *boundSlack = std::min(*boundSlack, evaluator.bound(row.values, poll) - row.figures.maxResistorTolerance);
     // A part of the row bounds it too.
     std::vector<double> part(row.values.begin(), row.values.begin() + 2);
     *boundSlack = std::min(*boundSlack, evaluator.bound(part, poll) - row.figures.maxResistorTolerance);
     rows.push_back(row);
-  } while (std::next_permutation(pick.begin(), pick.end()));
+  });
   std::sort(rows.begin(), rows.end(), ranksBefore);
   return rows;
 }
