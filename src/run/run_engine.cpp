@@ -340,7 +340,7 @@ class RowLoop {
         if (batch.pooled) {
           waitFor(batch);
           for (; batch.committed < batch.size; ++batch.committed) {
-            poll_.check();
+            poll_(enumerateProgress(batch.rows[batch.committed].row, true));
             commitPooled(batch, batch.rows[batch.committed]);
             rowEnd(batch.rows[batch.committed]);
           }
@@ -497,11 +497,18 @@ class RowLoop {
   // Until a worker's batch is done, this thread serves the front end and the cancel flag.
   void waitFor(const RowBatch& batch) {
     while (!batch.done.load(std::memory_order_acquire)) {
-      const ResistorRow& row = batch.rows[batch.committed].row;  // the worker only reads the values
-      poll_(Progress{Progress::Stage::kEnumerate, 0, settings_.shuntFlag ? row.maximum / 10 : 1, 0,
-                     (int64_t{1} << row.values.size()) - 1});
+      // The worker only reads the values.
+      poll_(enumerateProgress(batch.rows[batch.committed].row, false));
       workers_->waitForAny(kWaitSlice);
     }
+  }
+
+  // The caption of a pooled row: its connections about to be enumerated, or all of them enumerated once the
+  // row is committed, so that the caption follows the rows even when the workers are never waited for.
+  Progress enumerateProgress(const ResistorRow& row, bool done) const {
+    const int64_t connections = (int64_t{1} << row.values.size()) - 1;
+    return Progress{Progress::Stage::kEnumerate, 0, settings_.shuntFlag ? row.maximum / 10 : 1,
+                    done ? connections : 0, connections};
   }
 
   void commitPooled(const RowBatch& batch, RowJob& job) {
