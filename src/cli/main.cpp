@@ -80,7 +80,8 @@ const char* kUsage =
     "  --version                 версия программы\n"
     "\n"
     "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры или файл не читается;\n"
-    "3 не хватает памяти или строка слишком длинна; 130 прервано (Ctrl-C).\n";
+    "3 не хватает памяти, строка слишком длинна или ее значения переполняют вычисления; 130 прервано "
+    "(Ctrl-C).\n";
 static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
                   kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
               "the usage text states the ranges of the settings");
