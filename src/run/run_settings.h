@@ -11,7 +11,7 @@ inline constexpr double kShuntAccuracyHighest = 13;
 inline constexpr double kAnalyserAccuracyLowest = 0;
 inline constexpr double kAnalyserAccuracyHighest = 21;
 // The supply voltage in volts lies above this value; the checker refuses the value itself. The window's field
-// has no range (Part 3.2): it only drops a minus sign.
+// has no range of its own: its correction only drops a minus sign.
 inline constexpr double kSupplyVoltageAbove = 0;
 // Tolerances of the tolerance mode in percent, from 0 up to but not including 100.
 inline constexpr double kTolerancePercentLowest = 0;
