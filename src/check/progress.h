@@ -39,4 +39,11 @@ class ProgressSink {
   virtual void runShare(double share) { (void)share; }
 };
 
+// A sink that shows nothing: for work whose progress nobody watches (worker threads, which never touch the
+// front end, searches that report their own progress, tests).
+class SilentProgress : public ProgressSink {
+ public:
+  void report(const Progress&) override {}
+};
+
 }  // namespace tarvelin

@@ -151,12 +151,6 @@ bool isShort(const ResistorRow& row) {
   return row.values.size() < static_cast<size_t>(kParallelRowValues);
 }
 
-// A progress sink for the workers: they never touch the front end.
-class SilentProgress : public ProgressSink {
- public:
-  void report(const Progress&) override {}
-};
-
 // One row between its reading and its commit. Its storage (values, text, results) is kept when its batch is
 // used again, so that a row in the steady state allocates nothing, and memory allocated on one thread is not
 // freed on another.

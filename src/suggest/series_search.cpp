@@ -22,12 +22,6 @@ using Indices = std::vector<int>;  // ascending indices into the candidates
 // Thrown between chunks of a round when the time budget is spent; the round is then dropped whole.
 struct BudgetSpent {};
 
-// Reports go to no one: the search reports its own progress.
-class SilentSink : public ProgressSink {
- public:
-  void report(const Progress&) override {}
-};
-
 // A bound below `bar` by this relative margin excludes a row: the analysis finds its tolerance by a search
 // of finite precision, so a bound equal to the figure must never exclude it.
 constexpr double kBoundSlack = 1e-6;
@@ -193,7 +187,7 @@ class Search {
 
   // The bound and, unless it falls below `bar`, the figures of one row, on the calling thread.
   Entry evaluateRow(const Indices& indices, double bar) {
-    SilentSink sink;
+    SilentProgress sink;  // the search reports its own progress
     WorkPoll poll(sink, cancel_, innerThreads());
     std::vector<double> values = valuesOf(settings_.candidates, indices);
     Entry entry;
@@ -227,7 +221,7 @@ class Search {
       for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
     }
     auto body = [&](int64_t c) {
-      SilentSink sink;
+      SilentProgress sink;
       WorkPoll poll(sink, cancel_, innerThreads());
       Indices row = {heads[c].first};
       if (heads[c].second >= 0) row.push_back(heads[c].second);
@@ -370,7 +364,7 @@ class Search {
     parallelChunks(
         static_cast<int64_t>(ladders.size()), outerThreads(),
         [&](int64_t i) {
-          SilentSink sink;
+          SilentProgress sink;
           WorkPoll poll(sink, cancel_, innerThreads());
           bounds[i] = evaluator_.bound(valuesOf(c, ladders[i]), poll);
         },

@@ -5,9 +5,6 @@
 
 namespace tarvelin {
 
-class NullProgress : public ProgressSink {
- public:
-  void report(const Progress&) override {}
-};
+using NullProgress = SilentProgress;
 
 }  // namespace tarvelin
