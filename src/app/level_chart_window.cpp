@@ -75,10 +75,9 @@ void LevelChartView::paintEvent(QPaintEvent*) {
   if (chart_.bands.empty()) {
     painter.fillRect(rect(), Qt::white);
     painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, note_);
-    stats_ = {};
     return;
   }
-  stats_ = drawLevelChart(painter, rect(), chart_, range_);
+  drawLevelChart(painter, rect(), chart_, range_);
 }
 
 void LevelChartView::wheelEvent(QWheelEvent* event) {

@@ -24,7 +24,6 @@ class LevelChartView : public QWidget {
   // Zooms by `factor` (> 1 shows more detail) keeping the reading under pixel column `x` in place.
   void zoom(double factor, double x);
   void showWhole();
-  const LevelDrawStats& lastDraw() const { return stats_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,7 +38,6 @@ class LevelChartView : public QWidget {
   LevelChart chart_;
   QString note_;
   LevelRange range_;
-  LevelDrawStats stats_;
   double dragX_ = 0;
   LevelRange dragRange_;
 };

@@ -14,10 +14,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "analysis/accuracy.h"
 #include "app/form_main.h"
 #include "app/result_lines_model.h"
 #include "app/settings_fields.h"
+#include "app/tolerance_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
 #include "common/failure.h"
@@ -27,6 +27,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/row_table.h"
+#include "run/run_engine.h"
 #include "suggest/e_series.h"
 #include "suggest/suggestion_lines.h"
 #include "suggest/tolerance_evaluator.h"
@@ -297,17 +298,20 @@ void SuggestDialog::reject() {
 }
 
 void addSuggestCommand(Form_Main& window) {
-  auto* button = new WrapButton(fromUtf8(wt::kCommandSuggest), &window);
-  button->setObjectName(QStringLiteral("Command_Suggest"));
-  button->setGeometry(layoutRect(5640, 120, 1695, 492));
-  button->setFont(window.Command_Check->font());
+  auto* button = place(new WrapButton(fromUtf8(wt::kCommandSuggest), &window), "Command_Suggest",
+                       layoutRect(5640, 120, 1695, 492), window.Command_Check->font());
   new EnabledMirror(window.Command_Check, button);
   QObject::connect(button, &QPushButton::clicked, &window, [&window] {
-    ToleranceSettings tolerance;
+    // The main window's tolerances, supply voltage and analyser accuracy, as a tolerance run would take
+    // them; a field that holds no valid value keeps its default.
+    RunSettings settings;
+    if (std::optional<ToleranceSettings> tolerance = window.tolerance()->fieldTolerances())
+      settings.tolerance = *tolerance;
     if (std::optional<double> voltage = regionalValue(window.Text_Voltage_Needed->text()))
-      tolerance.supplyVoltage = *voltage;
+      settings.supplyVoltage = *voltage;
     if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))
-      tolerance.analyserError = dE_Count(*accuracy, false);
+      settings.analyserAccuracy = *accuracy;
+    const ToleranceSettings tolerance = resolvedTolerance(settings);
     QListView* view = window.List_Results;
     ResultLinesModel* lines = &window.resultLines();
     QCheckBox* clear = window.Check_Clear_Listbox_Results;

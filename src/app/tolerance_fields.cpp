@@ -187,21 +187,28 @@ bool ToleranceControls::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-bool ToleranceControls::completeSettings(RunSettings& settings) const {
-  if (!Option_Calculate_Tolerances->isChecked()) return true;
+std::optional<ToleranceSettings> ToleranceControls::fieldTolerances() const {
   std::optional<double> tr = fractionOf(Text_Resistor_Tolerance);
   std::optional<double> ts = fractionOf(Text_Shunt_Tolerance);
   std::optional<double> tu = fractionOf(Text_Supply_Tolerance);
-  std::optional<double> e = Text_Analyser_Error->text().trimmed().isEmpty()
-                                ? std::optional<double>(-1)
-                                : regionalValue(Text_Analyser_Error->text());
-  if (!tr || !ts || !tu || !e || (*e < 0 && !Text_Analyser_Error->text().trimmed().isEmpty())) return false;
+  const bool oneStep = Text_Analyser_Error->text().trimmed().isEmpty();
+  std::optional<double> e = oneStep ? std::optional<double>(-1) : regionalValue(Text_Analyser_Error->text());
+  if (!tr || !ts || !tu || !e || (!oneStep && *e < 0)) return std::nullopt;
+  ToleranceSettings tolerance = RunSettings::defaultTolerance();
+  tolerance.resistorTolerance = *tr;
+  tolerance.shuntTolerance = *ts;
+  tolerance.supplyTolerance = *tu;
+  tolerance.analyserError = *e;  // < 0: one step of the analyser accuracy
+  return tolerance;
+}
+
+bool ToleranceControls::completeSettings(RunSettings& settings) const {
+  if (!Option_Calculate_Tolerances->isChecked()) return true;
+  std::optional<ToleranceSettings> tolerance = fieldTolerances();
+  if (!tolerance) return false;
   settings.mode = Mode::kTolerance;
-  settings.tolerance.resistorTolerance = *tr;
-  settings.tolerance.shuntTolerance = *ts;
-  settings.tolerance.supplyTolerance = *tu;
-  settings.tolerance.analyserError = *e;  // < 0: one step of the analyser accuracy
-  settings.tolerance.supplyVoltage = settings.supplyVoltage;
+  settings.tolerance =
+      *tolerance;  // the supply voltage and one step of the analyser are filled in by the run
   return true;
 }
 

@@ -75,6 +75,9 @@ class ToleranceControls : public QObject {
   void Command_Save_Thresholds_Click();
   void Command_Level_Chart_Click();
 
+  // The tolerances the fields hold, whatever mode is selected (an analyser error below 0 for an empty field:
+  // one step of the analyser accuracy); nothing when a field holds no valid value.
+  std::optional<ToleranceSettings> fieldTolerances() const;
   // Completes the run's settings when the tolerance mode is selected; false when a field holds no number.
   bool completeSettings(RunSettings& settings) const;
   // A run starts; its lines begin at `firstLine` of the result list.

@@ -291,11 +291,8 @@ QString tightestCaption(const LevelChart& chart) {
 
 LevelRange fullRange(const LevelChart& chart) {
   if (chart.bands.empty()) return {};
-  double lo = chart.bands.front().lo, hi = chart.bands.back().hi;
-  for (const LevelBand* band : {&chart.bands.front(), &chart.bands.back()}) {
-    lo = std::min(lo, band->lo);
-    hi = std::max(hi, band->hi);
-  }
+  // Both bounds ascend with the bands.
+  const double lo = chart.bands.front().lo, hi = chart.bands.back().hi;
   const double pad = hi > lo ? (hi - lo) * 0.03 : std::max(0.5, std::fabs(lo) * 0.1);
   return {lo - pad, hi + pad};
 }

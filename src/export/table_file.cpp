@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "common/read_only_file.h"
+
 namespace tarvelin {
 namespace {
 
@@ -17,12 +19,8 @@ std::string utf8Of(const fs::path& path) {
 
 }  // namespace
 
-fs::path utf8Path(const std::string& path) {
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
-
 TableFormat tableFormatOf(const std::string& path) {
-  std::string extension = utf8Of(utf8Path(path).extension());
+  std::string extension = utf8Of(pathFromUtf8(path).extension());
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".csv") return TableFormat::kCsv;
   if (extension == ".xlsx") return TableFormat::kXlsx;
@@ -30,7 +28,7 @@ TableFormat tableFormatOf(const std::string& path) {
 }
 
 bool writeFileWhole(const std::string& path, const std::function<bool(const fs::path&)>& write) {
-  const fs::path target = utf8Path(path);
+  const fs::path target = pathFromUtf8(path);
   // A name of our own beside the target, so that no other file is ever overwritten.
   fs::path temp;
   std::random_device random;

@@ -15,9 +15,6 @@ enum class TableFormat { kCsv, kXlsx, kOther };
 // ".csv" or ".xlsx" in any case; anything else is kOther.
 TableFormat tableFormatOf(const std::string& path);
 
-// The path of a UTF-8 file name.
-std::filesystem::path utf8Path(const std::string& path);
-
 // Has `write` fill a temporary file of a fresh name beside `path`, then gives it the name `path`, so that
 // an interrupted or failed write leaves the old file or nothing, never a part. False (and no temporary file
 // left) when `write` returns false or the rename fails.

@@ -212,19 +212,14 @@ class Search {
     }
     std::atomic<int64_t> evaluations{3};
     // Chunks: the first two values of the row.
+    // Rows have at least two values (run() refuses fewer).
     std::vector<std::pair<int, int>> heads;
-    for (int a = 0; a + n_ <= m_; ++a) {
-      if (n_ == 1) {
-        heads.emplace_back(a, -1);
-        continue;
-      }
+    for (int a = 0; a + n_ <= m_; ++a)
       for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
-    }
     auto body = [&](int64_t c) {
       SilentProgress sink;
       WorkPoll poll(sink, cancel_, innerThreads());
-      Indices row = {heads[c].first};
-      if (heads[c].second >= 0) row.push_back(heads[c].second);
+      Indices row = {heads[c].first, heads[c].second};
       extend(row, poll, evaluations);
     };
     try {

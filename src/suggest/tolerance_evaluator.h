@@ -18,8 +18,6 @@ class ToleranceEvaluator : public RowEvaluator {
   double bound(const std::vector<double>& values, WorkPoll& poll) const override;
   ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override;
 
-  const ToleranceSettings& settings() const { return settings_; }
-
  private:
   ToleranceSettings settings_;
 };

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include "app/tolerance_fields.h"
 #include "common/texts.h"
 #include "dialogs/save_dialog.h"
 #include "support/window_fixture.h"
@@ -53,6 +54,27 @@ TEST_F(SuggestDialogTest, ButtonSitsBesideTheRunButtonsAndFollowsTheRun) {
   EXPECT_FALSE(button->isEnabled());
   form->Command_Check->setEnabled(true);
   EXPECT_TRUE(button->isEnabled());
+}
+
+// The dialog searches with the main window's tolerance fields, supply voltage and analyser accuracy, whatever
+// mode is selected there.
+TEST_F(SuggestDialogTest, TakesTheMainWindowsTolerances) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  t.Text_Resistor_Tolerance->setText("2");
+  t.Text_Shunt_Tolerance->setText("0");
+  t.Text_Supply_Tolerance->setText("1");
+  t.Text_Analyser_Error->setText("");  // one step of the analyser accuracy
+  form->Text_Accuracy_Needed->setText("2");
+  form->Text_Voltage_Needed->setText("12");
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  const QString shown = dialog->Label_Tolerances->text();
+  for (const char* part : {"резисторы 2 %", "шунт 0 %", "питание 1 %", "анализатора 0", "питания 12 В"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << " in " << shown.toStdString();
+  EXPECT_TRUE(shown.contains("01 В") || shown.contains("0.01") || shown.contains("0,01"))
+      << shown.toStdString();
 }
 
 // The search runs while the window keeps serving events; its rows go to the list and into a table.
