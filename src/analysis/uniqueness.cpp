@@ -14,10 +14,8 @@ namespace tarvelin {
 
 namespace {
 
-constexpr double kMinimumStart = kRunningMinimumStart;
-
 struct DifferenceScan {
-  double runningMinimum = kMinimumStart;  // strict: the first pair with the smallest difference wins
+  double runningMinimum = kRunningMinimumStart;  // strict: the first pair with the smallest difference wins
   double minuend = 0;
   double subtrahend = 0;
   double smallest = std::numeric_limits<double>::infinity();  // the smallest difference itself
@@ -85,7 +83,7 @@ UniquenessResult analyseUniqueness(const ConnectionValues& values, const std::ve
     return result;
   }
   // Values are distinct whenever the masks are asked for, so each target has exactly one mask.
-  if (scan.runningMinimum < kMinimumStart) {
+  if (scan.runningMinimum < kRunningMinimumStart) {
     const std::vector<uint32_t> masks =
         findMasks(row, shuntFlag, shunt, {scan.minuend, scan.subtrahend}, poll);
     result.minuendMask = masks[0];

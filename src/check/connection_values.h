@@ -35,7 +35,7 @@ class ConnectionValues {
   const double* descending() const { return inverse_.data(); }
 
   // Throws FailureError kOverflow for a row of kOverflowRowLength or more values, whose connections the
-  // signed 32-bit index cannot number; the constructor checks this first.
+  // signed 32-bit index cannot number; reserve() checks this first.
   static void checkRowLength(size_t n);
 
   // Bytes the table of a row of n values needs.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "cli/row_output.h"
 #include "cli/suggest_command.h"
 #include "cli/terminal_caption.h"
-#include "common/number_text.h"
 #include "common/texts.h"
 #include "export/threshold_table.h"
 #include "run/run_engine.h"
@@ -37,11 +35,6 @@
 namespace {
 
 using namespace tarvelin;
-
-constexpr int kExitDone = 0;
-constexpr int kExitBadCell = 1;
-constexpr int kExitMemory = 3;
-constexpr int kExitInterrupted = 130;
 
 std::atomic<bool> gCancel{false};
 
@@ -85,9 +78,6 @@ const char* kUsage =
 static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
                   kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
               "the usage text states the ranges of the settings");
-// The supply voltage has no upper limit; the range check takes this one.
-constexpr double kNoUpperLimit = 1e300;
-
 // On a terminal: the progress caption rewritten in place (at most every 100 ms), with the share of the run
 // done and the time left; nothing for runs shorter than half a second.
 class TerminalProgress : public ProgressSink {
@@ -186,16 +176,10 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
           numberOption(arg, value(), separator, kSupplyVoltageAbove, kNoUpperLimit, false);
     } else if (arg == "--threads") {
       options.settings.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
-    } else if (arg == "--resistor-tolerance") {
-      options.settings.tolerance.resistorTolerance = percentOption(arg, value(), separator);
-    } else if (arg == "--shunt-tolerance") {
-      options.settings.tolerance.shuntTolerance = percentOption(arg, value(), separator);
-    } else if (arg == "--supply-tolerance") {
-      options.settings.tolerance.supplyTolerance = percentOption(arg, value(), separator);
-    } else if (arg == "--analyser-error") {
-      options.settings.tolerance.analyserError = numberOption(arg, value(), separator, 0, 1e300, true);
+    } else if (isToleranceOption(arg)) {
+      readToleranceOption(arg, value(), separator, options.settings.tolerance);
     } else if (arg == "--shunt-value") {
-      options.settings.tolerance.fixedShunt = numberOption(arg, value(), separator, 0, 1e300, false);
+      options.settings.tolerance.fixedShunt = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
     } else if (arg == "--table") {
       options.table = value();
       if (options.table.empty()) usageError("после --table нужно имя файла");

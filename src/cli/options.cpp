@@ -36,4 +36,21 @@ double percentOption(const std::string& name, const char* value, const std::stri
   return percent / 100;
 }
 
+bool isToleranceOption(const std::string& arg) {
+  return arg == "--resistor-tolerance" || arg == "--shunt-tolerance" || arg == "--supply-tolerance" ||
+         arg == "--analyser-error";
+}
+
+void readToleranceOption(const std::string& arg, const char* value, const std::string& separator,
+                         ToleranceSettings& tolerance) {
+  if (arg == "--resistor-tolerance")
+    tolerance.resistorTolerance = percentOption(arg, value, separator);
+  else if (arg == "--shunt-tolerance")
+    tolerance.shuntTolerance = percentOption(arg, value, separator);
+  else if (arg == "--supply-tolerance")
+    tolerance.supplyTolerance = percentOption(arg, value, separator);
+  else
+    tolerance.analyserError = numberOption(arg, value, separator, 0, kNoUpperLimit, true);
+}
+
 }  // namespace tarvelin

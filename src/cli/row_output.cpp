@@ -137,8 +137,8 @@ void RowOutput::rowResults(const RowResults& results) {
     std::fputc('\n', json_);
   }
   if (table_ && results.tolerance)
-    tableRows_.push_back(ThresholdTableRow{results.row, *results.values, resolvedTolerance(settings_),
-                                           results.tolerance->shunt});
+    tableRows_.push_back(
+        ThresholdTableRow{results.row, *results.values, tolerance_, results.tolerance->shunt});
 }
 
 }  // namespace tarvelin

@@ -24,13 +24,14 @@ std::string jsonRow(const RowResults& results, const RunSettings& settings);
 class RowOutput : public RowObserver {
  public:
   RowOutput(const RunSettings& settings, std::FILE* json, bool table)
-      : settings_(settings), json_(json), table_(table) {}
+      : settings_(settings), tolerance_(resolvedTolerance(settings)), json_(json), table_(table) {}
   void rowResults(const RowResults& results) override;
 
   const std::vector<ThresholdTableRow>& tableRows() const { return tableRows_; }
 
  private:
   const RunSettings& settings_;
+  ToleranceSettings tolerance_;  // of the threshold-table rows, resolved once
   std::FILE* json_;
   bool table_;
   std::vector<ThresholdTableRow> tableRows_;

@@ -12,7 +12,6 @@
 #include "cli/row_output.h"
 #include "cli/terminal_caption.h"
 #include "common/failure.h"
-#include "common/number_text.h"
 #include "common/texts.h"
 #include "export/row_table.h"
 #include "run/run_engine.h"
@@ -52,10 +51,6 @@ const char* const kSuggestUsage =
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitMemory = 3;
-constexpr int kExitInterrupted = 130;
-
 struct SuggestOptions {
   std::optional<int> conductors;
   ESeries series = ESeries::kE24;
@@ -81,8 +76,8 @@ void parseRange(const std::string& text, const std::string& separator, SuggestOp
   const size_t dots = text.find("..");
   if (dots == std::string::npos) usageError("диапазон «" + text + "» нужно указать как МИН..МАКС");
   const std::string low = text.substr(0, dots), high = text.substr(dots + 2);
-  options.low = numberOption("--range", low.c_str(), separator, 0, 1e300, false);
-  options.high = numberOption("--range", high.c_str(), separator, 0, 1e300, false);
+  options.low = numberOption("--range", low.c_str(), separator, 0, kNoUpperLimit, false);
+  options.high = numberOption("--range", high.c_str(), separator, 0, kNoUpperLimit, false);
 }
 
 SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& separator) {
@@ -93,7 +88,6 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       if (i + 1 >= argc) usageError("после " + arg + " нужно значение");
       return argv[++i];
     };
-    auto percent = [&]() { return percentOption(arg, value(), separator); };
     if (arg == "--suggest") {
       options.conductors = wholeOption(arg, value(), separator, 1, kMaxSuggestConductors);
     } else if (arg == "--series") {
@@ -103,16 +97,10 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       options.series = *series;
     } else if (arg == "--range") {
       parseRange(value(), separator, options);
-    } else if (arg == "--resistor-tolerance") {
-      options.tolerance.resistorTolerance = percent();
-    } else if (arg == "--shunt-tolerance") {
-      options.tolerance.shuntTolerance = percent();
-    } else if (arg == "--supply-tolerance") {
-      options.tolerance.supplyTolerance = percent();
-    } else if (arg == "--analyser-error") {
-      options.tolerance.analyserError = numberOption(arg, value(), separator, 0, 1e300, true);
+    } else if (isToleranceOption(arg)) {
+      readToleranceOption(arg, value(), separator, options.tolerance);
     } else if (arg == "--voltage") {
-      options.tolerance.supplyVoltage = numberOption(arg, value(), separator, 0, 1e300, false);
+      options.tolerance.supplyVoltage = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
     } else if (arg == "--count") {
       options.count = wholeOption(arg, value(), separator, 1, 1000);
     } else if (arg == "--seconds") {

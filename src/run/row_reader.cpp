@@ -23,12 +23,12 @@ bool rowPresent(const Workbook& book, int row) {
   return !isEmpty(book.cell(row, 0));
 }
 
-RowReadResult readRow(const Workbook& book, int row, const std::string& separator, bool withText) {
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator) {
   RowReadResult result;
   ResistorRow data;
   data.values.reserve(16);  // a short row grows without moving
   if (!readRowValues(book, row, separator, data, result.bad)) return result;
-  if (withText) data.text = rowText(data.values, separator);
+  appendRowText(data.values, separator, data.text);
   result.row = std::move(data);
   return result;
 }
@@ -54,12 +54,6 @@ bool readRowValues(const Workbook& book, int row, const std::string& separator, 
     if (static_cast<int>(into.values.size()) > kMaxRowValues) break;
   }
   return true;
-}
-
-std::string rowText(const std::vector<double>& values, const std::string& separator) {
-  std::string text;
-  appendRowText(values, separator, text);
-  return text;
 }
 
 void appendRowText(const std::vector<double>& values, const std::string& separator, std::string& text) {

@@ -31,17 +31,14 @@ struct RowReadResult {
   std::optional<ResistorRow> row;
   BadCell bad;
 };
-// Without `withText` the row text stays empty, for rowText() to fill later (on another thread).
-RowReadResult readRow(const Workbook& book, int row, const std::string& separator, bool withText = true);
+RowReadResult readRow(const Workbook& book, int row, const std::string& separator);
 
 // Reads the row's values and maximum into `into`, whose storage is reused; its text is left alone. Returns
 // false and sets `bad` when a bad cell is found.
 bool readRowValues(const Workbook& book, int row, const std::string& separator, ResistorRow& into,
                    BadCell& bad);
 
-// The row text of the values: each value's number text followed by one blank.
-std::string rowText(const std::vector<double>& values, const std::string& separator);
-// The same appended to `text`.
+// Appends the row text of the values to `text`: each value's number text followed by one blank.
 void appendRowText(const std::vector<double>& values, const std::string& separator, std::string& text);
 
 // The text of the message for a bad cell.

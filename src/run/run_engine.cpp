@@ -310,12 +310,17 @@ class LongRowShare : public ProgressSink {
   bool built_ = false;
 };
 
+RunSettings withResolvedTolerance(RunSettings settings) {
+  settings.tolerance = resolvedTolerance(settings);  // resolving again gives the same
+  return settings;
+}
+
 class RowLoop {
  public:
   RowLoop(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
           const std::atomic<bool>& cancel, RowObserver* observer)
       : book_(book),
-        settings_(settings),
+        settings_(withResolvedTolerance(settings)),
         results_(results),
         progress_(progress),
         cancel_(cancel),
@@ -527,7 +532,8 @@ class RowLoop {
   }
 
   const Workbook& book_;
-  const RunSettings& settings_;
+  // The run's settings with the tolerances resolved once, so that no row works them out again.
+  const RunSettings settings_;
   ResultList& results_;
   ProgressSink& progress_;
   const std::atomic<bool>& cancel_;
