@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/texts.h"
+
 namespace tarvelin {
 
 inline constexpr const char* kReasonEmpty = "файл пуст";
-inline constexpr const char* kReasonReadError = "ошибка чтения";
+inline constexpr const char* kReasonReadError = texts::kFileReadError;  // as the file layer says it
 inline constexpr const char* kReasonDamaged = "файл повреждён";
 inline constexpr const char* kReasonNotWorkbook = "файл повреждён или не является книгой Excel";
 inline constexpr const char* kReasonNoWorkbookPart = "файл не является книгой Excel";

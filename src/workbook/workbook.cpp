@@ -58,10 +58,10 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path, const std::atomi
     return openZipWorkbook(path, cancel);
   static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (got >= 8 && std::memcmp(magic, kOle2, 8) == 0) return openXlsWorkbook(path, cancel);
-  // Excel 2.x-4.0 sheets are bare BIFF records starting with their BOF record; the .xls reader names them.
+  // Excel 2.x-4.0 sheets are bare BIFF records starting with their BOF record: named, not read.
   if (got >= 4 && magic[0] == 0x09 && (magic[1] == 0x00 || magic[1] == 0x02 || magic[1] == 0x04) &&
       magic[3] == 0x00)
-    return openXlsWorkbook(path, cancel);
+    throwFileFailure(path, kReasonOldFormat);
   // A name of a zip-packaged book on anything else: the spreadsheet application refuses it too.
   std::string lower = lowerAscii(path.substr(path.size() > 5 ? path.size() - 5 : 0));
   if (lower == ".xlsx" || lower == ".xlsm" || lower == ".xltx" || lower == ".xltm" || lower == ".xlsb")

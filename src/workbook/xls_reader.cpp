@@ -469,10 +469,6 @@ std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path, const std::at
       poll.work(step);
     }
   }
-  const auto* head = reinterpret_cast<const unsigned char*>(file.data());
-  if (file.size() >= 4 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) &&
-      head[3] == 0)
-    throwFileFailure(path, kReasonOldFormat);
   std::string data = workbookStream(path, file);
   file = std::string();
 

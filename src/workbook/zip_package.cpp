@@ -25,6 +25,9 @@ namespace tarvelin {
 
 namespace {
 
+// Compressed bytes read from the file at a time while a part is inflated.
+constexpr size_t kInputChunk = size_t{1} << 16;
+
 std::string lowerAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -288,9 +291,6 @@ ZipPartStream::ZipPartStream(std::unique_ptr<State> state) : state_(std::move(st
 ZipPartStream::~ZipPartStream() = default;
 ZipPartStream::ZipPartStream(ZipPartStream&&) noexcept = default;
 
-const std::string& ZipPartStream::part() const {
-  return state_->entry->name;
-}
 uint64_t ZipPartStream::size() const {
   return state_->entry->size;
 }
@@ -298,7 +298,6 @@ uint64_t ZipPartStream::size() const {
 // One inflate step into out[0, n), taking more compressed bytes from the file when they are used up. Returns
 // the bytes given; sets `streamEnd` at the end of the deflate stream.
 size_t ZipPartStream::State::inflateStep(unsigned char* out, size_t n) {
-  constexpr size_t kInputChunk = size_t{1} << 16;
   if (z.avail_in == 0 && consumed < entry->compressedSize) {
     size_t step = static_cast<size_t>(std::min<uint64_t>(kInputChunk, entry->compressedSize - consumed));
     readOrFail<orcus::zip_error>(path, damaged,
@@ -374,7 +373,7 @@ ZipPartStream ZipPackage::open(const std::string& part, size_t maxBytes) const {
   if (entry->method == 8 && entry->size > 0) {
     if (inflateInit2(&state->z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
     state->inflating = true;
-    state->input.resize(static_cast<size_t>(std::min<uint64_t>(entry->compressedSize, 1 << 16)));
+    state->input.resize(static_cast<size_t>(std::min<uint64_t>(entry->compressedSize, kInputChunk)));
   }
   if (entry->size == 0 && entry->crc != 0) state->fail();
   return ZipPartStream(std::move(state));
@@ -391,16 +390,28 @@ std::string ZipPackage::read(const std::string& part, size_t maxBytes) const {
   return bytes;
 }
 
-std::string ZipPackage::officeDocument() const {
-  if (has("_rels/.rels")) {
-    std::string xml = read("_rels/.rels");
-    try {
-      for (auto& r : parseZipRelationships(xml, ""))
-        if (relationshipTypeIs(r.type, "officeDocument") && has(r.target)) return impl_->find(r.target)->name;
-    } catch (const std::exception&) {
-      throwFileFailure(path_, damagedPart("_rels/.rels"));
-    }
+namespace {
+
+// The relationships of `part` ("" for the package's own), none when it has no relationships part; a
+// relationships part that does not parse is a damaged part.
+std::vector<ZipRelationship> relationshipsOf(const ZipPackage& package, const std::string& part) {
+  const std::string relsPart = relationshipsPartOf(part);
+  if (!package.has(relsPart)) return {};
+  std::string xml = package.read(relsPart);
+  try {
+    return parseZipRelationships(std::move(xml), part);
+  } catch (const FailureError&) {
+    throw;
+  } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
+    throwFileFailure(package.path(), damagedPart(relsPart));
   }
+}
+
+}  // namespace
+
+std::string ZipPackage::officeDocument() const {
+  for (const ZipRelationship& r : relationshipsOf(*this, ""))
+    if (relationshipTypeIs(r.type, "officeDocument") && has(r.target)) return impl_->find(r.target)->name;
   // Packages written without a root relationship still open when the usual part is there.
   for (const char* usual : {"xl/workbook.xml", "xl/workbook.bin"})
     if (has(usual)) return impl_->find(usual)->name;
@@ -409,17 +420,7 @@ std::string ZipPackage::officeDocument() const {
 
 WorkbookParts workbookParts(const ZipPackage& package, const std::string& document,
                             const std::string& sheetRelId, const std::string& sheetName) {
-  std::vector<ZipRelationship> rels;
-  const std::string relsPart = relationshipsPartOf(document);
-  if (package.has(relsPart)) {
-    try {
-      rels = parseZipRelationships(package.read(relsPart), document);
-    } catch (const FailureError&) {
-      throw;
-    } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
-      throwFileFailure(package.path(), damagedPart(relsPart));
-    }
-  }
+  const std::vector<ZipRelationship> rels = relationshipsOf(package, document);
   WorkbookParts parts;
   for (const auto& r : rels) {
     if (r.id == sheetRelId && parts.sheet.empty()) {

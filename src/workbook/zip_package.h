@@ -29,8 +29,7 @@ class ZipPartStream {
   ZipPartStream(ZipPartStream&&) noexcept;
   // Up to `capacity` next bytes of the part into `out`; 0 at its end.
   size_t read(char* out, size_t capacity);
-  const std::string& part() const;  // the name as the package spells it
-  uint64_t size() const;            // as declared
+  uint64_t size() const;  // as declared
 
  private:
   friend class ZipPackage;
