@@ -12,7 +12,6 @@
 #include <QListView>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -64,10 +63,6 @@ constexpr double kLinkPointSize = 9.6;
 
 // Statement numbers of Command_Check_Click for its own failures.
 constexpr int kLineReadSettings = 9;
-
-QString fromUtf8(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 // The result list of a run, kept in List_Results' model; the views learn of new lines in batches.
 class WindowResults : public ResultList {
@@ -510,16 +505,19 @@ void Form_Main::Command_Check_Click() {
   checkTable(dialog.FileName);
 }
 
+void Form_Main::startResults() {
+  if (Check_Clear_Listbox_Results->checkState() == Qt::Checked)
+    resultLines_->clear();
+  else if (resultLines_->count() > 0)
+    resultLines_->append(std::string(texts::kSeparatorLength, '_'));
+}
+
 void Form_Main::checkTable(const QString& path) {
   commonDialog().InitDir = QFileInfo(path).path();
 
   setRunningControls();
-  if (Check_Clear_Listbox_Results->checkState() == Qt::Checked) {
-    resultLines_->clear();
-  } else if (resultLines_->count() > 0) {
-    resultLines_->append(std::string(texts::kSeparatorLength, '_'));
-    resultLines_->publish();
-  }
+  startResults();
+  resultLines_->publish();
   Label_Rows->setText(QStringLiteral("0"));
   tolerance_->runStarting(resultLines_->count());
 

@@ -94,6 +94,9 @@ class Form_Main : public QWidget {
 
   // The lines of List_Results.
   ResultLinesModel& resultLines() const { return *resultLines_; }
+  // New results start: the list is cleared when "Стирать предыдущие результаты" is ticked, else a line of
+  // underscores follows the lines it holds. Views learn of it at the next publish().
+  void startResults();
 
   // The tolerance mode's option, fields and buttons.
   ToleranceControls* tolerance() const { return tolerance_; }

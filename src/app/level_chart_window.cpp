@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/window_controls.h"
 #include "app/window_texts.h"
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
@@ -33,10 +34,6 @@ constexpr int kPreferredWidth = 1100, kPreferredHeight = 560;
 constexpr int kMinSavedWidth = 1000, kMinSavedHeight = 450;
 // Statement numbers of Command_Save_Chart_Click for its failure message.
 constexpr int kLineWriteChart = 3;
-
-QString fromUtf8(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 }  // namespace
 

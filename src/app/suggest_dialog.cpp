@@ -37,10 +37,6 @@ namespace {
 
 namespace wt = window_texts;
 
-QString fromUtf8(const char* text) {
-  return QString::fromUtf8(text);
-}
-
 // Keeps a button as enabled as another: the search button follows the check button through a run.
 class EnabledMirror : public QObject {
  public:
@@ -314,14 +310,10 @@ void addSuggestCommand(Form_Main& window) {
     const ToleranceSettings tolerance = resolvedTolerance(settings);
     QListView* view = window.List_Results;
     ResultLinesModel* lines = &window.resultLines();
-    QCheckBox* clear = window.Check_Clear_Listbox_Results;
     auto* dialog = new SuggestDialog(
         tolerance,
-        [view, lines, clear](const std::vector<std::string>& rows) {
-          if (clear->checkState() == Qt::Checked)
-            lines->clear();
-          else if (lines->count() > 0)
-            lines->append(std::string(texts::kSeparatorLength, '_'));
+        [&window, view, lines](const std::vector<std::string>& rows) {
+          window.startResults();
           // The first line of the search is selected and shown at the top, the best row under it.
           const int first = lines->count();
           for (const std::string& line : rows) lines->append(line);

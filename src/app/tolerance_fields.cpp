@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cmath>
 
 #include "app/form_main.h"
 #include "app/level_chart_window.h"
@@ -35,10 +34,6 @@ namespace wt = window_texts;
 constexpr int kLineWriteTable = 3;
 
 constexpr int kRightMargin = 120;
-
-QString fromUtf8(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 QString toleranceTip(double defaultValue) {
   return fromUtf8(wt::kTipTolerance) + regionalText(defaultValue) + QStringLiteral(" %.");

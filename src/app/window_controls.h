@@ -26,6 +26,11 @@ inline constexpr double kBoldPointSize = 7.8;
 // "MS Sans Serif" of `pointSize`, or the nearest installed sans-serif family that has Cyrillic letters.
 QFont windowFont(double pointSize, bool bold);
 
+// A caption of the window's texts (UTF-8) as Qt text.
+inline QString fromUtf8(const char* text) {
+  return QString::fromUtf8(text);
+}
+
 // Names a control, gives it its place and font; returns it.
 template <typename W>
 W* place(W* widget, const char* name, QRect rect, const QFont& font) {

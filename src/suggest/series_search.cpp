@@ -31,13 +31,12 @@ bool excluded(double bound, double bar) {
 
 constexpr int kWalkers = 16;  // fixed, so that the search does not depend on the thread count
 constexpr int kMoveSteps[] = {1, 2, 3, 5};
-constexpr int kKickMax = 6;
+constexpr int kKickMax = 6;  // a restart moves a few values by up to this many series steps
 // Ladder starts: up to this many bases per ratio, and the best of them for this many walkers.
 constexpr int kLadderBases = 64;
 constexpr double kLadderRatios[] = {2.0, 1.97, 2.03, 1.94, 2.06};
 constexpr int kLadderWalkers = 8;
-constexpr size_t kCacheLimit = 1 << 21;  // rows remembered, about 200 MB at most  // a restart moves a few
-                                         // values by up to this many series steps
+constexpr size_t kCacheLimit = 1 << 21;  // rows remembered, about 200 MB at most
 
 // splitmix64: small, fast, and the same sequence on every platform and standard library.
 class Random {
