@@ -135,15 +135,14 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
 std::vector<PairMinimum> sweepMargins(const ConnectionValues& values, const Model& m,
                                       const std::vector<double>& shunts, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
-  const int64_t chunk = kSweepChunk;
   const std::vector<std::vector<PairMinimum>> parts = chunkParts<std::vector<PairMinimum>>(
-      1, pairs + 1, chunk, poll.threads(),
+      1, pairs + 1, kSweepChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
         std::vector<PairMinimum> found;
         for (double shunt : shunts) found.push_back(scanPairs(values.descending(), m, shunt, begin, end));
         return found;
       },
-      [&](int64_t done) { poll(scanProgress(shunts.front(), done * chunk, pairs)); });
+      [&](int64_t done) { poll(scanProgress(shunts.front(), done * kSweepChunk, pairs)); });
   std::vector<PairMinimum> found(shunts.size());
   for (const std::vector<PairMinimum>& part : parts)
     for (size_t p = 0; p < found.size(); ++p) takeSmaller(found[p], part[p]);
@@ -254,8 +253,9 @@ Interval searchedShunts(const ConnectionValues& values) {
 // can decide the margin there. The margin is the smallest of functions with one hill each, so it has one
 // hill wherever it can be positive, and the refinement finds its top to kShuntPrecision.
 Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
-  const double low = std::log(searchedShunts(values).lo);
-  const double high = std::log(searchedShunts(values).hi);
+  const Interval searched = searchedShunts(values);
+  const double low = std::log(searched.lo);
+  const double high = std::log(searched.hi);
   const int points = static_cast<int>(std::ceil((high - low) / std::log(10.0) * kSweepPerDecade)) + 1;
   const double step = (high - low) / (points - 1);
   std::vector<double> shunts;
@@ -411,16 +411,19 @@ double largestResistorTolerance(const ConnectionValues& values, const ToleranceS
   };
   double lo = 0;
   double hi = (closestRatio - 1) / (closestRatio + 1);
-  if (!(hi > 0) || !provenAt(0)) return 0;
+  if (!(hi > 0)) return 0;
   if (fixed > 0) {
+    if (!provenAt(0)) return 0;
     while (hi - lo > kTolerancePrecision) {
       const double mid = lo + (hi - lo) / 2;
       (marginAt(mid, fixed) > 0 ? lo : hi) = mid;
     }
   } else {
+    // The shunts that separate every pair at tr = 0 prove it (as provenAt does) and start the bisection.
+    Interval common = separatedByAll(values, modelAt(lo), nullptr, searchedShunts(values), poll);
+    if (!(common.lo < common.hi && marginAt(lo, insideShunt(common)) > 0)) return 0;
     // A pair whose separated shunts at `hi` cover those of every pair at `lo` never decides between them:
     // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
-    Interval common = separatedByAll(values, modelAt(lo), nullptr, searchedShunts(values), poll);
     PairList list = uncovering(values, modelAt(hi), nullptr, common, poll);
     while (hi - lo > kTolerancePrecision) {
       const double mid = lo + (hi - lo) / 2;
