@@ -63,7 +63,7 @@ Measured measure(bool engine, int n, Mode mode, int threads, unsigned limitSecon
     const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({reference::benchRow(n)});
     const RunSettings settings = benchSettings(mode, threads);
     reference::LineList results;
-    reference::NullProgress progress;
+    reference::SilentProgress progress;
     const std::atomic<bool> cancel{false};
     const auto start = std::chrono::steady_clock::now();
     const RunOutcome outcome = engine ? runCheck(book, settings, results, progress, cancel)

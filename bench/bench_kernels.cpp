@@ -11,7 +11,7 @@
 #include "analysis/uniqueness.h"
 #include "check/connection_values.h"
 #include "check/large_buffer.h"
-#include "support/null_progress.h"
+#include "check/progress.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> value(100, 200);
   const int threads = argc > 3 ? std::atoi(argv[3]) : 1;
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel, threads);
   std::printf(

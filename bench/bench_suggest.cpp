@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "check/parallel.h"
+#include "check/progress.h"
 #include "suggest/e_series.h"
 #include "suggest/series_search.h"
 #include "suggest/tolerance_evaluator.h"
-#include "support/null_progress.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ double bestRandom(const std::vector<double>& candidates, int n, int count,
   parallelChunks(
       chunks, threadCount(0),
       [&](int64_t chunk) {
-        NullProgress sink;
+        SilentProgress sink;
         WorkPoll poll(sink, cancel);
         uint64_t state = 0x5eed0000ULL + static_cast<uint64_t>(chunk) * 0x9e3779b97f4a7c15ULL;
         auto next = [&state] {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       settings.seconds = seconds;
       settings.count = 1;
       std::atomic<bool> cancel{false};
-      NullProgress sink;
+      SilentProgress sink;
       WorkPoll poll(sink, cancel);
       const double binary =
           evaluator.evaluate(binaryWeightedRow(settings.candidates, n), poll).maxResistorTolerance;

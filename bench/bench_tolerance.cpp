@@ -27,7 +27,7 @@ double timeRun(const reference::MemoryWorkbook& book, const RunSettings& setting
   double best = 1e300;
   for (int r = 0; r < repeats; ++r) {
     LineList results;
-    NullProgress progress;
+    SilentProgress progress;
     const std::atomic<bool> cancel{false};
     const auto start = std::chrono::steady_clock::now();
     runCheck(book, settings, results, progress, cancel);

@@ -7,13 +7,13 @@
 #include <limits>
 
 #include "analysis/result_lines.h"
-#include "support/null_progress.h"
+#include "check/progress.h"
 
 namespace tarvelin {
 namespace {
 
 Lines accuracyLines(const std::vector<double>& row, AccuracySettings settings) {
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   ConnectionValues values(row, poll);

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <random>
 
-#include "support/null_progress.h"
+#include "check/progress.h"
 
 namespace tarvelin {
 namespace {
@@ -73,7 +73,7 @@ Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, 
 }
 
 ToleranceResult analyse(const std::vector<double>& row, const ToleranceSettings& s, int threads = 1) {
-  NullProgress progress;
+  SilentProgress progress;
   std::atomic<bool> cancel{false};
   WorkPoll poll(progress, cancel, threads);
   ConnectionValues values(row, poll);

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "app/settings_fields.h"
+#include "check/progress.h"
 #include "common/texts.h"
 #include "run/line_list.h"
 #include "run/row_reader.h"
-#include "support/null_progress.h"
 #include "support/window_fixture.h"
 
 namespace tarvelin {
@@ -372,7 +372,7 @@ TEST_F(EngineRun, ListEqualsTheEnginesLines) {
     settings.decimalSeparator = regionalDecimalSeparator().toStdString();
     settings.threads = 1;
     LineList expected;
-    NullProgress sink;
+    SilentProgress sink;
     std::atomic<bool> cancel{false};
     ASSERT_EQ(runCheckFile(path.toStdString(), settings, expected, sink, cancel).kind, Kind::kBadCell);
     QStringList want;

@@ -9,8 +9,8 @@
 
 #include "analysis/accuracy.h"
 #include "check/connection_values.h"
+#include "check/progress.h"
 #include "common/failure.h"
-#include "support/null_progress.h"
 
 namespace tarvelin {
 namespace {
@@ -43,7 +43,7 @@ TEST(Connections, DeCount) {
 TEST(Connections, TableEqualsEnumeratedValues) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> value(1, 1000);
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   for (int n : {1, 2, 5, 11, 17}) {
@@ -65,7 +65,7 @@ TEST(Connections, TableEqualsEnumeratedValues) {
 }
 
 TEST(Connections, TooManyValuesOverflowBeforeAnyTable) {
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   try {
@@ -79,7 +79,7 @@ TEST(Connections, TooManyValuesOverflowBeforeAnyTable) {
 // A reciprocal, a sum or a connection value that does not fit a double is an overflow of the table; values
 // near the limits whose connections all fit are no overflow.
 TEST(Connections, ValuesBeyondTheRangeOverflow) {
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   const std::vector<std::vector<double>> overflowing = {
@@ -104,7 +104,7 @@ TEST(Connections, ValuesBeyondTheRangeOverflow) {
 }
 
 TEST(Connections, CancelStopsTheBuild) {
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{true};
   WorkPoll poll(sink, cancel);
   EXPECT_THROW(ConnectionValues(std::vector<double>(20, 100.0), poll), RunCancelled);

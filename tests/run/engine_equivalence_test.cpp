@@ -93,7 +93,7 @@ std::string describe(const RunSettings& s, const std::vector<std::vector<double>
   const std::atomic<bool> cancel{false};
   LineList expected(initial), actual(initial);
   const RunOutcome ref = reference::referenceRun(book, settings, expected, cancel);
-  reference::NullProgress progress;
+  reference::SilentProgress progress;
   const RunOutcome got = runCheck(book, settings, actual, progress, cancel);
   if (ref.kind != got.kind || ref.rowsCompleted != got.rowsCompleted) {
     return ::testing::AssertionFailure()

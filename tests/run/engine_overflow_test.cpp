@@ -24,7 +24,7 @@ RunResult runRows(const std::vector<std::vector<double>>& rows, Mode mode, bool 
   settings.shuntFlag = shuntFlag;
   settings.decimalSeparator = ".";
   LineList lines;
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   RunResult run;
   run.outcome = runCheck(MemoryWorkbook::ofNumbers(rows), settings, lines, sink, cancel);

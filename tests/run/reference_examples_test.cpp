@@ -64,7 +64,7 @@ class ExampleRuns : public ::testing::TestWithParam<Impl> {
     if (GetParam() == Impl::kReference) {
       r.outcome = reference::referenceRun(book, settings, results, cancel);
     } else {
-      reference::NullProgress progress;
+      reference::SilentProgress progress;
       r.outcome = runCheck(book, settings, results, progress, cancel);
     }
     r.lines = results.lines();

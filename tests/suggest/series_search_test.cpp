@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "check/progress.h"
 #include "suggest/e_series.h"
-#include "support/null_progress.h"
 #include "support/subsets.h"
 
 namespace tarvelin {
@@ -50,7 +50,7 @@ class StandIn : public RowEvaluator {
 std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, int n) {
   std::vector<SuggestedRow> rows;
   StandIn evaluator;
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   testing::forEachSubset(candidates, n, [&](const std::vector<double>& values) {

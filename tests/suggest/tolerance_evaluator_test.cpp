@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "check/progress.h"
 #include "suggest/e_series.h"
 #include "suggest/series_search.h"
-#include "support/null_progress.h"
 #include "support/subsets.h"
 
 namespace tarvelin {
@@ -16,7 +16,7 @@ namespace {
 
 std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, int n,
                                         const ToleranceEvaluator& evaluator, double* boundSlack) {
-  NullProgress sink;
+  SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   std::vector<SuggestedRow> rows;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "check/progress.h"
 #include "run/line_list.h"
 #include "run/run_engine.h"
-#include "support/null_progress.h"
 #include "workbook/workbook.h"
 
 namespace tarvelin::reference {
@@ -26,7 +26,6 @@ class MemoryWorkbook : public Workbook {
 };
 
 using tarvelin::LineList;
-
-using tarvelin::NullProgress;
+using tarvelin::SilentProgress;
 
 }  // namespace tarvelin::reference
