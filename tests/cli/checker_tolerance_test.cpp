@@ -9,13 +9,6 @@ using namespace tarvelin::checker;
 
 const char* kRows = "100,200,400\n100,150,220,330,470,680\n47\n";
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(CheckerTolerance, LinesOfEachRow) {
   CheckerRun run = check("--mode tolerance " + quoted(writeTable("rows.csv", kRows)));
   EXPECT_EQ(run.status, 0);

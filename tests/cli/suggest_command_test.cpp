@@ -12,13 +12,6 @@ namespace {
 
 using namespace checker;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Every row printed rechecks to its printed figures: the tolerance mode run on the table the search wrote
 // gives the same JSON objects and, after each row line, the same lines. The rows come best first.
 TEST(SuggestCommand, RowsRecheckToTheirFiguresInTheTableTheyWrite) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tarvelin::checker {
 
@@ -20,6 +21,14 @@ struct CheckerRun {
   std::string out;
   std::string err;
 };
+
+// The lines of a program's output, without their line breaks.
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 inline std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
