@@ -388,11 +388,15 @@ class Search {
         if (!fresh) it->second = std::min(it->second, bar);
       };
       const double keep = keepBar();
-      for (const Walker& walker : walkers) {
+      // Each walker's moves, asked now and chosen from once the round is evaluated.
+      std::vector<std::vector<Indices>> walkerMoves(kWalkers);
+      for (int w = 0; w < kWalkers; ++w) {
+        const Walker& walker = walkers[w];
         if (!walker.placed) {
           ask(walker.current, -std::numeric_limits<double>::infinity());
         } else {
-          for (const Indices& row : moves(walker.current))
+          walkerMoves[w] = moves(walker.current);
+          for (const Indices& row : walkerMoves[w])
             ask(row, std::min(keep, walker.figures.maxResistorTolerance));
         }
       }
@@ -431,7 +435,7 @@ class Search {
         }
         std::optional<Indices> bestMove;
         SuggestedRow bestRow{valuesOf(settings_.candidates, walker.current), walker.figures};
-        for (Indices& row : moves(walker.current)) {
+        for (Indices& row : walkerMoves[w]) {
           const Entry& entry = cache_[row];
           if (!entry.evaluated) continue;
           SuggestedRow candidate{valuesOf(settings_.candidates, row), entry.figures};
