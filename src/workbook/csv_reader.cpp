@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/read_only_file.h"
 #include "workbook/calendar.h"
 #include "workbook/csv_cells.h"
@@ -120,13 +121,6 @@ std::optional<double> numberOf(std::string_view s) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  return true;
 }
 
 // Reads the records of a .csv file from a given offset, through a buffer of its own.

@@ -1,7 +1,7 @@
 // Choosing the reader of a table file, once: by its first bytes, and for a zip package by its workbook part.
-#include <cctype>
 #include <cstring>
 
+#include "common/ascii_case.h"
 #include "common/read_only_file.h"
 #include "workbook/reader_failure.h"
 #include "workbook/readers.h"
@@ -10,11 +10,6 @@
 namespace tarvelin {
 
 namespace {
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool endsWith(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
@@ -62,12 +57,11 @@ std::unique_ptr<Workbook> openWorkbook(const std::string& path, const std::atomi
   if (got >= 4 && magic[0] == 0x09 && (magic[1] == 0x00 || magic[1] == 0x02 || magic[1] == 0x04) &&
       magic[3] == 0x00)
     throwFileFailure(path, kReasonOldFormat);
-  // A name of a zip-packaged book on anything else: the spreadsheet application refuses it too.
-  std::string lower = lowerAscii(path.substr(path.size() > 5 ? path.size() - 5 : 0));
-  if (lower == ".xlsx" || lower == ".xlsm" || lower == ".xltx" || lower == ".xltm" || lower == ".xlsb")
-    throwFileFailure(path, got == 0 ? kReasonEmpty : kReasonNotWorkbook);
-  // Other names of books hold a text table (as web exports write them) or are no workbook at all.
   const std::string name = lowerAscii(path.substr(path.find_last_of("/\\") + 1));
+  // A name of a zip-packaged book on anything else: the spreadsheet application refuses it too.
+  for (const char* zipBook : {".xlsx", ".xlsm", ".xltx", ".xltm", ".xlsb"})
+    if (endsWith(name, zipBook)) throwFileFailure(path, got == 0 ? kReasonEmpty : kReasonNotWorkbook);
+  // Other names of books hold a text table (as web exports write them) or are no workbook at all.
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && name.compare(dot, 4, ".xls") == 0 && !looksLikeText(magic, got))
     throwFileFailure(path, kReasonNotWorkbook);

@@ -7,7 +7,6 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/read_only_file.h"
 #include "common/utf.h"
 #include "workbook/binary_values.h"
@@ -400,18 +400,11 @@ struct GObjectRef {
   }
 };
 
-bool equalsNoCase(const char* a, const char* b) {
-  if (!a) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
-
 GsfInput* childNamed(GsfInfile* dir, const char* name) {
   int count = gsf_infile_num_children(dir);
   for (int i = 0; i < count; ++i)
-    if (equalsNoCase(gsf_infile_name_by_index(dir, i), name)) return gsf_infile_child_by_index(dir, i);
+    if (const char* child = gsf_infile_name_by_index(dir, i); child && equalsNoCase(child, name))
+      return gsf_infile_child_by_index(dir, i);
   return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/read_only_file.h"
 #include "workbook/binary_values.h"
@@ -27,13 +28,6 @@ namespace {
 
 // Compressed bytes read from the file at a time while a part is inflated.
 constexpr size_t kInputChunk = size_t{1} << 16;
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // The package file as orcus reads it; reads outside the file throw orcus::zip_error, which orcus passes on.
 class FileStream : public orcus::zip_archive_stream {
