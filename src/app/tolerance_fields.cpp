@@ -202,8 +202,8 @@ bool ToleranceControls::completeSettings(RunSettings& settings) const {
   std::optional<ToleranceSettings> tolerance = fieldTolerances();
   if (!tolerance) return false;
   settings.mode = Mode::kTolerance;
-  settings.tolerance =
-      *tolerance;  // the supply voltage and one step of the analyser are filled in by the run
+  // The supply voltage and one step of the analyser accuracy are filled in by the run.
+  settings.tolerance = *tolerance;
   return true;
 }
 
