@@ -115,6 +115,14 @@ inline constexpr const char* kFileNoDrive = "диск не найден";
 inline constexpr const char* kFileNotReady = "устройство не готово";
 inline constexpr const char* kFileNoNetworkPath = "сетевой путь не найден";
 inline constexpr const char* kFileErrorCode = "код ошибки ";  // an error without a text of its own
+// Why a file cannot be written: follows the file's name in a message.
+inline constexpr const char* kFileNoFolder = "папка не найдена";
+inline constexpr const char* kFileNoWritePermission = "нет прав на запись";
+inline constexpr const char* kFileReadOnly = "файл только для чтения";
+inline constexpr const char* kFileReadOnlyDisk = "диск только для чтения";
+inline constexpr const char* kFileDiskFull = "на диске нет места";
+inline constexpr const char* kFileWriteError = "ошибка записи";
+inline constexpr const char* kFileWriteCancelled = "запись прервана, прежний файл сохранен";
 
 // Failure descriptions.
 inline constexpr const char* kFailureOverflow = "Переполнение";

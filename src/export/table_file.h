@@ -1,27 +1,24 @@
-// What every table the program writes shares: the format chosen by the file's extension, the file written
-// whole or not at all, and the .xlsx workbook opened for streaming.
+// What every table the program writes shares: the format chosen by the file's extension, and the file
+// written whole or not at all through the one file writer, with one message naming the file and the cause.
 #pragma once
 
-#include <filesystem>
+#include <atomic>
 #include <functional>
 #include <string>
 
-struct lxw_workbook;
-
 namespace tarvelin {
+
+class OutputFile;
 
 enum class TableFormat { kCsv, kXlsx, kOther };
 
 // ".csv" or ".xlsx" in any case; anything else is kOther.
 TableFormat tableFormatOf(const std::string& path);
 
-// Has `write` fill a temporary file of a fresh name beside `path`, then gives it the name `path`, so that
-// an interrupted or failed write leaves the old file or nothing, never a part. False (and no temporary file
-// left) when `write` returns false or the rename fails.
-bool writeFileWhole(const std::string& path, const std::function<bool(const std::filesystem::path&)>& write);
-
-// A new .xlsx workbook at `file` in constant-memory mode, its scratch files in the same folder; nullptr when
-// it cannot be created. workbook_close() writes and frees it.
-lxw_workbook* newXlsxWorkbook(const std::filesystem::path& file);
+// Has `produce` fill the file at `path` through writeFileWhole. Throws FailureError of kind kFile,
+// "FAILURE_PREFIX PATH: CAUSE", when the file cannot be written, and RunCancelled when `cancel` was set while
+// writing (the old file stays either way).
+void writeTableFile(const std::string& path, const char* failurePrefix,
+                    const std::function<void(OutputFile&)>& produce, const std::atomic<bool>* cancel);
 
 }  // namespace tarvelin

@@ -2,6 +2,7 @@
 // band and the threshold between it and the next, for the tester's firmware; written as .csv or .xlsx.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,14 @@ struct ThresholdTableRow {
 // row number, the conductor numbers of the set (from 1, blank-separated, "1 3 4"), the nominal value in ohms,
 // the nominal reading, its lower and upper bound, the threshold to the next connection ((hi + next lo) / 2)
 // and the margin to it (next lo - hi); the last two stay empty for a row's last connection.
-// The extension decides the format: ".csv" (comma-separated, "." as decimal point, shortest digits that
-// read back to the same double, quotes where a field needs them) or ".xlsx" (numbers as numbers, 16
-// significant digits, the writer's limit; further sheets when one would pass 1 048 576 lines).
-// The file is written whole or not at all (a temporary file beside it, then renamed over it). Throws
-// FailureError of kind kFile with a Russian description naming the file when it cannot be written or the
-// extension is neither.
-void writeThresholdTable(const std::string& path, const std::vector<ThresholdTableRow>& rows);
+// The extension decides the format: ".csv" (comma-separated, quotes where a field needs them) or ".xlsx"
+// (numbers as numbers; further sheets when one would pass 1 048 576 lines); in both, "." as decimal point and
+// the shortest digits that read back to the same double, whatever the locale.
+// The file is written whole or not at all by writeFileWhole (common/file_writer.h). Throws FailureError of
+// kind kFile with a Russian description naming the file and the cause when it cannot be written or the
+// extension is neither, and RunCancelled when `cancel` is set while it is written (the old file stays).
+void writeThresholdTable(const std::string& path, const std::vector<ThresholdTableRow>& rows,
+                         const std::atomic<bool>* cancel = nullptr);
 
 // The conductor numbers of a mask, from 1, blank-separated: mask 13 gives "1 3 4".
 std::string conductorNumbers(uint32_t mask);
