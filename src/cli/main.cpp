@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/output_path.h"
 #include "cli/plot_output.h"
 #include "cli/row_output.h"
 #include "cli/suggest_command.h"
 #include "cli/terminal_caption.h"
 #include "common/texts.h"
+#include "export/export_texts.h"
+#include "export/table_file.h"
 #include "export/threshold_table.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
@@ -38,9 +41,16 @@ using namespace tarvelin;
 
 std::atomic<bool> gCancel{false};
 
-extern "C" void onInterrupt(int) {
+// Ctrl-C and SIGTERM stop the run, or the writing of a file, at its next poll (the old file stays, the
+// temporary one goes); a second one ends the program at once.
+extern "C" void onInterrupt(int signal) {
   gCancel.store(true);
-  std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+  std::signal(signal, SIG_DFL);
+}
+
+void catchInterrupts() {
+  std::signal(SIGINT, onInterrupt);
+  std::signal(SIGTERM, onInterrupt);
 }
 
 const char* kUsage =
@@ -136,6 +146,8 @@ struct Options {
   bool json = false;
   std::string table;
   std::string plot;
+  bool tableGiven = false;
+  bool plotGiven = false;
 };
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
@@ -182,10 +194,10 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       options.settings.tolerance.fixedShunt = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
     } else if (arg == "--table") {
       options.table = value();
-      if (options.table.empty()) usageError("после --table нужно имя файла");
+      options.tableGiven = true;
     } else if (arg == "--plot") {
       options.plot = value();
-      if (!isChartPath(options.plot)) usageError("--plot записывает диаграмму в файл .svg или .png");
+      options.plotGiven = true;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--good-only") {
@@ -209,10 +221,19 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     }
   }
   if (options.file.empty()) usageError("не указан файл таблицы");
-  if (!options.table.empty() && options.settings.mode != Mode::kTolerance)
+  if (options.tableGiven && options.settings.mode != Mode::kTolerance)
     usageError("--table записывает таблицу порогов режима tolerance: укажите --mode tolerance");
-  if (!options.plot.empty() && options.settings.mode != Mode::kTolerance)
+  if (options.plotGiven && options.settings.mode != Mode::kTolerance)
     usageError("--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance");
+  // The output files are checked now, not after the whole run.
+  if (options.tableGiven)
+    checkOutputPath(options.table,
+                    {"--table", tableFormatOf(options.table) != TableFormat::kOther,
+                     "--table записывает таблицу порогов в файл .csv или .xlsx", texts::kTableWriteFailed});
+  if (options.plotGiven)
+    checkOutputPath(options.plot,
+                    {"--plot", isChartPath(options.plot), "--plot записывает диаграмму в файл .svg или .png",
+                     export_texts::kChartNotWritten});
   options.settings.shuntFlag = options.shunt.value_or(options.settings.mode == Mode::kAccuracy);
   return options;
 }
@@ -252,11 +273,11 @@ int main(int argc, char** argv) {
 #endif
   const std::string separator = QLocale::system().decimalPoint().toStdString();
   if (isSuggestCommand(argc, argv)) {
-    std::signal(SIGINT, onInterrupt);
+    catchInterrupts();
     return runSuggestCommand(argc, argv, separator.empty() ? "," : separator, gCancel);
   }
   Options options = parseOptions(argc, argv, separator.empty() ? "," : separator);
-  std::signal(SIGINT, onInterrupt);
+  catchInterrupts();
   // Into a file or a pipe the lines go in large writes; a terminal shows each line as it comes.
   static char outBuffer[1 << 16];
   if (isatty(fileno(stdout)) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
@@ -278,7 +299,10 @@ int main(int argc, char** argv) {
   if (!options.table.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     try {
-      writeThresholdTable(options.table, rows.tableRows());
+      writeThresholdTable(options.table, rows.tableRows(), &gCancel);
+    } catch (const RunCancelled&) {
+      std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
+      return kExitInterrupted;
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsageError;

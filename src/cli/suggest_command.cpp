@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/output_path.h"
 #include "cli/row_output.h"
 #include "cli/terminal_caption.h"
 #include "common/failure.h"
 #include "common/texts.h"
 #include "export/row_table.h"
+#include "export/table_file.h"
 #include "run/run_engine.h"
 #include "suggest/e_series.h"
 #include "suggest/series_search.h"
@@ -63,6 +65,7 @@ struct SuggestOptions {
   bool largest = false;
   bool json = false;
   std::string out;
+  bool outGiven = false;
 };
 
 int wholeOption(const std::string& name, const char* value, const std::string& separator, int low, int high) {
@@ -115,6 +118,7 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       options.json = true;
     } else if (arg == "--out") {
       options.out = value();
+      options.outGiven = true;
     } else if (!arg.empty() && arg[0] == '-') {
       usageError("параметр " + arg + " неизвестен при подборе ряда");
     } else {
@@ -125,6 +129,11 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     if (!options.largest) usageError("не указано число проводников: --suggest N");
     options.conductors = kMinSuggestConductors;
   }
+  // The table file is checked now, not after the whole search.
+  if (options.outGiven)
+    checkOutputPath(options.out,
+                    {"--out", tableFormatOf(options.out) != TableFormat::kOther,
+                     "--out записывает ряды в файл .csv или .xlsx", texts::kRowTableWriteFailed});
   return options;
 }
 
@@ -205,11 +214,14 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
   }
   std::fflush(stdout);
 
-  if (!options.out.empty()) {
+  if (options.outGiven) {
     std::vector<std::vector<double>> rows;
     for (const SuggestedRow& row : result.rows) rows.push_back(row.values);
     try {
-      writeRowTable(options.out, rows);
+      writeRowTable(options.out, rows, &cancel);
+    } catch (const RunCancelled&) {
+      std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
+      return kExitInterrupted;
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsageError;

@@ -1,18 +1,19 @@
 // Drawing of the level chart and its SVG and PNG files.
 #include "export/level_chart.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSize>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
 #include "common/failure.h"
+#include "common/file_writer.h"
 #include "export/export_texts.h"
 #include "export/threshold_table.h"
 
@@ -373,20 +374,21 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
   const bool svg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
   const bool png = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
   if (!svg && !png) fileFailure(et::kChartUnknownFormat + path);
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly)) fileFailure(et::kChartNotWritten + path);
+  // The picture is drawn in memory first, then written by the one file writer as every other file.
+  QBuffer picture;
+  picture.open(QIODevice::WriteOnly);
   const QRectF area(0, 0, size.width(), size.height());
-  bool written = false;
+  bool drawn = false;
   if (svg) {
     QSvgGenerator generator;
-    generator.setOutputDevice(&file);
+    generator.setOutputDevice(&picture);
     generator.setSize(size);
     generator.setViewBox(area);
     generator.setTitle(fromUtf8(chart.title));
     QPainter painter;
     if (painter.begin(&generator)) {
       drawLevelChart(painter, area, chart, range);
-      written = painter.end();
+      drawn = painter.end();
     }
   } else {
     QImage image(size, QImage::Format_RGB32);
@@ -395,10 +397,14 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     if (painter.begin(&image)) {
       drawLevelChart(painter, area, chart, range);
       painter.end();
-      written = image.save(&file, "PNG");
+      drawn = image.save(&picture, "PNG");
     }
   }
-  if (!written || !file.commit()) fileFailure(et::kChartNotWritten + path);
+  if (!drawn) fileFailure(et::kChartNotWritten + path);
+  const QByteArray& bytes = picture.data();
+  const WriteOutcome outcome = writeFileWhole(
+      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); });
+  if (!outcome.ok()) fileFailure(writeFailureMessage(et::kChartNotWritten, path, outcome));
 }
 
 }  // namespace tarvelin

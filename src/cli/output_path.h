@@ -1,0 +1,20 @@
+// The checker's output files (--table, --out, --plot), checked with the other options before any work.
+#pragma once
+
+#include <string>
+
+namespace tarvelin {
+
+// The file an output option names, and what it may be.
+struct OutputPath {
+  const char* option;         // "--table"
+  bool formatOk;              // the extension is one the option writes
+  const char* formatMessage;  // the usage error of any other extension
+  const char* failurePrefix;  // the message of a file that cannot be written, before its name and the cause
+};
+
+// A usage error (status 2) for an empty name, another extension, or a file that cannot be written (no
+// folder, no right to write, read-only, not a file …), in the words the write itself would use.
+void checkOutputPath(const std::string& path, const OutputPath& kind);
+
+}  // namespace tarvelin
