@@ -128,8 +128,8 @@ TEST(ThresholdTable, XlsxReadsBackByAnIndependentReader) {
       if (std::isnan(e.numbers[c])) {
         EXPECT_EQ(cells[2 + c], "None");
       } else {
-        // .xlsx keeps the 16 significant digits its writer gives.
-        EXPECT_NEAR(std::stod(cells[2 + c]), e.numbers[c], std::abs(e.numbers[c]) * 1e-15) << line;
+        // Every digit survives: the reader's shortest repr reads back to the very double.
+        EXPECT_EQ(std::stod(cells[2 + c]), e.numbers[c]) << line;
       }
     }
   }
