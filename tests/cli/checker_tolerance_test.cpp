@@ -1,6 +1,8 @@
 // tarvelin-check in the tolerance mode, its threshold table, and JSON Lines of every mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/checker_run.h"
 
 namespace {
@@ -118,6 +120,71 @@ TEST(CheckerTolerance, BadOptions) {
     EXPECT_EQ(run.status, 2) << usage;
     EXPECT_TRUE(run.out.empty()) << usage;
     EXPECT_EQ(run.err.find("tarvelin-check: "), 0u) << usage << run.err;
+  }
+}
+
+// --table, --plot and --out are checked with the other options: the table to check does not even exist.
+TEST(CheckerOutputs, PathsAreCheckedBeforeAnyWork) {
+  const fs::path dir = tempDir();
+  fs::create_directories(dir / "folder.csv");
+  std::ofstream(dir / "read-only.xlsx") << "kept";
+  fs::permissions(dir / "read-only.xlsx",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string missing = (dir / "нет").string();
+  const std::string tolerance = "--mode tolerance ";
+  const std::string suggest = "--suggest 3 --seconds 100 --out ";
+  const std::pair<std::string, std::string> cases[] = {
+      {tolerance + "--table ''", "после --table нужно имя файла"},
+      {tolerance + "--table t.txt", "--table записывает таблицу порогов в файл .csv или .xlsx"},
+      {tolerance + "--table '" + missing + "/t.csv'",
+       "Не удается записать таблицу порогов " + missing + "/t.csv: папка не найдена"},
+      {tolerance + "--table " + quoted(dir / "folder.csv"),
+       "Не удается записать таблицу порогов " + (dir / "folder.csv").string() + ": это не обычный файл"},
+      {tolerance + "--table " + quoted(dir / "read-only.xlsx"), "Не удается записать таблицу порогов " +
+                                                                    (dir / "read-only.xlsx").string() +
+                                                                    ": файл только для чтения"},
+      {tolerance + "--plot ''", "после --plot нужно имя файла"},
+      {tolerance + "--plot '" + missing + "/d.svg'",
+       "Не удалось записать файл " + missing + "/d.svg: папка не найдена"},
+      {suggest + "''", "после --out нужно имя файла"},
+      {suggest + "r.txt", "--out записывает ряды в файл .csv или .xlsx"},
+      {suggest + "'" + missing + "/r.xlsx'",
+       "Не удается записать таблицу рядов " + missing + "/r.xlsx: папка не найдена"},
+  };
+  for (const auto& [args, message] : cases) {
+    const bool search = args.find("--suggest") == 0;
+    CheckerRun run = check(args + (search ? "" : " " + quoted(dir / "нет такой таблицы.csv")));
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_TRUE(run.out.empty()) << args;
+    EXPECT_EQ(run.err, "tarvelin-check: " + message + "\nПодробнее: tarvelin-check --help\n") << args;
+  }
+  EXPECT_EQ(readAll(dir / "read-only.xlsx"), "kept");
+  EXPECT_FALSE(fs::exists(dir / "нет"));
+}
+
+// Ctrl-C or SIGTERM while the table of a long row is written: the run stops with 130, the old file stays and
+// the temporary file goes.
+TEST(CheckerOutputs, InterruptWhileWritingTheTableKeepsTheOldFile) {
+  std::string row = "100";
+  for (int i = 1; i < 20; ++i) row += "," + std::to_string(100 * std::pow(1.93, i));
+  const fs::path table = writeTable("long.csv", row + "\n");
+  for (const char* signal : {"TERM", "INT"}) {
+    for (const char* name : {"old.xlsx", "old.csv"}) {
+      const fs::path dir = tempDir() / (std::string(signal) + name);
+      fs::create_directories(dir);
+      std::ofstream(dir / name) << "old";
+      const std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --mode tolerance --table " +
+                                  quoted(dir / name) + " " + quoted(table) + " >/dev/null 2>" +
+                                  quoted(dir / "err.txt") + " & pid=$!; i=0; while ! ls " + quoted(dir) +
+                                  "/.*.tmp >/dev/null 2>&1 && [ $i -lt 3000 ]; do "
+                                  "i=$((i+1)); sleep 0.005; done; kill -" +
+                                  signal + " $pid; wait $pid";
+      const int raw = std::system(command.c_str());
+      EXPECT_EQ(WEXITSTATUS(raw), 130) << signal << " " << name;
+      EXPECT_EQ(readAll(dir / "err.txt"), "Расчеты остановлены.\n") << signal << " " << name;
+      EXPECT_EQ(readAll(dir / name), "old") << signal << " " << name;
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "old and err.txt";
+    }
   }
 }
 
