@@ -135,12 +135,16 @@ TEST_F(FileWriter, NoRightToWriteIsRefusedBeforeAnythingIsMade) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
   ASSERT_EQ(::chmod((dir_ / "other.csv").c_str(), 0644), 0);
   ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const fs::path closed = dir_ / "closed";  // a folder this user may not enter
+  fs::create_directory(closed);
+  ASSERT_EQ(::chmod(closed.c_str(), 0600), 0);
   // A file of another owner that this user may not write: only the superuser can make one for the test.
   const bool root = ::geteuid() == 0;
   if (root) {
     ASSERT_EQ(::seteuid(kNobody), 0);
   }
-  std::vector<WriteOutcome> outcomes = {write(locked / "new.csv", "new"), write(locked / "old.csv", "new")};
+  std::vector<WriteOutcome> outcomes = {write(locked / "new.csv", "new"), write(locked / "old.csv", "new"),
+                                        write(closed / "t.csv", "new")};
   if (root) outcomes.push_back(write(dir_ / "other.csv", "new"));
   if (root) {
     ASSERT_EQ(::seteuid(0), 0);
@@ -152,6 +156,7 @@ TEST_F(FileWriter, NoRightToWriteIsRefusedBeforeAnythingIsMade) {
   EXPECT_FALSE(fs::exists(locked / "new.csv"));
   EXPECT_EQ(content(locked / "old.csv"), "kept");
   EXPECT_EQ(content(dir_ / "other.csv"), "kept");
+  ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
 }
 
 TEST_F(FileWriter, ReplacementKeepsTheOwner) {
