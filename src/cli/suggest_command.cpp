@@ -44,12 +44,17 @@ const char* const kSuggestUsage =
     "  --count K                 сколько лучших рядов показать, 1…1000 (по умолчанию 10)\n"
     "  --seconds S               время поиска, с (по умолчанию 10)\n"
     "  --seed X                  начальное число поиска, 0…2147483647 (по умолчанию 1)\n"
+    "  --threads N               число потоков вычислений, 1…256 (по умолчанию все ядра)\n"
     "  --max-conductors          увеличивать N (от 2 или от --suggest), пока находится подходящий ряд;\n"
     "                            показать наибольшее N\n"
     "  --out ФАЙЛ.csv|ФАЙЛ.xlsx  записать ряды таблицей для проверки (по ряду в строке, со столбца A)\n"
     "  --json                    по объекту JSON на ряд (поля режима tolerance) вместо строк\n";
 
 namespace {
+
+// The longest time budget, about eleven days: far beyond any useful search, and well inside the clock's
+// range.
+constexpr double kMostSeconds = 1e6;
 
 struct SuggestOptions {
   std::optional<int> conductors;
@@ -89,7 +94,12 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       return argv[++i];
     };
     if (arg == "--suggest") {
-      options.conductors = wholeOption(arg, value(), separator, 1, kMaxSuggestConductors);
+      // One value passes, for the search to say why one is too few.
+      const char* text = value();
+      const double n = parsedNumber(arg, text, separator);
+      if (n != 1 && (n < kMinSuggestConductors || n > kMaxSuggestConductors))
+        outOfRange(arg, text, rangeText(kMinSuggestConductors, kMaxSuggestConductors, true, separator));
+      options.conductors = wholeOption(arg, text, separator, 1, kMaxSuggestConductors);
     } else if (arg == "--series") {
       const std::string name = value();
       std::optional<ESeries> series = parseSeries(name);
@@ -104,7 +114,7 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     } else if (arg == "--count") {
       options.count = wholeOption(arg, value(), separator, 1, 1000);
     } else if (arg == "--seconds") {
-      options.seconds = numberOption(arg, value(), separator, 0, 1e6, false);
+      options.seconds = numberOption(arg, value(), separator, 0, kMostSeconds, false);
     } else if (arg == "--seed") {
       options.seed = static_cast<uint64_t>(wholeOption(arg, value(), separator, 0, 2147483647));
     } else if (arg == "--threads") {
