@@ -12,6 +12,7 @@
 #include "cli/row_output.h"
 #include "cli/terminal_caption.h"
 #include "common/failure.h"
+#include "common/number_text.h"
 #include "common/texts.h"
 #include "export/row_table.h"
 #include "run/run_engine.h"
@@ -202,6 +203,13 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
     return kExitUsageError;
   }
   caption.clear();
+  // The budget ended inside the first evaluations: a row of many values takes long to analyse.
+  if (result.rows.empty()) {
+    std::fprintf(stderr,
+                 "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n",
+                 numberText(options.seconds, separator).c_str(), conductors);
+    return kExitUsageError;
+  }
 
   lines.insert(lines.begin(),
                suggestHeaderLine(options.series, conductors, options.low, options.high, result, separator));
