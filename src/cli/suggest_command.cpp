@@ -10,6 +10,7 @@
 
 #include "cli/options.h"
 #include "cli/row_output.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_caption.h"
 #include "common/failure.h"
 #include "common/number_text.h"
@@ -215,13 +216,15 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
                suggestHeaderLine(options.series, conductors, options.low, options.high, result, separator));
   for (size_t i = 0; i < result.rows.size(); ++i)
     appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], separator, lines);
+  StandardOutput output;
   if (options.json) {
     for (size_t i = 0; i < result.rows.size(); ++i)
-      std::printf("%s\n", jsonOf(static_cast<int>(i) + 1, result.rows[i]).c_str());
+      output.write(jsonOf(static_cast<int>(i) + 1, result.rows[i]) + "\n");
   } else {
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : lines) output.write(line + "\n");
   }
-  std::fflush(stdout);
+  // Rows that were not written are no result: no table either.
+  if (!output.flush()) return reportOutputFailure(output);
 
   if (!options.out.empty()) {
     std::vector<std::vector<double>> rows;
