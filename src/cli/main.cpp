@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QString>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "cli/output_path.h"
 #include "cli/plot_output.h"
 #include "cli/row_output.h"
+#include "cli/standard_output.h"
 #include "cli/suggest_command.h"
 #include "cli/terminal_caption.h"
 #include "common/texts.h"
@@ -82,9 +84,9 @@ const char* kUsage =
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
     "\n"
-    "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры или файл не читается;\n"
-    "3 не хватает памяти, строка слишком длинна или ее значения переполняют вычисления; 130 прервано "
-    "(Ctrl-C).\n";
+    "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры, файл не читается\n"
+    "или вывод не записан; 3 не хватает памяти, строка слишком длинна или ее значения переполняют\n"
+    "вычисления; 130 прервано (Ctrl-C).\n";
 static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
                   kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
               "the usage text states the ranges of the settings");
@@ -139,6 +141,13 @@ class TerminalProgress : public ProgressSink {
   double share_ = -1;
 };
 
+// Prints `text` on stdout and ends the program: with 0, or with the status of output that was not written.
+[[noreturn]] void printAndExit(const std::string& text) {
+  StandardOutput output;
+  output.write(text);
+  std::exit(output.flush() ? kExitDone : reportOutputFailure(output));
+}
+
 struct Options {
   RunSettings settings;
   std::optional<bool> shunt;
@@ -160,13 +169,9 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs("\n", stdout);
-      std::fputs(kSuggestUsage, stdout);
-      std::exit(kExitDone);
+      printAndExit(std::string(kUsage) + "\n" + kSuggestUsage);
     } else if (arg == "--version") {
-      std::printf("tarvelin-check %s (%s)\n", TARVELIN_VERSION, texts::kProductName);
-      std::exit(kExitDone);
+      printAndExit(std::string("tarvelin-check ") + TARVELIN_VERSION + " (" + texts::kProductName + ")\n");
     } else if (arg == "--mode") {
       std::string mode = value();
       if (mode == "rows")
@@ -271,6 +276,11 @@ int main(int argc, char** argv) {
     argv = pointers.data();
   }
 #endif
+  if (!standardOutputOpen()) {
+    StandardOutput closed;
+    closed.failed(EBADF);
+    return reportOutputFailure(closed);
+  }
   const std::string separator = QLocale::system().decimalPoint().toStdString();
   if (isSuggestCommand(argc, argv)) {
     catchInterrupts();
@@ -283,18 +293,22 @@ int main(int argc, char** argv) {
   if (isatty(fileno(stdout)) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
   // Lines (or JSON objects) go out as rows complete in order. On a terminal that shows them too, they are
-  // the progress.
+  // the progress. A write that fails stops the run.
+  StandardOutput output(&gCancel);
   StreamedList results(options.json ? nullptr : stdout,
-                       isatty(fileno(stdout)) == 0 ? StreamedList::kChunk : 0);
+                       isatty(fileno(stdout)) == 0 ? StreamedList::kChunk : 0,
+                       [&output](int error) { output.failed(error); });
   TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
                             options.settings.decimalSeparator);
-  RowOutput rows(options.settings, options.json ? stdout : nullptr, !options.table.empty());
+  RowOutput rows(options.settings, options.json ? &output : nullptr, !options.table.empty());
   FirstRowChart chart(options.settings, rows);
   std::unique_ptr<QGuiApplication> chartFonts;
   if (!options.plot.empty()) chartFonts = chartApplication();
   RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &chart);
   progress.clear();
   results.flush();
+  // Lines that were not written are no result: no table, no chart, no status of a finished run.
+  if (!output.flush()) return reportOutputFailure(output);
   // The table of the rows done, unless the run ended in the middle of one.
   if (!options.table.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {

@@ -15,24 +15,41 @@ void usageError(const std::string& message) {
   std::exit(kExitUsageError);
 }
 
-double numberOption(const std::string& name, const char* value, const std::string& separator, double low,
-                    double high, bool lowInclusive) {
+double parsedNumber(const std::string& name, const char* value, const std::string& separator) {
   std::optional<double> number = parseRegionalNumber(value, ".");
   if (!number && separator != ".") number = parseRegionalNumber(value, separator);
   if (!number) usageError("значение " + name + " «" + value + "» не является числом");
-  if (*number > high || *number < low || (!lowInclusive && *number == low)) {
-    std::string range = lowInclusive ? numberText(low, separator) + "…" + numberText(high, separator)
-                                     : "больше " + numberText(low, separator);
-    usageError("значение " + name + " «" + value + "» вне допустимого диапазона (" + range + ")");
-  }
   return *number;
 }
 
+std::string rangeText(double low, double high, bool lowInclusive, const std::string& separator) {
+  const std::string lowText = numberText(low, separator);
+  if (high == kNoUpperLimit) return lowInclusive ? lowText + " и больше" : "больше " + lowText;
+  if (lowInclusive) return lowText + "…" + numberText(high, separator);
+  return "больше " + lowText + " и не больше " + numberText(high, separator);
+}
+
+void outOfRange(const std::string& name, const char* value, const std::string& range) {
+  usageError("значение " + name + " «" + value + "» вне допустимого диапазона (" + range + ")");
+}
+
+double numberOption(const std::string& name, const char* value, const std::string& separator, double low,
+                    double high, bool lowInclusive) {
+  const double number = parsedNumber(name, value, separator);
+  if (number > high || number < low || (!lowInclusive && number == low))
+    outOfRange(name, value, rangeText(low, high, lowInclusive, separator));
+  return number;
+}
+
 double percentOption(const std::string& name, const char* value, const std::string& separator) {
-  const double percent =
-      numberOption(name, value, separator, kTolerancePercentLowest, kTolerancePercentBelow, true);
+  const double percent = parsedNumber(name, value, separator);
   if (percent == kTolerancePercentBelow)
     usageError("значение " + name + " «" + value + "» должно быть меньше 100");
+  if (percent < kTolerancePercentLowest || percent > kTolerancePercentBelow)
+    outOfRange(name, value,
+               numberText(kTolerancePercentLowest, separator) + "…" +
+                   numberText(kTolerancePercentBelow, separator) + " без " +
+                   numberText(kTolerancePercentBelow, separator));
   return percent / 100;
 }
 

@@ -1,6 +1,7 @@
 // What the checker's commands share in reading their arguments: usage errors and numeric values.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "analysis/tolerance.h"
@@ -14,11 +15,23 @@ inline constexpr int kExitUsageError = 2;
 inline constexpr int kExitMemory = 3;  // out of memory, a row too long, or values that overflow
 inline constexpr int kExitInterrupted = 130;
 
-// Values without an upper limit (voltages, errors, resistances) are range-checked against this one.
-inline constexpr double kNoUpperLimit = 1e300;
+// The upper end of the values without a limit of their own (voltages, errors, resistances): every finite
+// number is taken, and what overflows in the computation is the run's to report.
+inline constexpr double kNoUpperLimit = std::numeric_limits<double>::max();
 
 // Prints "tarvelin-check: MESSAGE" and the pointer to --help on stderr and ends the program with status 2.
 [[noreturn]] void usageError(const std::string& message);
+
+// The value of option `name` read with "." or the regional `separator`; a text that is no number is a usage
+// error naming the option.
+double parsedNumber(const std::string& name, const char* value, const std::string& separator);
+
+// The range [low, high] (low itself excluded unless lowInclusive) as the messages state it: "0…13",
+// "больше 0", "0 и больше" (no upper end: high is kNoUpperLimit), "больше 0 и не больше 1000000".
+std::string rangeText(double low, double high, bool lowInclusive, const std::string& separator);
+
+// The usage error that the value of option `name` lies outside `range` (a rangeText).
+[[noreturn]] void outOfRange(const std::string& name, const char* value, const std::string& range);
 
 // The value of option `name` read with "." or the regional `separator`, within [low, high] (low itself
 // excluded unless lowInclusive); anything else is a usage error naming the option and the range.

@@ -132,9 +132,7 @@ std::string jsonRow(const RowResults& results, const RunSettings& settings) {
 
 void RowOutput::rowResults(const RowResults& results) {
   if (json_) {
-    const std::string line = jsonRow(results, settings_);
-    std::fwrite(line.data(), 1, line.size(), json_);
-    std::fputc('\n', json_);
+    json_->write(jsonRow(results, settings_) + "\n");
   }
   if (table_ && results.tolerance)
     tableRows_.push_back(

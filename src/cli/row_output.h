@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/standard_output.h"
 #include "export/threshold_table.h"
 #include "run/run_engine.h"
 
@@ -23,7 +24,7 @@ std::string jsonRow(const RowResults& results, const RunSettings& settings);
 // threshold-table rows (tolerance mode).
 class RowOutput : public RowObserver {
  public:
-  RowOutput(const RunSettings& settings, std::FILE* json, bool table)
+  RowOutput(const RunSettings& settings, StandardOutput* json, bool table)
       : settings_(settings), tolerance_(resolvedTolerance(settings)), json_(json), table_(table) {}
   void rowResults(const RowResults& results) override;
 
@@ -32,7 +33,7 @@ class RowOutput : public RowObserver {
  private:
   const RunSettings& settings_;
   ToleranceSettings tolerance_;  // of the threshold-table rows, resolved once
-  std::FILE* json_;
+  StandardOutput* json_;
   bool table_;
   std::vector<ThresholdTableRow> tableRows_;
 };

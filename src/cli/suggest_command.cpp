@@ -11,8 +11,10 @@
 #include "cli/options.h"
 #include "cli/output_path.h"
 #include "cli/row_output.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_caption.h"
 #include "common/failure.h"
+#include "common/number_text.h"
 #include "common/texts.h"
 #include "export/row_table.h"
 #include "export/table_file.h"
@@ -46,12 +48,17 @@ const char* const kSuggestUsage =
     "  --count K                 сколько лучших рядов показать, 1…1000 (по умолчанию 10)\n"
     "  --seconds S               время поиска, с (по умолчанию 10)\n"
     "  --seed X                  начальное число поиска, 0…2147483647 (по умолчанию 1)\n"
+    "  --threads N               число потоков вычислений, 1…256 (по умолчанию все ядра)\n"
     "  --max-conductors          увеличивать N (от 2 или от --suggest), пока находится подходящий ряд;\n"
     "                            показать наибольшее N\n"
     "  --out ФАЙЛ.csv|ФАЙЛ.xlsx  записать ряды таблицей для проверки (по ряду в строке, со столбца A)\n"
     "  --json                    по объекту JSON на ряд (поля режима tolerance) вместо строк\n";
 
 namespace {
+
+// The longest time budget, about eleven days: far beyond any useful search, and well inside the clock's
+// range.
+constexpr double kMostSeconds = 1e6;
 
 struct SuggestOptions {
   std::optional<int> conductors;
@@ -92,7 +99,12 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       return argv[++i];
     };
     if (arg == "--suggest") {
-      options.conductors = wholeOption(arg, value(), separator, 1, kMaxSuggestConductors);
+      // One value passes, for the search to say why one is too few.
+      const char* text = value();
+      const double n = parsedNumber(arg, text, separator);
+      if (n != 1 && (n < kMinSuggestConductors || n > kMaxSuggestConductors))
+        outOfRange(arg, text, rangeText(kMinSuggestConductors, kMaxSuggestConductors, true, separator));
+      options.conductors = wholeOption(arg, text, separator, 1, kMaxSuggestConductors);
     } else if (arg == "--series") {
       const std::string name = value();
       std::optional<ESeries> series = parseSeries(name);
@@ -107,7 +119,7 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     } else if (arg == "--count") {
       options.count = wholeOption(arg, value(), separator, 1, 1000);
     } else if (arg == "--seconds") {
-      options.seconds = numberOption(arg, value(), separator, 0, 1e6, false);
+      options.seconds = numberOption(arg, value(), separator, 0, kMostSeconds, false);
     } else if (arg == "--seed") {
       options.seed = static_cast<uint64_t>(wholeOption(arg, value(), separator, 0, 2147483647));
     } else if (arg == "--threads") {
@@ -201,18 +213,27 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
     return kExitUsageError;
   }
   caption.clear();
+  // The budget ended inside the first evaluations: a row of many values takes long to analyse.
+  if (result.rows.empty()) {
+    std::fprintf(stderr,
+                 "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n",
+                 numberText(options.seconds, separator).c_str(), conductors);
+    return kExitUsageError;
+  }
 
   lines.insert(lines.begin(),
                suggestHeaderLine(options.series, conductors, options.low, options.high, result, separator));
   for (size_t i = 0; i < result.rows.size(); ++i)
     appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], separator, lines);
+  StandardOutput output;
   if (options.json) {
     for (size_t i = 0; i < result.rows.size(); ++i)
-      std::printf("%s\n", jsonOf(static_cast<int>(i) + 1, result.rows[i]).c_str());
+      output.write(jsonOf(static_cast<int>(i) + 1, result.rows[i]) + "\n");
   } else {
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : lines) output.write(line + "\n");
   }
-  std::fflush(stdout);
+  // Rows that were not written are no result: no table either.
+  if (!output.flush()) return reportOutputFailure(output);
 
   if (options.outGiven) {
     std::vector<std::vector<double>> rows;

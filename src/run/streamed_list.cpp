@@ -2,6 +2,8 @@
 // still change, gathered into large writes.
 #include "run/streamed_list.h"
 
+#include <cerrno>
+
 namespace tarvelin {
 
 std::string_view StreamedList::heldLine(size_t i) const {
@@ -10,8 +12,16 @@ std::string_view StreamedList::heldLine(size_t i) const {
   return std::string_view(text_).substr(begin, end - 1 - begin);  // without its "\n"
 }
 
+void StreamedList::fail() {
+  const int error = errno;
+  broken_ = true;
+  if (failed_) failed_(error);
+}
+
 void StreamedList::writeReleased() {
-  if (out_ != nullptr && releasedBytes_ > 0) std::fwrite(text_.data(), 1, releasedBytes_, out_);
+  if (out_ != nullptr && !broken_ && releasedBytes_ > 0 &&
+      std::fwrite(text_.data(), 1, releasedBytes_, out_) != releasedBytes_)
+    fail();
   text_.erase(0, releasedBytes_);
   for (size_t i = 0; i < held_; ++i) start(i) -= releasedBytes_;
   releasedBytes_ = 0;
@@ -43,7 +53,7 @@ void StreamedList::flush() {
   held_ = 0;
   first_ = 0;
   writeReleased();
-  if (out_ != nullptr) std::fflush(out_);
+  if (out_ != nullptr && !broken_ && (std::fflush(out_) != 0 || std::ferror(out_) != 0)) fail();
 }
 
 }  // namespace tarvelin

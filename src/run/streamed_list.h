@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,9 @@ class StreamedList : public ResultList {
 
   // Lines go to `out`, each followed by "\n", once they can no longer be removed, in writes of at least
   // `chunk` bytes (0: each line as soon as it can go) and the rest at flush(); nowhere when it is null.
-  explicit StreamedList(std::FILE* out, size_t chunk = kChunk) : out_(out), chunk_(chunk) {}
+  // The first write or flush that fails calls `failed` with its errno value; nothing is written after it.
+  explicit StreamedList(std::FILE* out, size_t chunk = kChunk, std::function<void(int error)> failed = {})
+      : out_(out), chunk_(chunk), failed_(std::move(failed)) {}
   ~StreamedList() override { flush(); }
 
   void append(std::string_view line) override;
@@ -40,9 +43,12 @@ class StreamedList : public ResultList {
   size_t start(size_t i) const { return starts_[(first_ + i) % kTail]; }
   std::string_view heldLine(size_t i) const;
   void writeReleased();
+  void fail();
 
   std::FILE* out_;
   size_t chunk_;
+  std::function<void(int error)> failed_;
+  bool broken_ = false;  // a write failed
   // The lines not written yet, each with its "\n": first those released, then those held. Its storage is
   // kept from one write to the next.
   std::string text_;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "check/parallel.h"
 #include "check/progress.h"
@@ -19,8 +21,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Indices = std::vector<int>;  // ascending indices into the candidates
 
-// Thrown between chunks of a round when the time budget is spent; the round is then dropped whole.
+// Thrown when the time budget is spent, between chunks of a round or from inside an evaluation; the round
+// is then dropped whole.
 struct BudgetSpent {};
+
+// How often the watch over a search looks at the clock and the cancel flag: a stop comes this late at most,
+// plus the evaluations' own polling interval.
+constexpr auto kWatchInterval = std::chrono::milliseconds(10);
 
 // A bound below `bar` by this relative margin excludes a row: the analysis finds its tolerance by a search
 // of finite precision, so a bound equal to the figure must never exclude it.
@@ -126,6 +133,7 @@ class Search {
 
   SearchResult run() {
     if (n_ < kMinSuggestConductors || n_ > m_) return finish();
+    Watch watch(*this);
     if (combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit) {
       exhaustive_ = branchAndBound();
     } else {
@@ -136,6 +144,56 @@ class Search {
 
  private:
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+  // Sets stop_ once the budget is spent or the search is cancelled, so that the evaluations, whose polls read
+  // stop_, end inside a long row too: the analysis of a row of 30 values alone takes longer than most
+  // budgets. Without a thread of its own the budget still ends the search between chunks.
+  class Watch {
+   public:
+    explicit Watch(Search& search) : search_(search) {
+      try {
+        thread_ = startThread([this] { watch(); });
+      } catch (...) {
+      }
+    }
+    ~Watch() {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+      }
+      wake_.notify_one();
+      if (thread_.joinable()) thread_.join();
+    }
+
+   private:
+    void watch() {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!done_) {
+        if (search_.cancel_.load(std::memory_order_relaxed) || Clock::now() >= search_.deadline_) {
+          search_.stop_.store(true);
+          return;
+        }
+        wake_.wait_for(lock, kWatchInterval);
+      }
+    }
+
+    Search& search_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+  };
+
+  // Runs `work`, whose evaluations poll stop_: a stop that the user did not ask for is the budget's.
+  template <typename Work>
+  void evaluating(Work&& work) {
+    try {
+      work();
+    } catch (const RunCancelled&) {
+      if (cancel_.load(std::memory_order_relaxed)) throw;
+      throw BudgetSpent{};
+    }
+  }
 
   void report(bool force) {
     if (!progress_) return;
@@ -187,7 +245,7 @@ class Search {
   // The bound and, unless it falls below `bar`, the figures of one row, on the calling thread.
   Entry evaluateRow(const Indices& indices, double bar) {
     SilentProgress sink;  // the search reports its own progress
-    WorkPoll poll(sink, cancel_, innerThreads());
+    WorkPoll poll(sink, stop_, innerThreads());
     std::vector<double> values = valuesOf(settings_.candidates, indices);
     Entry entry;
     entry.bound = evaluator_.bound(values, poll);
@@ -202,14 +260,7 @@ class Search {
   // are then the true best whatever order the threads take, since a row is only ever excluded below the
   // figures of `count` rows already found. Returns false when the budget ran out first.
   bool branchAndBound() {
-    // The ladders first: their figures exclude most of the space early.
-    for (int w = 0; w < 3; ++w) {
-      Random unused(0);
-      Indices row = startPoint(w, unused);
-      Entry entry = evaluateRow(row, -std::numeric_limits<double>::infinity());
-      offer({valuesOf(settings_.candidates, row), entry.figures});
-    }
-    std::atomic<int64_t> evaluations{3};
+    std::atomic<int64_t> evaluations{0};
     // Chunks: the first two values of the row.
     // Rows have at least two values (run() refuses fewer).
     std::vector<std::pair<int, int>> heads;
@@ -217,14 +268,24 @@ class Search {
       for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
     auto body = [&](int64_t c) {
       SilentProgress sink;
-      WorkPoll poll(sink, cancel_, innerThreads());
+      WorkPoll poll(sink, stop_, innerThreads());
       Indices row = {heads[c].first, heads[c].second};
       extend(row, poll, evaluations);
     };
     try {
-      parallelChunks(static_cast<int64_t>(heads.size()), outerThreads(), body, [&](int64_t) {
-        evaluations_ = evaluations.load();
-        poll(true);
+      evaluating([&] {
+        // The ladders first: their figures exclude most of the space early.
+        for (int w = 0; w < 3; ++w) {
+          Random unused(0);
+          Indices row = startPoint(w, unused);
+          Entry entry = evaluateRow(row, -std::numeric_limits<double>::infinity());
+          offer({valuesOf(settings_.candidates, row), entry.figures});
+          evaluations.fetch_add(1);
+        }
+        parallelChunks(static_cast<int64_t>(heads.size()), outerThreads(), body, [&](int64_t) {
+          evaluations_ = evaluations.load();
+          poll(true);
+        });
       });
     } catch (const BudgetSpent&) {
       evaluations_ = evaluations.load();
@@ -359,10 +420,10 @@ class Search {
         static_cast<int64_t>(ladders.size()), outerThreads(),
         [&](int64_t i) {
           SilentProgress sink;
-          WorkPoll poll(sink, cancel_, innerThreads());
+          WorkPoll poll(sink, stop_, innerThreads());
           bounds[i] = evaluator_.bound(valuesOf(c, ladders[i]), poll);
         },
-        [&](int64_t) { poll(false); });
+        [&](int64_t) { poll(true); });
     std::vector<size_t> order(ladders.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
@@ -374,7 +435,12 @@ class Search {
 
   void localSearch() {
     std::vector<Walker> walkers(kWalkers);
-    const std::vector<Indices> ladders = bestLadders(kLadderWalkers);
+    std::vector<Indices> ladders;
+    try {
+      evaluating([&] { ladders = bestLadders(kLadderWalkers); });
+    } catch (const BudgetSpent&) {
+      return;
+    }
     for (int w = 0; w < kWalkers; ++w) {
       walkers[w].random = Random(settings_.seed * 0x100000001b3ULL + static_cast<uint64_t>(w));
       walkers[w].current = startPoint(w, walkers[w].random);
@@ -410,10 +476,12 @@ class Search {
       // A few rows are quicker on this thread than handed out.
       const int threads = pending.size() < 4 * static_cast<size_t>(outerThreads()) ? 1 : outerThreads();
       try {
-        parallelChunks(
-            static_cast<int64_t>(pending.size()), threads,
-            [&](int64_t c) { results[c] = evaluateRow(pending[c].first, pending[c].second); },
-            [&](int64_t) { poll(rounds_ > 0); });
+        evaluating([&] {
+          parallelChunks(
+              static_cast<int64_t>(pending.size()), threads,
+              [&](int64_t c) { results[c] = evaluateRow(pending[c].first, pending[c].second); },
+              [&](int64_t) { poll(true); });
+        });
       } catch (const BudgetSpent&) {
         return;
       }
@@ -479,6 +547,7 @@ class Search {
   const int threads_, m_, n_, count_;
   const Clock::time_point start_, deadline_;
   Clock::time_point lastReport_{};
+  std::atomic<bool> stop_{false};  // what the evaluations poll: the cancel flag or the spent budget
 
   mutable std::mutex bestMutex_;
   std::vector<SuggestedRow> best_;  // best first

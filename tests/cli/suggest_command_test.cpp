@@ -71,6 +71,21 @@ TEST(SuggestCommand, LargestConductors) {
   EXPECT_NE(more.out.find("(перебраны все ряды)"), std::string::npos);
 }
 
+// A budget far below the analysis of one row of 30 values (2^30 connections) ends the search inside that
+// analysis: the checker says that no row was computed. Guarded by the test's ctest TIMEOUT (tests/
+// CMakeLists.txt), since without the budget inside the analyses it runs for many minutes.
+TEST(SuggestCommand, BudgetEndsInsideTheAnalysesOfLongRows) {
+  for (const char* args : {"--suggest 30 --seconds 1", "--suggest 30 --seconds 1 --json",
+                           "--max-conductors --suggest 30 --seconds 1"}) {
+    CheckerRun run = check(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_EQ(run.err,
+              "tarvelin-check: за 1 с не рассчитан ни один ряд из 30 значений: увеличьте --seconds\n")
+        << args;
+  }
+}
+
 TEST(SuggestCommand, BadArgumentsAreUsageErrors) {
   struct Case {
     const char* args;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "run/line_list.h"
 
@@ -93,6 +95,26 @@ TEST(StreamedList, HeldLinesGoDownToNone) {
   EXPECT_EQ(counted.last(), "8");
   counted.flush();
   EXPECT_EQ(counted.count(), 9);
+}
+
+// A stream that takes nothing: the first failing write, in the middle or at the final flush, is told once
+// with its cause, and the list goes on answering from its lines.
+TEST(StreamedList, TellsTheFirstFailedWriteOnce) {
+  for (size_t chunk : {size_t{0}, StreamedList::kChunk}) {
+    SCOPED_TRACE(chunk);
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::vector<int> errors;
+    {
+      StreamedList list(full, chunk, [&](int error) { errors.push_back(error); });
+      for (int i = 0; i < 100000; ++i) list.append("line " + std::to_string(i));
+      EXPECT_EQ(list.count(), 100000);
+      EXPECT_EQ(list.last(), "line 99999");
+      list.flush();
+    }
+    EXPECT_EQ(errors, std::vector<int>{ENOSPC});
+    std::fclose(full);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "check/progress.h"
 #include "suggest/e_series.h"
@@ -135,6 +137,42 @@ TEST(SeriesSearch, CancelThrowsAndBudgetEnds) {
   SearchResult result = searchSeries(s, evaluator, cancel, [&](const SearchProgress&) { ++reports; });
   EXPECT_FALSE(result.rows.empty());
   EXPECT_GT(reports, 0);
+}
+
+// An analysis that polls and never ends, as one of a row of 30 values nearly does.
+class Endless : public RowEvaluator {
+ public:
+  double bound(const std::vector<double>&, WorkPoll&) const override { return 1; }
+  ToleranceResult evaluate(const std::vector<double>&, WorkPoll& poll) const override {
+    for (;;) {
+      poll.check();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+};
+
+// The budget and the cancel flag both end the search inside an evaluation, in either method: the budget
+// with no rows, the cancel with RunCancelled. A search that only looked between evaluations would never
+// end (the test's ctest TIMEOUT catches that).
+TEST(SeriesSearch, BudgetAndCancelEndInsideAnEvaluation) {
+  Endless evaluator;
+  for (int64_t exhaustiveLimit : {int64_t{200000}, int64_t{0}}) {
+    SearchSettings s = settingsFor(ESeries::kE6, 100, 1000, 3);
+    s.exhaustiveLimit = exhaustiveLimit;
+    s.seconds = 0.2;
+    std::atomic<bool> cancel{false};
+    SearchResult result = searchSeries(s, evaluator, cancel);
+    EXPECT_TRUE(result.rows.empty()) << exhaustiveLimit;
+    EXPECT_FALSE(result.exhaustive);
+
+    s.seconds = 1e6;
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      cancel = true;
+    });
+    EXPECT_THROW(searchSeries(s, evaluator, cancel), RunCancelled) << exhaustiveLimit;
+    canceller.join();
+  }
 }
 
 TEST(SeriesSearch, BinaryWeightedRowRoundsToTheSeries) {

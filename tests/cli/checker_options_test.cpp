@@ -1,0 +1,70 @@
+// The checker's numeric options: every refusal states the range the option really takes, and values inside
+// it are taken.
+#include <gtest/gtest.h>
+
+#include "support/checker_run.h"
+
+namespace {
+
+using namespace tarvelin::checker;
+
+TEST(CheckerOptions, RefusalsStateTheRealRange) {
+  struct Case {
+    const char* args;
+    const char* message;  // the first line of stderr after "tarvelin-check: "
+  };
+  for (const Case& c : {
+           Case{"--voltage 0 x.csv", "значение --voltage «0» вне допустимого диапазона (больше 0)"},
+           Case{"--shunt-accuracy 14 x.csv",
+                "значение --shunt-accuracy «14» вне допустимого диапазона (0…13)"},
+           Case{"--threads 0 x.csv", "значение --threads «0» вне допустимого диапазона (1…256)"},
+           Case{"--mode tolerance --analyser-error -0,1 x.csv",
+                "значение --analyser-error «-0,1» вне допустимого диапазона (0 и больше)"},
+           Case{"--mode tolerance --shunt-value 0 x.csv",
+                "значение --shunt-value «0» вне допустимого диапазона (больше 0)"},
+           Case{"--mode tolerance --resistor-tolerance 100 x.csv",
+                "значение --resistor-tolerance «100» должно быть меньше 100"},
+           Case{"--mode tolerance --shunt-tolerance 101 x.csv",
+                "значение --shunt-tolerance «101» вне допустимого диапазона (0…100 без 100)"},
+           Case{"--suggest 3 --seconds 1e12",
+                "значение --seconds «1e12» вне допустимого диапазона (больше 0 и не больше 1000000)"},
+           Case{"--suggest 3 --seconds 0",
+                "значение --seconds «0» вне допустимого диапазона (больше 0 и не больше 1000000)"},
+           Case{"--suggest 3 --range 0..1000", "значение --range «0» вне допустимого диапазона (больше 0)"},
+           Case{"--suggest 31", "значение --suggest «31» вне допустимого диапазона (2…30)"},
+           Case{"--suggest 0", "значение --suggest «0» вне допустимого диапазона (2…30)"},
+           Case{"--suggest 1",
+                "число проводников должно быть от 2 до 30: одно сопротивление не с чем сравнивать"},
+           Case{"--suggest 3 --count 1001", "значение --count «1001» вне допустимого диапазона (1…1000)"},
+       }) {
+    CheckerRun run = check(c.args);
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(linesOf(run.err).at(0), std::string("tarvelin-check: ") + c.message) << c.args;
+  }
+}
+
+// Values above the old internal limit of 1e300 lie inside the stated ranges and are taken.
+TEST(CheckerOptions, ValuesWithoutAnUpperLimitAreTaken) {
+  const fs::path table = writeTable("rows.csv", "100,200,400\n");
+  for (const char* args : {"--voltage 1e301", "--mode tolerance --analyser-error 1e301",
+                           "--mode tolerance --voltage 1e301 --shunt-value 1e-290"}) {
+    CheckerRun run = check(std::string(args) + " " + quoted(table));
+    EXPECT_EQ(run.status, 0) << args << run.err;
+    EXPECT_NE(run.out.find("Строка №1: 100 200 400."), std::string::npos) << args;
+  }
+  CheckerRun search = check("--suggest 2 --series E6 --range 1e290..1e301 --seconds 20");
+  EXPECT_EQ(search.status, 0) << search.err;
+  EXPECT_NE(search.out.find("Подобранный ряд №1"), std::string::npos) << search.out;
+}
+
+// Both commands take --threads, and both parts of the help list it.
+TEST(CheckerOptions, HelpListsThreadsForBothCommands) {
+  CheckerRun help = check("--help");
+  ASSERT_EQ(help.status, 0);
+  const size_t search = help.out.find("Подбор ряда:");
+  ASSERT_NE(search, std::string::npos);
+  EXPECT_LT(help.out.find("  --threads N"), search);
+  EXPECT_NE(help.out.find("  --threads N", search), std::string::npos);
+}
+
+}  // namespace
