@@ -92,15 +92,22 @@ TEST_F(ProgramFiles, SettingsPersistInTheUserFolderWhenTheProgramFolderTakesNoFi
   EXPECT_EQ(form->commonDialog().InitDir, user_.path());
 }
 
-// The real folder test, as an ordinary user would meet it (permissions do not bind the superuser).
+// The real folder test, as an ordinary user meets it: the superuser takes the identity of "nobody" for it,
+// since permissions do not bind the superuser.
 TEST_F(ProgramFiles, ReadOnlyProgramFolderSendsTheSaveToTheUserFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+#ifdef _WIN32
+  GTEST_SKIP() << "folder permissions are access lists on Windows";
+#else
   settingsPlaces().folderWritable = saved_.folderWritable;
   EXPECT_EQ(settingsLocation(folder()).writePath, settingsPath());
-  QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
+  QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+  const bool asNobody = ::geteuid() == 0;
+  if (asNobody) ASSERT_EQ(::seteuid(65534), 0);
   const SettingsLocation location = settingsLocation(folder());
+  if (asNobody) ASSERT_EQ(::seteuid(0), 0);
   QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(location.writePath, userSettings());
+#endif
 }
 
 TEST_F(ProgramFiles, HelpBesideTheProgramElseInTheInstalledDataFolder) {
