@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "app/keyboard_layout.h"
+#include "app/program_files.h"
 #include "app/result_lines_model.h"
 #include "app/settings_fields.h"
 #include "app/suggest_dialog.h"
@@ -355,10 +356,12 @@ bool Form_Main::runInProgress() const {
 
 void Form_Main::Form_Load() {
   commonDialog().InitDir = programFolder_;
-  settingsPath_ = programFolder_ + QLatin1Char('/') + fromUtf8(wt::kSettingsFile);
+  const SettingsLocation settings = settingsLocation(programFolder_);
+  settingsPath_ = settings.writePath;
+  settingsSource_ = settings.readPath;
   vSettings(*this, kRestore);
 
-  const QString helpPath = programFolder_ + QLatin1Char('/') + fromUtf8(wt::kHelpFile);
+  const QString helpPath = helpFilePath(programFolder_);
   QFileInfo help(helpPath);
   if (!help.isFile() || !help.isReadable()) {
     Failure failure = makeFailure(FailureKind::kFile, wt::kFileNotFound, 4);
@@ -379,7 +382,7 @@ void Form_Main::Form_Activate() {
     close();
     return;
   }
-  if (!settingsFileExists(settingsPath_.toStdString()) && !firstStartHelpShown_) {
+  if (!settingsFileExists(settingsSource_.toStdString()) && !firstStartHelpShown_) {
     Command_Help_Click();
     firstStartHelpShown_ = true;
   }

@@ -58,8 +58,9 @@ class Form_Main : public QWidget {
       std::function<RunOutcome(const std::string& path, const RunSettings& settings, ResultList& results,
                                ProgressSink& progress, const std::atomic<bool>& cancel)>;
 
-  // Loads the window: dialog folder, settings path and restore, help text, caption and default mode. Texts
-  // and the settings file are looked up in `programFolder` (the executable's folder).
+  // Loads the window: dialog folder, settings path and restore, help text, caption and default mode. The
+  // help text and the settings file are looked up from `programFolder` (the executable's folder; see
+  // app/program_files.h for an installed program).
   explicit Form_Main(const QString& programFolder);
   ~Form_Main() override;
 
@@ -106,7 +107,10 @@ class Form_Main : public QWidget {
 
   // The shared dialog object, created on first use.
   Class_Module_CommonDialog& commonDialog();
+  // The settings file saved at close, and the one restored at start-up (the same file but for an installed
+  // program's first start in a user's folder).
   const QString& settingsPath() const { return settingsPath_; }
+  const QString& settingsSource() const { return settingsSource_; }
   const QString& helpText() const { return helpText_; }
   bool runInProgress() const;
   const std::atomic<bool>& cancelFlag() const { return cancel_; }
@@ -146,6 +150,7 @@ class Form_Main : public QWidget {
 
   QString programFolder_;
   QString settingsPath_;
+  QString settingsSource_;
   QString helpText_;
   std::unique_ptr<Class_Module_CommonDialog> dialog_;
   ResultLinesModel* resultLines_;

@@ -1,10 +1,12 @@
-// tarvelin: the window program. The program ends when Form_Main closes.
+// tarvelin: the window program; `tarvelin FILE` checks the table FILE once the window is up. The program
+// ends when Form_Main closes.
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include "app/form_main.h"
+#include "app/start_table.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
   tarvelin::Form_Main form(QApplication::applicationDirPath());
+  // One file, as one dropped file; several are left alone as a drop of several is.
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() == 2) tarvelin::checkTableAtStart(form, arguments[1]);
   form.show();
   return QApplication::exec();
 }

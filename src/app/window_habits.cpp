@@ -26,17 +26,12 @@ namespace tarvelin {
 
 namespace {
 
-// The one table file of a drop, or "" when the drop holds anything else: the patterns are those the open
-// dialog offers.
+// The one table file of a drop, or "" when the drop holds anything else.
 QString droppedTable(const QMimeData* mime) {
   if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
   const QUrl url = mime->urls().front();
   if (!url.isLocalFile()) return {};
-  const QFileInfo file(url.toLocalFile());
-  const QString filter = QString::fromUtf8(window_texts::kOpenFilter);
-  QStringList patterns = filter.mid(filter.indexOf(QLatin1Char('|')) + 1).split(QLatin1Char(';'));
-  for (QString& pattern : patterns) pattern = pattern.trimmed();
-  return file.isFile() && QDir::match(patterns, file.fileName()) ? file.filePath() : QString();
+  return tableFile(url.toLocalFile());
 }
 
 // Takes the drops of table files and Ctrl+C in the result list for the window.
@@ -72,7 +67,7 @@ class HabitFilter : public QObject {
   }
 
  private:
-  bool canCheck() const { return form_.isEnabled() && form_.Command_Check->isEnabled(); }
+  bool canCheck() const { return canStartCheck(form_); }
 
   // Ctrl+C copies the whole list as Command_Copy does, in place of the list's own copy of one line.
   bool listKey(QEvent* event) {
@@ -136,6 +131,18 @@ void addWindowHabits(Form_Main& form) {
   };
   for (size_t i = 1; i < std::size(order); ++i)
     if (order[i - 1] && order[i]) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+QString tableFile(const QString& path) {
+  const QFileInfo file(path);
+  const QString filter = QString::fromUtf8(window_texts::kOpenFilter);
+  QStringList patterns = filter.mid(filter.indexOf(QLatin1Char('|')) + 1).split(QLatin1Char(';'));
+  for (QString& pattern : patterns) pattern = pattern.trimmed();
+  return file.isFile() && QDir::match(patterns, file.fileName()) ? file.filePath() : QString();
+}
+
+bool canStartCheck(const Form_Main& form) {
+  return form.isEnabled() && form.Command_Check->isEnabled();
 }
 
 void moveOntoScreen(QWidget& window) {

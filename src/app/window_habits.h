@@ -2,6 +2,8 @@
 // dropped on it, a tab order that follows the layout, and a window never left off the screen.
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace tarvelin {
@@ -12,6 +14,13 @@ class Form_Main;
 // while its button is enabled; a table file dropped on the window is checked as if chosen in the open
 // dialog, when Command_Check could start a check; Tab follows the controls' places.
 void addWindowHabits(Form_Main& form);
+
+// `path` when it names a table file that the open dialog offers (an existing file that matches one of its
+// patterns), else "". A drop and a file named at the program's start take only such files.
+QString tableFile(const QString& path);
+
+// Whether a table could be checked now, as a click on Command_Check could start a check.
+bool canStartCheck(const Form_Main& form);
 
 // Moves a window that lies outside every screen onto the primary screen; a window on a screen stays.
 void moveOntoScreen(QWidget& window);

@@ -3,6 +3,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -42,13 +44,26 @@ std::string readIni(const QString& path, const std::string& section, const std::
   }
 }
 
-void writeIni(const QString& path, const std::string& section, const std::string& key,
+// False when the file refused the entry.
+bool writeIni(const QString& path, const std::string& section, const std::string& key,
               const std::string& value) {
   try {
-    vWrite_Ini(path.toStdString(), section, key, value);
+    return vWrite_Ini(path.toStdString(), section, key, value);
   } catch (const FailureError& e) {
     showFailure(nullptr, "vWrite_Ini", e.failure());
+    return true;  // said already
   }
+}
+
+// A first save into the user's folder starts from the file the restore read beside the program, so that
+// whatever else that file holds carries over; the folder is made as needed.
+void prepareSettingsFile(const QString& path, const QString& source) {
+  QDir().mkpath(QFileInfo(path).path());
+  if (source == path || settingsFileExists(path.toStdString()) || !settingsFileExists(source.toStdString()))
+    return;
+  QFile from(source);
+  QFile to(path);
+  if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::NewOnly)) to.write(from.readAll());
 }
 
 [[noreturn]] void fail(FailureKind kind, int line) {
@@ -131,7 +146,7 @@ void setOption(QRadioButton* option, bool selected) {
 }
 
 void restore(Form_Main& form) {
-  const QString& path = form.settingsPath();
+  const QString& path = form.settingsSource();
   if (!settingsFileExists(path.toStdString())) return;
   const std::string section = form.objectName().toStdString();
   for (const WindowControl& control : form.controlsInOrder()) {
@@ -167,21 +182,26 @@ void restore(Form_Main& form) {
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) form.commonDialog().InitDir = folder;
 }
 
+// A refused entry is said once for the whole save, after it.
 void save(Form_Main& form) {
   const QString& path = form.settingsPath();
+  prepareSettingsFile(path, form.settingsSource());
+  bool written = true;
+  auto write = [&](const std::string& section, const std::string& key, const std::string& value) {
+    written = writeIni(path, section, key, value) && written;
+  };
   const std::string section = form.objectName().toStdString();
   for (const WindowControl& control : form.controlsInOrder()) {
     const std::string key = section + "_" + control.name.toStdString();
     switch (control.kind) {
       case ControlKind::kTextBox:
-        writeIni(path, section, key, static_cast<QLineEdit*>(control.control)->text().toStdString());
+        write(section, key, static_cast<QLineEdit*>(control.control)->text().toStdString());
         break;
       case ControlKind::kOptionButton:
-        writeIni(path, section, key,
-                 static_cast<QRadioButton*>(control.control)->isChecked() ? "True" : "False");
+        write(section, key, static_cast<QRadioButton*>(control.control)->isChecked() ? "True" : "False");
         break;
       case ControlKind::kCheckBox:
-        writeIni(path, section, key, checkStateText(static_cast<QCheckBox*>(control.control)->checkState()));
+        write(section, key, checkStateText(static_cast<QCheckBox*>(control.control)->checkState()));
         break;
       default:
         break;
@@ -190,9 +210,12 @@ void save(Form_Main& form) {
   if (form.x() < 0) form.move(0, form.y());
   if (form.y() < 0) form.move(form.x(), 0);
   const std::string settings = window_texts::kProgramSettings;
-  writeIni(path, settings, window_texts::kFormLeft, singleText(pixelsToLayoutX(form.x())));
-  writeIni(path, settings, window_texts::kFormTop, singleText(pixelsToLayoutY(form.y())));
-  writeIni(path, settings, window_texts::kInitDir, form.commonDialog().InitDir.toStdString());
+  write(settings, window_texts::kFormLeft, singleText(pixelsToLayoutX(form.x())));
+  write(settings, window_texts::kFormTop, singleText(pixelsToLayoutY(form.y())));
+  write(settings, window_texts::kInitDir, form.commonDialog().InitDir.toStdString());
+  if (!written)
+    showMessage(&form, QString::fromUtf8(window_texts::kSettingsNotSaved).arg(QDir::toNativeSeparators(path)),
+                {}, MessageIcon::kError);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ inline constexpr int kSave = 1;
 
 // Restores (kRestore) or saves (kSave) the text fields, option buttons and check boxes of `form` in its
 // control order under the section named after the window, then the window position in Program_Settings.
-// Restore does nothing when the settings file does not exist; a stored value that does not fit its control
-// stops the restore there with the standard failure message. Any other direction does nothing.
+// Restore reads form.settingsSource() and does nothing when that file does not exist; a stored value that
+// does not fit its control stops the restore there with the standard failure message. Save writes
+// form.settingsPath() and says once when the file took not every entry. Any other direction does nothing.
 void vSettings(Form_Main& form, int direction);
 
 }  // namespace tarvelin

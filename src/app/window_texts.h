@@ -30,6 +30,9 @@ inline constexpr const char* kNoApplication =
     "На вашем компьютере не обнаружен Microsoft Excel. Использование программы невозможно.";
 
 inline constexpr const char* kSettingsFile = "Settings.ini";
+// Said once at a save that the settings file refused; %1 is the file.
+inline constexpr const char* kSettingsNotSaved =
+    "Не удалось записать файл настроек %1. Настройки этого сеанса не сохранены.";
 inline constexpr const char* kHelpFile = "Справка.txt";
 inline constexpr const char* kProgramSettings = "Program_Settings";
 inline constexpr const char* kFormLeft = "Form_Left";

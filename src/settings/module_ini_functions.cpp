@@ -284,26 +284,34 @@ std::string tempSuffix() {
 #ifdef _WIN32
 // Replaces the file by a complete new one: the text goes to a file beside it that then takes its name, so an
 // interrupted write leaves the old file or the new one, never a part. A refusal leaves the file as it was.
-void replaceFile(const fs::path& path, const std::string& content) {
+// True when the file holds `content` afterwards.
+bool replaceFile(const fs::path& path, const std::string& content) {
   std::error_code error;
   const bool exists = fs::exists(path, error);
   if (exists) {
     // A read-only file keeps its content even where its folder would let a new file take its place.
     std::ofstream probe(path, std::ios::binary | std::ios::app);
-    if (!probe) return;
+    if (!probe) return false;
   }
   fs::path temp = path;
   temp += fs::path(tempSuffix());
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
   if (!out) {
     // A folder that takes no new file: the file is rewritten where it stands.
-    if (exists) std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return;
+    if (!exists) return false;
+    std::ofstream inPlace(path, std::ios::binary | std::ios::trunc);
+    inPlace << content;
+    inPlace.close();
+    return static_cast<bool>(inPlace);
   }
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   out.close();
   if (out) fs::rename(temp, path, error);
-  if (!out || error) fs::remove(temp, error);
+  if (!out || error) {
+    fs::remove(temp, error);
+    return false;
+  }
+  return true;
 }
 #else
 // Writes all of `content` from the start of the file.
@@ -321,28 +329,30 @@ bool writeAll(int fd, const std::string& content) {
 
 // Rewrites the open file where it stands: the one write that is not whole-or-nothing, taken only when no
 // file can take its place.
-void writeInPlace(int fd, const std::string& content) {
-  if (writeAll(fd, content) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0) ::fsync(fd);
+bool writeInPlace(int fd, const std::string& content) {
+  return writeAll(fd, content) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 &&
+         ::fsync(fd) == 0;
 }
 
 // Replaces the file by a complete new one: the text goes to a file beside it that takes the old file's owner
 // and permissions and then its name, so an interrupted write leaves the old file or the new one, never a
 // part. Where no such file can be made (a folder that takes no new file, an owner this user cannot give), the
-// file is rewritten in place. A refusal leaves the file as it was.
-void replaceFile(const fs::path& path, const std::string& content) {
+// file is rewritten in place. A refusal leaves the file as it was. True when the file holds `content`
+// afterwards.
+bool replaceFile(const fs::path& path, const std::string& content) {
   std::error_code error;
   fs::path target = path;
   if (fs::is_symlink(fs::symlink_status(path, error))) {
     target = fs::canonical(path, error);
-    if (error) return;
+    if (error) return false;
   }
   struct stat original {};
   const bool exists = ::stat(target.c_str(), &original) == 0;
-  if (!exists && errno != ENOENT) return;
-  if (exists && !S_ISREG(original.st_mode)) return;
+  if (!exists && errno != ENOENT) return false;
+  if (exists && !S_ISREG(original.st_mode)) return false;
   // A read-only file keeps its content even where its folder would let a new file take its place.
   const int current = exists ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-  if (exists && current < 0) return;
+  if (exists && current < 0) return false;
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
@@ -352,6 +362,7 @@ void replaceFile(const fs::path& path, const std::string& content) {
     if (fd < 0 && errno != EEXIST) break;
   }
   bool inPlace = fd < 0;
+  bool replaced = false;
   if (fd >= 0) {
     bool written = writeAll(fd, content);
     if (written && exists) {
@@ -364,12 +375,14 @@ void replaceFile(const fs::path& path, const std::string& content) {
     }
     written = written && ::fsync(fd) == 0;
     ::close(fd);
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) ::unlink(temp.c_str());
+    replaced = written && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!replaced) ::unlink(temp.c_str());
   }
   if (exists) {
-    if (inPlace) writeInPlace(current, content);
+    if (inPlace) replaced = writeInPlace(current, content);
     ::close(current);
   }
+  return replaced;
 }
 #endif
 
@@ -400,19 +413,19 @@ std::string sRead_Ini(const std::string& path, const std::string& section, const
   }
 }
 
-void vWrite_Ini(const std::string& path, const std::string& section, const std::string& key,
+bool vWrite_Ini(const std::string& path, const std::string& section, const std::string& key,
                 const std::string& value) {
   int step = kStepReadFile;
   try {
     // A file that cannot be read, or is no regular file, is refused, not replaced by one holding only this
     // entry.
     const FileContent file = readWholeFile(path);
-    if (file.state == FileContent::State::kRefused) return;
+    if (file.state == FileContent::State::kRefused) return false;
     step = kStepLookUp;
     std::string updated =
         withEntry(file.text, toFileText(trimmed(section)), toFileText(trimmed(key)), toFileText(value));
     step = kStepWriteFile;
-    replaceFile(pathFromUtf8(path), updated);
+    return replaceFile(pathFromUtf8(path), updated);
   } catch (...) {
     throw FailureError(currentFailure(step));
   }

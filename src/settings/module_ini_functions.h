@@ -16,9 +16,9 @@ bool settingsFileExists(const std::string& path);
 std::string sRead_Ini(const std::string& path, const std::string& section, const std::string& key);
 
 // Sets the entry: an existing one is replaced where it stands, a new one goes to the end of its section, a
-// new section to the end of the file; every other byte of the file stays as it was. A refused write is not
-// noticed.
-void vWrite_Ini(const std::string& path, const std::string& section, const std::string& key,
+// new section to the end of the file; every other byte of the file stays as it was. Returns false when the
+// write was refused (the file, or its folder, takes no writing): the file is then left as it was.
+bool vWrite_Ini(const std::string& path, const std::string& section, const std::string& key,
                 const std::string& value);
 
 }  // namespace tarvelin

@@ -87,14 +87,19 @@ TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
   EXPECT_EQ(form->y(), qRound(1500.5 * form->logicalDpiY() / 1440));
 }
 
-// A folder of the settings file's name is no settings file: nothing restored, a save refused unnoticed.
+// A folder of the settings file's name is no settings file: nothing restored, and a save that it refuses is
+// said once.
 TEST_F(WindowSettings, FolderInPlaceOfTheFileIsAbsent) {
   ASSERT_TRUE(QDir(folder()).mkdir("Settings.ini"));
   auto form = makeForm();
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(form->pos(), makeForm()->pos());
   vSettings(*form, kSave);
-  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, "Не удалось записать файл настроек " +
+                                   QDir::toNativeSeparators(settingsPath()) +
+                                   ". Настройки этого сеанса не сохранены.");
+  EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
   EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
 }
 

@@ -166,19 +166,25 @@ TEST_F(IniFile, WritesCreateTheFileInOrder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(IniFile, RefusedWritesAreNotNoticed) {
+TEST_F(IniFile, WritesSayWhetherTheyWereTaken) {
+  EXPECT_TRUE(vWrite_Ini(path_, "A", "k", "1"));
+  EXPECT_FALSE(vWrite_Ini((dir_ / "missing" / "Settings.ini").string(), "A", "k", "2"));
+  fs::create_directory(dir_ / "folder.ini");
+  EXPECT_FALSE(vWrite_Ini((dir_ / "folder.ini").string(), "A", "k", "2"));
+}
+
+TEST_F(IniFile, RefusedWritesLeaveTheFileAndSaySo) {
   if (isRoot()) GTEST_SKIP() << "permissions do not bind the superuser";
-  put("[A]\nk=1\n");
+  EXPECT_TRUE(vWrite_Ini(path_, "A", "k", "1"));
   fs::permissions(path_, fs::perms::owner_read);
-  EXPECT_NO_THROW(vWrite_Ini(path_, "A", "k", "2"));
-  EXPECT_EQ(content(), "[A]\nk=1\n");
+  EXPECT_FALSE(vWrite_Ini(path_, "A", "k", "2"));
+  EXPECT_EQ(content(), "[A]" + std::string(kNewFileEol) + "k=1" + std::string(kNewFileEol));
 
   std::string inReadOnlyFolder = (dir_ / "locked" / "Settings.ini").string();
   fs::create_directory(dir_ / "locked");
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_NO_THROW(vWrite_Ini(inReadOnlyFolder, "A", "k", "2"));
+  EXPECT_FALSE(vWrite_Ini(inReadOnlyFolder, "A", "k", "2"));
   EXPECT_FALSE(fs::exists(inReadOnlyFolder));
-  EXPECT_NO_THROW(vWrite_Ini((dir_ / "missing" / "Settings.ini").string(), "A", "k", "2"));
   fs::permissions(dir_ / "locked", fs::perms::owner_all);
 }
 
