@@ -59,17 +59,34 @@ Margin margin(const std::vector<Connection>& all, const ToleranceSettings& s, do
   return m;
 }
 
-// The largest margin over a fine logarithmic grid of the searched shunts: the connection values widened a
-// hundredfold on both sides.
-Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr) {
-  const double low = std::log(all.back().value / 100), high = std::log(all.front().value * 100);
+// The largest margin over a fine logarithmic grid of shunts from lowest to highest.
+Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr, double lowest,
+                double highest, int points = 40000) {
+  const double low = std::log(lowest), high = std::log(highest);
   Margin best{-INFINITY, 0};
-  for (int p = 0; p <= 40000; ++p) {
-    const double rs = std::exp(low + (high - low) * p / 40000);
+  for (int p = 0; p <= points; ++p) {
+    const double rs = std::exp(low + (high - low) * p / points);
     const Margin m = margin(all, s, tr, s.analyserError, rs);
     if (m.value > best.value) best = m;
   }
   return best;
+}
+
+// Over the swept shunts: the connection values widened a hundredfold on both sides.
+Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr) {
+  return gridBest(all, s, tr, all.back().value / 100, all.front().value * 100);
+}
+
+// Over far more shunts: with e = 0 and tu > 0 the shunts that separate reach down towards 0.
+Margin wideGridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr) {
+  return gridBest(all, s, tr, all.back().value * 1e-7, all.front().value * 100, 80000);
+}
+
+// The step (fraction) the largest tolerance is shown in: 0.001 %, or its third significant digit when finer.
+double shownStep(double tr) {
+  double step = 1e-5;
+  while (tr > 0 && tr < step * 100) step /= 10;
+  return step;
 }
 
 ToleranceResult analyse(const std::vector<double>& row, const ToleranceSettings& s, int threads = 1) {
@@ -103,6 +120,8 @@ std::vector<Case> cases() {
       {{1000, 2000, 4000, 8000, 16000}, settingsOf(0.001, 0.0005, 0, 0.0001)},
       {{47, 100, 220, 470, 1000, 2200, 4700}, settingsOf(0.001, 0, 0.002, 0)},
       {{3.3, 6.8, 15, 33, 68}, settingsOf(0, 0, 0, 0)},
+      {{100, 200, 400, 800}, settingsOf(0.01, 0.001, 0.005, 0)},
+      {{470, 1000, 2200, 4700, 10000, 22000}, settingsOf(0.01, 0.001, 0, 0.001)},  // 0.4 % at best
   };
 }
 
@@ -112,27 +131,40 @@ TEST(Tolerance, MatchesBruteForceOfTheFormulas) {
     const std::vector<Connection> all = enumerate(c.row);
     const ToleranceResult result = analyse(c.row, c.settings);
     const double tr = c.settings.resistorTolerance;
-    // The reported margin is the formulas' margin at the reported shunt, and no grid shunt does better.
+    // The reported margin and pair are the formulas' at the reported shunt.
     const Margin at = margin(all, c.settings, tr, c.settings.analyserError, result.shunt);
     EXPECT_NEAR(result.minMargin, at.value, 1e-12);
-    const Margin grid = gridBest(all, c.settings, tr);
-    EXPECT_GE(result.minMargin, grid.value - 1e-12);
-    EXPECT_LE(result.minMargin, grid.value + 1e-4);  // the grid is fine enough to come close
     EXPECT_EQ(result.suitable, result.minMargin > 0);
-    if (result.suitable) {
-      EXPECT_EQ(result.tightFirst, all[at.pair].mask);
-      EXPECT_EQ(result.tightSecond, all[at.pair + 1].mask);
-    }
+    EXPECT_EQ(result.tightFirst, all[at.pair].mask);
+    EXPECT_EQ(result.tightSecond, all[at.pair + 1].mask);
     // Half the error-free margin at the same shunt.
     const Margin errorFree = margin(all, c.settings, tr, 0, result.shunt);
     EXPECT_NEAR(result.maxAnalyserError, std::max(0.0, errorFree.value / 2), 1e-12);
-    // The largest tolerance is a whole number of 0.001 % steps, proven on the grid; two steps more fail.
+    // The largest tolerance is a whole number of its shown steps, proven at a shunt; a step more fails.
     const double largest = result.maxResistorTolerance;
-    EXPECT_EQ(std::round(largest * 1e5) * 1e-5, largest);
+    const double step = shownStep(largest);
+    EXPECT_NEAR(largest / step, std::round(largest / step), 1e-6) << largest;
     if (largest > 0) {
-      EXPECT_GT(gridBest(all, c.settings, largest).value, 0);
+      EXPECT_GT(wideGridBest(all, c.settings, largest).value, 0);
     }
-    EXPECT_LE(gridBest(all, c.settings, largest + 2e-5).value, 0);
+    EXPECT_LE(wideGridBest(all, c.settings, largest + step).value, 0);
+    if (result.suitable) {
+      // No shunt does better at the set tolerances.
+      EXPECT_GE(result.minMargin, wideGridBest(all, c.settings, tr).value - 1e-12);
+      const Margin grid = gridBest(all, c.settings, tr);
+      EXPECT_LE(result.minMargin, grid.value + 1e-4);  // the grid is fine enough to come close
+    } else {
+      // Inside the swept shunts or below them, never at their ends.
+      EXPECT_LT(result.shunt, all.front().value * 99);
+      EXPECT_TRUE(result.shunt < all.back().value / 99 || result.shunt > all.back().value / 101)
+          << result.shunt;
+      if (largest > 0) {
+        // The best shunt at the largest tolerance: separates with such resistors, and no shunt does better.
+        const Margin loosest = margin(all, c.settings, largest, c.settings.analyserError, result.shunt);
+        EXPECT_GT(loosest.value, 0);
+        EXPECT_GE(loosest.value, wideGridBest(all, c.settings, largest).value - 1e-12);
+      }
+    }
   }
 }
 
