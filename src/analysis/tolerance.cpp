@@ -559,7 +559,8 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
       const Model loosest = makeModel(settings, tolerance.tolerance, settings.analyserError);
       shunt = tolerance.shunt;
       const std::optional<Best> top = bestSeparated(values, loosest, poll);
-      if (top && top->margin.margin > rowMargin(values, loosest, shunt, poll).margin) shunt = top->shunt;
+      // The best of the separated shunts; the proof's shunt when rounding leaves the search none.
+      if (top && top->margin.margin > 0) shunt = top->shunt;
     } else if (const std::optional<Best> exact = bestSeparated(values, makeModel(settings, 0, 0), poll);
                exact && exact->margin.margin > 0) {
       shunt = exact->shunt;
