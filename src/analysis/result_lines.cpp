@@ -65,14 +65,17 @@ void appendAccuracyLines(const AccuracyFigures& figures, const std::string& sepa
 
 void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const std::string& separator,
                           Lines& lines) {
-  lines.push_back(std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
-                  numberText(result.shunt, separator) + texts::kToleranceOhmEnd);
+  // A found shunt to 6 significant digits, beyond which its digits are the search's noise (and far beyond
+  // any shunt's tolerance); a fixed one as the user gave it.
+  lines.push_back(
+      std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
+      (fixedShunt ? numberText(result.shunt, separator) : significantText(result.shunt, 6, separator)) +
+      texts::kToleranceOhmEnd);
   lines.push_back(std::string(texts::kToleranceMarginPrefix) + numberText(result.minMargin, separator) +
                   texts::kToleranceMarginSets + sDec_To_Bin(result.tightFirst) + texts::kMinDiffSetsAnd +
                   sDec_To_Bin(result.tightSecond) + texts::kRowEnd);
-  // The tolerance is a whole number of 0.001 % steps; rounding only removes the binary noise of * 100.
   lines.push_back(std::string(texts::kToleranceResistorPrefix) +
-                  numberText(roundHalfEven(result.maxResistorTolerance * 100, 3), separator) +
+                  numberText(tolerancePercent(result.maxResistorTolerance), separator) +
                   texts::kTolerancePercentEnd);
   lines.push_back(std::string(texts::kToleranceAnalyserPrefix) +
                   numberText(result.maxAnalyserError, separator) + texts::kToleranceVoltEnd);

@@ -1,5 +1,5 @@
 // Tolerance mode: margins of neighbour pairs over the ordered table, the best shunt by a logarithmic sweep
-// and a golden-section refinement, the largest resistor tolerance by bisection.
+// and a golden-section refinement, the largest resistor tolerance by bisection on the shunts that separate.
 //
 // Every figure comes from the model's formulas evaluated as written (see tolerance.h). The speed comes
 // from knowing each pair's margin as a function of the shunt: m(x) = A x / (x + a) - B x / (x + b) - 2e
@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "analysis/connection_masks.h"
 #include "check/parallel.h"
 #include "common/failure.h"
+#include "common/number_text.h"
 
 namespace tarvelin {
 
@@ -41,9 +43,19 @@ constexpr double kSweepWidening = 100;
 constexpr double kSweepPerDecade = 8;
 // The refinement stops when the bracket's ends differ by this fraction of the shunt.
 constexpr double kShuntPrecision = 1e-10;
-// Bisection on the resistor tolerance stops at this width; the result is shown in steps of kToleranceStep.
-constexpr double kTolerancePrecision = 1e-9;
-constexpr double kToleranceStep = 1e-5;  // 0.001 %
+// Bisection on the resistor tolerance stops at this share of the step it is shown in: then at most one
+// shown value lies between the bracket's ends.
+constexpr double kToleranceBracket = 1.0 / 16;
+// A bound on the bisection's steps: the bracket halves each time, from below 1 to well under the finest step
+// a double can show.
+constexpr int kToleranceBisections = 200;
+// Shown values tried one step apart before the proof falls back to halving: rounding in the intervals can
+// only cost a step or two.
+constexpr int kProofSteps = 4;
+constexpr int kProofAttempts = 64;
+// With e = 0 and tu > 0 a pair separates at every shunt below an end (none above), and the margin grows from
+// 0 there; its top lies above this share of the lowest such end or of the smallest swept shunt.
+constexpr double kBelowSeparated = 1e-3;
 // Bounds are widened by this share of the supply voltage: a margin is a difference of two readings below
 // U(1 + tu), each computed to a few units of the last place (about 1e-16 U), so rounding never drops a pair
 // that decides a figure; yet the slack stays far below the margins of long rows (about 1e-9 U at n = 20).
@@ -248,29 +260,13 @@ Interval searchedShunts(const ConnectionValues& values) {
   return Interval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
 }
 
-// The shunt of the largest margin: a logarithmic sweep over the connection values widened on both sides,
-// then golden-section steps on the two sweep intervals around its best point, scanning only the pairs that
-// can decide the margin there. The margin is the smallest of functions with one hill each, so it has one
-// hill wherever it can be positive, and the refinement finds its top to kShuntPrecision.
-Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
-  const Interval searched = searchedShunts(values);
-  const double low = std::log(searched.lo);
-  const double high = std::log(searched.hi);
-  const int points = static_cast<int>(std::ceil((high - low) / std::log(10.0) * kSweepPerDecade)) + 1;
-  const double step = (high - low) / (points - 1);
-  std::vector<double> shunts;
-  for (int p = 0; p < points; ++p) shunts.push_back(std::exp(low + step * p));
-  const std::vector<PairMinimum> margins = sweepMargins(values, m, shunts, poll);
-  Best best{shunts[0], margins[0]};
-  int bestPoint = 0;
-  for (int p = 1; p < points; ++p) {
-    if (margins[static_cast<size_t>(p)].margin > best.margin.margin) {
-      best = Best{shunts[static_cast<size_t>(p)], margins[static_cast<size_t>(p)]};
-      bestPoint = p;
-    }
-  }
-  double left = low + step * std::max(0, bestPoint - 1);
-  double right = low + step * std::min(points - 1, bestPoint + 1);
+constexpr Interval kEveryShunt{0, kInfinity};
+
+// Golden-section steps on the log-shunt bracket [left, right], where the margin has one hill, scanning only
+// the pairs of `list` that can decide the margin there; `best` holds the best shunt met, its pair a pair
+// whose margin is small in the bracket.
+void goldenSection(const ConnectionValues& values, const Model& m, double left, double right, Best& best,
+                   WorkPoll& poll) {
   PairList list = candidates(values, m, std::exp(left), std::exp(right), nullptr, best.margin.pair, poll);
   double filteredWidth = right - left;
   auto evaluate = [&](double logShunt) {
@@ -304,6 +300,32 @@ Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
       filteredWidth = right - left;
     }
   }
+}
+
+// The shunt of the largest margin within the searched shunts: a logarithmic sweep over the connection values
+// widened on both sides, then golden-section steps on the two sweep intervals around its best point. The
+// margin is the smallest of functions with one hill each, so it has one hill wherever it can be positive,
+// and the refinement finds its top to kShuntPrecision. `atEnd` tells whether the best point was an end.
+Best sweptBest(const ConnectionValues& values, const Model& m, bool& atEnd, WorkPoll& poll) {
+  const Interval searched = searchedShunts(values);
+  const double low = std::log(searched.lo);
+  const double high = std::log(searched.hi);
+  const int points = static_cast<int>(std::ceil((high - low) / std::log(10.0) * kSweepPerDecade)) + 1;
+  const double step = (high - low) / (points - 1);
+  std::vector<double> shunts;
+  for (int p = 0; p < points; ++p) shunts.push_back(std::exp(low + step * p));
+  const std::vector<PairMinimum> margins = sweepMargins(values, m, shunts, poll);
+  Best best{shunts[0], margins[0]};
+  int bestPoint = 0;
+  for (int p = 1; p < points; ++p) {
+    if (margins[static_cast<size_t>(p)].margin > best.margin.margin) {
+      best = Best{shunts[static_cast<size_t>(p)], margins[static_cast<size_t>(p)]};
+      bestPoint = p;
+    }
+  }
+  atEnd = bestPoint == 0 || bestPoint == points - 1;
+  goldenSection(values, m, low + step * std::max(0, bestPoint - 1),
+                low + step * std::min(points - 1, bestPoint + 1), best, poll);
   return best;
 }
 
@@ -348,6 +370,38 @@ Interval separatedByAll(const ConnectionValues& values, const Model& m, const Pa
   return within;
 }
 
+// The shunt of the largest margin among those that separate every pair, wherever they lie; none when no
+// shunt does. The margin is positive, so it has one hill there: on a bounded interval the golden section
+// finds it; at every shunt (e = 0, tu = 0) the sweep does.
+std::optional<Best> bestSeparated(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
+  const Interval common = separatedByAll(values, m, nullptr, kEveryShunt, poll);
+  if (!(common.lo < common.hi)) return std::nullopt;
+  if (!std::isfinite(common.hi)) {
+    bool atEnd = false;
+    return sweptBest(values, m, atEnd, poll);
+  }
+  const double lo =
+      common.lo > 0 ? common.lo : std::min(searchedShunts(values).lo, common.hi) * kBelowSeparated;
+  const double left = std::log(lo);
+  const double right = std::log(common.hi);
+  const double middle = std::exp(left + (right - left) / 2);
+  Best best{middle, rowMargin(values, m, middle, poll)};
+  goldenSection(values, m, left, right, best, poll);
+  return best;
+}
+
+// The shunt of the largest margin: the sweep's, unless the shunts that separate every pair lie (partly)
+// outside the swept ones, as with e = 0 and tu > 0 (separated below an end that can be tiny).
+Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
+  bool atEnd = false;
+  Best best = sweptBest(values, m, atEnd, poll);
+  if (atEnd || !(best.margin.margin > 0)) {
+    const std::optional<Best> separated = bestSeparated(values, m, poll);
+    if (separated && separated->margin.margin > best.margin.margin) best = *separated;
+  }
+  return best;
+}
+
 // The pairs of `from` (all when null) whose separated shunts at `model` do not cover `common` with room.
 PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
                     WorkPoll& poll) {
@@ -389,43 +443,70 @@ PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll) {
   return found;
 }
 
-// The shunt a proven tolerance is checked at: the middle of the separated interval on the log scale.
-double insideShunt(Interval common) {
+// The decimal places of a tolerance (fraction) shown near x > 0: 3 significant digits of the percent or
+// 0.001 %, whichever is finer.
+int tolerancePlaces(double x) {
+  int exponent = static_cast<int>(std::floor(std::log10(x)));
+  if (std::pow(10.0, exponent + 1) <= x) {
+    ++exponent;
+  } else if (std::pow(10.0, exponent) > x) {
+    --exponent;
+  }
+  return std::max(5, 2 - exponent);
+}
+
+// The largest shown tolerance at most x (0 for x <= 0), and the step it is shown in.
+double shownBelow(double x) {
+  if (!(x > 0)) return 0;
+  const double scale = std::pow(10.0, tolerancePlaces(x));
+  return std::floor(x * scale) / scale;
+}
+double shownStep(double x) {
+  return std::pow(10.0, -tolerancePlaces(x));
+}
+
+// A shunt inside the shunts `common` that separate every pair: the middle on the log scale when both ends
+// are finite and positive, half the upper end when they reach down to 0 (e = 0), and the connections'
+// middle when every shunt separates.
+double insideShunt(const ConnectionValues& values, Interval common) {
+  if (!std::isfinite(common.hi)) return std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
+  if (!(common.lo > 0)) return common.hi / 2;
   return std::sqrt(common.lo) * std::sqrt(common.hi);
 }
 
-// The largest tolerance, in steps of kToleranceStep, at which some shunt (the fixed one when > 0) gives a
-// positive margin by the model's formulas. Bisection between 0 and the tolerance at which the closest pair
-// would overlap even with an exact shunt, supply and analyser.
-double largestResistorTolerance(const ConnectionValues& values, const ToleranceSettings& settings,
-                                double closestRatio, WorkPoll& poll) {
+struct ProvenTolerance {
+  double tolerance = 0;  // fraction, as shown
+  double shunt = 0;      // a shunt at which the formulas give M > 0 with that tolerance; 0 with none
+};
+
+// The largest shown tolerance at which some shunt (the fixed one when > 0) gives a positive margin by the
+// model's formulas. Bisection between 0 and the tolerance at which the closest pair would overlap even with
+// an exact shunt, supply and analyser, to a fraction of the step it is shown in; then the shown values at or
+// below the bracket are tried until one is proven at a shunt.
+ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const ToleranceSettings& settings,
+                                         double closestRatio, WorkPoll& poll) {
   const double fixed = settings.fixedShunt;
   auto modelAt = [&](double tr) { return makeModel(settings, tr, settings.analyserError); };
   auto marginAt = [&](double tr, double shunt) { return rowMargin(values, modelAt(tr), shunt, poll).margin; };
-  // Whether some shunt separates every pair, and where: for a free shunt by the pairs' intervals, for a
-  // fixed one by the margin itself.
-  auto provenAt = [&](double tr) {
-    if (fixed > 0) return marginAt(tr, fixed) > 0;
-    const Interval common = separatedByAll(values, modelAt(tr), nullptr, searchedShunts(values), poll);
-    return common.lo < common.hi && marginAt(tr, insideShunt(common)) > 0;
-  };
   double lo = 0;
   double hi = (closestRatio - 1) / (closestRatio + 1);
-  if (!(hi > 0)) return 0;
+  if (!(hi > 0)) return {};
+  auto bracketed = [&] { return hi - lo <= shownStep(lo > 0 ? lo : hi) * kToleranceBracket; };
   if (fixed > 0) {
-    if (!provenAt(0)) return 0;
-    while (hi - lo > kTolerancePrecision) {
+    if (!(marginAt(0, fixed) > 0)) return {};
+    for (int step = 0; step < kToleranceBisections && !bracketed(); ++step) {
       const double mid = lo + (hi - lo) / 2;
       (marginAt(mid, fixed) > 0 ? lo : hi) = mid;
     }
   } else {
-    // The shunts that separate every pair at tr = 0 prove it (as provenAt does) and start the bisection.
-    Interval common = separatedByAll(values, modelAt(lo), nullptr, searchedShunts(values), poll);
-    if (!(common.lo < common.hi && marginAt(lo, insideShunt(common)) > 0)) return 0;
+    // The shunts that separate every pair, over all shunts: with e = 0 they reach down to 0, and the
+    // tolerance is then decided by the neighbours' ratios alone (a supply tolerance only lowers the end).
+    Interval common = separatedByAll(values, modelAt(lo), nullptr, kEveryShunt, poll);
+    if (!(common.lo < common.hi)) return {};
     // A pair whose separated shunts at `hi` cover those of every pair at `lo` never decides between them:
     // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
     PairList list = uncovering(values, modelAt(hi), nullptr, common, poll);
-    while (hi - lo > kTolerancePrecision) {
+    for (int step = 0; step < kToleranceBisections && !bracketed(); ++step) {
       const double mid = lo + (hi - lo) / 2;
       const Interval next = separatedByAll(values, modelAt(mid), &list, common, poll);
       if (next.lo < next.hi) {
@@ -437,13 +518,19 @@ double largestResistorTolerance(const ConnectionValues& values, const ToleranceS
       list = uncovering(values, modelAt(hi), &list, common, poll);
     }
   }
-  // Shown rounded down, and proven at a shunt by the formulas themselves; rounding in the intervals can
-  // only cost a step.
-  for (double steps = std::floor(lo / kToleranceStep); steps > 0; --steps) {
-    const double tr = steps * kToleranceStep;
-    if (provenAt(tr)) return tr;
+  // Proven at a shunt by the formulas themselves, from the largest shown value the bracket allows; rounding
+  // in the intervals can only cost a step or two.
+  double tr = shownBelow(hi);
+  for (int attempt = 0; attempt < kProofAttempts && tr > 0; ++attempt) {
+    double shunt = fixed;
+    if (!(fixed > 0)) {
+      const Interval common = separatedByAll(values, modelAt(tr), nullptr, kEveryShunt, poll);
+      shunt = common.lo < common.hi ? insideShunt(values, common) : 0;
+    }
+    if (shunt > 0 && std::isfinite(shunt) && marginAt(tr, shunt) > 0) return ProvenTolerance{tr, shunt};
+    tr = attempt < kProofSteps ? shownBelow(tr - shownStep(tr) / 2) : shownBelow(tr / 2);
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -459,17 +546,33 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
       (settings.fixedShunt > 0 ? settings.fixedShunt : largest * kSweepWidening) * model.sHi;
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
-  Best best;
-  if (settings.fixedShunt > 0) {
-    best = Best{settings.fixedShunt, rowMargin(values, model, settings.fixedShunt, poll)};
-  } else {
-    best = bestShunt(values, model, poll);
+  const bool fixed = settings.fixedShunt > 0;
+  Best best = fixed ? Best{settings.fixedShunt, rowMargin(values, model, settings.fixedShunt, poll)}
+                    : bestShunt(values, model, poll);
+  const PairMinimum closest = closestPair(values, poll);
+  const ProvenTolerance tolerance = largestResistorTolerance(values, settings, closest.margin, poll);
+  if (!fixed && !(best.margin.margin > 0)) {
+    // No shunt separates at the set tolerances: the shunt that serves the row best instead of the top of a
+    // margin that is nowhere positive (which lies at an end of the swept shunts).
+    double shunt = 0;
+    if (tolerance.tolerance > 0) {
+      const Model loosest = makeModel(settings, tolerance.tolerance, settings.analyserError);
+      shunt = tolerance.shunt;
+      const std::optional<Best> top = bestSeparated(values, loosest, poll);
+      // The best of the separated shunts; the proof's shunt when rounding leaves the search none.
+      if (top && top->margin.margin > 0) shunt = top->shunt;
+    } else if (const std::optional<Best> exact = bestSeparated(values, makeModel(settings, 0, 0), poll);
+               exact && exact->margin.margin > 0) {
+      shunt = exact->shunt;
+    } else {
+      shunt = std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
+    }
+    best = Best{shunt, rowMargin(values, model, shunt, poll)};
   }
   result.shunt = best.shunt;
   result.minMargin = best.margin.margin;
   result.suitable = result.minMargin > 0;
-  const PairMinimum closest = closestPair(values, poll);
-  const int64_t tight = result.suitable || settings.fixedShunt > 0 ? best.margin.pair : closest.pair;
+  const int64_t tight = best.margin.pair;
   const double* d = values.descending();
   const std::vector<uint32_t> masks = findMasks(row, false, 0, {d[tight], d[tight + 1]}, poll);
   result.tightFirst = masks[0];
@@ -477,8 +580,13 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   const double errorFree =
       rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
   result.maxAnalyserError = errorFree > 0 ? errorFree / 2 : 0;
-  result.maxResistorTolerance = largestResistorTolerance(values, settings, closest.margin, poll);
+  result.maxResistorTolerance = tolerance.tolerance;
   return result;
+}
+
+double tolerancePercent(double fraction) {
+  if (!(fraction > 0)) return 0;
+  return roundHalfEven(fraction * 100, tolerancePlaces(fraction) - 2);
 }
 
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,

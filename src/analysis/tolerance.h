@@ -30,20 +30,32 @@ struct ToleranceResult {
   double minMargin = 0;                      // M(shunt), volts
   uint32_t tightFirst = 0, tightSecond = 0;  // conductor masks of the tightest pair, lower reading first
   // The largest tr (fraction) for which some shunt (the fixed one, when fixed) gives M > 0, rounded down to
-  // a multiple of 0.00001 (0.001 %) and proven by the formulas at a shunt; 0 when even tr = 0 fails.
+  // 3 significant digits of the percent or to 0.001 %, whichever is finer (2.848 %, 0.000753 %), and proven
+  // by the formulas at a shunt: never above the true figure. 0 when even tr = 0 fails.
   double maxResistorTolerance = 0;
   double maxAnalyserError = 0;  // volts: half the margin at `shunt` with e = 0 (0 when that is not positive)
   bool suitable = false;        // M(shunt) > 0
 };
 
-// The analysis of a row of at least two values whose ordered table is `values`. The best shunt maximises M
-// over the searched shunts, from the smallest connection value / 100 to the largest * 100, to a relative
-// precision of 1e-10 (see tolerance.cpp); "some shunt" below means one of these. The tightest pair is the
-// pair of the smallest margin at `shunt`; when no shunt separates every connection (free shunt, not suitable)
-// it is the neighbour pair with the smallest ratio of values. Throws RunCancelled from a poll, and
-// FailureError (kOverflow) when the readings of the shunts searched do not fit a double.
+// The analysis of a row of at least two values whose ordered table is `values`. A free shunt is chosen so:
+// - when some shunt separates every connection at the set tolerances, the one of the largest M, to a
+//   relative precision of 1e-10, wherever it lies (swept from the smallest connection value / 100 to the
+//   largest * 100; outside these where the shunts that separate lie outside, as with e = 0 and tu > 0);
+// - otherwise, when the row has a largest resistor tolerance, the shunt of the largest M at that tolerance
+//   (where the row does separate with such resistors);
+// - otherwise, when exact resistors read without error separate, the shunt of their largest M (the largest
+//   margin at tr = 0 for any e);
+// - otherwise the shunt at which the readings of the row spread widest: the geometric mean of its smallest
+//   and largest connection values, where U S (Rmax - Rmin) / ((S + Rmin)(S + Rmax)) is largest.
+// The margin, the tightest pair (the pair of the smallest margin) and the analyser error are those at
+// `shunt`. Throws RunCancelled from a poll, and FailureError (kOverflow) when the readings of the shunts
+// searched do not fit a double.
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, WorkPoll& poll);
+
+// A resistor tolerance (fraction) as the lines and JSON give it, in percent: rounded to the places that
+// maxResistorTolerance is a whole number of (at least 3), which only removes the binary noise of * 100.
+double tolerancePercent(double fraction);
 
 // One connection of a row at a shunt value.
 struct ConnectionBand {

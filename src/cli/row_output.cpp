@@ -100,7 +100,7 @@ void toleranceFields(const RowResults& results, JsonObject& object) {
   object.number("shunt_ohm", t.shunt)
       .number("min_margin_volt", t.minMargin)
       .field("conductors", pair(t.tightFirst, t.tightSecond))
-      .number("max_resistor_tolerance_percent", roundHalfEven(t.maxResistorTolerance * 100, 3))
+      .number("max_resistor_tolerance_percent", tolerancePercent(t.maxResistorTolerance))
       .number("max_analyser_error_volt", t.maxAnalyserError)
       .boolean("suitable", t.suitable);
 }

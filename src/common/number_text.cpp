@@ -98,6 +98,18 @@ std::string numberText(double value, std::string_view separator) {
   return out + exponent;
 }
 
+std::string significantText(double value, int digits, std::string_view separator) {
+  if (!std::isfinite(value) || value == 0.0) return numberText(value, separator);
+  // The correctly rounded scientific digits read back to the nearest double, whose shortest text has at most
+  // `digits` significant digits.
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                       std::clamp(digits, 1, 15) - 1);
+  double rounded = value;
+  if (ec == std::errc()) std::from_chars(buffer, end, rounded);
+  return numberText(rounded, separator);
+}
+
 std::string plainDecimalText(double value, std::string_view separator) {
   if (!std::isfinite(value)) return numberText(value, separator);
   Digits d = digitsOf(value);

@@ -11,6 +11,10 @@ namespace tarvelin {
 // separator; exponent form ("1,5E-05", "1E+15") outside 0.0001 <= |v| < 1E+15. Zero is "0".
 std::string numberText(double value, std::string_view separator);
 
+// The value rounded to `digits` significant digits (1 … 15; the exact binary value, halves to even), then
+// written as numberText writes it: for figures whose last digits are noise of the search that found them.
+std::string significantText(double value, int digits, std::string_view separator);
+
 // The value rounded to 15 significant digits, always positional ("0,0000761246"), no trailing zeros.
 std::string plainDecimalText(double value, std::string_view separator);
 

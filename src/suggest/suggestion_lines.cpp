@@ -56,8 +56,7 @@ std::string suggestProgressCaption(int conductors, const SearchProgress& p, cons
          numberText(roundHalfEven(p.elapsedSeconds, 1), separator) + texts::kProgressCounter +
          numberText(p.budgetSeconds, separator) + texts::kSuggestProgressSeconds +
          std::to_string(p.evaluations) + texts::kSuggestProgressBest +
-         numberText(roundHalfEven(p.bestResistorTolerance * 100, 3), separator) +
-         texts::kSuggestProgressPercent;
+         numberText(tolerancePercent(p.bestResistorTolerance), separator) + texts::kSuggestProgressPercent;
 }
 
 }  // namespace tarvelin

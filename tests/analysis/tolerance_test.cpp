@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 
+#include "analysis/result_lines.h"
 #include "check/progress.h"
 
 namespace tarvelin {
@@ -59,17 +60,34 @@ Margin margin(const std::vector<Connection>& all, const ToleranceSettings& s, do
   return m;
 }
 
-// The largest margin over a fine logarithmic grid of the searched shunts: the connection values widened a
-// hundredfold on both sides.
-Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr) {
-  const double low = std::log(all.back().value / 100), high = std::log(all.front().value * 100);
+// The largest margin over a fine logarithmic grid of shunts from lowest to highest.
+Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr, double lowest,
+                double highest, int points = 40000) {
+  const double low = std::log(lowest), high = std::log(highest);
   Margin best{-INFINITY, 0};
-  for (int p = 0; p <= 40000; ++p) {
-    const double rs = std::exp(low + (high - low) * p / 40000);
+  for (int p = 0; p <= points; ++p) {
+    const double rs = std::exp(low + (high - low) * p / points);
     const Margin m = margin(all, s, tr, s.analyserError, rs);
     if (m.value > best.value) best = m;
   }
   return best;
+}
+
+// Over the swept shunts: the connection values widened a hundredfold on both sides.
+Margin gridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr) {
+  return gridBest(all, s, tr, all.back().value / 100, all.front().value * 100);
+}
+
+// Over far more shunts: with e = 0 and tu > 0 the shunts that separate reach down towards 0.
+Margin wideGridBest(const std::vector<Connection>& all, const ToleranceSettings& s, double tr) {
+  return gridBest(all, s, tr, all.back().value * 1e-7, all.front().value * 100, 80000);
+}
+
+// The step (fraction) the largest tolerance is shown in: 0.001 %, or its third significant digit when finer.
+double shownStep(double tr) {
+  double step = 1e-5;
+  while (tr > 0 && tr < step * 100) step /= 10;
+  return step;
 }
 
 ToleranceResult analyse(const std::vector<double>& row, const ToleranceSettings& s, int threads = 1) {
@@ -103,6 +121,8 @@ std::vector<Case> cases() {
       {{1000, 2000, 4000, 8000, 16000}, settingsOf(0.001, 0.0005, 0, 0.0001)},
       {{47, 100, 220, 470, 1000, 2200, 4700}, settingsOf(0.001, 0, 0.002, 0)},
       {{3.3, 6.8, 15, 33, 68}, settingsOf(0, 0, 0, 0)},
+      {{100, 200, 400, 800}, settingsOf(0.01, 0.001, 0.005, 0)},
+      {{470, 1000, 2200, 4700, 10000, 22000}, settingsOf(0.01, 0.001, 0, 0.001)},  // 0.4 % at best
   };
 }
 
@@ -112,28 +132,147 @@ TEST(Tolerance, MatchesBruteForceOfTheFormulas) {
     const std::vector<Connection> all = enumerate(c.row);
     const ToleranceResult result = analyse(c.row, c.settings);
     const double tr = c.settings.resistorTolerance;
-    // The reported margin is the formulas' margin at the reported shunt, and no grid shunt does better.
+    // The reported margin and pair are the formulas' at the reported shunt.
     const Margin at = margin(all, c.settings, tr, c.settings.analyserError, result.shunt);
     EXPECT_NEAR(result.minMargin, at.value, 1e-12);
-    const Margin grid = gridBest(all, c.settings, tr);
-    EXPECT_GE(result.minMargin, grid.value - 1e-12);
-    EXPECT_LE(result.minMargin, grid.value + 1e-4);  // the grid is fine enough to come close
     EXPECT_EQ(result.suitable, result.minMargin > 0);
-    if (result.suitable) {
-      EXPECT_EQ(result.tightFirst, all[at.pair].mask);
-      EXPECT_EQ(result.tightSecond, all[at.pair + 1].mask);
-    }
+    EXPECT_EQ(result.tightFirst, all[at.pair].mask);
+    EXPECT_EQ(result.tightSecond, all[at.pair + 1].mask);
     // Half the error-free margin at the same shunt.
     const Margin errorFree = margin(all, c.settings, tr, 0, result.shunt);
     EXPECT_NEAR(result.maxAnalyserError, std::max(0.0, errorFree.value / 2), 1e-12);
-    // The largest tolerance is a whole number of 0.001 % steps, proven on the grid; two steps more fail.
+    // The largest tolerance is a whole number of its shown steps, proven at a shunt; a step more fails.
     const double largest = result.maxResistorTolerance;
-    EXPECT_EQ(std::round(largest * 1e5) * 1e-5, largest);
+    const double step = shownStep(largest);
+    EXPECT_NEAR(largest / step, std::round(largest / step), 1e-6) << largest;
     if (largest > 0) {
-      EXPECT_GT(gridBest(all, c.settings, largest).value, 0);
+      EXPECT_GT(wideGridBest(all, c.settings, largest).value, 0);
     }
-    EXPECT_LE(gridBest(all, c.settings, largest + 2e-5).value, 0);
+    EXPECT_LE(wideGridBest(all, c.settings, largest + step).value, 0);
+    if (result.suitable) {
+      // No shunt does better at the set tolerances.
+      EXPECT_GE(result.minMargin, wideGridBest(all, c.settings, tr).value - 1e-12);
+      const Margin grid = gridBest(all, c.settings, tr);
+      EXPECT_LE(result.minMargin, grid.value + 1e-4);  // the grid is fine enough to come close
+    } else {
+      // Inside the swept shunts or below them, never at their ends.
+      EXPECT_LT(result.shunt, all.front().value * 99);
+      EXPECT_TRUE(result.shunt < all.back().value / 99 || result.shunt > all.back().value / 101)
+          << result.shunt;
+      if (largest > 0) {
+        // The best shunt at the largest tolerance: separates with such resistors, and no shunt does better.
+        const Margin loosest = margin(all, c.settings, largest, c.settings.analyserError, result.shunt);
+        EXPECT_GT(loosest.value, 0);
+        EXPECT_GE(loosest.value, wideGridBest(all, c.settings, largest).value - 1e-12);
+      }
+    }
   }
+}
+
+// With e = 0 neighbours separate at small shunts exactly when r (1 - tu)(1 - ts)(1 - tr) > (1 + tu)(1 + ts)
+// (1 + tr) for their ratio r (a supply tolerance also bounds the shunt from above), so the largest tolerance
+// follows from the smallest neighbour ratio alone, and the shunts that reach it can lie far below the row.
+TEST(Tolerance, ErrorFreeToleranceIsTheRatioFormula) {
+  struct RatioCase {
+    std::vector<double> row;
+    double ts, tu;
+    double percent;  // the closed form shown, for the record (2.8488 % shown as 2.848 %)
+  };
+  const std::vector<RatioCase> ratioCases = {
+      {{100, 200, 400, 800}, 0.001, 0.005, 2.848},
+      {{47, 100, 220, 470, 1000, 2200, 4700}, 0, 0.002, 0.0692},
+      {{100, 101}, 0.001, 0.001, 0.297},
+      {{1000, 2000, 4000, 8000, 16000}, 0.0005, 0, 1.589},
+  };
+  for (const RatioCase& c : ratioCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.row));
+    const std::vector<Connection> all = enumerate(c.row);
+    double ratio = INFINITY;
+    for (size_t k = 0; k + 1 < all.size(); ++k) ratio = std::min(ratio, all[k].value / all[k + 1].value);
+    const double q = (1 + c.tu) * (1 + c.ts) / ((1 - c.tu) * (1 - c.ts) * ratio);
+    const double closedForm = (1 - q) / (1 + q);
+    const double step = shownStep(closedForm);
+    const double expected = std::floor(closedForm / step) * step;
+    EXPECT_NEAR(expected * 100, c.percent, 1e-9);
+    // Suitable at 1 %, and beyond the largest tolerance, where the named shunt is the one that reaches it.
+    for (double tr : {0.01, 0.05}) {
+      const ToleranceSettings s = settingsOf(tr, c.ts, c.tu, 0);
+      const ToleranceResult result = analyse(c.row, s);
+      EXPECT_NEAR(result.maxResistorTolerance, expected, expected * 1e-12) << tr;
+      EXPECT_EQ(result.suitable, tr < closedForm);
+      if (!result.suitable) {
+        EXPECT_GT(margin(all, s, result.maxResistorTolerance, 0, result.shunt).value, 0) << result.shunt;
+        if (c.tu > 0) {
+          EXPECT_LT(result.shunt, all.back().value / 100);  // below the swept shunts
+        }
+      }
+    }
+  }
+}
+
+// A 16-value binary ladder with an analyser error of 0.1 uV tolerates about 0.00075 %: far below 0.001 %,
+// yet shown to 3 significant digits, and the same figure whether the set resistors suit or not.
+TEST(Tolerance, BinaryLadderShowsItsTinyTolerance) {
+  std::vector<double> row;
+  for (int k = 0; k < 16; ++k) row.push_back(100.0 * (1 << k));
+  const std::vector<Connection> all = enumerate(row);
+  const ToleranceSettings tight = settingsOf(0.000001, 0, 0, 0.0000001);
+  const ToleranceSettings loose = settingsOf(0.00001, 0, 0, 0.0000001);
+  const ToleranceResult suitable = analyse(row, tight, 4);
+  const ToleranceResult unsuitable = analyse(row, loose, 4);
+  EXPECT_TRUE(suitable.suitable);
+  EXPECT_FALSE(unsuitable.suitable);
+  EXPECT_EQ(suitable.maxResistorTolerance, unsuitable.maxResistorTolerance);
+  const double largest = unsuitable.maxResistorTolerance;
+  Lines lines;
+  appendToleranceLines(suitable, false, ",", lines);
+  EXPECT_EQ(lines[2], "Наибольший допуск резисторов: 0,000754 %.");
+  // Proven at the unsuitable row's shunt; the next shown value fails around it.
+  EXPECT_GT(margin(all, loose, largest, loose.analyserError, unsuitable.shunt).value, 0);
+  const double next = largest + 1e-8;
+  EXPECT_LE(gridBest(all, loose, next, unsuitable.shunt * 0.98, unsuitable.shunt * 1.02, 200).value, 0);
+}
+
+// When even exact resistors fail, the shunt named is where exact resistors read without error separate
+// best, or, when they do not separate either, the geometric mean of the smallest and the largest connection.
+TEST(Tolerance, RowThatExactResistorsFailNamesAnInnerShunt) {
+  const std::vector<double> row{100, 150, 220, 330, 470, 680};  // neighbours 0.04 % apart
+  const std::vector<Connection> all = enumerate(row);
+  const ToleranceSettings noShuntTolerance = settingsOf(0.01, 0, 0, 0.001);
+  const ToleranceResult errorFails = analyse(row, noShuntTolerance);
+  EXPECT_FALSE(errorFails.suitable);
+  EXPECT_EQ(errorFails.maxResistorTolerance, 0);
+  const ToleranceSettings exact = settingsOf(0, 0, 0, 0);
+  const double at = margin(all, exact, 0, 0, errorFails.shunt).value;
+  EXPECT_GT(at, 0);
+  EXPECT_GE(at, gridBest(all, exact, 0).value - 1e-15);
+  // A shunt tolerance of 0.1 % alone overlaps neighbours 0.04 % apart; equal connections never separate.
+  for (const std::vector<double>& failing : {row, std::vector<double>{100, 100, 50}}) {
+    const std::vector<Connection> connections = enumerate(failing);
+    const ToleranceResult result = analyse(failing, settingsOf(0.01, 0.001, 0, 0.001));
+    EXPECT_FALSE(result.suitable);
+    EXPECT_NEAR(result.shunt, std::sqrt(connections.front().value * connections.back().value), 1e-9);
+  }
+}
+
+// A found shunt is shown to 6 significant digits, a fixed one as given; the largest tolerance to its own
+// precision.
+TEST(ToleranceLines, ShuntDigitsAndTolerancePrecision) {
+  ToleranceResult result;
+  result.shunt = 9732700.00000001;
+  result.maxResistorTolerance = 0.02848;
+  Lines lines;
+  appendToleranceLines(result, false, ",", lines);
+  result.shunt = 50.0009004047079;
+  result.maxResistorTolerance = 0.00000753;
+  appendToleranceLines(result, false, ",", lines);
+  appendToleranceLines(result, true, ",", lines);
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[0], "Оптимальный шунт: 9732700 Ом.");
+  EXPECT_EQ(lines[2], "Наибольший допуск резисторов: 2,848 %.");
+  EXPECT_EQ(lines[5], "Оптимальный шунт: 50,0009 Ом.");
+  EXPECT_EQ(lines[7], "Наибольший допуск резисторов: 0,000753 %.");
+  EXPECT_EQ(lines[10], "Заданный шунт: 50,0009004047079 Ом.");
 }
 
 TEST(Tolerance, SameResultsForAnyThreadCount) {

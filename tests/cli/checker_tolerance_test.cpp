@@ -71,7 +71,7 @@ TEST(CheckerTolerance, JsonOfEveryMode) {
        "3 [47] shunt_ohm=null min_supply_voltage=null min_analyser_accuracy=null suitable=null\n"},
       {"--mode tolerance", "conductors max_resistor_tolerance_percent suitable",
        "1 [100, 200, 400] conductors=[[1, 2], [1, 2, 3]] max_resistor_tolerance_percent=7.513 suitable=true\n"
-       "2 [100, 150, 220, 330, 470, 680] conductors=[[1, 2, 4, 6], [1, 3, 4, 5, 6]] "
+       "2 [100, 150, 220, 330, 470, 680] conductors=[[2], [3, 5]] "
        "max_resistor_tolerance_percent=0 suitable=false\n"
        "3 [47] conductors=null max_resistor_tolerance_percent=null suitable=null\n"},
   };

@@ -66,6 +66,29 @@ TEST(NumberText, PlainDecimalTextIsAlwaysPositional) {
   EXPECT_EQ(plainDecimalText(600.0 / 11, ","), "54,5454545454545");
 }
 
+// Found figures cut to a few significant digits, then written as number texts are (the decimal separator,
+// the exponent form), with a carry across a power of ten and halves of the exact binary value.
+TEST(NumberText, SignificantDigits) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {9732700.00000001, 6, "9732700"},
+      {50.0009004047079, 6, "50,0009"},
+      {2199999.999999997, 6, "2200000"},
+      {35.8297211441392, 6, "35,8297"},
+      {-0.000123456789, 6, "-0,000123457"},
+      {1.23456789e-7, 6, "1,23457E-07"},
+      {0.125, 2, "0,12"},  // exactly halfway: to even
+      {0.375, 2, "0,38"},
+      {100, 6, "100"},
+      {0, 6, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(significantText(c.value, c.digits, ","), c.text) << c.value;
+  EXPECT_EQ(significantText(50.0009004047079, 6, "."), "50.0009");
+}
+
 TEST(NumberText, RegionalConversion) {
   EXPECT_EQ(parseRegionalNumber("4,7", ","), 4.7);
   EXPECT_EQ(parseRegionalNumber("  -4,7 ", ","), -4.7);
