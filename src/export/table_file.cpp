@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "common/ascii_case.h"
 #include "common/read_only_file.h"
 
 namespace tarvelin {
@@ -20,8 +21,7 @@ std::string utf8Of(const fs::path& path) {
 }  // namespace
 
 TableFormat tableFormatOf(const std::string& path) {
-  std::string extension = utf8Of(pathFromUtf8(path).extension());
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string extension = lowerAscii(utf8Of(pathFromUtf8(path).extension()));
   if (extension == ".csv") return TableFormat::kCsv;
   if (extension == ".xlsx") return TableFormat::kXlsx;
   return TableFormat::kOther;

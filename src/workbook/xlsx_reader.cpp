@@ -2,13 +2,13 @@
 // cells with the values the spreadsheet application gives (cached formula results, shared and inline strings,
 // dates by number format). The sheet is parsed up to the end of the table; the rest only when asked for.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/utf.h"
 #include "workbook/calendar.h"
 #include "workbook/date_format.h"
@@ -382,8 +382,11 @@ class SheetHandler {
     if (!pendingRef_.empty()) {
       column = 0;
       size_t i = 0;
-      while (i < pendingRef_.size() && i < 3 && std::isalpha(static_cast<unsigned char>(pendingRef_[i])))
-        column = column * 26 + (std::toupper(static_cast<unsigned char>(pendingRef_[i++])) - 'A' + 1);
+      for (; i < pendingRef_.size() && i < 3; ++i) {
+        const char letter = lowerAscii(pendingRef_[i]);
+        if (letter < 'a' || letter > 'z') break;
+        column = column * 26 + (letter - 'a' + 1);
+      }
       int refRow = 0;
       if (i == 0 || column > kMaxColumns || !parseXmlInt(std::string_view(pendingRef_).substr(i), refRow) ||
           refRow < 1 || refRow > kMaxRows)
