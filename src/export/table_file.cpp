@@ -5,7 +5,6 @@
 
 #include <random>
 
-#include "common/ascii_case.h"
 #include "common/read_only_file.h"
 
 namespace tarvelin {
@@ -21,7 +20,8 @@ std::string utf8Of(const fs::path& path) {
 }  // namespace
 
 TableFormat tableFormatOf(const std::string& path) {
-  const std::string extension = lowerAscii(utf8Of(pathFromUtf8(path).extension()));
+  std::string extension = utf8Of(pathFromUtf8(path).extension());
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".csv") return TableFormat::kCsv;
   if (extension == ".xlsx") return TableFormat::kXlsx;
   return TableFormat::kOther;
