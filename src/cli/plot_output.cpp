@@ -4,6 +4,7 @@
 #include <QSize>
 #include <cstdio>
 
+#include "common/ascii_case.h"
 #include "export/tolerance_chart.h"
 
 namespace tarvelin {
@@ -12,17 +13,6 @@ namespace {
 
 // The picture's size in pixels: wide enough for the captions of a long row.
 constexpr int kChartWidth = 1400, kChartHeight = 560;
-
-bool endsWith(const std::string& text, const char* end) {
-  const std::string suffix = end;
-  if (text.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[text.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
 
 // The checker's stderr carries its own messages only, not Qt's notes on the platform.
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -33,7 +23,7 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 }  // namespace
 
 bool isChartPath(const std::string& path) {
-  return endsWith(path, ".svg") || endsWith(path, ".png");
+  return endsWithNoCase(path, ".svg") || endsWithNoCase(path, ".png");
 }
 
 std::unique_ptr<QGuiApplication> chartApplication() {

@@ -25,4 +25,9 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether `s` ends with `tail`, ASCII letters compared without regard to case (names of files and parts).
+inline bool endsWithNoCase(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && equalsNoCase(s.substr(s.size() - tail.size()), tail);
+}
+
 }  // namespace tarvelin

@@ -128,8 +128,8 @@ class CsvScanner {
  public:
   static constexpr uint64_t kNoRest = UINT64_MAX;
 
-  CsvScanner(const std::string& path, const ReadOnlyFile& file, ReadPoll& poll, uint64_t offset)
-      : path_(path), file_(file), poll_(poll), filePos_(offset) {}
+  CsvScanner(const ReadOnlyFile& file, ReadPoll& poll, uint64_t offset)
+      : file_(file), poll_(poll), filePos_(offset) {}
 
   // The next byte without taking it; -1 at the end of the file.
   int peek() {
@@ -224,7 +224,7 @@ class CsvScanner {
     size_t n = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
     if (n == 0) return false;
     buffer_.resize(kChunk);
-    if (!file_.readAt(filePos_, buffer_.data(), n)) throwFileFailure(path_, kReasonReadError);
+    if (!file_.readAt(filePos_, buffer_.data(), n)) throw ReadError{ReadError::Kind::kReadError, {}};
     filePos_ += n;
     next_ = 0;
     bufferEnd_ = n;
@@ -232,7 +232,6 @@ class CsvScanner {
     return true;
   }
 
-  const std::string& path_;
   const ReadOnlyFile& file_;
   ReadPoll& poll_;
   std::string buffer_;
@@ -247,8 +246,8 @@ class CsvScanner {
 // of every kCheckpointRows-th row stays, from which a released row is found again if it is asked for.
 class CsvWorkbook : public Workbook {
  public:
-  CsvWorkbook(std::string path, std::unique_ptr<ReadOnlyFile> file, const std::atomic<bool>* cancel)
-      : path_(std::move(path)), file_(std::move(file)), poll_(cancel), scanner_(path_, *file_, poll_, 0) {
+  CsvWorkbook(std::unique_ptr<ReadOnlyFile> file, const std::atomic<bool>* cancel)
+      : file_(std::move(file)), poll_(cancel), scanner_(*file_, poll_, 0) {
     if (scanner_.peek() == 0xEF && file_->size() >= 3) {
       char bom[3];
       if (file_->readAt(0, bom, 3) && std::string_view(bom, 3) == "\xEF\xBB\xBF") scanner_.skip(3);
@@ -322,7 +321,7 @@ class CsvWorkbook : public Workbook {
 
   // Field `n` of the record that follows `skip` records from `offset`.
   CellValue fieldAt(uint64_t offset, size_t skip, size_t n) const {
-    CsvScanner again(path_, *file_, poll_, offset);
+    CsvScanner again(*file_, poll_, offset);
     std::string chars;
     std::vector<size_t> ends;
     for (; skip > 0; --skip) again.record(chars, ends, SIZE_MAX, SIZE_MAX, false);
@@ -330,7 +329,6 @@ class CsvWorkbook : public Workbook {
     return ends.empty() ? CellValue::empty() : csvCellValue(chars);
   }
 
-  std::string path_;
   std::unique_ptr<ReadOnlyFile> file_;
   mutable ReadPoll poll_;
   mutable CsvScanner scanner_;
@@ -355,10 +353,9 @@ CellValue csvCellValue(std::string_view field) {
   return CellValue::ofText(std::string(field));
 }
 
-std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path, const std::atomic<bool>* cancel) {
-  auto file = std::make_unique<ReadOnlyFile>(path);
-  if (!file->isOpen()) throwFileFailure(path, file->reason());
-  return std::make_unique<CsvWorkbook>(path, std::move(file), cancel);
+std::unique_ptr<Workbook> openCsvWorkbook(std::unique_ptr<ReadOnlyFile> file,
+                                          const std::atomic<bool>* cancel) {
+  return std::make_unique<CsvWorkbook>(std::move(file), cancel);
 }
 
 }  // namespace tarvelin

@@ -1,4 +1,5 @@
-// The format readers behind openWorkbook(); each throws FailureError (kFile) with a Russian description.
+// The format readers behind openWorkbook(). They read an opened file and never see its name: what fails they
+// throw as ReadError (workbook/reader_failure.h), also from a workbook's later cell() calls.
 #pragma once
 
 #include <atomic>
@@ -9,16 +10,19 @@
 
 namespace tarvelin {
 
+class ReadOnlyFile;
 class ZipPackage;
 
-std::unique_ptr<Workbook> openCsvWorkbook(const std::string& path, const std::atomic<bool>* cancel);
+// Text read as .csv; the workbook keeps the file to read its rows as far as they are asked for.
+std::unique_ptr<Workbook> openCsvWorkbook(std::unique_ptr<ReadOnlyFile> file,
+                                          const std::atomic<bool>* cancel);
 // The XML workbook part `document` of a zip package (.xlsx, .xlsm, .xltx, .xltm); the workbook keeps the
 // package to read its sheet as far as it is asked for.
 std::unique_ptr<Workbook> openXlsxWorkbook(std::shared_ptr<const ZipPackage> package,
                                            const std::string& document);
 // The binary workbook part `document` of a zip package (.xlsb).
 std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std::string& document);
-// An OLE2 compound file holding a BIFF8 workbook (.xls).
-std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path, const std::atomic<bool>* cancel);
+// An OLE2 compound file holding a BIFF8 workbook (.xls), read whole.
+std::unique_ptr<Workbook> openXlsWorkbook(const ReadOnlyFile& file, const std::atomic<bool>* cancel);
 
 }  // namespace tarvelin

@@ -43,8 +43,9 @@ struct CellValue {
 // Thrown by openWorkbook() and by a workbook's cell() when they find the cancel flag set while they read.
 struct ReadCancelled {};
 
-// The active sheet of an opened workbook. Rows and columns count from 0. A reader may read lazily, so cell()
-// may throw FailureError (kind kFile) when the rest of the file turns out to be damaged, or ReadCancelled.
+// The active sheet of an opened workbook. Rows and columns count from 0. A reader may read lazily, so the
+// cell() of a workbook from openWorkbook() may throw FailureError (kind kFile, naming the file, or kMemory)
+// when the rest of the file turns out to be damaged, or ReadCancelled.
 class Workbook {
  public:
   virtual ~Workbook() = default;

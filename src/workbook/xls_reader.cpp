@@ -171,19 +171,20 @@ struct Globals {
   TextTable shared;
 };
 
-Globals readGlobals(const std::string& path, std::string_view stream, ReadPoll& poll) {
+Globals readGlobals(std::string_view stream, ReadPoll& poll) {
   Globals g;
   Records r(stream, 0, poll);
   if (!r.next() || (r.type() != kBof && r.type() != 0x0409 && r.type() != 0x0209 && r.type() != 0x0009))
     throw Damaged();
-  if (r.type() != kBof || r.size() < 4 || le16(r.p()) != 0x0600) throwFileFailure(path, kReasonOldFormat);
+  if (r.type() != kBof || r.size() < 4 || le16(r.p()) != 0x0600)
+    throw ReadError{ReadError::Kind::kOldFormat, {}};
   bool seenWindow = false;
   while (r.next()) {
     switch (r.type()) {
       case kEof:
         return g;
       case kFilePass:
-        throwFileFailure(path, kReasonEncrypted);
+        throw ReadError{ReadError::Kind::kEncrypted, {}};
       case kWindow1:
         if (!seenWindow && r.size() >= 12) g.activeTab = le16(r.p() + 10);
         seenWindow = true;
@@ -249,12 +250,12 @@ class SheetReader {
 
   // The cells of the sheet whose BOF record is at `offset`; the workbook takes the shared strings over once
   // the sheet is read.
-  std::unique_ptr<Workbook> read(const std::string& path, std::string_view stream, uint32_t offset,
-                                 TextTable& shared, ReadPoll& poll) {
+  std::unique_ptr<Workbook> read(std::string_view stream, uint32_t offset, TextTable& shared,
+                                 ReadPoll& poll) {
     if (offset >= stream.size()) throw Damaged();
     Records r(stream, offset, poll);
     if (!r.next() || r.type() != kBof || r.size() < 4) throw Damaged();
-    if (le16(r.p() + 2) == 0x0020) throwFileFailure(path, kReasonNoCells);
+    if (le16(r.p() + 2) == 0x0020) throw ReadError{ReadError::Kind::kNoCells, {}};
     int depth = 1;
     bool pendingString = false;
     while (depth > 0 && r.next()) {
@@ -409,36 +410,36 @@ GsfInput* childNamed(GsfInfile* dir, const char* name) {
 }
 
 // The Workbook stream of the compound file whose bytes are `file`.
-std::string workbookStream(const std::string& path, const std::string& file) {
+std::string workbookStream(const std::string& file) {
   const auto* bytes = reinterpret_cast<const guint8*>(file.data());
   initGsf();
 
   GError* error = nullptr;
   GObjectRef input{gsf_input_memory_new(bytes, static_cast<gsf_off_t>(file.size()), FALSE)};
-  if (!input.object) throwFileFailure(path, kReasonDamaged);
+  if (!input.object) throw ReadError{ReadError::Kind::kDamaged, {}};
   GObjectRef ole{gsf_infile_msole_new(GSF_INPUT(input.object), &error)};
   if (error) g_error_free(error);
-  if (!ole.object) throwFileFailure(path, kReasonNotWorkbook);
+  if (!ole.object) throw ReadError{ReadError::Kind::kNotWorkbook, {}};
   GsfInfile* dir = GSF_INFILE(ole.object);
 
   GObjectRef stream{childNamed(dir, "Workbook")};
   if (!stream.object) {
     GObjectRef older{childNamed(dir, "Book")};
-    if (older.object) throwFileFailure(path, kReasonOldFormat);
+    if (older.object) throw ReadError{ReadError::Kind::kOldFormat, {}};
     GObjectRef encrypted{childNamed(dir, "EncryptedPackage")};
-    if (encrypted.object) throwFileFailure(path, kReasonEncrypted);
-    throwFileFailure(path, kReasonNoWorkbookPart);
+    if (encrypted.object) throw ReadError{ReadError::Kind::kEncrypted, {}};
+    throw ReadError{ReadError::Kind::kNoWorkbookPart, {}};
   }
   GsfInput* in = GSF_INPUT(stream.object);
   gsf_off_t size = gsf_input_size(in);
   // The stream is made of the file's own sectors, so it cannot be longer than the file.
-  if (size <= 0 || static_cast<uint64_t>(size) > file.size()) throwFileFailure(path, kReasonDamaged);
+  if (size <= 0 || static_cast<uint64_t>(size) > file.size()) throw ReadError{ReadError::Kind::kDamaged, {}};
   std::string data(static_cast<size_t>(size), '\0');
   constexpr size_t kChunk = 1 << 16;
   for (size_t done = 0; done < data.size();) {
     size_t step = std::min(kChunk, data.size() - done);
     if (!gsf_input_read(in, step, reinterpret_cast<guint8*>(&data[done])))
-      throwFileFailure(path, kReasonDamaged);
+      throw ReadError{ReadError::Kind::kDamaged, {}};
     done += step;
   }
 
@@ -447,32 +448,28 @@ std::string workbookStream(const std::string& path, const std::string& file) {
 
 }  // namespace
 
-std::unique_ptr<Workbook> openXlsWorkbook(const std::string& path, const std::atomic<bool>* cancel) {
+std::unique_ptr<Workbook> openXlsWorkbook(const ReadOnlyFile& input, const std::atomic<bool>* cancel) {
   ReadPoll poll(cancel);
-  std::string file;
-  {
-    ReadOnlyFile input(path);
-    if (!input.isOpen()) throwFileFailure(path, input.reason());
-    if (input.size() == 0) throwFileFailure(path, kReasonEmpty);
-    file = readOrFail<Damaged>(path, kReasonReadError, [&] { return std::string(input.size(), '\0'); });
-    for (size_t done = 0; done < file.size();) {
-      size_t step = std::min(ReadPoll::kPollBytes, file.size() - done);
-      if (!input.readAt(done, file.data() + done, step)) throwFileFailure(path, kReasonReadError);
-      done += step;
-      poll.work(step);
-    }
+  if (input.size() == 0) throw ReadError{ReadError::Kind::kEmpty, {}};
+  const ReadError readError{ReadError::Kind::kReadError, {}};
+  std::string file = readOrFail<Damaged>(readError, [&] { return std::string(input.size(), '\0'); });
+  for (size_t done = 0; done < file.size();) {
+    size_t step = std::min(ReadPoll::kPollBytes, file.size() - done);
+    if (!input.readAt(done, file.data() + done, step)) throw readError;
+    done += step;
+    poll.work(step);
   }
-  std::string data = workbookStream(path, file);
+  std::string data = workbookStream(file);
   file = std::string();
 
-  return readOrFail<Damaged>(path, kReasonDamaged, [&]() -> std::unique_ptr<Workbook> {
-    Globals globals = readGlobals(path, data, poll);
-    if (globals.sheets.empty()) throwFileFailure(path, kReasonNoSheets);
+  return readOrFail<Damaged>(ReadError{ReadError::Kind::kDamaged, {}}, [&]() -> std::unique_ptr<Workbook> {
+    Globals globals = readGlobals(data, poll);
+    if (globals.sheets.empty()) throw ReadError{ReadError::Kind::kNoSheets, {}};
     size_t active = static_cast<size_t>(globals.activeTab) < globals.sheets.size() ? globals.activeTab : 0;
     const SheetInfo& sheet = globals.sheets[active];
-    if (sheet.kind == 2 || sheet.kind == 6) throwFileFailure(path, kReasonNoCells);
+    if (sheet.kind == 2 || sheet.kind == 6) throw ReadError{ReadError::Kind::kNoCells, {}};
     SheetReader reader(globals);
-    return reader.read(path, data, sheet.offset, globals.shared, poll);
+    return reader.read(data, sheet.offset, globals.shared, poll);
   });
 }
 

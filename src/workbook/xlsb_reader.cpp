@@ -63,7 +63,7 @@ enum RecordType : uint32_t {
   kEndCellXfs = 618,
 };
 
-// A structural fault of the current part; turned into the file failure naming the part.
+// A structural fault of the current part; turned into the read error naming the part.
 struct Damaged {};
 
 struct Record {
@@ -442,19 +442,18 @@ class XlsbWorkbook : public Workbook {
   mutable std::vector<CellRef> cachedCells_;
 };
 
-// Runs one step on a part, turning its structural faults into the file failure that names the part.
+// Runs one step on a part, turning its structural faults into the read error that names the part.
 template <typename Step>
-auto inPart(const std::string& path, const std::string& part, Step step) {
-  return readOrFail<Damaged>(path, damagedPart(part), step);
+auto inPart(const std::string& part, Step step) {
+  return readOrFail<Damaged>(ReadError{ReadError::Kind::kDamagedPart, part}, step);
 }
 
 }  // namespace
 
 std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std::string& document) {
-  const std::string& path = package.path();
   ReadPoll& poll = package.poll();
-  BookInfo book = inPart(path, document, [&] { return parseBook(package.read(document), poll); });
-  if (book.sheetCount == 0) throwFileFailure(path, kReasonNoSheets);
+  BookInfo book = inPart(document, [&] { return parseBook(package.read(document), poll); });
+  if (book.sheetCount == 0) throw ReadError{ReadError::Kind::kNoSheets, {}};
   const SheetEntry& active = book.active;
 
   const WorkbookParts parts = workbookParts(package, document, active.relId, active.name);
@@ -463,17 +462,17 @@ std::unique_ptr<Workbook> openXlsbWorkbook(const ZipPackage& package, const std:
   const std::string& sharedPart = parts.sharedStrings;
   const std::string& stylesPart = parts.styles;
   if (relationshipTypeIs(sheetType, "chartsheet") || relationshipTypeIs(sheetType, "dialogsheet"))
-    throwFileFailure(path, kReasonNoCells);
+    throw ReadError{ReadError::Kind::kNoCells, {}};
 
   SharedStrings strings;
   if (!sharedPart.empty() && package.has(sharedPart))
-    strings = inPart(path, sharedPart, [&] { return SharedStrings(package.read(sharedPart), poll); });
+    strings = inPart(sharedPart, [&] { return SharedStrings(package.read(sharedPart), poll); });
   std::vector<bool> dateStyles;
   if (!stylesPart.empty() && package.has(stylesPart))
-    dateStyles = inPart(path, stylesPart, [&] { return parseDateStyles(package.read(stylesPart), poll); });
+    dateStyles = inPart(stylesPart, [&] { return parseDateStyles(package.read(stylesPart), poll); });
 
   std::string sheetData = package.read(sheetPart);
-  return inPart(path, sheetPart, [&]() -> std::unique_ptr<Workbook> {
+  return inPart(sheetPart, [&]() -> std::unique_ptr<Workbook> {
     return std::make_unique<XlsbWorkbook>(std::move(sheetData), std::move(strings), std::move(dateStyles),
                                           book.date1904, poll);
   });

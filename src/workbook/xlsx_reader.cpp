@@ -2,14 +2,13 @@
 // cells with the values the spreadsheet application gives (cached formula results, shared and inline strings,
 // dates by number format). The sheet is parsed up to the end of the table; the rest only when asked for.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/ascii_case.h"
 #include "common/utf.h"
 #include "workbook/calendar.h"
 #include "workbook/date_format.h"
@@ -97,21 +96,19 @@ std::optional<double> isoDateSerial(std::string_view s) {
 struct TableEnd {};
 
 // Parses a part piece by piece, cut where `depth` elements are open; broken XML and a root element left open
-// are the damaged part.
+// are the damaged part. The read errors of the part's stream and of the handler pass (no std::exception).
 template <typename Handler>
 void parsePart(const ZipPackage& package, const std::string& part, int depth, Handler& handler) {
   ZipPartStream stream = package.open(part);
   bool closed = false;
   try {
     closed = parseXmlPieces(stream, depth, handler);
-  } catch (const FailureError&) {
-    throw;
   } catch (const std::bad_alloc&) {
-    throwMemoryFailure();
+    throw ReadError{ReadError::Kind::kMemory, {}};
   } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
-    throwFileFailure(package.path(), damagedPart(part));
+    throw ReadError{ReadError::Kind::kDamagedPart, part};
   }
-  if (!closed) throwFileFailure(package.path(), damagedPart(part));
+  if (!closed) throw ReadError{ReadError::Kind::kDamagedPart, part};
 }
 
 struct SheetEntry {
@@ -241,7 +238,6 @@ struct StoredRow {
 };
 
 struct SheetContext {
-  const std::string* path;
   const std::string* part;
   const TextTable* shared;
   const std::vector<bool>* dateStyles;
@@ -334,7 +330,7 @@ class SheetHandler {
   }
 
  private:
-  [[noreturn]] void damaged() const { throwFileFailure(*cx_.path, damagedPart(*cx_.part)); }
+  [[noreturn]] void damaged() const { throw ReadError{ReadError::Kind::kDamagedPart, *cx_.part}; }
 
   void clearPending() {
     pendingRef_.clear();
@@ -386,8 +382,11 @@ class SheetHandler {
     if (!pendingRef_.empty()) {
       column = 0;
       size_t i = 0;
-      while (i < pendingRef_.size() && i < 3 && std::isalpha(static_cast<unsigned char>(pendingRef_[i])))
-        column = column * 26 + (std::toupper(static_cast<unsigned char>(pendingRef_[i++])) - 'A' + 1);
+      for (; i < pendingRef_.size() && i < 3; ++i) {
+        const char letter = lowerAscii(pendingRef_[i]);
+        if (letter < 'a' || letter > 'z') break;
+        column = column * 26 + (letter - 'a' + 1);
+      }
       int refRow = 0;
       if (i == 0 || column > kMaxColumns || !parseXmlInt(std::string_view(pendingRef_).substr(i), refRow) ||
           refRow < 1 || refRow > kMaxRows)
@@ -494,7 +493,6 @@ class XlsxWorkbook : public Workbook {
   XlsxWorkbook(std::shared_ptr<const ZipPackage> package, std::string part, TextTable shared,
                std::vector<bool> dateStyles, bool date1904)
       : package_(std::move(package)),
-        path_(package_->path()),
         part_(std::move(part)),
         shared_(std::move(shared)),
         dateStyles_(std::move(dateStyles)),
@@ -525,7 +523,7 @@ class XlsxWorkbook : public Workbook {
   // whole, once.
   void parse(bool stop) const {
     cells_ = SheetCells();
-    SheetContext context{&path_, &part_, &shared_, &dateStyles_, date1904_};
+    SheetContext context{&part_, &shared_, &dateStyles_, date1904_};
     SheetHandler handler(context, cells_, stop);
     tableEnd_ = -1;
     try {
@@ -536,8 +534,8 @@ class XlsxWorkbook : public Workbook {
     handler.finish();
     if (handler.rootName() != "worksheet" && handler.rootName() != "macrosheet") {
       if (handler.rootName() == "chartsheet" || handler.rootName() == "dialogsheet")
-        throwFileFailure(path_, kReasonNoCells);
-      throwFileFailure(path_, damagedPart(part_));
+        throw ReadError{ReadError::Kind::kNoCells, {}};
+      throw ReadError{ReadError::Kind::kDamagedPart, part_};
     }
   }
 
@@ -546,7 +544,7 @@ class XlsxWorkbook : public Workbook {
   static constexpr int kSheetCutDepth = 2;
 
   std::shared_ptr<const ZipPackage> package_;
-  std::string path_, part_;
+  std::string part_;
   TextTable shared_;
   std::vector<bool> dateStyles_;
   bool date1904_;
@@ -559,11 +557,10 @@ class XlsxWorkbook : public Workbook {
 std::unique_ptr<Workbook> openXlsxWorkbook(std::shared_ptr<const ZipPackage> packageRef,
                                            const std::string& document) {
   const ZipPackage& package = *packageRef;
-  const std::string& path = package.path();
   // The workbook and style parts are cut between the items of their lists, shared strings between items.
   WorkbookPartHandler book;
   parsePart(package, document, 2, book);
-  if (book.sheets.empty()) throwFileFailure(path, kReasonNoSheets);
+  if (book.sheets.empty()) throw ReadError{ReadError::Kind::kNoSheets, {}};
   const SheetEntry& active =
       book.sheets[static_cast<size_t>(book.activeTab) < book.sheets.size() ? book.activeTab : 0];
 

@@ -1,6 +1,6 @@
 // Zip packages on orcus::zip_archive, read through a bounds-checked stream. Every declared size and offset is
 // checked against the file before orcus acts on it, and each part's CRC-32 is verified, so a damaged or
-// hostile package ends in a file failure, never in a huge allocation or a crash.
+// hostile package ends in a read error, never in a huge allocation or a crash.
 #include "workbook/zip_package.h"
 
 #include <zlib.h>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/ascii_case.h"
-#include "common/failure.h"
 #include "common/read_only_file.h"
 #include "workbook/binary_values.h"
 #include "workbook/read_poll.h"
@@ -235,16 +234,16 @@ struct ZipPackage::Impl {
   }
 };
 
-ZipPackage::ZipPackage(const std::string& path, const std::atomic<bool>* cancel)
-    : path_(path), impl_(std::make_unique<Impl>()) {
+ZipPackage::ZipPackage(std::unique_ptr<ReadOnlyFile> file, const std::atomic<bool>* cancel)
+    : impl_(std::make_unique<Impl>()) {
   impl_->poll = ReadPoll(cancel);
-  impl_->file = std::make_unique<ReadOnlyFile>(path);
-  if (!impl_->file->isOpen()) throwFileFailure(path, impl_->file->reason());
-  if (impl_->file->size() == 0) throwFileFailure(path, kReasonEmpty);
+  impl_->file = std::move(file);
+  if (impl_->file->size() == 0) throw ReadError{ReadError::Kind::kEmpty, {}};
   impl_->fileSize = static_cast<size_t>(impl_->file->size());
   impl_->stream = std::make_unique<FileStream>(*impl_->file);
-  readOrFail<orcus::zip_error>(path, kReasonNotWorkbook, [&] {
-    if (!impl_->indexCentralDirectory()) throwFileFailure(path, kReasonNotWorkbook);
+  const ReadError notWorkbook{ReadError::Kind::kNotWorkbook, {}};
+  readOrFail<orcus::zip_error>(notWorkbook, [&] {
+    if (!impl_->indexCentralDirectory()) throw notWorkbook;
     impl_->archive = std::make_unique<orcus::zip_archive>(impl_->stream.get());
     impl_->archive->load();
   });
@@ -263,8 +262,7 @@ bool ZipPackage::has(const std::string& part) const {
 struct ZipPartStream::State {
   const ZipPackage::Impl* package = nullptr;
   const Entry* entry = nullptr;
-  std::string path;
-  std::string damaged;
+  ReadError damaged;
   uint64_t dataStart = 0;
   uint64_t consumed = 0;  // compressed bytes taken from the file
   uint64_t produced = 0;  // part bytes given out
@@ -277,7 +275,7 @@ struct ZipPartStream::State {
   ~State() {
     if (inflating) inflateEnd(&z);
   }
-  [[noreturn]] void fail() const { throwFileFailure(path, damaged); }
+  [[noreturn]] void fail() const { throw damaged; }
   size_t inflateStep(unsigned char* out, size_t n);
 };
 
@@ -294,7 +292,7 @@ uint64_t ZipPartStream::size() const {
 size_t ZipPartStream::State::inflateStep(unsigned char* out, size_t n) {
   if (z.avail_in == 0 && consumed < entry->compressedSize) {
     size_t step = static_cast<size_t>(std::min<uint64_t>(kInputChunk, entry->compressedSize - consumed));
-    readOrFail<orcus::zip_error>(path, damaged,
+    readOrFail<orcus::zip_error>(damaged,
                                  [&] { package->stream->readAt(dataStart + consumed, input.data(), step); });
     consumed += step;
     z.next_in = input.data();
@@ -322,7 +320,7 @@ size_t ZipPartStream::read(char* out, size_t capacity) {
   auto* bytes = reinterpret_cast<unsigned char*>(out);
   if (entry.method == 0) {
     readOrFail<orcus::zip_error>(
-        st.path, st.damaged, [&] { st.package->stream->readAt(st.dataStart + st.produced, bytes, want); });
+        st.damaged, [&] { st.package->stream->readAt(st.dataStart + st.produced, bytes, want); });
     given = want;
   } else {
     // The declared size bounds what the part may give, so that a forged size cannot make it grow.
@@ -344,13 +342,12 @@ size_t ZipPartStream::read(char* out, size_t capacity) {
 
 ZipPartStream ZipPackage::open(const std::string& part, size_t maxBytes) const {
   const Entry* entry = impl_->find(part);
-  if (!entry) throwFileFailure(path_, missingPart(part));
+  if (!entry) throw ReadError{ReadError::Kind::kMissingPart, part};
   auto state = std::make_unique<ZipPartStream::State>();
   state->package = impl_.get();
   state->entry = entry;
-  state->path = path_;
-  state->damaged = damagedPart(entry->name);
-  if (entry->size > maxBytes) throwFileFailure(path_, partTooLarge(entry->name));
+  state->damaged = {ReadError::Kind::kDamagedPart, entry->name};
+  if (entry->size > maxBytes) throw ReadError{ReadError::Kind::kPartTooLarge, entry->name};
   // Deflate expands at most about 1032 : 1; a larger claim is a forged size.
   bool sizesPlausible = entry->compressedSize <= impl_->fileSize &&
                         ((entry->method == 0 && entry->compressedSize == entry->size) ||
@@ -358,7 +355,7 @@ ZipPartStream ZipPackage::open(const std::string& part, size_t maxBytes) const {
   if (!sizesPlausible) state->fail();
   unsigned char local[30];
   if (entry->localOffset > impl_->fileSize || impl_->fileSize - entry->localOffset < 30) state->fail();
-  readOrFail<orcus::zip_error>(path_, state->damaged,
+  readOrFail<orcus::zip_error>(state->damaged,
                                [&] { impl_->stream->readAt(entry->localOffset, local, sizeof local); });
   state->dataStart = entry->localOffset + 30 + le16(local + 26) + le16(local + 28);
   if (le32(local) != 0x04034b50 || state->dataStart > impl_->fileSize ||
@@ -394,10 +391,8 @@ std::vector<ZipRelationship> relationshipsOf(const ZipPackage& package, const st
   std::string xml = package.read(relsPart);
   try {
     return parseZipRelationships(std::move(xml), part);
-  } catch (const FailureError&) {
-    throw;
   } catch (const std::exception&) {  // orcus's parse errors, and std::stoi's on bad character references
-    throwFileFailure(package.path(), damagedPart(relsPart));
+    throw ReadError{ReadError::Kind::kDamagedPart, relsPart};
   }
 }
 
@@ -409,7 +404,7 @@ std::string ZipPackage::officeDocument() const {
   // Packages written without a root relationship still open when the usual part is there.
   for (const char* usual : {"xl/workbook.xml", "xl/workbook.bin"})
     if (has(usual)) return impl_->find(usual)->name;
-  throwFileFailure(path_, kReasonNoWorkbookPart);
+  throw ReadError{ReadError::Kind::kNoWorkbookPart, {}};
 }
 
 WorkbookParts workbookParts(const ZipPackage& package, const std::string& document,
@@ -425,7 +420,7 @@ WorkbookParts workbookParts(const ZipPackage& package, const std::string& docume
       parts.sharedStrings = r.target;
     if (relationshipTypeIs(r.type, "styles") && parts.styles.empty()) parts.styles = r.target;
   }
-  if (parts.sheet.empty()) throwFileFailure(package.path(), missingSheet(sheetName));
+  if (parts.sheet.empty()) throw ReadError{ReadError::Kind::kMissingSheet, sheetName};
   return parts;
 }
 

@@ -18,11 +18,12 @@ struct WorkbookParts {
   std::string styles;         // "" when the book has none
 };
 
+class ReadOnlyFile;
 class ZipPackage;
 
 // The bytes of one part of a zip package, inflated piece by piece as they are read. Damaged data (a broken
 // deflate stream, a size other than the declared one, a wrong checksum once the part is read to its end) ends
-// in the file failure naming the part.
+// in the read error naming the part (kDamagedPart).
 class ZipPartStream {
  public:
   ~ZipPartStream();
@@ -39,8 +40,8 @@ class ZipPartStream {
 };
 
 // Reads the relationships of the workbook part `document` and finds the sheet of relationship `sheetRelId`
-// and the shared strings and styles. Throws the file failure for a damaged relationships part, and for a
-// sheet (named `sheetName` in the message) that the relationships do not name.
+// and the shared strings and styles. Throws ReadError for a damaged relationships part (kDamagedPart), and
+// for a sheet that the relationships do not name (kMissingSheet with `sheetName`).
 WorkbookParts workbookParts(const ZipPackage& package, const std::string& document,
                             const std::string& sheetRelId, const std::string& sheetName);
 
@@ -49,28 +50,26 @@ class ZipPackage {
   // Largest decompressed part we read; larger parts are a damaged or hostile file.
   static constexpr size_t kMaxPartBytes = size_t{1} << 30;
 
-  // Throws FailureError (kFile) naming the file when it is no readable zip package. Reading its parts polls
+  // Takes over an opened file; throws ReadError when it is no readable zip package. Reading its parts polls
   // the cancel flag, if one is given.
-  explicit ZipPackage(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+  explicit ZipPackage(std::unique_ptr<ReadOnlyFile> file, const std::atomic<bool>* cancel = nullptr);
   ~ZipPackage();
 
   bool has(const std::string& part) const;
-  // The part's bytes, read piece by piece; throws FailureError (kFile) when it is missing, damaged or
-  // larger than maxBytes.
+  // The part's bytes, read piece by piece; throws ReadError when it is missing (kMissingPart), damaged
+  // (kDamagedPart) or larger than maxBytes (kPartTooLarge).
   ZipPartStream open(const std::string& part, size_t maxBytes = kMaxPartBytes) const;
   // The part's bytes whole, with room reserved for the XML parser's padding.
   std::string read(const std::string& part, size_t maxBytes = kMaxPartBytes) const;
   // The target of the office-document relationship of the package ("xl/workbook.xml", "xl/workbook.bin").
   std::string officeDocument() const;
 
-  const std::string& path() const { return path_; }
   // The cancel flag's poll, shared by everything that reads the package.
   ReadPoll& poll() const;
 
  private:
   friend class ZipPartStream;
   struct Impl;
-  std::string path_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -2,12 +2,12 @@
 // mask for every shunt value, the Shell sort as written, each analysis step by step. No progress, no yields.
 #include "reference/reference_run.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <new>
 
 #include "check/connections.h"
+#include "common/ascii_case.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 #include "support/memory_workbook.h"
@@ -24,19 +24,6 @@ struct Cancelled {};
 
 void pollCancel(const std::atomic<bool>& cancel) {
   if (cancel.load(std::memory_order_relaxed)) throw Cancelled{};
-}
-
-bool equalsIgnoreCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x < 0x80 && y < 0x80) {
-      if (std::tolower(x) != std::tolower(y)) return false;
-    } else if (x != y) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string trimBlanks(const std::string& text) {
@@ -328,7 +315,7 @@ RunOutcome referenceRun(const Workbook& book, const RunSettings& settings, Resul
         }
       }
 
-      if (results.count() != 0 && !equalsIgnoreCase(results.last(), texts::kRowEnd))
+      if (results.count() != 0 && !equalsNoCase(results.last(), texts::kRowEnd))
         results.append(texts::kRowEnd);
       ++rowIndex;
       shunt = 0;

@@ -325,6 +325,24 @@ TEST(XlsxReader, BadFilesFailWithAClearFileFailure) {
                     "активный лист книги не является листом с ячейками");
 }
 
+// The sheet is parsed to the table's end when opened; damage below it shows when those rows are asked for,
+// and names the file as a failure on opening does.
+TEST(XlsxReader, DamageBelowTheTableNamesTheFileWhenReached) {
+  const std::string path = writeBook("damage_below.xlsx",
+                                     "<worksheet><sheetData><row r=\"1\"><c><v>1</v></c></row>"
+                                     "<row r=\"5\"><c t=\"s\"><v>9</v></c></row></sheetData></worksheet>");
+  auto book = openWorkbook(path);
+  EXPECT_EQ(book->cell(0, 0).number, 1);
+  try {
+    book->cell(4, 0);
+    ADD_FAILURE() << "read the damaged row";
+  } catch (const FailureError& e) {
+    EXPECT_EQ(e.failure().kind, FailureKind::kFile);
+    EXPECT_EQ(e.failure().description,
+              "Не удается открыть файл «" + path + "»: часть «xl/worksheets/sheet1.xml» повреждена");
+  }
+}
+
 TEST(XlsxReader, NeitherWritesNorChangesTheFile) {
   std::string path = writeTypesBook(false);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);

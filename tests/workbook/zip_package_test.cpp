@@ -1,13 +1,18 @@
 // Zip packages read as streams: deflated parts parsed piece by piece give the cells a whole parse gives,
 // damaged data and forged packages fail as files, and memory the system cannot give is the memory failure.
+#include "workbook/zip_package.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "common/failure.h"
+#include "common/read_only_file.h"
 #include "support/stored_zip.h"
 #include "workbook/reader_failure.h"
 #include "workbook/workbook.h"
@@ -109,6 +114,43 @@ TEST(ZipPackage, DamagedOrForgedPackagesFailAsFiles) {
   // The second entry's local offset (at 42 in the record) is made the first one's.
   copy.replace(second + 42, 4, copy.substr(first + 42, 4));
   expectFileFailure(write("overlap.xlsx", copy), kReasonNotWorkbook);
+}
+
+// The package tells what failed and in which part or sheet, never in which file: openWorkbook() adds that.
+TEST(ZipPackage, ReadErrorsNameThePartNotTheFile) {
+  using Kind = ReadError::Kind;
+  const std::string sheet = "<worksheet><sheetData/></worksheet>";
+  std::string badCrc = testing::storedZip(bookParts(sheet, "<sst/>"));
+  const size_t central = badCrc.rfind("xl/strings.xml") - 46;
+  badCrc[central + 16] = static_cast<char>(badCrc[central + 16] ^ 1);
+  const ZipPackage package(std::make_unique<ReadOnlyFile>(write("parts.xlsx", badCrc)));
+  const ZipPackage foreign(
+      std::make_unique<ReadOnlyFile>(write("foreign.xlsx", testing::storedZip({{"a.txt", "a"}}))));
+
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+    Kind kind;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"missing part", [&] { package.read("xl/none.xml"); }, Kind::kMissingPart, "xl/none.xml"},
+      // Found without regard to case, and named as the package names it.
+      {"too large", [&] { package.read("XL/SHEET.XML", 4); }, Kind::kPartTooLarge, "xl/sheet.xml"},
+      {"checksum", [&] { package.read("xl/strings.xml"); }, Kind::kDamagedPart, "xl/strings.xml"},
+      {"sheet", [&] { workbookParts(package, "xl/workbook.xml", "none", "Лист"); }, Kind::kMissingSheet,
+       "Лист"},
+      {"no workbook", [&] { foreign.officeDocument(); }, Kind::kNoWorkbookPart, ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.read();
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const ReadError& e) {
+      EXPECT_EQ(e.kind, c.kind) << c.name;
+      EXPECT_EQ(e.detail, c.detail) << c.name;
+    }
+  }
 }
 
 TEST(ZipPackage, MemoryTheSystemCannotGiveIsTheMemoryFailure) {
