@@ -182,11 +182,17 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
   };
   createControls();
   addSuggestCommand(*this);
-  addWindowHabits(*this);
+  habits_ = addWindowHabits(*this);
   Form_Load();
 }
 
-Form_Main::~Form_Main() = default;
+// The objects that watch the controls' events and signals go first: the controls send events while they are
+// destroyed, after this window's own members are gone.
+Form_Main::~Form_Main() {
+  delete habits_;
+  delete tolerance_;
+  tolerance_ = nullptr;
+}
 
 void Form_Main::createControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

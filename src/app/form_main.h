@@ -152,6 +152,7 @@ class Form_Main : public QWidget {
   std::vector<WindowControl> controls_;
   RunEngine engine_;
   ToleranceControls* tolerance_ = nullptr;
+  QObject* habits_ = nullptr;  // watches the controls' events; goes before they do
   std::atomic<bool> cancel_{false};
   bool firstStartHelpShown_ = false;
   bool activatedOnce_ = false;
