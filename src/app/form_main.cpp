@@ -501,8 +501,15 @@ void Form_Main::failurePath(const Failure& failure) {
   tolerance_->runFailed();
 }
 
+// The tolerance fields are not corrected: a run of the tolerance mode starts only when they hold valid
+// values, else the user is told which field and what range before any file is asked for.
+bool Form_Main::toleranceFieldsReady() {
+  return !tolerance_->Option_Calculate_Tolerances->isChecked() || tolerance_->checkFields(this);
+}
+
 void Form_Main::Command_Check_Click() {
   cancel_ = false;
+  if (!toleranceFieldsReady()) return;
   Class_Module_CommonDialog& dialog = commonDialog();
   dialog.FileName.clear();
   dialog.DialogTitle = fromUtf8(wt::kOpenTitle);
@@ -519,6 +526,7 @@ void Form_Main::startResults() {
 }
 
 void Form_Main::checkTable(const QString& path) {
+  if (!toleranceFieldsReady()) return;
   commonDialog().InitDir = QFileInfo(path).path();
 
   setRunningControls();

@@ -140,6 +140,7 @@ class Form_Main : public QWidget {
   void Form_Load();
   void Form_Activate();
   void Form_Unload();
+  bool toleranceFieldsReady();
   void setRunningControls();
   void endOfRun();
   void failurePath(const Failure& failure);

@@ -299,10 +299,11 @@ void addSuggestCommand(Form_Main& window) {
   new EnabledMirror(window.Command_Check, button);
   QObject::connect(button, &QPushButton::clicked, &window, [&window] {
     // The main window's tolerances, supply voltage and analyser accuracy, as a tolerance run would take
-    // them; a field that holds no valid value keeps its default.
+    // them: a tolerance field that holds no valid value is named and nothing opens; the voltage and the
+    // analyser accuracy keep their defaults when they hold no number.
+    if (!window.tolerance()->checkFields(&window)) return;
     RunSettings settings;
-    if (std::optional<ToleranceSettings> tolerance = window.tolerance()->fieldTolerances())
-      settings.tolerance = *tolerance;
+    settings.tolerance = *window.tolerance()->fieldTolerances();
     if (std::optional<double> voltage = regionalValue(window.Text_Voltage_Needed->text()))
       settings.supplyVoltage = *voltage;
     if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))

@@ -77,6 +77,16 @@ TEST_F(SuggestDialogTest, TakesTheMainWindowsTolerances) {
       << shown.toStdString();
 }
 
+// A tolerance field that holds no valid value is named, as for a run, and no search dialog opens.
+TEST_F(SuggestDialogTest, BadToleranceFieldOpensNothing) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  form->tolerance()->Text_Shunt_Tolerance->setText("0.2.");
+  EXPECT_EQ(openDialog(*form), nullptr);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith(QString::fromUtf8("Значение поля «Допуск шунта, %» («0.2.»)")));
+}
+
 // The search runs while the window keeps serving events; its rows go to the list and into a table.
 TEST_F(SuggestDialogTest, SearchFillsTheListAndSavesATable) {
   writeDefaultSettings();
