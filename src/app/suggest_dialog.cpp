@@ -64,9 +64,7 @@ struct SuggestDialog::Outcome {
   std::vector<SuggestedRow> rows;
 };
 
-SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance,
-                             std::function<void(const std::vector<std::string>&)> appendLines,
-                             QWidget* parent)
+SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults appendLines, QWidget* parent)
     : QDialog(parent),
       tolerance_(tolerance),
       appendLines_(std::move(appendLines)),
@@ -246,7 +244,7 @@ void SuggestDialog::finish(const Outcome& outcome) {
     Label_Status->setText(QString::fromStdString(outcome.failure));
   else
     Label_Status->setText(fromUtf8(texts::kStatusFinished));
-  if (!outcome.lines.empty() && appendLines_) appendLines_(outcome.lines);
+  if (!outcome.lines.empty() && appendLines_) appendLines_(outcome.lines, rows_);
   setRunning(false);
   emit searchEnded();
 }
@@ -308,17 +306,25 @@ void addSuggestCommand(Form_Main& window) {
       settings.supplyVoltage = *voltage;
     if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))
       settings.analyserAccuracy = *accuracy;
+    settings.mode = Mode::kTolerance;
+    settings.decimalSeparator = regionalDecimalSeparator().toStdString();
     const ToleranceSettings tolerance = resolvedTolerance(settings);
     QListView* view = window.List_Results;
     ResultLinesModel* lines = &window.resultLines();
     auto* dialog = new SuggestDialog(
         tolerance,
-        [&window, view, lines](const std::vector<std::string>& rows) {
+        [&window, view, lines, settings](const std::vector<std::string>& shown,
+                                         const std::vector<SuggestedRow>& rows) {
           window.startResults();
           // The first line of the search is selected and shown at the top, the best row under it.
           const int first = lines->count();
-          for (const std::string& line : rows) lines->append(line);
+          for (const std::string& line : shown) lines->append(line);
           lines->publish();
+          // The results shown now are the search's: the status, the rows counter, the threshold table and
+          // the chart go with them.
+          window.Label_Process->setText(fromUtf8(texts::kStatusFinished));
+          window.Label_Rows->setText(QString::number(rows.size()));
+          window.tolerance()->searchShown(settings, first, rows);
           const QModelIndex top = lines->index(first);
           view->setCurrentIndex(top);
           view->scrollTo(top, QAbstractItemView::PositionAtTop);

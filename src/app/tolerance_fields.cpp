@@ -232,6 +232,12 @@ void ToleranceControls::runEnded() {
   becomeIdle();
 }
 
+void ToleranceControls::searchShown(const RunSettings& settings, int firstLine,
+                                    const std::vector<SuggestedRow>& rows) {
+  lastRun_.emplace(settings, firstLine, rows);
+  becomeIdle();
+}
+
 void ToleranceControls::runFailed() {
   pending_.reset();
   becomeIdle();
@@ -292,8 +298,8 @@ void ToleranceControls::showSelectedRow() {
   if (!chartWindow_) return;
   const RecordedRow* row = nullptr;
   if (lastRun_) {
-    std::optional<int> number =
-        rowOfLine(lineAt(), form_.List_Results->currentIndex().row(), lastRun_->firstLine());
+    std::optional<int> number = rowOfLine(lineAt(), form_.List_Results->currentIndex().row(),
+                                          lastRun_->firstLine(), lastRun_->rowLinePrefix());
     if (number) row = lastRun_->find(*number);
   }
   if (!row) {

@@ -96,6 +96,9 @@ class ToleranceControls : public QObject {
   RowObserver* recorderFor(const RunSettings& settings);
   // The run ended (finished, cancelled or at a bad cell) and the window is idle again.
   void runEnded();
+  // A series search with the tolerances of `settings` put its lines into the list from `firstLine`: its
+  // rows, best first, take the place of the last run's for the threshold table and the chart.
+  void searchShown(const RunSettings& settings, int firstLine, const std::vector<SuggestedRow>& rows);
   // The run failed: nothing of it is kept.
   void runFailed();
 
