@@ -137,6 +137,7 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
       {t.Text_Analyser_Error, "-0,002", -2, "Значение поля «Погрешность анализатора, В» (-0,002) вне"},
       {t.Text_Analyser_Error, "букв", -2, "Значение поля «Погрешность анализатора, В» («букв») не является"},
   };
+  std::optional<RunSettings> seen;  // what the last run took
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field->objectName().toStdString() + " '" + c.typed + "'");
     for (QLineEdit* field :
@@ -150,7 +151,7 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
     messages_.clear();
     dialogCalls_.clear();
     form->Check_Clear_Listbox_Results->setChecked(false);
-    std::optional<RunSettings> seen;
+    seen.reset();
     chooseFile(*form, pathOf("rows.csv"));
     form->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
       seen = settings;
@@ -182,8 +183,10 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   t.Text_Shunt_Tolerance->setText("abc");
   form->Option_Check_Matrix->setChecked(true);
   messages_.clear();
+  seen.reset();
   runCheck(*form);
   EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
