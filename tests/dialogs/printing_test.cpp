@@ -136,23 +136,23 @@ TEST_F(PrintingTest, ChunkEndingBetweenCrAndLf) {
 }
 
 // The help goes on paper as text that can be searched and copied, on the pages of its chunks, in a small
-// file; the words of every page are the words of its chunk.
+// file; the text of every page is the text of its chunk.
 TEST_F(PrintingTest, HelpPrintsAsText) {
   const QString help = loadHelpText(QDir::cleanPath(TARVELIN_FIXTURES "/../../help/Справка.txt"));
   print(help);
   const int chunks = int((help.size() + kPageChunkLength - 1) / kPageChunkLength);
   EXPECT_EQ(pages(), chunks);
   EXPECT_LT(QFileInfo(pdf_).size(), 400 * 1024) << "text, not page images";
+  // Lines may break after a hyphen as well as between words: the text is compared without its blanks, and
+  // laid out as printed (a hyphen at a line end stays).
   const QRegularExpression blanks(R"(\s+)");
   for (int page = 1; page <= chunks; ++page) {
     QProcess text;
-    text.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf_, "-"});
+    text.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf_, "-"});
     ASSERT_TRUE(text.waitForFinished(20000));
-    const QStringList extracted =
-        QString::fromUtf8(text.readAllStandardOutput()).split(blanks, Qt::SkipEmptyParts);
-    const QStringList words =
-        help.mid(qsizetype(page - 1) * kPageChunkLength, kPageChunkLength).split(blanks, Qt::SkipEmptyParts);
-    EXPECT_EQ(extracted, words) << "page " << page;
+    const QString extracted = QString::fromUtf8(text.readAllStandardOutput()).remove(blanks);
+    const QString chunk = help.mid(qsizetype(page - 1) * kPageChunkLength, kPageChunkLength).remove(blanks);
+    EXPECT_EQ(extracted, chunk) << "page " << page;
   }
 }
 
