@@ -183,11 +183,17 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
   };
   createControls();
   addSuggestCommand(*this);
-  addWindowHabits(*this);
+  habits_ = addWindowHabits(*this);
   Form_Load();
 }
 
-Form_Main::~Form_Main() = default;
+// The objects that watch the controls' events and signals go first: the controls send events while they are
+// destroyed, after this window's own members are gone.
+Form_Main::~Form_Main() {
+  delete habits_;
+  delete tolerance_;
+  tolerance_ = nullptr;
+}
 
 void Form_Main::createControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -498,8 +504,15 @@ void Form_Main::failurePath(const Failure& failure) {
   tolerance_->runFailed();
 }
 
+// The tolerance fields are not corrected: a run of the tolerance mode starts only when they hold valid
+// values, else the user is told which field and what range before any file is asked for.
+bool Form_Main::toleranceFieldsReady() {
+  return !tolerance_->Option_Calculate_Tolerances->isChecked() || tolerance_->checkFields(this);
+}
+
 void Form_Main::Command_Check_Click() {
   cancel_ = false;
+  if (!toleranceFieldsReady()) return;
   Class_Module_CommonDialog& dialog = commonDialog();
   dialog.FileName.clear();
   dialog.DialogTitle = fromUtf8(wt::kOpenTitle);
@@ -516,6 +529,7 @@ void Form_Main::startResults() {
 }
 
 void Form_Main::checkTable(const QString& path) {
+  if (!toleranceFieldsReady()) return;
   commonDialog().InitDir = QFileInfo(path).path();
 
   setRunningControls();

@@ -144,6 +144,7 @@ class Form_Main : public QWidget {
   void Form_Load();
   void Form_Activate();
   void Form_Unload();
+  bool toleranceFieldsReady();
   void setRunningControls();
   void endOfRun();
   void failurePath(const Failure& failure);
@@ -157,6 +158,7 @@ class Form_Main : public QWidget {
   std::vector<WindowControl> controls_;
   RunEngine engine_;
   ToleranceControls* tolerance_ = nullptr;
+  QObject* habits_ = nullptr;  // watches the controls' events; goes before they do
   std::atomic<bool> cancel_{false};
   bool firstStartHelpShown_ = false;
   bool activatedOnce_ = false;

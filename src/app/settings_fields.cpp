@@ -17,6 +17,12 @@ std::optional<double> regionalValue(const QString& text) {
   return parseRegionalNumber(text.toStdString(), regionalDecimalSeparator().toStdString());
 }
 
+std::optional<double> commaOrPointValue(const QString& text) {
+  QString point = text;
+  point.replace(QLatin1Char(','), QLatin1Char('.'));
+  return parseRegionalNumber(point.toStdString(), ".");
+}
+
 QString regionalText(double value) {
   return QString::fromStdString(numberText(value, regionalDecimalSeparator().toStdString()));
 }

@@ -14,6 +14,9 @@ QString regionalDecimalSeparator();
 
 // The value of a field text under the user's regional number rules; nothing when it is no number.
 std::optional<double> regionalValue(const QString& text);
+// The value of a field text whose fractional part may follow a decimal comma or a decimal point, whatever
+// the regional settings; nothing when it is no number.
+std::optional<double> commaOrPointValue(const QString& text);
 // A value as the window writes it into a field or a label.
 QString regionalText(double value);
 

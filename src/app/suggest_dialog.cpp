@@ -64,9 +64,7 @@ struct SuggestDialog::Outcome {
   std::vector<SuggestedRow> rows;
 };
 
-SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance,
-                             std::function<void(const std::vector<std::string>&)> appendLines,
-                             QWidget* parent)
+SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults appendLines, QWidget* parent)
     : QDialog(parent),
       tolerance_(tolerance),
       appendLines_(std::move(appendLines)),
@@ -246,7 +244,7 @@ void SuggestDialog::finish(const Outcome& outcome) {
     Label_Status->setText(QString::fromStdString(outcome.failure));
   else
     Label_Status->setText(fromUtf8(texts::kStatusFinished));
-  if (!outcome.lines.empty() && appendLines_) appendLines_(outcome.lines);
+  if (!outcome.lines.empty() && appendLines_) appendLines_(outcome.lines, rows_);
   setRunning(false);
   emit searchEnded();
 }
@@ -299,25 +297,34 @@ void addSuggestCommand(Form_Main& window) {
   new EnabledMirror(window.Command_Check, button);
   QObject::connect(button, &QPushButton::clicked, &window, [&window] {
     // The main window's tolerances, supply voltage and analyser accuracy, as a tolerance run would take
-    // them; a field that holds no valid value keeps its default.
+    // them: a tolerance field that holds no valid value is named and nothing opens; the voltage and the
+    // analyser accuracy keep their defaults when they hold no number.
+    if (!window.tolerance()->checkFields(&window)) return;
     RunSettings settings;
-    if (std::optional<ToleranceSettings> tolerance = window.tolerance()->fieldTolerances())
-      settings.tolerance = *tolerance;
+    settings.tolerance = *window.tolerance()->fieldTolerances();
     if (std::optional<double> voltage = regionalValue(window.Text_Voltage_Needed->text()))
       settings.supplyVoltage = *voltage;
     if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))
       settings.analyserAccuracy = *accuracy;
+    settings.mode = Mode::kTolerance;
+    settings.decimalSeparator = regionalDecimalSeparator().toStdString();
     const ToleranceSettings tolerance = resolvedTolerance(settings);
     QListView* view = window.List_Results;
     ResultLinesModel* lines = &window.resultLines();
     auto* dialog = new SuggestDialog(
         tolerance,
-        [&window, view, lines](const std::vector<std::string>& rows) {
+        [&window, view, lines, settings](const std::vector<std::string>& shown,
+                                         const std::vector<SuggestedRow>& rows) {
           window.startResults();
           // The first line of the search is selected and shown at the top, the best row under it.
           const int first = lines->count();
-          for (const std::string& line : rows) lines->append(line);
+          for (const std::string& line : shown) lines->append(line);
           lines->publish();
+          // The results shown now are the search's: the status, the rows counter, the threshold table and
+          // the chart go with them.
+          window.Label_Process->setText(fromUtf8(texts::kStatusFinished));
+          window.Label_Rows->setText(QString::number(rows.size()));
+          window.tolerance()->searchShown(settings, first, rows);
           const QModelIndex top = lines->index(first);
           view->setCurrentIndex(top);
           view->scrollTo(top, QAbstractItemView::PositionAtTop);

@@ -28,10 +28,12 @@ class SuggestDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // The lines of a finished search for the result list, and its rows, best first.
+  using ShowResults = std::function<void(const std::vector<std::string>&, const std::vector<SuggestedRow>&)>;
+
   // `tolerance` comes from the main window's fields and is shown, not edited; `appendLines` takes the lines
-  // of every finished search for the result list.
-  SuggestDialog(const ToleranceSettings& tolerance,
-                std::function<void(const std::vector<std::string>&)> appendLines, QWidget* parent);
+  // and rows of every finished search.
+  SuggestDialog(const ToleranceSettings& tolerance, ShowResults appendLines, QWidget* parent);
   // A running search is cancelled and waited for.
   ~SuggestDialog() override;
 
@@ -78,7 +80,7 @@ class SuggestDialog : public QDialog {
   void stopWorker();
 
   ToleranceSettings tolerance_;
-  std::function<void(const std::vector<std::string>&)> appendLines_;
+  ShowResults appendLines_;
   std::string separator_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};

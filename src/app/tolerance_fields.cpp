@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <iterator>
 
 #include "app/form_main.h"
 #include "app/level_chart_window.h"
@@ -36,14 +37,7 @@ constexpr int kLineWriteTable = 3;
 constexpr int kRightMargin = 120;
 
 QString toleranceTip(double defaultValue) {
-  return fromUtf8(wt::kTipTolerance) + regionalText(defaultValue) + QStringLiteral(" %.");
-}
-
-// A percentage field's value as a fraction; nothing when it is no number within the field's range.
-std::optional<double> fractionOf(const QLineEdit* field) {
-  std::optional<double> value = regionalValue(field->text());
-  if (!value || *value < kToleranceLowest || *value > kToleranceHighest) return std::nullopt;
-  return *value / 100;
+  return fromUtf8(wt::kTipTolerance).arg(regionalText(kToleranceHighest), regionalText(defaultValue));
 }
 
 }  // namespace
@@ -90,7 +84,6 @@ ToleranceControls::ToleranceControls(Form_Main& form) : QObject(&form), form_(fo
     field.text = place(new QLineEdit(field.initial, frame), field.textName,
                        layoutRect(120, top + 240, 3360, 288), normal);
     field.text->setToolTip(field.tip);
-    field.text->installEventFilter(this);
     field.text->setEnabled(false);
     top += 660;
   }
@@ -154,46 +147,57 @@ void ToleranceControls::Option_Calculate_Tolerances_Click() {
   form_.Check_Good_Results_Only->setEnabled(true);
 }
 
-void ToleranceControls::Text_Resistor_Tolerance_LostFocus() {
-  vNumeric(Text_Resistor_Tolerance, kResistorToleranceDefault, false, kToleranceLowest, kToleranceHighest);
-}
-void ToleranceControls::Text_Shunt_Tolerance_LostFocus() {
-  vNumeric(Text_Shunt_Tolerance, kShuntToleranceDefault, false, kToleranceLowest, kToleranceHighest);
-}
-void ToleranceControls::Text_Supply_Tolerance_LostFocus() {
-  vNumeric(Text_Supply_Tolerance, kSupplyToleranceDefault, false, kToleranceLowest, kToleranceHighest);
-}
-// Empty stands for one step of the analyser accuracy; any other non-number becomes empty, a minus sign goes.
-void ToleranceControls::Text_Analyser_Error_LostFocus() {
-  if (Text_Analyser_Error->text().trimmed().isEmpty() || !regionalValue(Text_Analyser_Error->text())) {
-    Text_Analyser_Error->clear();
-    return;
+std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem() const {
+  const QLabel* const labels[] = {Label_Resistor_Tolerance, Label_Shunt_Tolerance, Label_Supply_Tolerance};
+  QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance};
+  const QString lowest = regionalText(kToleranceLowest), highest = regionalText(kToleranceHighest);
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    const QString typed = fields[i]->text();
+    const std::optional<double> value = commaOrPointValue(typed);
+    if (!value)
+      return FieldProblem{
+          fields[i],
+          fromUtf8(wt::kToleranceNotNumber).arg(labels[i]->text(), typed.trimmed(), lowest, highest)};
+    if (*value < kToleranceLowest || *value > kToleranceHighest)
+      return FieldProblem{
+          fields[i],
+          fromUtf8(wt::kToleranceOutOfRange).arg(labels[i]->text(), typed.trimmed(), lowest, highest)};
   }
-  vNumeric(Text_Analyser_Error, 0, false, 0, 0);
+  const QString typed = Text_Analyser_Error->text();
+  if (typed.trimmed().isEmpty()) return std::nullopt;  // one step of the analyser accuracy
+  const std::optional<double> error = commaOrPointValue(typed);
+  if (!error)
+    return FieldProblem{
+        Text_Analyser_Error,
+        fromUtf8(wt::kAnalyserErrorNotNumber).arg(Label_Analyser_Error->text(), typed.trimmed())};
+  // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
+  const std::optional<double> voltage = regionalValue(form_.Text_Voltage_Needed->text());
+  if (*error < 0 || (voltage && *error >= *voltage))
+    return FieldProblem{Text_Analyser_Error, fromUtf8(wt::kAnalyserErrorOutOfRange)
+                                                 .arg(Label_Analyser_Error->text(), typed.trimmed(),
+                                                      regionalText(voltage.value_or(0)))};
+  return std::nullopt;
 }
 
-bool ToleranceControls::eventFilter(QObject* watched, QEvent* event) {
-  if (leavesField(event)) {
-    if (watched == Text_Resistor_Tolerance) Text_Resistor_Tolerance_LostFocus();
-    if (watched == Text_Shunt_Tolerance) Text_Shunt_Tolerance_LostFocus();
-    if (watched == Text_Supply_Tolerance) Text_Supply_Tolerance_LostFocus();
-    if (watched == Text_Analyser_Error) Text_Analyser_Error_LostFocus();
+bool ToleranceControls::checkFields(QWidget* messageParent) {
+  const std::optional<FieldProblem> problem = fieldProblem();
+  if (!problem) return true;
+  showMessage(messageParent, problem->message);
+  if (problem->field->isEnabled()) {
+    problem->field->setFocus(Qt::OtherFocusReason);
+    problem->field->selectAll();
   }
-  return QObject::eventFilter(watched, event);
+  return false;
 }
 
 std::optional<ToleranceSettings> ToleranceControls::fieldTolerances() const {
-  std::optional<double> tr = fractionOf(Text_Resistor_Tolerance);
-  std::optional<double> ts = fractionOf(Text_Shunt_Tolerance);
-  std::optional<double> tu = fractionOf(Text_Supply_Tolerance);
-  const bool oneStep = Text_Analyser_Error->text().trimmed().isEmpty();
-  std::optional<double> e = oneStep ? std::optional<double>(-1) : regionalValue(Text_Analyser_Error->text());
-  if (!tr || !ts || !tu || !e || (!oneStep && *e < 0)) return std::nullopt;
+  if (fieldProblem()) return std::nullopt;
   ToleranceSettings tolerance = RunSettings::defaultTolerance();
-  tolerance.resistorTolerance = *tr;
-  tolerance.shuntTolerance = *ts;
-  tolerance.supplyTolerance = *tu;
-  tolerance.analyserError = *e;  // < 0: one step of the analyser accuracy
+  tolerance.resistorTolerance = *commaOrPointValue(Text_Resistor_Tolerance->text()) / 100;
+  tolerance.shuntTolerance = *commaOrPointValue(Text_Shunt_Tolerance->text()) / 100;
+  tolerance.supplyTolerance = *commaOrPointValue(Text_Supply_Tolerance->text()) / 100;
+  const bool oneStep = Text_Analyser_Error->text().trimmed().isEmpty();
+  tolerance.analyserError = oneStep ? -1 : *commaOrPointValue(Text_Analyser_Error->text());  // < 0: one step
   return tolerance;
 }
 
@@ -225,6 +229,12 @@ RowObserver* ToleranceControls::recorderFor(const RunSettings& settings) {
 void ToleranceControls::runEnded() {
   lastRun_ = std::move(pending_);
   pending_.reset();
+  becomeIdle();
+}
+
+void ToleranceControls::searchShown(const RunSettings& settings, int firstLine,
+                                    const std::vector<SuggestedRow>& rows) {
+  lastRun_.emplace(settings, firstLine, rows);
   becomeIdle();
 }
 
@@ -288,8 +298,8 @@ void ToleranceControls::showSelectedRow() {
   if (!chartWindow_) return;
   const RecordedRow* row = nullptr;
   if (lastRun_) {
-    std::optional<int> number =
-        rowOfLine(lineAt(), form_.List_Results->currentIndex().row(), lastRun_->firstLine());
+    std::optional<int> number = rowOfLine(lineAt(), form_.List_Results->currentIndex().row(),
+                                          lastRun_->firstLine(), lastRun_->rowLinePrefix());
     if (number) row = lastRun_->find(*number);
   }
   if (!row) {

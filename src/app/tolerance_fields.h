@@ -3,6 +3,7 @@
 // run.
 #pragma once
 
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,9 +17,9 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QWidget;
 
 namespace tarvelin {
 
@@ -68,17 +69,26 @@ class ToleranceControls : public QObject {
   // Selecting the tolerance mode: the shunt is used, its accuracy is not (the analysis finds the shunt), the
   // analyser accuracy, the voltage, the good-results filter and the tolerance fields are enabled.
   void Option_Calculate_Tolerances_Click();
-  void Text_Resistor_Tolerance_LostFocus();
-  void Text_Shunt_Tolerance_LostFocus();
-  void Text_Supply_Tolerance_LostFocus();
-  void Text_Analyser_Error_LostFocus();
   void Command_Save_Thresholds_Click();
   void Command_Level_Chart_Click();
 
+  // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
+  // no number or a number outside its range (tolerances 0 to 99.9 %, the analyser error from 0 up to but not
+  // including the supply voltage, or empty for one step of the analyser accuracy) is never replaced: the
+  // user is told which field and what range, and nothing starts.
+  struct FieldProblem {
+    QLineEdit* field;
+    QString message;
+  };
+  std::optional<FieldProblem> fieldProblem() const;
+  // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
+  // into that field with its text as typed, and returns false.
+  bool checkFields(QWidget* messageParent);
   // The tolerances the fields hold, whatever mode is selected (an analyser error below 0 for an empty field:
   // one step of the analyser accuracy); nothing when a field holds no valid value.
   std::optional<ToleranceSettings> fieldTolerances() const;
-  // Completes the run's settings when the tolerance mode is selected; false when a field holds no number.
+  // Completes the run's settings when the tolerance mode is selected; false when a field holds no valid
+  // value.
   bool completeSettings(RunSettings& settings) const;
   // A run starts; its lines begin at `firstLine` of the result list.
   void runStarting(int firstLine);
@@ -86,14 +96,14 @@ class ToleranceControls : public QObject {
   RowObserver* recorderFor(const RunSettings& settings);
   // The run ended (finished, cancelled or at a bad cell) and the window is idle again.
   void runEnded();
+  // A series search with the tolerances of `settings` put its lines into the list from `firstLine`: its
+  // rows, best first, take the place of the last run's for the threshold table and the chart.
+  void searchShown(const RunSettings& settings, int firstLine, const std::vector<SuggestedRow>& rows);
   // The run failed: nothing of it is kept.
   void runFailed();
 
   const std::optional<ToleranceRun>& lastRun() const { return lastRun_; }
   LevelChartWindow* chartWindow() const;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void becomeIdle();

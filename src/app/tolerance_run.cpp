@@ -5,8 +5,26 @@
 #include <charconv>
 
 #include "common/texts.h"
+#include "suggest/suggest_texts.h"
 
 namespace tarvelin {
+
+ToleranceRun::ToleranceRun(const RunSettings& settings, int firstLine)
+    : settings_(settings),
+      tolerances_(resolvedTolerance(settings)),
+      firstLine_(firstLine),
+      rowLinePrefix_(texts::kRowLinePrefix) {}
+
+ToleranceRun::ToleranceRun(const RunSettings& settings, int firstLine,
+                           const std::vector<SuggestedRow>& suggested)
+    : settings_(settings),
+      tolerances_(resolvedTolerance(settings)),
+      firstLine_(firstLine),
+      rowLinePrefix_(texts::kSuggestRowPrefix) {
+  rows_.reserve(suggested.size());
+  for (size_t i = 0; i < suggested.size(); ++i)
+    rows_.push_back({static_cast<int>(i) + 1, suggested[i].values, suggested[i].figures});
+}
 
 void ToleranceRun::rowResults(const RowResults& results) {
   if (results.tolerance && results.values)
@@ -26,8 +44,7 @@ std::vector<ThresholdTableRow> ToleranceRun::tableRows() const {
   return table;
 }
 
-std::optional<int> rowOfLine(const LineAt& lineAt, int index, int firstLine) {
-  const std::string prefix = texts::kRowLinePrefix;
+std::optional<int> rowOfLine(const LineAt& lineAt, int index, int firstLine, const std::string& prefix) {
   for (int i = index; i >= firstLine && i >= 0; --i) {
     const std::string line = lineAt(i);
     if (line.compare(0, prefix.size(), prefix) != 0) continue;

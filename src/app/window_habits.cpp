@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "app/form_main.h"
 #include "app/tolerance_fields.h"
@@ -34,14 +35,24 @@ QString droppedTable(const QMimeData* mime) {
   return tableFile(url.toLocalFile());
 }
 
-// Takes the drops of table files and Ctrl+C in the result list for the window.
+// Takes the drops of table files, Ctrl+C in the result list and the arrow keys of the mode options for the
+// window.
 class HabitFilter : public QObject {
  public:
-  explicit HabitFilter(Form_Main& form) : QObject(&form), form_(form) {}
+  HabitFilter(Form_Main& form, std::vector<QRadioButton*> modes)
+      : QObject(&form), form_(form), modes_(std::move(modes)) {
+    setObjectName(QStringLiteral("Window_Habits"));
+    for (QRadioButton* mode : modes_) {
+      mode->installEventFilter(this);
+      connect(mode, &QRadioButton::toggled, this, &HabitFilter::fixModeTabStop);
+    }
+    fixModeTabStop();
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == form_.List_Results) return listKey(event);
+    if (auto* mode = qobject_cast<QRadioButton*>(watched)) return modeKey(mode, event);
     switch (event->type()) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
@@ -82,7 +93,40 @@ class HabitFilter : public QObject {
     return true;
   }
 
+  // The selected option is the group's one Tab stop; the others are reached with the arrow keys.
+  void fixModeTabStop() {
+    const bool anySelected =
+        std::any_of(modes_.begin(), modes_.end(), [](auto* m) { return m->isChecked(); });
+    for (QRadioButton* mode : modes_) {
+      const bool stop = mode->isChecked() || (!anySelected && mode == modes_.front());
+      mode->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  }
+
+  // Down and Right go to the next option, Up and Left to the previous one, skipping disabled options, with
+  // no wrap; leaving the selected option selects the one reached.
+  bool modeKey(QRadioButton* from, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    int step = 0;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
+    if (step == 0) return false;
+    const auto at = std::find(modes_.begin(), modes_.end(), from);
+    if (at == modes_.end()) return false;
+    for (auto i = at - modes_.begin() + step; i >= 0 && i < std::ssize(modes_); i += step) {
+      QRadioButton* to = modes_[static_cast<size_t>(i)];
+      if (!to->isEnabled() || !to->isVisibleTo(&form_)) continue;
+      if (from->isChecked()) to->click();
+      to->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      break;
+    }
+    return true;
+  }
+
   Form_Main& form_;
+  std::vector<QRadioButton*> modes_;  // in the order of the arrow keys
 };
 
 // `key` clicks `button` while the button is enabled.
@@ -95,17 +139,18 @@ void addShortcut(Form_Main& form, const QKeySequence& key, QPushButton* button) 
 
 }  // namespace
 
-void addWindowHabits(Form_Main& form) {
+QObject* addWindowHabits(Form_Main& form) {
   addShortcut(form, QKeySequence(Qt::Key_F1), form.Command_Help);
   addShortcut(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.Command_Check);
-  auto* filter = new HabitFilter(form);
+  ToleranceControls& tolerance = *form.tolerance();
+  auto* filter = new HabitFilter(form, {form.Option_Check_Matrix, form.Option_Calculate_Accuracy_Voltage,
+                                        tolerance.Option_Calculate_Tolerances});
   form.List_Results->installEventFilter(filter);
   form.installEventFilter(filter);
   form.setAcceptDrops(true);
 
   // The buttons left to right, the list, the settings frame column by column, top to bottom, then the
   // tolerance frame beside it.
-  ToleranceControls& tolerance = *form.tolerance();
   QWidget* const order[] = {
       form.Command_Check,
       form.Command_Cancel,
@@ -131,6 +176,7 @@ void addWindowHabits(Form_Main& form) {
   };
   for (size_t i = 1; i < std::size(order); ++i)
     if (order[i - 1] && order[i]) QWidget::setTabOrder(order[i - 1], order[i]);
+  return filter;
 }
 
 QString tableFile(const QString& path) {

@@ -1,5 +1,5 @@
 // The print dialog and paper output of the dialog object: the current printer kept for the program run, and
-// texts printed in page chunks through the hidden canvas.
+// texts printed as text in page chunks through the canvas.
 #include <QApplication>
 #include <QPainter>
 #include <QPrinter>
@@ -108,16 +108,13 @@ void Class_Module_CommonDialog::vPrint_To_Paper(Class_Module_CommonDialog& commo
     if (!painter.begin(printer)) throw printerFailure(line);
     line = 4;
     const PageFit fit = fitCanvasToPage(printer->resolution(), QSize(printer->width(), printer->height()));
-    PrintCanvas canvas(fit.heldHeight, fit.imagePerCanvasPixel);
-    if (!canvas.isValid()) throw FailureError(makeFailure(FailureKind::kMemory, line));
-    const QRectF onPage(0, 0, kCanvasWidth * fit.devicePerCanvasPixel,
-                        canvas.heldHeight() * fit.devicePerCanvasPixel);
+    PrintCanvas canvas(fit.heldHeight);
+    // Canvas pixels from the top left corner of the printable area.
+    painter.scale(fit.devicePerCanvasPixel, fit.devicePerCanvasPixel);
     line = 5;
     // The first chunk is printed even for an empty text; a new page only when more text follows.
     for (qsizetype start = 0;; start += kPageChunkLength) {
-      canvas.drawText(sText.mid(start, kPageChunkLength));
-      painter.drawImage(onPage, canvas.image());
-      canvas.clear();
+      canvas.drawText(painter, sText.mid(start, kPageChunkLength));
       if (start + kPageChunkLength >= sText.size()) break;
       if (!printer->newPage()) throw printerFailure(line);
     }

@@ -1,4 +1,4 @@
-// Word-breaking text output onto the hidden canvas of paper output.
+// Word-breaking text output onto the canvas of paper output.
 #include "dialogs/print_canvas.h"
 
 #include <QGuiApplication>
@@ -6,7 +6,6 @@
 #include <QPalette>
 #include <QTextCharFormat>
 #include <QTextLayout>
-#include <QtMath>
 #include <algorithm>
 
 #include "dialogs/text_lines.h"
@@ -17,14 +16,13 @@ namespace {
 
 constexpr double kCanvasFontPoints = 9.6;
 constexpr double kMetresPerInch = 0.0254;
-// Image pixels per inch of paper at most: sharp enough for 9.6 pt text, and one page image stays near 30 MB.
-constexpr double kMaxCanvasImageDpi = 300.0;
 
 // Lays out one paragraph (a line of the text between line breaks) from `top` down; returns the top of the
-// next paragraph.
+// next paragraph. Lines wholly outside `rect` are not drawn.
 qreal drawParagraph(QPainter& painter, const QRectF& rect, const QString& paragraph,
-                    const QList<QTextLayout::FormatRange>& formats, const QFont& font, qreal top) {
-  QTextLayout layout(paragraph, font, painter.device());
+                    const QList<QTextLayout::FormatRange>& formats, const QFont& font, qreal top,
+                    QPaintDevice* layoutDevice) {
+  QTextLayout layout(paragraph, font, layoutDevice);
   QTextOption option(Qt::AlignLeft | Qt::AlignTop);
   option.setWrapMode(QTextOption::WordWrap);
   layout.setTextOption(option);
@@ -37,7 +35,7 @@ qreal drawParagraph(QPainter& painter, const QRectF& rect, const QString& paragr
     y += line.height();
   }
   layout.endLayout();
-  layout.draw(&painter, rect.topLeft());
+  if (top < rect.height()) layout.draw(&painter, rect.topLeft(), {}, rect);
   return y;
 }
 
@@ -71,7 +69,8 @@ PrefixedText processPrefixes(const QString& text) {
 }
 
 qreal drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                        const QColor& ink) {
+                        const QColor& ink, QPaintDevice* layoutDevice) {
+  if (!layoutDevice) layoutDevice = painter.device();
   const qsizetype nul = text.indexOf(QChar(u'\0'));
   PrefixedText prefixed = processPrefixes(nul < 0 ? text : text.left(nul));
   prefixed.shown.replace(QLatin1Char('\t'), QChar(u'\u00A0'));
@@ -91,7 +90,8 @@ qreal drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& te
     for (; nextUnderlined < prefixed.underlined.size() && prefixed.underlined[nextUnderlined] < line.end;
          ++nextUnderlined)
       formats.append({int(prefixed.underlined[nextUnderlined] - line.start), 1, underline});
-    y = drawParagraph(painter, rect, shown.mid(line.start, line.end - line.start), formats, font, y);
+    y = drawParagraph(painter, rect, shown.mid(line.start, line.end - line.start), formats, font, y,
+                      layoutDevice);
   }
   painter.restore();
   return y;
@@ -101,34 +101,27 @@ PageFit fitCanvasToPage(int resolution, QSize printable) {
   const double natural = resolution / kCanvasDpi;
   const double scale = std::min(natural, double(printable.width()) / kCanvasWidth);
   const int held = std::clamp(int(printable.height() / scale), 1, kCanvasHeight);
-  return {scale, std::min(scale, kMaxCanvasImageDpi / kCanvasDpi), held};
+  return {scale, held};
 }
 
-PrintCanvas::PrintCanvas(int heldHeight, double pixelRatio)
+PrintCanvas::PrintCanvas(int heldHeight)
     : heldHeight_(std::clamp(heldHeight, 1, kCanvasHeight)),
-      pixelRatio_(pixelRatio),
       font_(printCanvasFont()),
-      image_(qCeil(kCanvasWidth * pixelRatio), qCeil(heldHeight_ * pixelRatio), QImage::Format_RGB32) {
-  if (image_.isNull()) return;
-  // Fonts are sized for a 96 dpi surface; the painter's scale then fills the finer image.
+      layoutDevice_(1, 1, QImage::Format_RGB32) {
   const int dotsPerMetre = qRound(kCanvasDpi / kMetresPerInch);
-  image_.setDotsPerMeterX(dotsPerMetre);
-  image_.setDotsPerMeterY(dotsPerMetre);
-  clear();
+  layoutDevice_.setDotsPerMeterX(dotsPerMetre);
+  layoutDevice_.setDotsPerMeterY(dotsPerMetre);
 }
 
-bool PrintCanvas::drawText(const QString& chunk) {
-  if (image_.isNull()) return false;
-  QPainter painter(&image_);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.scale(pixelRatio_, pixelRatio_);
-  const qreal height = drawWordBreakText(painter, QRectF(0, 0, kCanvasWidth, kCanvasHeight), chunk, font_,
-                                         QGuiApplication::palette().color(QPalette::WindowText));
+bool PrintCanvas::drawText(QPainter& page, const QString& chunk) {
+  page.save();
+  page.setRenderHint(QPainter::TextAntialiasing);
+  // The drawing rectangle's width breaks the lines; its height beyond what the page holds cuts them.
+  const qreal height =
+      drawWordBreakText(page, QRectF(0, 0, kCanvasWidth, heldHeight_), chunk, font_,
+                        QGuiApplication::palette().color(QPalette::WindowText), &layoutDevice_);
+  page.restore();
   return height <= heldHeight_;
-}
-
-void PrintCanvas::clear() {
-  image_.fill(Qt::white);
 }
 
 }  // namespace tarvelin

@@ -1,5 +1,4 @@
-// The hidden drawing surface of paper output: text drawn word-wrapped into a fixed rectangle, kept as an
-// image.
+// The drawing surface of paper output: text drawn word-wrapped into a fixed rectangle of a page.
 #pragma once
 
 #include <QFont>
@@ -8,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 
 namespace tarvelin {
@@ -36,42 +36,39 @@ PrefixedText processPrefixes(const QString& text);
 
 // Draws `text` into `rect` the way the system's word-breaking text output does: lines break between words at
 // the right edge and at CR LF, CR or LF; prefixes are processed; tabs are not expanded (a tab takes the room
-// of one blank and is no break point); the text ends at its first NUL; everything is clipped to `rect`.
-// Returns the height the whole text takes, drawn or not.
+// of one blank and is no break point); the text ends at its first NUL; everything is clipped to `rect`, and
+// lines wholly below it are not drawn at all. The text is laid out for `layoutDevice` (the painter's own
+// device when null) and drawn as text through the painter's transform. Returns the height the whole text
+// takes, drawn or not.
 qreal drawWordBreakText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                        const QColor& ink);
+                        const QColor& ink, QPaintDevice* layoutDevice = nullptr);
 
 // How the canvas goes on a page whose printable area is `printable` device pixels at `resolution` dots per
 // inch: a canvas pixel keeps its 1/96 inch unless the drawing rectangle would be wider than the printable
-// area, which then shrinks it to fit; the image holds as much of the rectangle's height as the area shows.
+// area, which then shrinks it to fit; the page holds as much of the rectangle's height as the area shows.
 struct PageFit {
   double devicePerCanvasPixel;
-  double imagePerCanvasPixel;  // at most 300 dpi on paper
-  int heldHeight;              // canvas pixels
+  int heldHeight;  // canvas pixels
 };
 PageFit fitCanvasToPage(int resolution, QSize printable);
 
-// The canvas: a white image of kCanvasWidth by `heldHeight` canvas pixels (at most kCanvasHeight), stored
-// with `pixelRatio` image pixels per canvas pixel so that printed text stays sharp.
+// The canvas: the drawing rectangle of kCanvasWidth by `heldHeight` canvas pixels (at most kCanvasHeight) on
+// a page. Text is laid out as on a 96 dpi screen, so that every page breaks its lines the same way on every
+// printer, and goes to the page as text (searchable, copyable, sharp at any resolution).
 class PrintCanvas {
  public:
-  PrintCanvas(int heldHeight, double pixelRatio);
+  explicit PrintCanvas(int heldHeight);
 
-  // False when the image could not be allocated.
-  bool isValid() const { return !image_.isNull(); }
-  // Draws one page chunk into the drawing rectangle (0, 0)-(kCanvasWidth, kCanvasHeight), clipped to the
-  // part of it that the image holds. False when some of the chunk was cut off.
-  bool drawText(const QString& chunk);
-  // Back to the white background.
-  void clear();
-  const QImage& image() const { return image_; }
+  // Draws one page chunk into the drawing rectangle (0, 0)-(kCanvasWidth, kCanvasHeight) through `page`,
+  // whose transform maps canvas pixels to the page, clipped to the part of the rectangle the page holds.
+  // False when some of the chunk was cut off.
+  bool drawText(QPainter& page, const QString& chunk);
   int heldHeight() const { return heldHeight_; }
 
  private:
   int heldHeight_;
-  double pixelRatio_;
   QFont font_;
-  QImage image_;
+  QImage layoutDevice_;  // the 96 dpi surface whose font metrics the text is laid out with
 };
 
 }  // namespace tarvelin

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include "app/level_chart_window.h"
 #include "app/tolerance_fields.h"
 #include "common/texts.h"
 #include "dialogs/save_dialog.h"
@@ -77,6 +79,16 @@ TEST_F(SuggestDialogTest, TakesTheMainWindowsTolerances) {
       << shown.toStdString();
 }
 
+// A tolerance field that holds no valid value is named, as for a run, and no search dialog opens.
+TEST_F(SuggestDialogTest, BadToleranceFieldOpensNothing) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  form->tolerance()->Text_Shunt_Tolerance->setText("0.2.");
+  EXPECT_EQ(openDialog(*form), nullptr);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith(QString::fromUtf8("Значение поля «Допуск шунта, %» («0.2.»)")));
+}
+
 // The search runs while the window keeps serving events; its rows go to the list and into a table.
 TEST_F(SuggestDialogTest, SearchFillsTheListAndSavesATable) {
   writeDefaultSettings();
@@ -118,6 +130,64 @@ TEST_F(SuggestDialogTest, SearchFillsTheListAndSavesATable) {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(workbook->cell(r, c).number, dialog->rows()[r].values[c]);
   EXPECT_EQ(workbook->cell(2, 0).type, CellValue::Type::kEmpty);
+}
+
+// After a search the results shown are the search's: the status labels, the threshold table and the chart
+// act on its rows, not on the tolerance run before it.
+TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ToleranceControls& t = *form->tolerance();
+  t.Option_Calculate_Tolerances->setChecked(true);
+  chooseFile(*form, pathOf(QStringLiteral("rows.csv")));
+  form->setRunEngine([&](const std::string&, const RunSettings& settings, ResultList& results, ProgressSink&,
+                         const std::atomic<bool>&) {
+    results.append("Строка №1: 1000 2200.");
+    results.append(".");
+    const std::vector<double> values{1000, 2200};
+    RowResults row;
+    row.row = 1;
+    row.values = &values;
+    row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
+    t.recorderFor(settings)->rowResults(row);
+    return RunOutcome{};
+  });
+  form->Command_Check->click();
+  ASSERT_TRUE(t.Command_Save_Thresholds->isEnabled());
+  form->Label_Process->setText(QStringLiteral("старое"));
+  form->Label_Rows->setText(QStringLiteral("1"));
+
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  fill(*dialog, 3, "E6", "100", "1000", "20");
+  dialog->Spin_Count->setValue(2);
+  QSignalSpy ended(dialog, &SuggestDialog::searchEnded);
+  dialog->Command_Start->click();
+  ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
+  ASSERT_EQ(dialog->rows().size(), 2u);
+  dialog->close();
+  EXPECT_EQ(form->Label_Process->text(), QString::fromUtf8(texts::kStatusFinished));
+  EXPECT_EQ(form->Label_Rows->text(), QStringLiteral("2"));
+
+  // The table: a header and the seven connections of each suggested row.
+  ASSERT_TRUE(t.Command_Save_Thresholds->isEnabled());
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(pathOf(QStringLiteral("пороги.csv"))); });
+  t.Command_Save_Thresholds->click();
+  setSaveDialogHook({});
+  EXPECT_EQ(readFile(pathOf(QStringLiteral("пороги.csv"))).count('\n'), 1 + 2 * 7);
+  EXPECT_TRUE(messages_.empty());
+
+  // The chart: the row whose lines are selected, none for the header line.
+  t.Command_Level_Chart->click();
+  ASSERT_TRUE(t.chartWindow());
+  EXPECT_TRUE(t.chartWindow()->View_Chart->chart().bands.empty()) << "the header line is selected";
+  const QStringList shown = lines(*form);
+  int second = -1;
+  for (int i = 0; i < shown.size() && second < 0; ++i)
+    if (shown[i].startsWith(QString::fromUtf8("Подобранный ряд №2:"))) second = i;
+  ASSERT_GT(second, 0);
+  setCurrentRow(*form, second + 1);
+  EXPECT_EQ(t.chartWindow()->View_Chart->chart().bands.size(), 7u);
 }
 
 TEST_F(SuggestDialogTest, CancelStopsTheSearchAndAddsNothing) {

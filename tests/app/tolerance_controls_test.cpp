@@ -1,5 +1,6 @@
 // The tolerance mode in the window: its option and fields, their correction and settings entries, the run's
 // settings, the buttons of the threshold table and the level chart, and the chart window.
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -95,34 +96,97 @@ TEST_F(ToleranceWindow, ThirdOptionSwitchesTheFieldsAndStaysClearOfTheOtherContr
   }
 }
 
-TEST_F(ToleranceWindow, FieldsAreCorrectedSilentlyWhenLeft) {
+// The tolerance fields keep what was typed. A run takes a decimal comma or point; a field that holds no
+// number or one outside its range is named with its range, keeps its text and gets the focus, and nothing
+// starts: no file is asked for, the list stays.
+TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   writeDefaultSettings();
   auto form = makeForm();
   ToleranceControls& t = *form->tolerance();
   t.Option_Calculate_Tolerances->setChecked(true);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  addLines(*form, {"Строка №1: from an earlier run."});
   struct Case {
     QLineEdit* field;
     const char* typed;
-    const char* corrected;
+    double taken;         // the fraction or volts the run takes; < -1: the run does not start
+    const char* message;  // the start of the message when it does not
   };
   const Case cases[] = {
-      {t.Text_Resistor_Tolerance, "букв", "1"},    {t.Text_Resistor_Tolerance, "", "1"},
-      {t.Text_Resistor_Tolerance, "150", "99,9"},  {t.Text_Resistor_Tolerance, "-2", "0"},
-      {t.Text_Resistor_Tolerance, "0,50", "0,50"}, {t.Text_Shunt_Tolerance, "x", "0,1"},
-      {t.Text_Supply_Tolerance, "100", "99,9"},    {t.Text_Supply_Tolerance, "99,9", "99,9"},
-      {t.Text_Analyser_Error, "букв", ""},         {t.Text_Analyser_Error, "  ", ""},
-      {t.Text_Analyser_Error, "-0,002", "0,002"},  {t.Text_Analyser_Error, "1E-06", "1E-06"},
+      {t.Text_Resistor_Tolerance, "1.5", 0.015, ""},
+      {t.Text_Resistor_Tolerance, " 1,5 ", 0.015, ""},
+      {t.Text_Resistor_Tolerance, "99,9", 0.999, ""},
+      {t.Text_Resistor_Tolerance, "0", 0, ""},
+      {t.Text_Resistor_Tolerance, "abc", -2,
+       "Значение поля «Допуск резисторов, %» («abc») не является числом. Введите число от 0 до 99,9; дробную "
+       "часть можно отделить запятой или точкой."},
+      {t.Text_Resistor_Tolerance, "", -2, "Значение поля «Допуск резисторов, %» («») не является числом."},
+      {t.Text_Resistor_Tolerance, "1,5.2", -2, "Значение поля «Допуск резисторов, %» («1,5.2») не является"},
+      {t.Text_Resistor_Tolerance, "-5", -2,
+       "Значение поля «Допуск резисторов, %» (-5) вне допустимого диапазона: от 0 до 99,9."},
+      {t.Text_Shunt_Tolerance, "100", -2, "Значение поля «Допуск шунта, %» (100) вне допустимого диапазона"},
+      {t.Text_Supply_Tolerance, "1e3", -2, "Значение поля «Допуск питания, %» (1e3) вне допустимого"},
+      {t.Text_Analyser_Error, "0.002", 0.002, ""},
+      {t.Text_Analyser_Error, "0,002", 0.002, ""},
+      {t.Text_Analyser_Error, "  ", -1, ""},  // one step of the analyser accuracy
+      {t.Text_Analyser_Error, "1e3", -2,
+       "Значение поля «Погрешность анализатора, В» (1e3) вне допустимого диапазона: от 0 и меньше "
+       "напряжения источника питания (5 В)."},
+      {t.Text_Analyser_Error, "5", -2, "Значение поля «Погрешность анализатора, В» (5) вне допустимого"},
+      {t.Text_Analyser_Error, "-0,002", -2, "Значение поля «Погрешность анализатора, В» (-0,002) вне"},
+      {t.Text_Analyser_Error, "букв", -2, "Значение поля «Погрешность анализатора, В» («букв») не является"},
   };
+  std::optional<RunSettings> seen;  // what the last run took
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.field->objectName().toStdString() + " '" + c.typed + "'");
+    for (QLineEdit* field :
+         {t.Text_Resistor_Tolerance, t.Text_Shunt_Tolerance, t.Text_Supply_Tolerance, t.Text_Analyser_Error})
+      field->setText(field == t.Text_Analyser_Error ? "" : "1");
     c.field->setFocus();
     c.field->setText(QString::fromUtf8(c.typed));
     form->Text_Voltage_Needed->setFocus();
-    EXPECT_EQ(c.field->text(), QString::fromUtf8(c.corrected))
-        << c.field->objectName().toStdString() << " '" << c.typed << "'";
+    EXPECT_EQ(c.field->text(), QString::fromUtf8(c.typed)) << "leaving the field changes nothing";
+
+    messages_.clear();
+    dialogCalls_.clear();
+    form->Check_Clear_Listbox_Results->setChecked(false);
+    seen.reset();
+    chooseFile(*form, pathOf("rows.csv"));
+    form->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
+      seen = settings;
+      return RunOutcome{};
+    });
+    const int linesBefore = form->resultLines().count();
+    runCheck(*form);
+    if (c.taken >= -1) {
+      ASSERT_TRUE(seen);
+      EXPECT_TRUE(messages_.empty());
+      const ToleranceSettings& taken = seen->tolerance;
+      const double value = c.field == t.Text_Resistor_Tolerance ? taken.resistorTolerance
+                           : c.field == t.Text_Analyser_Error   ? taken.analyserError
+                                                                : -9;
+      EXPECT_DOUBLE_EQ(value, c.taken);
+      continue;
+    }
+    EXPECT_FALSE(seen);
+    EXPECT_TRUE(dialogCalls_.empty()) << "no file is asked for";
+    EXPECT_EQ(form->resultLines().count(), linesBefore);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].text.startsWith(QString::fromUtf8(c.message)))
+        << messages_[0].text.toStdString();
+    EXPECT_EQ(c.field->text(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(QApplication::focusWidget(), c.field);
+    EXPECT_TRUE(form->Command_Check->isEnabled());
   }
-  EXPECT_TRUE(messages_.empty()) << "corrected without a message, as the other fields";
+  // A field of another mode does not stop that mode's run.
+  t.Text_Shunt_Tolerance->setText("abc");
+  form->Option_Check_Matrix->setChecked(true);
+  messages_.clear();
+  seen.reset();
+  runCheck(*form);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
@@ -212,9 +276,9 @@ TEST_F(ToleranceWindow, RunTakesTheFieldsAndEnablesTheButtonsForItsRows) {
   t.Option_Calculate_Tolerances->setChecked(true);
   runTwoRows(*form);
   EXPECT_TRUE(t.Command_Level_Chart->isEnabled());
-  t.Text_Supply_Tolerance->setText("букв");  // restored or typed, not yet corrected
+  t.Text_Supply_Tolerance->setText("букв");  // a bad value starts nothing: the last run's rows stay
   runTwoRows(*form);
-  EXPECT_FALSE(t.Command_Level_Chart->isEnabled());
+  EXPECT_TRUE(t.Command_Level_Chart->isEnabled());
   EXPECT_TRUE(t.Frame_Tolerances->isEnabled());
 }
 

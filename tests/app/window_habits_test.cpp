@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -183,6 +184,63 @@ TEST_F(WindowHabits, TabOrderFollowsTheLayout) {
   for (QWidget* c : chain) names.push_back(c->objectName());
   for (QWidget* c : expected) expectedNames.push_back(c->objectName());
   EXPECT_EQ(names, expectedNames);
+}
+
+// The three mode options are one group, the third in its own frame too: Tab stops at the selected one only,
+// in its place; the arrow keys go through all three in order, selecting as they go, with no wrap.
+TEST_F(WindowHabits, ModeOptionsAreOneGroupForTabAndArrows) {
+  auto form = shownForm();
+  QRadioButton* const modes[] = {form->Option_Check_Matrix, form->Option_Calculate_Accuracy_Voltage,
+                                 form->tolerance()->Option_Calculate_Tolerances};
+  auto tabStops = [&] {
+    std::vector<QRadioButton*> reached;
+    form->Command_Check->setFocus();
+    for (int i = 0; i < 40; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      for (QRadioButton* mode : modes)
+        if (QApplication::focusWidget() == mode &&
+            std::find(reached.begin(), reached.end(), mode) == reached.end())
+          reached.push_back(mode);
+    }
+    return reached;
+  };
+  for (QRadioButton* selected : modes) {
+    selected->click();
+    EXPECT_EQ(tabStops(), std::vector<QRadioButton*>{selected}) << selected->objectName().toStdString();
+  }
+  form->Text_Voltage_Needed->setFocus();
+  QTest::keyClick(form->Text_Voltage_Needed, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), modes[2]) << "after the settings frame, at its place";
+
+  struct Move {
+    Qt::Key key;
+    int to;
+  };
+  modes[0]->click();
+  modes[0]->setFocus();
+  const Move moves[] = {{Qt::Key_Down, 1},  {Qt::Key_Down, 2},  {Qt::Key_Down, 2},
+                        {Qt::Key_Up, 1},    {Qt::Key_Left, 0},  {Qt::Key_Up, 0},
+                        {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}};
+  for (const Move& move : moves) {
+    QTest::keyClick(QApplication::focusWidget(), move.key);
+    EXPECT_EQ(QApplication::focusWidget(), modes[move.to]) << "key " << move.key;
+    EXPECT_TRUE(modes[move.to]->isChecked()) << "key " << move.key;
+  }
+  EXPECT_TRUE(form->Text_Shunt_Accuracy_Needed->isEnabled()) << "the accuracy mode's own selection ran";
+}
+
+// The objects that watch the controls go before the controls do: the list sends events while it is
+// destroyed, when the window's own members are gone already.
+TEST_F(WindowHabits, WatchersGoBeforeTheControls) {
+  auto form = shownForm();
+  form->List_Results->setFocus();
+  QPointer<QObject> habits = form->findChild<QObject*>(QStringLiteral("Window_Habits"));
+  QPointer<QObject> tolerance = form->tolerance();
+  ASSERT_TRUE(habits && tolerance);
+  bool watchedAtTheEnd = true;
+  QObject::connect(form->List_Results, &QObject::destroyed, [&] { watchedAtTheEnd = habits || tolerance; });
+  form.reset();
+  EXPECT_FALSE(watchedAtTheEnd);
 }
 
 }  // namespace

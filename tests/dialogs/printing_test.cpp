@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -134,6 +135,27 @@ TEST_F(PrintingTest, ChunkEndingBetweenCrAndLf) {
   EXPECT_LT(lowered - direct, 25);
 }
 
+// The help goes on paper as text that can be searched and copied, on the pages of its chunks, in a small
+// file; the text of every page is the text of its chunk.
+TEST_F(PrintingTest, HelpPrintsAsText) {
+  const QString help = loadHelpText(QDir::cleanPath(TARVELIN_FIXTURES "/../../help/Справка.txt"));
+  print(help);
+  const int chunks = int((help.size() + kPageChunkLength - 1) / kPageChunkLength);
+  EXPECT_EQ(pages(), chunks);
+  EXPECT_LT(QFileInfo(pdf_).size(), 400 * 1024) << "text, not page images";
+  // Lines may break after a hyphen as well as between words: the text is compared without its blanks, and
+  // laid out as printed (a hyphen at a line end stays).
+  const QRegularExpression blanks(R"(\s+)");
+  for (int page = 1; page <= chunks; ++page) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf_, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString extracted = QString::fromUtf8(text.readAllStandardOutput()).remove(blanks);
+    const QString chunk = help.mid(qsizetype(page - 1) * kPageChunkLength, kPageChunkLength).remove(blanks);
+    EXPECT_EQ(extracted, chunk) << "page " << page;
+  }
+}
+
 TEST_F(PrintingTest, CancelPrintsNothingAndChangesNothing) {
   confirm_ = [](QPrinter& choice) {
     choice.setPageOrientation(QPageLayout::Landscape);
@@ -194,9 +216,11 @@ TEST(PrintCanvas, ShippedHelpPrintsWithoutCuts) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(size));
     const PageFit fit = fitCanvasToPage(printer.resolution(), QSize(printer.width(), printer.height()));
-    PrintCanvas canvas(fit.heldHeight, 1.0);
+    PrintCanvas canvas(fit.heldHeight);
+    QImage page(kCanvasWidth, fit.heldHeight, QImage::Format_RGB32);
+    QPainter painter(&page);
     for (qsizetype start = 0; start < help.size(); start += kPageChunkLength)
-      EXPECT_TRUE(canvas.drawText(help.mid(start, kPageChunkLength)))
+      EXPECT_TRUE(canvas.drawText(painter, help.mid(start, kPageChunkLength)))
           << QPageSize::name(size).toStdString() << ", page " << start / kPageChunkLength + 1;
   }
 }
