@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "support/sanitizer.h"
 #include "support/stored_zip.h"
 #include "workbook/reader_failure.h"
 #include "workbook/workbook.h"
@@ -112,6 +113,7 @@ TEST(ZipPackage, DamagedOrForgedPackagesFailAsFiles) {
 }
 
 TEST(ZipPackage, MemoryTheSystemCannotGiveIsTheMemoryFailure) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kNeedsPlainMemory;
   std::string strings = "<sst>";
   for (int i = 0; i < 4000000; ++i) strings += "<si><t>1234567890</t></si>";
   strings += "</sst>";
