@@ -3,6 +3,7 @@
 
 #include "support/checker_run.h"
 #include "support/sanitizer.h"
+#include "support/test_locale.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(Checker, TooSmallAddressSpaceIsTheMemoryStatus) {
 TEST(Checker, InterruptStopsTheRun) {
   // Rows that take seconds on one thread, so the interrupt comes in the middle of the run.
   std::string row = "1";
-  for (int i = 2; i <= 22; ++i) row += "," + std::to_string(100 + i * 7.25);
+  for (int i = 2; i <= 22; ++i) row += "," + tarvelin::testing::cText(100 + i * 7.25);
   std::string rows;
   for (int i = 0; i < 40; ++i) rows += row + "\n";
   fs::path table = writeTable("interrupt.csv", "100,200\n" + rows);

@@ -4,9 +4,16 @@
 // decimal comma. A named locale that cannot be set ends the program: the run must not pass in "C" unseen.
 #pragma once
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#if !defined(_WIN32)
+#include <locale.h>
+#endif
 
 namespace tarvelin::testing {
 
@@ -18,5 +25,44 @@ inline void adoptTestLocale() {
     std::exit(2);
   }
 }
+
+// A number written with "." (as files and JSON hold them), read whatever the locale; NaN when there is none.
+inline double cNumber(std::string_view text) {
+  double value = std::nan("");
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// The shortest text with "." that reads back as `value`, whatever the locale.
+inline std::string cText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The "C" locale for the calling thread while it lives: for fixtures written through a library that formats
+// numbers with the C library (libxlsxwriter), which are no subject of the test.
+class CLocaleForThread {
+ public:
+#if defined(_WIN32)
+  CLocaleForThread() = default;
+#else
+  CLocaleForThread() : c_(newlocale(LC_ALL_MASK, "C", nullptr)), previous_(c_ ? uselocale(c_) : nullptr) {}
+  ~CLocaleForThread() {
+    if (!c_) return;
+    uselocale(previous_);
+    freelocale(c_);
+  }
+#endif
+  CLocaleForThread(const CLocaleForThread&) = delete;
+  CLocaleForThread& operator=(const CLocaleForThread&) = delete;
+
+ private:
+#if !defined(_WIN32)
+  locale_t c_;
+  locale_t previous_;
+#endif
+};
 
 }  // namespace tarvelin::testing
