@@ -1,8 +1,51 @@
 #!/bin/sh
 # Installs what is missing, builds everything with the tests and runs them.
+#   ./test.sh [--werror] [--sanitize] [--ru-locale] [ctest arguments…]
+# The build folder is build-test/ (Release), never run.sh's build/, so neither rebuilds the other.
+#   --werror     compiler warnings of the project's code are errors (as in CI)
+#   --sanitize   build and run in build-sanitize/ (RelWithDebInfo) under AddressSanitizer and
+#                UndefinedBehaviorSanitizer; the fuzz corpora are replayed there too (FuzzCorpus.*)
+#   --ru-locale  run the tests under a ru_RU.UTF-8 locale generated into the build folder (the C library's
+#                decimal comma; no change to the system)
+# TARVELIN_JOBS caps the parallel compile and test jobs (default: all cores).
 set -e
 cd "$(dirname "$0")"
+werror=OFF
+sanitize=OFF
+locale=""
+jobs=${TARVELIN_JOBS:-$(nproc)}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --werror) werror=ON ;;
+    --sanitize) sanitize=ON ;;
+    --ru-locale) locale=ru_RU.UTF-8 ;;
+    *) break ;;
+  esac
+  shift
+done
 ./scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTARVELIN_BUILD_TESTS=ON >/dev/null
-cmake --build build -j "$(nproc)"
-cd build && ctest --output-on-failure -j "$(nproc)" "$@"
+if [ "$sanitize" = ON ]; then
+  folder=build-sanitize
+  cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BUILD_TESTS=ON -DTARVELIN_BUILD_BENCH=OFF \
+    -DTARVELIN_SANITIZE=ON -DTARVELIN_WERROR="$werror" >/dev/null
+  # Every finding (leaks at exit too) ends the test that made it, with the stack of undefined behaviour.
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+  export UBSAN_OPTIONS
+else
+  folder=build-test
+  cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DTARVELIN_BUILD_TESTS=ON -DTARVELIN_WERROR="$werror" >/dev/null
+fi
+cmake --build "$folder" -j "$jobs"
+if [ -n "$locale" ]; then
+  # Generated once per build folder from the sources of the locales package.
+  if [ ! -d "$folder/locale/$locale" ]; then
+    mkdir -p "$folder/locale"
+    localedef -i "${locale%%.*}" -f "${locale#*.}" "$folder/locale/$locale"
+  fi
+  LOCPATH="$(pwd)/$folder/locale"
+  LANG=$locale
+  LC_ALL=$locale
+  TARVELIN_TEST_LOCALE=$locale
+  export LOCPATH LANG LC_ALL TARVELIN_TEST_LOCALE
+fi
+cd "$folder" && ctest --output-on-failure -j "$jobs" "$@"

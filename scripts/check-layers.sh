@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 # The folders each folder may include, its own first. A new folder of src/ needs a line here.
 allowed() {
   case "$1" in
-    app) echo "app run suggest export analysis check workbook settings dialogs common" ;;
-    cli) echo "cli run suggest export analysis check workbook settings common" ;;
+    app) echo "app session chart run suggest export analysis check workbook settings dialogs common" ;;
+    cli) echo "cli session chart run suggest export analysis check workbook settings common" ;;
+    chart) echo "chart session export run suggest analysis check workbook common" ;;
+    session) echo "session run suggest export analysis check workbook common" ;;
     run) echo "run suggest analysis check workbook common" ;;
     suggest) echo "suggest analysis check workbook common" ;;
     export) echo "export suggest analysis check workbook common" ;;
@@ -21,21 +23,29 @@ allowed() {
     common) echo "common" ;;
   esac
 }
-# Folders of the core that include no Qt at all.
-PLAIN="common check workbook analysis run suggest settings"
+# Folders that include no Qt at all.
+PLAIN="common check workbook analysis run suggest settings export session"
 
 status=0
 for file in $(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
   folder=${file#src/}
   folder=${folder%%/*}
+  # The charts drawn with Qt belong to chart/; while they still sit in export/, they are checked as chart/.
+  if [ "$folder" = export ] && [ ! -d src/chart ]; then
+    case "$file" in
+      *_chart.h | *_chart.cpp) folder=chart ;;
+    esac
+  fi
   ok=" $(allowed "$folder") "
   if [ "$ok" = "  " ]; then
     echo "check-layers: src/$folder/ has no line in the layer table of scripts/check-layers.sh"
     status=1
     continue
   fi
+  # Quoted includes, and bracketed ones that name a folder of src/.
   # shellcheck disable=SC2013  # include names hold no blanks
-  for include in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
+  for include in $(sed -n -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' \
+    -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\/[^>]*\)>.*/\1/p' "$file"); do
     case "$include" in
       */*) target=${include%%/*} ;;
       *) target=$folder ;;

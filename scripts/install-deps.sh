@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests, the format check and the screenshots need, when any is
-# missing.
+# Installs the Debian packages the build, the tests, the format check, the screenshots and the locale run
+# (locales: the sources localedef generates ru_RU.UTF-8 from) need, when any is missing.
 set -e
 PACKAGES="cmake make gcc g++ pkg-config qt6-base-dev qt6-svg-dev liborcus-dev libboost-dev libgsf-1-dev zlib1g-dev libgtest-dev \
 libbenchmark-dev libxlsxwriter-dev xvfb openbox xdotool xclip imagemagick poppler-utils fonts-dejavu-core fonts-liberation2 \

@@ -24,7 +24,6 @@ namespace {
 namespace et = export_texts;
 
 const QColor kBandColor(70, 130, 180);
-const QColor kBandEdge(30, 70, 110);
 const QColor kTightColor(230, 126, 0);
 const QColor kOverlapColor(214, 39, 40);
 const QColor kThresholdColor(44, 140, 44);

@@ -102,9 +102,13 @@ TEST_F(ProgramFiles, ReadOnlyProgramFolderSendsTheSaveToTheUserFolder) {
   EXPECT_EQ(settingsLocation(folder()).writePath, settingsPath());
   QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
   const bool asNobody = ::geteuid() == 0;
-  if (asNobody) ASSERT_EQ(::seteuid(65534), 0);
+  if (asNobody) {
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
   const SettingsLocation location = settingsLocation(folder());
-  if (asNobody) ASSERT_EQ(::seteuid(0), 0);
+  if (asNobody) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
   QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(location.writePath, userSettings());
 #endif

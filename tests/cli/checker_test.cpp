@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/checker_run.h"
+#include "support/sanitizer.h"
+#include "support/test_locale.h"
 
 namespace {
 
@@ -63,13 +65,6 @@ TEST(Checker, ExitStatuses) {
   EXPECT_EQ(overflow.status, 3);
   EXPECT_NE(overflow.err.find("№6, 'Переполнение'"), std::string::npos);
 
-  // An address space too small for the table of 26 values: the allocation fails and the run says so.
-  std::string big = "1";
-  for (int i = 2; i <= 26; ++i) big += "," + std::to_string(i);
-  CheckerRun memory = check(quoted(writeTable("big.csv", big + "\n")), "ru_RU.UTF-8", "ulimit -v 400000; ");
-  EXPECT_EQ(memory.status, 3);
-  EXPECT_NE(memory.err.find("Произошло переполнение памяти."), std::string::npos);
-
   for (const char* usage : {"", "--mode fast x.csv", "--voltage 0 x.csv", "--shunt-accuracy 14 x.csv",
                             "--analyser-accuracy abc x.csv", "--bogus x.csv"}) {
     CheckerRun run = check(usage);
@@ -79,10 +74,20 @@ TEST(Checker, ExitStatuses) {
   EXPECT_EQ(check("--voltage 4,5 --help").status, 0);
 }
 
+TEST(Checker, TooSmallAddressSpaceIsTheMemoryStatus) {
+  if (tarvelin::testing::kAddressSanitizer) GTEST_SKIP() << tarvelin::testing::kNeedsPlainMemory;
+  // An address space too small for the table of 26 values: the allocation fails and the run says so.
+  std::string big = "1";
+  for (int i = 2; i <= 26; ++i) big += "," + std::to_string(i);
+  CheckerRun memory = check(quoted(writeTable("big.csv", big + "\n")), "ru_RU.UTF-8", "ulimit -v 400000; ");
+  EXPECT_EQ(memory.status, 3);
+  EXPECT_NE(memory.err.find("Произошло переполнение памяти."), std::string::npos);
+}
+
 TEST(Checker, InterruptStopsTheRun) {
   // Rows that take seconds on one thread, so the interrupt comes in the middle of the run.
   std::string row = "1";
-  for (int i = 2; i <= 22; ++i) row += "," + std::to_string(100 + i * 7.25);
+  for (int i = 2; i <= 22; ++i) row += "," + tarvelin::testing::cText(100 + i * 7.25);
   std::string rows;
   for (int i = 0; i < 40; ++i) rows += row + "\n";
   fs::path table = writeTable("interrupt.csv", "100,200\n" + rows);

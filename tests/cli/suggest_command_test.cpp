@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "support/checker_run.h"
+#include "support/test_locale.h"
 
 namespace tarvelin {
 namespace {
@@ -31,7 +32,7 @@ TEST(SuggestCommand, RowsRecheckToTheirFiguresInTheTableTheyWrite) {
     for (const std::string& object : objects) {
       const size_t at = object.find("\"max_resistor_tolerance_percent\":");
       ASSERT_NE(at, std::string::npos);
-      const double tolerance = std::strtod(object.c_str() + at + 33, nullptr);
+      const double tolerance = testing::cNumber(std::string_view(object).substr(at + 33));
       EXPECT_LE(tolerance, previous);
       previous = tolerance;
     }

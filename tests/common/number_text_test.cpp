@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+
+#include "support/test_locale.h"
 
 namespace tarvelin {
 namespace {
@@ -50,10 +53,11 @@ TEST(NumberText, DigitsAreTheValueRoundedToFifteen) {
   }
   for (double v : values) {
     for (double x : {v, -v}) {
+      // The reference is the C library's "%.14e" without the locale's separator.
       char fixed[40];
-      std::snprintf(fixed, sizeof fixed, "%.14e", x);
+      *std::to_chars(fixed, fixed + sizeof fixed - 1, x, std::chars_format::scientific, 14).ptr = '\0';
       const std::string text = numberText(x, ".");
-      ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(fixed, nullptr)) << text << " for " << fixed;
+      ASSERT_EQ(testing::cNumber(text), testing::cNumber(fixed)) << text << " for " << fixed;
     }
   }
 }

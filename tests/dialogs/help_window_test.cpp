@@ -17,12 +17,13 @@
 #include "dialogs/form_help.h"
 #include "support/fake_dialogs.h"
 
-namespace tarvelin {
-namespace {
-
+// Readable texts in failure output (found by argument lookup only beside QString, in the global namespace).
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
+
+namespace tarvelin {
+namespace {
 
 QString helpTextOf(const QByteArray& content) {
   QTemporaryDir dir;

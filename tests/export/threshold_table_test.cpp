@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "common/failure.h"
+#include "support/test_locale.h"
 #include "workbook/workbook.h"
 
 namespace tarvelin {
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path tempDir() {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   fs::path dir =
       fs::temp_directory_path() / ("tarvelin_table_" + std::to_string(getpid()) + "_" + test->name());
   fs::remove_all(dir);
@@ -122,14 +123,14 @@ TEST(ThresholdTable, XlsxReadsBackByAnIndependentReader) {
       cells.push_back(line.substr(start, bar - start));
     }
     ASSERT_EQ(cells.size(), 8u) << line;
-    EXPECT_EQ(std::stod(cells[0]), e.row);
+    EXPECT_EQ(testing::cNumber(cells[0]), e.row);
     EXPECT_EQ(cells[1], "'" + e.conductors + "'");
     for (int c = 0; c < 6; ++c) {
       if (std::isnan(e.numbers[c])) {
         EXPECT_EQ(cells[2 + c], "None");
       } else {
         // Every digit survives: the reader's shortest repr reads back to the very double.
-        EXPECT_EQ(std::stod(cells[2 + c]), e.numbers[c]) << line;
+        EXPECT_EQ(testing::cNumber(cells[2 + c]), e.numbers[c]) << line;
       }
     }
   }

@@ -246,7 +246,9 @@ class AsOrdinaryUser {
     if (geteuid() == 0) switched_ = seteuid(kNobody) == 0;
   }
   ~AsOrdinaryUser() {
-    if (switched_) EXPECT_EQ(seteuid(0), 0);
+    if (switched_) {
+      EXPECT_EQ(seteuid(0), 0);
+    }
   }
   static constexpr uid_t kNobody = 65534;
 

@@ -13,6 +13,7 @@
 #include "common/failure.h"
 #include "support/expect_cells.h"
 #include "support/stored_zip.h"
+#include "support/test_locale.h"
 #include "workbook/workbook.h"
 
 namespace tarvelin {
@@ -68,6 +69,7 @@ using tarvelin::testing::expectCells;
 // A book written by libxlsxwriter whose second sheet is active; cached booleans and errors are patched in,
 // since the library writes only numbers and texts as formula results.
 std::string writeTypesBook(bool date1904) {
+  testing::CLocaleForThread cLocale;
   std::string raw = tempPath("types_raw.xlsx");
   lxw_workbook* wb = workbook_new(raw.c_str());
   lxw_worksheet* first = workbook_add_worksheet(wb, "First");

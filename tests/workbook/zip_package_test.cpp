@@ -13,6 +13,7 @@
 
 #include "common/failure.h"
 #include "common/read_only_file.h"
+#include "support/sanitizer.h"
 #include "support/stored_zip.h"
 #include "workbook/reader_failure.h"
 #include "workbook/workbook.h"
@@ -154,6 +155,7 @@ TEST(ZipPackage, ReadErrorsNameThePartNotTheFile) {
 }
 
 TEST(ZipPackage, MemoryTheSystemCannotGiveIsTheMemoryFailure) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kNeedsPlainMemory;
   std::string strings = "<sst>";
   for (int i = 0; i < 4000000; ++i) strings += "<si><t>1234567890</t></si>";
   strings += "</sst>";
