@@ -8,10 +8,11 @@ cd "$(dirname "$0")/.."
 # The folders each folder may include, its own first. A new folder of src/ needs a line here.
 allowed() {
   case "$1" in
-    app) echo "app run suggest export analysis check workbook settings dialogs common" ;;
-    cli) echo "cli run suggest export analysis check workbook settings common" ;;
+    app) echo "app run suggest chart export analysis check workbook settings dialogs common" ;;
+    cli) echo "cli run suggest chart export analysis check workbook settings common" ;;
     run) echo "run suggest analysis check workbook common" ;;
     suggest) echo "suggest analysis check workbook common" ;;
+    chart) echo "chart session export run suggest analysis check workbook common" ;;
     export) echo "export suggest analysis check workbook common" ;;
     analysis) echo "analysis check common" ;;
     check) echo "check common" ;;
@@ -22,7 +23,7 @@ allowed() {
   esac
 }
 # Folders of the core that include no Qt at all.
-PLAIN="common check workbook analysis run suggest settings"
+PLAIN="common check workbook analysis run suggest settings export"
 
 status=0
 for file in $(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
