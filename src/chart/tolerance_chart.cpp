@@ -1,6 +1,7 @@
 // The level chart of a row from its tolerance analysis.
 #include "chart/tolerance_chart.h"
 
+#include "analysis/result_lines.h"
 #include "chart/chart_texts.h"
 #include "common/number_text.h"
 
@@ -30,12 +31,13 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
   }
   chart.title = std::string(ct::kChartRow) + std::to_string(row) + ":";
   for (double value : values) chart.title += " " + numberText(value, separator);
-  chart.subtitle = std::string(ct::kChartShunt) + numberText(result.shunt, separator) + ct::kChartResistors +
-                   percent(tolerances.resistorTolerance, separator) + ct::kChartShuntTolerance +
-                   percent(tolerances.shuntTolerance, separator) + ct::kChartSupply +
-                   percent(tolerances.supplyTolerance, separator) + ct::kChartSupplyVoltage +
-                   numberText(tolerances.supplyVoltage, separator) + ct::kChartAnalyserError +
-                   numberText(tolerances.analyserError, separator) + ct::kChartVolt;
+  chart.subtitle = std::string(ct::kChartShunt) +
+                   toleranceShuntText(result.shunt, tolerances.fixedShunt > 0, separator) +
+                   ct::kChartResistors + percent(tolerances.resistorTolerance, separator) +
+                   ct::kChartShuntTolerance + percent(tolerances.shuntTolerance, separator) +
+                   ct::kChartSupply + percent(tolerances.supplyTolerance, separator) +
+                   ct::kChartSupplyVoltage + numberText(tolerances.supplyVoltage, separator) +
+                   ct::kChartAnalyserError + numberText(tolerances.analyserError, separator) + ct::kChartVolt;
   return chart;
 }
 
