@@ -72,8 +72,8 @@ void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const 
   lines.push_back(std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
                   toleranceShuntText(result.shunt, fixedShunt, separator) + texts::kToleranceOhmEnd);
   lines.push_back(std::string(texts::kToleranceMarginPrefix) + numberText(result.minMargin, separator) +
-                  texts::kToleranceMarginSets + sDec_To_Bin(result.tightFirst) + texts::kMinDiffSetsAnd +
-                  sDec_To_Bin(result.tightSecond) + texts::kRowEnd);
+                  texts::kToleranceMarginSets + sDec_To_Bin(result.tightest.larger) + texts::kMinDiffSetsAnd +
+                  sDec_To_Bin(result.tightest.smaller) + texts::kRowEnd);
   lines.push_back(std::string(texts::kToleranceResistorPrefix) +
                   numberText(tolerancePercent(result.maxResistorTolerance), separator) +
                   texts::kTolerancePercentEnd);

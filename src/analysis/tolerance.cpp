@@ -575,8 +575,7 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   const int64_t tight = best.margin.pair;
   const double* d = values.descending();
   const std::vector<uint32_t> masks = findMasks(row, false, 0, {d[tight], d[tight + 1]}, poll);
-  result.tightFirst = masks[0];
-  result.tightSecond = masks[1];
+  result.tightest = {masks[0], masks[1]};
   const double errorFree =
       rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
   result.maxAnalyserError = errorFree > 0 ? errorFree / 2 : 0;

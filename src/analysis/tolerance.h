@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/conductors.h"
 #include "check/connection_values.h"
 
 namespace tarvelin {
@@ -26,9 +27,9 @@ struct ToleranceSettings {
 };
 
 struct ToleranceResult {
-  double shunt = 0;                          // the best (or fixed) shunt, full precision
-  double minMargin = 0;                      // M(shunt), volts
-  uint32_t tightFirst = 0, tightSecond = 0;  // conductor masks of the tightest pair, lower reading first
+  double shunt = 0;       // the best (or fixed) shunt, full precision
+  double minMargin = 0;   // M(shunt), volts
+  TightestPair tightest;  // at `shunt`
   // The largest tr (fraction) for which some shunt (the fixed one, when fixed) gives M > 0, rounded down to
   // 3 significant digits of the percent or to 0.001 %, whichever is finer (2.848 %, 0.000753 %), and proven
   // by the formulas at a shunt: never above the true figure. 0 when even tr = 0 fails.

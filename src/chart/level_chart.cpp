@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/conductors.h"
 #include "chart/chart_texts.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
-#include "export/threshold_table.h"
 
 namespace tarvelin {
 
@@ -240,7 +240,7 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
     const double x = axis.x((band.lo + band.hi) / 2);
     if (x < labels.left() || x > labels.right()) continue;
     const QString text =
-        metrics.elidedText(fromUtf8(conductorNumbers(band.mask)), Qt::ElideRight, labels.height());
+        metrics.elidedText(fromUtf8(conductorNumbersText(band.mask)), Qt::ElideRight, labels.height());
     painter.save();
     painter.translate(x + metrics.ascent() / 2 - 1, labels.bottom());
     painter.rotate(-90);
@@ -278,8 +278,8 @@ QString tightestCaption(const LevelChart& chart) {
   const LevelBand& a = chart.bands[chart.tightest];
   const LevelBand& b = chart.bands[chart.tightest + 1];
   return QString::fromUtf8(ct::kChartTightestPair) + QStringLiteral("«") +
-         fromUtf8(conductorNumbers(a.mask)) + QStringLiteral("»") + QString::fromUtf8(ct::kChartAnd) +
-         QStringLiteral("«") + fromUtf8(conductorNumbers(b.mask)) + QStringLiteral("»") +
+         fromUtf8(conductorNumbersText(a.mask)) + QStringLiteral("»") + QString::fromUtf8(ct::kChartAnd) +
+         QStringLiteral("«") + fromUtf8(conductorNumbersText(b.mask)) + QStringLiteral("»") +
          QString::fromUtf8(ct::kChartMargin) + shortNumber(b.lo - a.hi, chart.decimalSeparator) +
          QString::fromUtf8(ct::kChartVolt);
 }

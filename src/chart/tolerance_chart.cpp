@@ -24,8 +24,8 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
   chart.decimalSeparator = separator;
   chart.bands.reserve(bands.size());
   for (const ConnectionBand& band : bands) {
-    if (!chart.bands.empty() && chart.bands.back().mask == result.tightFirst &&
-        band.mask == result.tightSecond)
+    if (!chart.bands.empty() && chart.bands.back().mask == result.tightest.larger &&
+        band.mask == result.tightest.smaller)
       chart.tightest = static_cast<int64_t>(chart.bands.size()) - 1;
     chart.bands.push_back({band.mask, band.lo, band.hi});
   }
