@@ -1,5 +1,6 @@
-// Tolerance mode: margins of neighbour pairs over the ordered table, the best shunt by a logarithmic sweep
-// and a golden-section refinement, the largest resistor tolerance by bisection on the shunts that separate.
+// Tolerance mode: margins of neighbour pairs over the ordered connection values, the best shunt by a
+// logarithmic sweep and a golden-section refinement, the largest resistor tolerance by bisection on the
+// shunts that separate.
 //
 // Every figure comes from the model's formulas evaluated as written (see tolerance.h). The speed comes
 // from knowing each pair's margin as a function of the shunt: m(x) = A x / (x + a) - B x / (x + b) - 2e
@@ -142,7 +143,7 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
   return found;
 }
 
-// The row's margin at each of the shunts over all pairs, in one pass: each chunk of the table is scanned for
+// The row's margin at each of the shunts over all pairs, in one pass: each chunk of the values is scanned for
 // every shunt while it is in the cache.
 std::vector<PairMinimum> sweepMargins(const ConnectionValues& values, const Model& m,
                                       const std::vector<double>& shunts, WorkPoll& poll) {

@@ -38,7 +38,8 @@ struct ToleranceResult {
   bool suitable = false;        // M(shunt) > 0
 };
 
-// The analysis of a row of at least two values whose ordered table is `values`. A free shunt is chosen so:
+// The analysis of a row of at least two values whose ordered connection values are `values`. A free shunt is
+// chosen so:
 // - when some shunt separates every connection at the set tolerances, the one of the largest M, to a
 //   relative precision of 1e-10, wherever it lies (swept from the smallest connection value / 100 to the
 //   largest * 100; outside these where the shunts that separate lie outside, as with e = 0 and tu > 0);
@@ -67,7 +68,7 @@ struct ConnectionBand {
 };
 
 // Every connection of the row at `shunt`, in ascending reading (equal readings by ascending mask); for the
-// threshold table and the chart. Values are those of the ordered table, bit for bit.
+// threshold table and the chart. Values are those of the ordered connection values, bit for bit.
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt);
 
