@@ -272,18 +272,19 @@ void computeBatch(RowBatch& batch, const RunSettings& settings, const std::atomi
 
 // The share of the run within one long row: the ordering of its connection values, then its shunt values, of
 // which there are one (check-rows mode without the shunt), eleven, or eleven for each of the sweep passes the
-// accuracy search is expected to take (the step shrinks fivefold per pass down to the shunt tolerance).
+// accuracy search is expected to take (the step shrinks fivefold per pass down to the finest step of the
+// shunt accuracy).
 class LongRowShare : public ProgressSink {
  public:
   LongRowShare(ProgressSink& sink, const RowJob& job, const RunSettings& settings)
       : sink_(sink), before_(job.shareBefore), span_(job.shareAfter - job.shareBefore) {
-    double values = settings.shuntFlag ? 11 : 1;
+    double shunts = settings.shuntFlag ? 11 : 1;
     if (settings.mode == Mode::kAccuracy && settings.shuntFlag) {
-      const double tolerance = dE_Count(settings.shuntAccuracy, false);
-      for (double step = job.row.maximum / 10; step >= tolerance && step > 0 && values < 2000; step /= 5)
-        values += 11;
+      const double finestStep = dE_Count(settings.shuntAccuracy, false);
+      for (double step = job.row.maximum / 10; step >= finestStep && step > 0 && shunts < 2000; step /= 5)
+        shunts += 11;
     }
-    shuntValues_ = values;
+    shuntValues_ = shunts;
   }
   void report(const Progress& progress) override {
     sink_.report(progress);
