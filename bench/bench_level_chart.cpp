@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/tolerance.h"
-#include "export/level_chart.h"
+#include "chart/level_chart.h"
 
 namespace {
 

@@ -63,17 +63,17 @@ void appendAccuracyLines(const AccuracyFigures& figures, const std::string& sepa
   lines.push_back(figures.suitable ? texts::kVerdictGood : texts::kVerdictBad);
 }
 
+std::string toleranceShuntText(double shunt, bool fixedShunt, const std::string& separator) {
+  return fixedShunt ? numberText(shunt, separator) : significantText(shunt, 6, separator);
+}
+
 void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const std::string& separator,
                           Lines& lines) {
-  // A found shunt to 6 significant digits, beyond which its digits are the search's noise (and far beyond
-  // any shunt's tolerance); a fixed one as the user gave it.
-  lines.push_back(
-      std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
-      (fixedShunt ? numberText(result.shunt, separator) : significantText(result.shunt, 6, separator)) +
-      texts::kToleranceOhmEnd);
+  lines.push_back(std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
+                  toleranceShuntText(result.shunt, fixedShunt, separator) + texts::kToleranceOhmEnd);
   lines.push_back(std::string(texts::kToleranceMarginPrefix) + numberText(result.minMargin, separator) +
-                  texts::kToleranceMarginSets + sDec_To_Bin(result.tightFirst) + texts::kMinDiffSetsAnd +
-                  sDec_To_Bin(result.tightSecond) + texts::kRowEnd);
+                  texts::kToleranceMarginSets + sDec_To_Bin(result.tightest.larger) + texts::kMinDiffSetsAnd +
+                  sDec_To_Bin(result.tightest.smaller) + texts::kRowEnd);
   lines.push_back(std::string(texts::kToleranceResistorPrefix) +
                   numberText(tolerancePercent(result.maxResistorTolerance), separator) +
                   texts::kTolerancePercentEnd);

@@ -27,6 +27,11 @@ void appendSingleValueLines(double value, const std::string& separator, Lines& l
 // The accuracy mode's three result lines and the verdict.
 void appendAccuracyLines(const AccuracyFigures& figures, const std::string& separator, Lines& lines);
 
+// A tolerance row's shunt as its lines and its chart say it: a found shunt to 6 significant digits, beyond
+// which its digits are the search's noise (and far beyond any shunt's tolerance); a fixed one as the user
+// gave it.
+std::string toleranceShuntText(double shunt, bool fixedShunt, const std::string& separator);
+
 // The tolerance mode's lines: the shunt ("Оптимальный шунт" or, when `fixedShunt`, "Заданный шунт"), the
 // smallest margin with the tightest pair, the largest resistor tolerance, the largest analyser error and the
 // verdict.

@@ -1,5 +1,6 @@
-// Tolerance mode: margins of neighbour pairs over the ordered table, the best shunt by a logarithmic sweep
-// and a golden-section refinement, the largest resistor tolerance by bisection on the shunts that separate.
+// Tolerance mode: margins of neighbour pairs over the ordered connection values, the best shunt by a
+// logarithmic sweep and a golden-section refinement, the largest resistor tolerance by bisection on the
+// shunts that separate.
 //
 // Every figure comes from the model's formulas evaluated as written (see tolerance.h). The speed comes
 // from knowing each pair's margin as a function of the shunt: m(x) = A x / (x + a) - B x / (x + b) - 2e
@@ -142,7 +143,7 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
   return found;
 }
 
-// The row's margin at each of the shunts over all pairs, in one pass: each chunk of the table is scanned for
+// The row's margin at each of the shunts over all pairs, in one pass: each chunk of the values is scanned for
 // every shunt while it is in the cache.
 std::vector<PairMinimum> sweepMargins(const ConnectionValues& values, const Model& m,
                                       const std::vector<double>& shunts, WorkPoll& poll) {
@@ -575,8 +576,7 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   const int64_t tight = best.margin.pair;
   const double* d = values.descending();
   const std::vector<uint32_t> masks = findMasks(row, false, 0, {d[tight], d[tight + 1]}, poll);
-  result.tightFirst = masks[0];
-  result.tightSecond = masks[1];
+  result.tightest = {masks[0], masks[1]};
   const double errorFree =
       rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
   result.maxAnalyserError = errorFree > 0 ? errorFree / 2 : 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/conductors.h"
 #include "check/connection_values.h"
 
 namespace tarvelin {
@@ -26,9 +27,9 @@ struct ToleranceSettings {
 };
 
 struct ToleranceResult {
-  double shunt = 0;                          // the best (or fixed) shunt, full precision
-  double minMargin = 0;                      // M(shunt), volts
-  uint32_t tightFirst = 0, tightSecond = 0;  // conductor masks of the tightest pair, lower reading first
+  double shunt = 0;       // the best (or fixed) shunt, full precision
+  double minMargin = 0;   // M(shunt), volts
+  TightestPair tightest;  // at `shunt`
   // The largest tr (fraction) for which some shunt (the fixed one, when fixed) gives M > 0, rounded down to
   // 3 significant digits of the percent or to 0.001 %, whichever is finer (2.848 %, 0.000753 %), and proven
   // by the formulas at a shunt: never above the true figure. 0 when even tr = 0 fails.
@@ -37,7 +38,8 @@ struct ToleranceResult {
   bool suitable = false;        // M(shunt) > 0
 };
 
-// The analysis of a row of at least two values whose ordered table is `values`. A free shunt is chosen so:
+// The analysis of a row of at least two values whose ordered connection values are `values`. A free shunt is
+// chosen so:
 // - when some shunt separates every connection at the set tolerances, the one of the largest M, to a
 //   relative precision of 1e-10, wherever it lies (swept from the smallest connection value / 100 to the
 //   largest * 100; outside these where the shunts that separate lie outside, as with e = 0 and tu > 0);
@@ -66,7 +68,7 @@ struct ConnectionBand {
 };
 
 // Every connection of the row at `shunt`, in ascending reading (equal readings by ascending mask); for the
-// threshold table and the chart. Values are those of the ordered table, bit for bit.
+// threshold table and the chart. Values are those of the ordered connection values, bit for bit.
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt);
 

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "export/level_chart.h"
+#include "chart/level_chart.h"
 
 class QLabel;
 class QPushButton;

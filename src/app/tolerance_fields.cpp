@@ -19,11 +19,11 @@
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
+#include "chart/tolerance_chart.h"
 #include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/threshold_table.h"
-#include "export/tolerance_chart.h"
 
 namespace tarvelin {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_texts.h"
 #include "cli/options.h"
 #include "cli/output_path.h"
 #include "cli/plot_output.h"
@@ -19,7 +20,6 @@
 #include "cli/suggest_command.h"
 #include "cli/terminal_caption.h"
 #include "common/texts.h"
-#include "export/export_texts.h"
 #include "export/table_file.h"
 #include "export/threshold_table.h"
 #include "run/run_engine.h"
@@ -238,7 +238,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   if (options.plotGiven)
     checkOutputPath(options.plot,
                     {"--plot", isChartPath(options.plot), "--plot записывает диаграмму в файл .svg или .png",
-                     export_texts::kChartNotWritten});
+                     chart_texts::kChartNotWritten});
   options.settings.shuntFlag = options.shunt.value_or(options.settings.mode == Mode::kAccuracy);
   return options;
 }

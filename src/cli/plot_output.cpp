@@ -4,8 +4,8 @@
 #include <QSize>
 #include <cstdio>
 
+#include "chart/tolerance_chart.h"
 #include "common/ascii_case.h"
-#include "export/tolerance_chart.h"
 
 namespace tarvelin {
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "analysis/conductors.h"
 #include "common/number_text.h"
 
 namespace tarvelin {
@@ -35,10 +36,8 @@ std::string numbers(const std::vector<double>& values) {
 
 // The column numbers (from 1) of a conductor mask.
 std::string columns(uint32_t mask) {
-  std::vector<double> numbersOfMask;
-  for (int b = 0; b < 32; ++b)
-    if (mask & (uint32_t{1} << b)) numbersOfMask.push_back(b + 1);
-  return numbers(numbersOfMask);
+  const std::vector<int> conductors = conductorNumbers(mask);
+  return numbers(std::vector<double>(conductors.begin(), conductors.end()));
 }
 
 std::string pair(uint32_t first, uint32_t second) {
@@ -99,7 +98,7 @@ void toleranceFields(const RowResults& results, JsonObject& object) {
   const ToleranceResult& t = *results.tolerance;
   object.number("shunt_ohm", t.shunt)
       .number("min_margin_volt", t.minMargin)
-      .field("conductors", pair(t.tightFirst, t.tightSecond))
+      .field("conductors", pair(t.tightest.larger, t.tightest.smaller))
       .number("max_resistor_tolerance_percent", tolerancePercent(t.maxResistorTolerance))
       .number("max_analyser_error_volt", t.maxAnalyserError)
       .boolean("suitable", t.suitable);

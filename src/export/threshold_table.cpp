@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "analysis/conductors.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/number_text.h"
@@ -31,8 +32,11 @@ void forEachLine(OutputFile& out, const std::vector<ThresholdTableRow>& rows, Wr
     const std::vector<ConnectionBand> bands = connectionBands(row.values, row.settings, row.shunt);
     for (size_t k = 0; k < bands.size(); ++k) {
       const ConnectionBand& band = bands[k];
-      Line line{
-          row.row, conductorNumbers(band.mask), {band.resistance, band.reading, band.lo, band.hi}, {}, {}};
+      Line line{row.row,
+                conductorNumbersText(band.mask),
+                {band.resistance, band.reading, band.lo, band.hi},
+                {},
+                {}};
       if (k + 1 < bands.size()) {
         line.threshold = (band.hi + bands[k + 1].lo) / 2;
         line.margin = bands[k + 1].lo - band.hi;
@@ -101,16 +105,6 @@ void writeXlsx(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
 }
 
 }  // namespace
-
-std::string conductorNumbers(uint32_t mask) {
-  std::string text;
-  for (int b = 0; b < 32; ++b) {
-    if (!(mask & (uint32_t{1} << b))) continue;
-    if (!text.empty()) text += ' ';
-    text += std::to_string(b + 1);
-  }
-  return text;
-}
 
 void writeThresholdTable(const std::string& path, const std::vector<ThresholdTableRow>& rows,
                          const std::atomic<bool>* cancel) {

@@ -32,7 +32,4 @@ struct ThresholdTableRow {
 void writeThresholdTable(const std::string& path, const std::vector<ThresholdTableRow>& rows,
                          const std::atomic<bool>* cancel = nullptr);
 
-// The conductor numbers of a mask, from 1, blank-separated: mask 13 gives "1 3 4".
-std::string conductorNumbers(uint32_t mask);
-
 }  // namespace tarvelin

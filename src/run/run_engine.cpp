@@ -45,7 +45,7 @@ class ListOutput {
 
 // The shunt values of the check-rows sweep: 0 alone without the shunt flag, else 0 to the row maximum in
 // steps of a tenth, accumulated by repeated addition. A shunt whose sum with the largest connection value
-// does not fit a double is an overflow of the row's tables.
+// does not fit a double is an overflow of the row's connection values.
 template <typename Visit>
 void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettings& settings, WorkPoll& poll,
                     Visit visit) {
@@ -54,7 +54,7 @@ void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettin
   for (double shunt = 0; shunt <= end;) {
     poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, (int64_t{1} << row.values.size()) - 1});
     if (!std::isfinite(largestValue + shunt))
-      throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowTables));
+      throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowValues));
     visit(shunt);
     const double next = shunt + step;
     if (next == shunt) break;  // a step too small to move the shunt ends the pass
@@ -62,22 +62,22 @@ void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettin
   }
 }
 
-// A step of creating a row's tables: its failures name the statement that creates them.
+// A step of creating a row's connection values: its failures name the statement that creates them.
 template <typename Step>
-auto rowTablesStep(Step step) {
+auto rowValuesStep(Step step) {
   try {
     return step();
   } catch (const FailureError& error) {
     Failure failure = error.failure();
-    if (failure.line == 0) failure.line = kLineRowTables;
+    if (failure.line == 0) failure.line = kLineRowValues;
     throw FailureError(failure);
   }
 }
 
 // The analysis of a row after its row line: its lines go to `out`, the results they show to `results`
-// (unless the row is dropped); `tables` is reserved for rows of two values or more.
+// (unless the row is dropped); `values` is reserved for rows of two values or more.
 template <typename Output>
-void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& tables, Output& out,
+void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& values, Output& out,
                 RowResults& results, WorkPoll& poll) {
   Lines lines;
   if (row.values.size() == 1) {
@@ -97,10 +97,10 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     });
     return;
   }
-  rowTablesStep([&] { tables.build(row.values, poll); });
+  rowValuesStep([&] { values.build(row.values, poll); });
   if (settings.mode == Mode::kCheckRows) {
-    checkRowsSweep(row, tables[tables.size() - 1], settings, poll, [&](double shunt) {
-      const UniquenessResult result = analyseUniqueness(tables, row.values, settings.shuntFlag, shunt, poll);
+    checkRowsSweep(row, values[values.size() - 1], settings, poll, [&](double shunt) {
+      const UniquenessResult result = analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll);
       lines.clear();
       appendUniquenessLines(result, settings.decimalSeparator, lines);
       out.add(lines);
@@ -111,7 +111,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   if (settings.mode == Mode::kTolerance) {
     const ToleranceSettings tolerance = resolvedTolerance(settings);
     const ToleranceResult result =
-        rowTablesStep([&] { return analyseTolerance(tables, row.values, tolerance, poll); });
+        rowValuesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
     if (!result.suitable && settings.goodResultsOnly) {
       out.drop();
       return;
@@ -123,7 +123,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   }
   AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
                             settings.shuntFlag, row.maximum};
-  const AccuracyFigures figures = accuracyFigures(searchBestShunt(tables, accuracy, poll), accuracy);
+  const AccuracyFigures figures = accuracyFigures(searchBestShunt(values, accuracy, poll), accuracy);
   if (!figures.suitable && settings.goodResultsOnly) {
     out.drop();
     return;
@@ -133,18 +133,18 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   results.accuracy = figures;
 }
 
-// Reserves the row's tables before anything of the row is written.
-void reserveTables(ConnectionValues& tables, const ResistorRow& row, int threads) {
-  rowTablesStep([&] {
-    if (row.values.size() > 1) tables.reserve(row.values.size(), threads);
+// Reserves the row's connection values before anything of the row is written.
+void reserveValues(ConnectionValues& values, const ResistorRow& row, int threads) {
+  rowValuesStep([&] {
+    if (row.values.size() > 1) values.reserve(row.values.size(), threads);
   });
 }
 
-// The tables of short rows, kept per thread from row to row: a row of a few values costs less than its
-// allocation would.
-ConnectionValues& shortRowTables() {
-  thread_local ConnectionValues tables;
-  return tables;
+// The connection values of short rows, kept per thread from row to row: a row of a few values costs less than
+// its allocation would.
+ConnectionValues& shortRowValues() {
+  thread_local ConnectionValues values;
+  return values;
 }
 
 bool isShort(const ResistorRow& row) {
@@ -165,7 +165,7 @@ struct RowJob {
   size_t firstLine = 0;
   size_t endLine = 0;
   bool lineMade = false;
-  bool tablesReady = false;
+  bool valuesReady = false;
   bool dropped = false;
   RowResults results;
   std::exception_ptr error;
@@ -173,7 +173,7 @@ struct RowJob {
   void reset(int rowIndex) {
     index = rowIndex;
     shareBefore = shareAfter = -1;
-    lineWritten = lineMade = tablesReady = dropped = false;
+    lineWritten = lineMade = valuesReady = dropped = false;
     firstLine = endLine = 0;
     row.text.clear();
     results.row = 0;
@@ -249,11 +249,11 @@ void computePooled(RowBatch& batch, RowJob& job, const RunSettings& settings, Wo
   try {
     batch.addLine(rowLineOf(job, settings));
     job.lineMade = true;
-    ConnectionValues& tables = shortRowTables();
-    reserveTables(tables, job.row, 1);
-    job.tablesReady = true;
+    ConnectionValues& values = shortRowValues();
+    reserveValues(values, job.row, 1);
+    job.valuesReady = true;
     BufferOutput out{batch, job.dropped};
-    analyseRow(job.row, settings, tables, out, job.results, poll);
+    analyseRow(job.row, settings, values, out, job.results, poll);
   } catch (...) {
     job.error = std::current_exception();
   }
@@ -270,20 +270,21 @@ void computeBatch(RowBatch& batch, const RunSettings& settings, const std::atomi
   batch.done.store(true, std::memory_order_release);
 }
 
-// The share of the run within one long row: the building of its table, then its shunt values, of which there
-// are one (check-rows mode without the shunt), eleven, or eleven for each of the sweep passes the accuracy
-// search is expected to take (the step shrinks fivefold per pass down to the shunt tolerance).
+// The share of the run within one long row: the ordering of its connection values, then its shunt values, of
+// which there are one (check-rows mode without the shunt), eleven, or eleven for each of the sweep passes the
+// accuracy search is expected to take (the step shrinks fivefold per pass down to the finest step of the
+// shunt accuracy).
 class LongRowShare : public ProgressSink {
  public:
   LongRowShare(ProgressSink& sink, const RowJob& job, const RunSettings& settings)
       : sink_(sink), before_(job.shareBefore), span_(job.shareAfter - job.shareBefore) {
-    double values = settings.shuntFlag ? 11 : 1;
+    double shunts = settings.shuntFlag ? 11 : 1;
     if (settings.mode == Mode::kAccuracy && settings.shuntFlag) {
-      const double tolerance = dE_Count(settings.shuntAccuracy, false);
-      for (double step = job.row.maximum / 10; step >= tolerance && step > 0 && values < 2000; step /= 5)
-        values += 11;
+      const double finestStep = dE_Count(settings.shuntAccuracy, false);
+      for (double step = job.row.maximum / 10; step >= finestStep && step > 0 && shunts < 2000; step /= 5)
+        shunts += 11;
     }
-    shuntValues_ = values;
+    shuntValues_ = shunts;
   }
   void report(const Progress& progress) override {
     sink_.report(progress);
@@ -361,7 +362,8 @@ class RowLoop {
       cancelled(outcome);
     } catch (...) {
       outcome.kind = RunOutcome::Kind::kFailed;
-      outcome.failure = currentFailure(kLineReadRows);  // a workbook damaged further down, or a row's tables
+      // A workbook damaged further down, or the connection values of a row.
+      outcome.failure = currentFailure(kLineReadRows);
       stopWorkers();
     }
     outcome.rowsCompleted = rowsCompleted_;
@@ -467,20 +469,20 @@ class RowLoop {
     job.lineWritten = true;
   }
 
-  // A row on this thread: its tables, then its row line, then its analysis straight into the list.
+  // A row on this thread: its connection values, then its row line, then its analysis straight into the list.
   void runHere(const RowBatch& batch, RowJob& job) {
-    ConnectionValues longTables;
-    ConnectionValues& tables = isShort(job.row) ? shortRowTables() : longTables;
-    reserveTables(tables, job.row, threads_);
+    ConnectionValues longRowValues;
+    ConnectionValues& values = isShort(job.row) ? shortRowValues() : longRowValues;
+    reserveValues(values, job.row, threads_);
     appendRowLine(batch, job);
     poll_.check();  // the first poll of a row comes after its row line, at its first connection
     ListOutput out(results_);
     if (isShort(job.row)) {
-      analyseRow(job.row, settings_, tables, out, job.results, poll_);
+      analyseRow(job.row, settings_, values, out, job.results, poll_);
     } else {
       LongRowShare share(progress_, job, settings_);
       WorkPoll poll(share, cancel_, threads_);
-      analyseRow(job.row, settings_, tables, out, job.results, poll);
+      analyseRow(job.row, settings_, values, out, job.results, poll);
     }
     if (!out.dropped) observe(job);
   }
@@ -511,7 +513,7 @@ class RowLoop {
   }
 
   void commitPooled(const RowBatch& batch, RowJob& job) {
-    if (job.error && !job.tablesReady) std::rethrow_exception(job.error);
+    if (job.error && !job.valuesReady) std::rethrow_exception(job.error);
     if (job.dropped) {
       // The row line is never written, so only the line before it goes.
       if (results_.count() > 0) results_.removeLast();

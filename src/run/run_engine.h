@@ -26,7 +26,7 @@ enum class Mode { kCheckRows, kAccuracy, kTolerance };
 // Numbers of the run's statements that its failure message names ("..., строка N").
 inline constexpr int kLineOpenFile = 10;   // opening the table file
 inline constexpr int kLineReadRows = 11;   // reading the rows of the table
-inline constexpr int kLineRowTables = 12;  // the tables of a row
+inline constexpr int kLineRowValues = 12;  // the connection values of a row
 
 struct RunSettings {
   Mode mode = Mode::kCheckRows;

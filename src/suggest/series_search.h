@@ -88,7 +88,7 @@ LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluato
                                       const std::function<void(int n, const SearchProgress&)>& progress = {});
 
 // Rows the search takes: at least two values (one has nothing to be told apart from), and no more than
-// 30, the longest row whose table the analysis can hold.
+// 30, the longest row whose connection values the analysis can hold.
 inline constexpr int kMinSuggestConductors = 2;
 inline constexpr int kMaxSuggestConductors = 30;
 

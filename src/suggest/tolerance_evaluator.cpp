@@ -18,17 +18,17 @@ ToleranceEvaluator::ToleranceEvaluator(const ToleranceSettings& settings) : sett
   settings_.fixedShunt = 0;
 }
 
-double ToleranceEvaluator::bound(const std::vector<double>& values, WorkPoll& poll) const {
-  if (values.size() < 2) return std::numeric_limits<double>::infinity();
-  ConnectionValues table(values, poll);
-  double ratio = table[table.size() - 1] / table[0];
-  for (int64_t t = 1; t < table.size(); ++t) ratio = std::min(ratio, table[t] / table[t - 1]);
+double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
+  if (row.size() < 2) return std::numeric_limits<double>::infinity();
+  const ConnectionValues values(row, poll);
+  double ratio = values[values.size() - 1] / values[0];
+  for (int64_t t = 1; t < values.size(); ++t) ratio = std::min(ratio, values[t] / values[t - 1]);
   return toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
 }
 
-ToleranceResult ToleranceEvaluator::evaluate(const std::vector<double>& values, WorkPoll& poll) const {
-  ConnectionValues table(values, poll);
-  return analyseTolerance(table, values, settings_, poll);
+ToleranceResult ToleranceEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
+  const ConnectionValues values(row, poll);
+  return analyseTolerance(values, row, settings_, poll);
 }
 
 }  // namespace tarvelin

@@ -15,8 +15,8 @@ class ToleranceEvaluator : public RowEvaluator {
   // (Rc(a) = r Rc(b)) separate at any shunt exactly when r (1 - ts)(1 - tr) > (1 + ts)(1 + tr); an analyser
   // error or a supply tolerance only narrows the margins. A part of a row bounds every row containing it,
   // since more connections only narrow the gaps between them.
-  double bound(const std::vector<double>& values, WorkPoll& poll) const override;
-  ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override;
+  double bound(const std::vector<double>& row, WorkPoll& poll) const override;
+  ToleranceResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
 
  private:
   ToleranceSettings settings_;

@@ -136,8 +136,8 @@ TEST(Tolerance, MatchesBruteForceOfTheFormulas) {
     const Margin at = margin(all, c.settings, tr, c.settings.analyserError, result.shunt);
     EXPECT_NEAR(result.minMargin, at.value, 1e-12);
     EXPECT_EQ(result.suitable, result.minMargin > 0);
-    EXPECT_EQ(result.tightFirst, all[at.pair].mask);
-    EXPECT_EQ(result.tightSecond, all[at.pair + 1].mask);
+    EXPECT_EQ(result.tightest.larger, all[at.pair].mask);
+    EXPECT_EQ(result.tightest.smaller, all[at.pair + 1].mask);
     // Half the error-free margin at the same shunt.
     const Margin errorFree = margin(all, c.settings, tr, 0, result.shunt);
     EXPECT_NEAR(result.maxAnalyserError, std::max(0.0, errorFree.value / 2), 1e-12);
@@ -285,8 +285,8 @@ TEST(Tolerance, SameResultsForAnyThreadCount) {
   const ToleranceResult many = analyse(row, s, 8);
   EXPECT_EQ(one.shunt, many.shunt);
   EXPECT_EQ(one.minMargin, many.minMargin);
-  EXPECT_EQ(one.tightFirst, many.tightFirst);
-  EXPECT_EQ(one.tightSecond, many.tightSecond);
+  EXPECT_EQ(one.tightest.larger, many.tightest.larger);
+  EXPECT_EQ(one.tightest.smaller, many.tightest.smaller);
   EXPECT_EQ(one.maxResistorTolerance, many.maxResistorTolerance);
   EXPECT_EQ(one.maxAnalyserError, many.maxAnalyserError);
 }
@@ -313,17 +313,17 @@ TEST(Tolerance, EqualConnectionsNeverSeparate) {
   EXPECT_LT(result.minMargin, 0);
   EXPECT_EQ(result.maxResistorTolerance, 0);
   EXPECT_EQ(result.maxAnalyserError, 0);
-  const std::pair<uint32_t, uint32_t> pair = std::minmax(result.tightFirst, result.tightSecond);
+  const std::pair<uint32_t, uint32_t> pair = std::minmax(result.tightest.larger, result.tightest.smaller);
   EXPECT_TRUE((pair == std::pair<uint32_t, uint32_t>{3, 4} || pair == std::pair<uint32_t, uint32_t>{1, 2}))
-      << result.tightFirst << " " << result.tightSecond;
+      << result.tightest.larger << " " << result.tightest.smaller;
 }
 
 TEST(Tolerance, UnsuitableRowNamesItsClosestPair) {
   // Connections 101, 100 and 50.2: the closest are the two resistors alone.
   const ToleranceResult result = analyse({100, 101}, settingsOf(0.01, 0.001, 0, 0.001));
   EXPECT_FALSE(result.suitable);
-  EXPECT_EQ(result.tightFirst, 2u);
-  EXPECT_EQ(result.tightSecond, 1u);
+  EXPECT_EQ(result.tightest.larger, 2u);
+  EXPECT_EQ(result.tightest.smaller, 1u);
 }
 
 // Parts drawn within their tolerances read between the thresholds of the table at the best shunt.

@@ -55,7 +55,7 @@ std::vector<Expected> expected() {
       const ConnectionBand& b = bands[k];
       const bool last = k + 1 == bands.size();
       lines.push_back({double(row.row),
-                       conductorNumbers(b.mask),
+                       conductorNumbersText(b.mask),
                        {b.resistance, b.reading, b.lo, b.hi, last ? NAN : (b.hi + bands[k + 1].lo) / 2,
                         last ? NAN : bands[k + 1].lo - b.hi}});
     }

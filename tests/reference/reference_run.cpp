@@ -302,8 +302,8 @@ RunOutcome referenceRun(const Workbook& book, const RunSettings& settings, Resul
           }
           if (checkRows) break;
 
-          const double tolerance = dE_Count(settings.shuntAccuracy, false);
-          if (sweepStep >= tolerance) {
+          const double finestStep = dE_Count(settings.shuntAccuracy, false);
+          if (sweepStep >= finestStep) {
             sweepStart = search.lastShunt - 2 * sweepStep;
             if (sweepStart < 0) sweepStart = 0;
             sweepEnd = search.lastShunt;

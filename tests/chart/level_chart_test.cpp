@@ -1,5 +1,5 @@
 // The level chart: SVG and PNG files of a row's bands, aggregation of long rows, whole-or-nothing writes.
-#include "export/level_chart.h"
+#include "chart/level_chart.h"
 
 #include <gtest/gtest.h>
 

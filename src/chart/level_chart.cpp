@@ -1,5 +1,5 @@
 // Drawing of the level chart and its SVG and PNG files.
-#include "export/level_chart.h"
+#include "chart/level_chart.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -12,16 +12,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/conductors.h"
+#include "chart/chart_texts.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
-#include "export/export_texts.h"
-#include "export/threshold_table.h"
 
 namespace tarvelin {
 
 namespace {
 
-namespace et = export_texts;
+namespace ct = chart_texts;
 
 const QColor kBandColor(70, 130, 180);
 const QColor kTightColor(230, 126, 0);
@@ -118,7 +118,7 @@ void drawAxis(QPainter& painter, const Axis& axis, const QRectF& plot, double ax
   painter.setPen(QPen(kAxisColor, 1));
   painter.drawLine(QPointF(axis.left, axisTop), QPointF(axis.left + axis.width, axisTop));
   painter.drawText(QRectF(axis.left, axisTop + 8 + metrics.height(), axis.width, metrics.height() + 2),
-                   Qt::AlignCenter, fromUtf8(et::kChartAxis));
+                   Qt::AlignCenter, fromUtf8(ct::kChartAxis));
 }
 
 void drawLegend(QPainter& painter, QPointF at) {
@@ -139,10 +139,10 @@ void drawLegend(QPainter& painter, QPointF at) {
     painter.drawText(QPointF(at.x() + box + 4, at.y() + box - 1), caption);
     at.rx() += box + 4 + metrics.horizontalAdvance(caption) + 16;
   };
-  item(kBandColor, false, et::kChartBand);
-  item(kThresholdColor, true, et::kChartThreshold);
-  item(kTightColor, false, et::kChartTightest);
-  item(kOverlapColor, false, et::kChartOverlap);
+  item(kBandColor, false, ct::kChartBand);
+  item(kThresholdColor, true, ct::kChartThreshold);
+  item(kTightColor, false, ct::kChartTightest);
+  item(kOverlapColor, false, ct::kChartOverlap);
 }
 
 // Draws the runs of columns where `counts` (a difference array over the columns) is positive.
@@ -239,7 +239,7 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
     const double x = axis.x((band.lo + band.hi) / 2);
     if (x < labels.left() || x > labels.right()) continue;
     const QString text =
-        metrics.elidedText(fromUtf8(conductorNumbers(band.mask)), Qt::ElideRight, labels.height());
+        metrics.elidedText(fromUtf8(conductorNumbersText(band.mask)), Qt::ElideRight, labels.height());
     painter.save();
     painter.translate(x + metrics.ascent() / 2 - 1, labels.bottom());
     painter.rotate(-90);
@@ -276,11 +276,11 @@ QString tightestCaption(const LevelChart& chart) {
   if (chart.tightest < 0 || chart.tightest + 1 >= static_cast<int64_t>(chart.bands.size())) return {};
   const LevelBand& a = chart.bands[chart.tightest];
   const LevelBand& b = chart.bands[chart.tightest + 1];
-  return QString::fromUtf8(et::kChartTightestPair) + QStringLiteral("«") +
-         fromUtf8(conductorNumbers(a.mask)) + QStringLiteral("»") + QString::fromUtf8(et::kChartAnd) +
-         QStringLiteral("«") + fromUtf8(conductorNumbers(b.mask)) + QStringLiteral("»") +
-         QString::fromUtf8(et::kChartMargin) + shortNumber(b.lo - a.hi, chart.decimalSeparator) +
-         QString::fromUtf8(et::kChartVolt);
+  return QString::fromUtf8(ct::kChartTightestPair) + QStringLiteral("«") +
+         fromUtf8(conductorNumbersText(a.mask)) + QStringLiteral("»") + QString::fromUtf8(ct::kChartAnd) +
+         QStringLiteral("«") + fromUtf8(conductorNumbersText(b.mask)) + QStringLiteral("»") +
+         QString::fromUtf8(ct::kChartMargin) + shortNumber(b.lo - a.hi, chart.decimalSeparator) +
+         QString::fromUtf8(ct::kChartVolt);
 }
 
 [[noreturn]] void fileFailure(const std::string& text) {
@@ -361,7 +361,7 @@ LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const Level
   if (stats.aggregated) {
     painter.setFont(chartFont(11));
     painter.setPen(kAxisColor);
-    painter.drawText(labels, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(et::kChartAggregated));
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(ct::kChartAggregated));
   }
   painter.restore();
   return stats;
@@ -372,7 +372,7 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
   const QString name = fromUtf8(path);
   const bool svg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
   const bool png = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-  if (!svg && !png) fileFailure(et::kChartUnknownFormat + path);
+  if (!svg && !png) fileFailure(ct::kChartUnknownFormat + path);
   // The picture is drawn in memory first, then written by the one file writer as every other file.
   QBuffer picture;
   picture.open(QIODevice::WriteOnly);
@@ -399,11 +399,11 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
       drawn = image.save(&picture, "PNG");
     }
   }
-  if (!drawn) fileFailure(et::kChartNotWritten + path);
+  if (!drawn) fileFailure(ct::kChartNotWritten + path);
   const QByteArray& bytes = picture.data();
   const WriteOutcome outcome = writeFileWhole(
       path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); });
-  if (!outcome.ok()) fileFailure(writeFailureMessage(et::kChartNotWritten, path, outcome));
+  if (!outcome.ok()) fileFailure(writeFailureMessage(ct::kChartNotWritten, path, outcome));
 }
 
 }  // namespace tarvelin

@@ -1,14 +1,15 @@
 // The level chart of a row from its tolerance analysis.
-#include "export/tolerance_chart.h"
+#include "chart/tolerance_chart.h"
 
+#include "analysis/result_lines.h"
+#include "chart/chart_texts.h"
 #include "common/number_text.h"
-#include "export/export_texts.h"
 
 namespace tarvelin {
 
 namespace {
 
-namespace et = export_texts;
+namespace ct = chart_texts;
 
 std::string percent(double fraction, const std::string& separator) {
   return numberText(fraction * 100, separator) + " %";
@@ -23,19 +24,20 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
   chart.decimalSeparator = separator;
   chart.bands.reserve(bands.size());
   for (const ConnectionBand& band : bands) {
-    if (!chart.bands.empty() && chart.bands.back().mask == result.tightFirst &&
-        band.mask == result.tightSecond)
+    if (!chart.bands.empty() && chart.bands.back().mask == result.tightest.larger &&
+        band.mask == result.tightest.smaller)
       chart.tightest = static_cast<int64_t>(chart.bands.size()) - 1;
     chart.bands.push_back({band.mask, band.lo, band.hi});
   }
-  chart.title = std::string(et::kChartRow) + std::to_string(row) + ":";
+  chart.title = std::string(ct::kChartRow) + std::to_string(row) + ":";
   for (double value : values) chart.title += " " + numberText(value, separator);
-  chart.subtitle = std::string(et::kChartShunt) + numberText(result.shunt, separator) + et::kChartResistors +
-                   percent(tolerances.resistorTolerance, separator) + et::kChartShuntTolerance +
-                   percent(tolerances.shuntTolerance, separator) + et::kChartSupply +
-                   percent(tolerances.supplyTolerance, separator) + et::kChartSupplyVoltage +
-                   numberText(tolerances.supplyVoltage, separator) + et::kChartAnalyserError +
-                   numberText(tolerances.analyserError, separator) + et::kChartVolt;
+  chart.subtitle = std::string(ct::kChartShunt) +
+                   toleranceShuntText(result.shunt, tolerances.fixedShunt > 0, separator) +
+                   ct::kChartResistors + percent(tolerances.resistorTolerance, separator) +
+                   ct::kChartShuntTolerance + percent(tolerances.shuntTolerance, separator) +
+                   ct::kChartSupply + percent(tolerances.supplyTolerance, separator) +
+                   ct::kChartSupplyVoltage + numberText(tolerances.supplyVoltage, separator) +
+                   ct::kChartAnalyserError + numberText(tolerances.analyserError, separator) + ct::kChartVolt;
   return chart;
 }
 

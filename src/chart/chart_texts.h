@@ -1,7 +1,7 @@
-// Texts of the written tables and charts.
+// Texts of the written charts.
 #pragma once
 
-namespace tarvelin::export_texts {
+namespace tarvelin::chart_texts {
 
 inline constexpr const char* kChartAxis = "Показание анализатора, В";
 inline constexpr const char* kChartBand = "полоса показаний соединения";
@@ -28,4 +28,4 @@ inline constexpr const char* kChartAnalyserError = " В); погрешность
 inline constexpr const char* kChartUnknownFormat = "Диаграмму можно сохранить только как .svg или .png: ";
 inline constexpr const char* kChartNotWritten = "Не удалось записать файл ";
 
-}  // namespace tarvelin::export_texts
+}  // namespace tarvelin::chart_texts

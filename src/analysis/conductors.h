@@ -1,0 +1,26 @@
+// Connections named by their conductors: the numbers of a connection mask, and the pair of connections an
+// analysis found tightest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvelin {
+
+// The conductors of a connection mask (bit b: the resistor of column b + 1), numbered from 1, ascending:
+// mask 13 gives 1, 3, 4.
+std::vector<int> conductorNumbers(uint32_t mask);
+
+// The same numbers blank-separated, as the threshold table and the chart name a connection: "1 3 4".
+std::string conductorNumbersText(uint32_t mask);
+
+// The two connections of a row that lie closest: the pair of the smallest difference of values (check of
+// rows) or of the smallest margin between readings (tolerance mode), as conductor masks. The lines and the
+// JSON name the larger first.
+struct TightestPair {
+  uint32_t larger = 0;   // the connection of the larger value, which reads lower
+  uint32_t smaller = 0;  // the connection of the smaller value, which reads higher
+};
+
+}  // namespace tarvelin
