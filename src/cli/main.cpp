@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_texts.h"
 #include "cli/options.h"
 #include "cli/output_path.h"
 #include "cli/plot_output.h"
@@ -55,38 +56,6 @@ void catchInterrupts() {
   std::signal(SIGTERM, onInterrupt);
 }
 
-const char* kUsage =
-    "Использование: tarvelin-check [параметры] ФАЙЛ\n"
-    "Проверяет ряды сопротивлений таблицы (.xlsx, .xlsm, .xlsb, .xls, .csv) и печатает строки результатов.\n"
-    "\n"
-    "  --mode rows|accuracy|tolerance\n"
-    "                            rows: проверка строк сопротивлений (по умолчанию);\n"
-    "                            accuracy: расчет точности анализатора, напряжения и оптимального шунта;\n"
-    "                            tolerance: расчет с учетом допусков резисторов, шунта и питания\n"
-    "  --shunt-accuracy N        точность шунта, знаков после запятой, 0…13 (по умолчанию 3)\n"
-    "  --analyser-accuracy N     точность анализатора, знаков после запятой, 0…21 (по умолчанию 3)\n"
-    "  --voltage V               напряжение источника питания, В, больше 0 (по умолчанию 5)\n"
-    "  --good-only               показывать только подходящие результаты\n"
-    "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для "
-    "accuracy)\n"
-    "  --threads N               число потоков вычислений (по умолчанию все ядра)\n"
-    "  --json                    вместо строк результатов по одному объекту JSON на строку таблицы\n"
-    "\n"
-    "Режим tolerance:\n"
-    "  --resistor-tolerance P    допуск резисторов, %, 0…100 без 100 (по умолчанию 1)\n"
-    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0,1)\n"
-    "  --supply-tolerance P      допуск напряжения питания, % (по умолчанию 0)\n"
-    "  --analyser-error V        погрешность анализатора, В, 0 и больше (по умолчанию шаг точности\n"
-    "                            анализатора: 0,001 при точности 3)\n"
-    "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
-    "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
-    "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
-    "  --help                    эта справка\n"
-    "  --version                 версия программы\n"
-    "\n"
-    "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры, файл не читается\n"
-    "или вывод не записан; 3 не хватает памяти, строка слишком длинна или ее значения переполняют\n"
-    "вычисления; 130 прервано (Ctrl-C).\n";
 static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
                   kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
               "the usage text states the ranges of the settings");
@@ -170,7 +139,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      printAndExit(std::string(kUsage) + "\n" + kSuggestUsage);
+      printAndExit(std::string(cli_texts::kUsage) + "\n" + cli_texts::kSuggestUsage);
     } else if (arg == "--version") {
       printAndExit(std::string("tarvelin-check ") + TARVELIN_VERSION + " (" + texts::kProductName + ")\n");
     } else if (arg == "--mode") {
