@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <iterator>
+#include <variant>
 
 #include "app/form_main.h"
 #include "app/level_chart_window.h"
@@ -37,7 +38,7 @@ constexpr int kLineWriteTable = 3;
 constexpr int kRightMargin = 120;
 
 QString toleranceTip(double defaultValue) {
-  return fromUtf8(wt::kTipTolerance).arg(regionalText(kToleranceHighest), regionalText(defaultValue));
+  return fromUtf8(wt::kTipTolerance).arg(regionalText(kToleranceFieldHighest), regionalText(defaultValue));
 }
 
 }  // namespace
@@ -147,36 +148,35 @@ void ToleranceControls::Option_Calculate_Tolerances_Click() {
   form_.Check_Good_Results_Only->setEnabled(true);
 }
 
+EnteredTolerance ToleranceControls::entered() const {
+  EnteredTolerance entered;
+  entered.resistorTolerance = Text_Resistor_Tolerance->text().toStdString();
+  entered.shuntTolerance = Text_Shunt_Tolerance->text().toStdString();
+  entered.supplyTolerance = Text_Supply_Tolerance->text().toStdString();
+  entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
+  return entered;
+}
+
+FieldNames ToleranceControls::fieldNames() const {
+  FieldNames names;
+  names.style = FieldNames::Style::kWindow;
+  names.resistorTolerance = Label_Resistor_Tolerance->text().toStdString();
+  names.shuntTolerance = Label_Shunt_Tolerance->text().toStdString();
+  names.supplyTolerance = Label_Supply_Tolerance->text().toStdString();
+  names.analyserError = Label_Analyser_Error->text().toStdString();
+  return names;
+}
+
 std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem() const {
-  const QLabel* const labels[] = {Label_Resistor_Tolerance, Label_Shunt_Tolerance, Label_Supply_Tolerance};
-  QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance};
-  const QString lowest = regionalText(kToleranceLowest), highest = regionalText(kToleranceHighest);
-  for (size_t i = 0; i < std::size(fields); ++i) {
-    const QString typed = fields[i]->text();
-    const std::optional<double> value = commaOrPointValue(typed);
-    if (!value)
-      return FieldProblem{
-          fields[i],
-          fromUtf8(wt::kToleranceNotNumber).arg(labels[i]->text(), typed.trimmed(), lowest, highest)};
-    if (*value < kToleranceLowest || *value > kToleranceHighest)
-      return FieldProblem{
-          fields[i],
-          fromUtf8(wt::kToleranceOutOfRange).arg(labels[i]->text(), typed.trimmed(), lowest, highest)};
-  }
-  const QString typed = Text_Analyser_Error->text();
-  if (typed.trimmed().isEmpty()) return std::nullopt;  // one step of the analyser accuracy
-  const std::optional<double> error = commaOrPointValue(typed);
-  if (!error)
-    return FieldProblem{
-        Text_Analyser_Error,
-        fromUtf8(wt::kAnalyserErrorNotNumber).arg(Label_Analyser_Error->text(), typed.trimmed())};
   // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
-  const std::optional<double> voltage = regionalValue(form_.Text_Voltage_Needed->text());
-  if (*error < 0 || (voltage && *error >= *voltage))
-    return FieldProblem{Text_Analyser_Error, fromUtf8(wt::kAnalyserErrorOutOfRange)
-                                                 .arg(Label_Analyser_Error->text(), typed.trimmed(),
-                                                      regionalText(voltage.value_or(0)))};
-  return std::nullopt;
+  const ToleranceResolution resolved =
+      resolveTolerance(entered(), regionalValue(form_.Text_Voltage_Needed->text()), 0, fieldNames(),
+                       regionalDecimalSeparator().toStdString());
+  const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved);
+  if (!problem) return std::nullopt;
+  QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
+                               Text_Analyser_Error};
+  return FieldProblem{fields[static_cast<int>(problem->field)], QString::fromStdString(problem->message)};
 }
 
 bool ToleranceControls::checkFields(QWidget* messageParent) {
@@ -191,23 +191,24 @@ bool ToleranceControls::checkFields(QWidget* messageParent) {
 }
 
 std::optional<ToleranceSettings> ToleranceControls::fieldTolerances() const {
-  if (fieldProblem()) return std::nullopt;
-  ToleranceSettings tolerance = RunSettings::defaultTolerance();
-  tolerance.resistorTolerance = *commaOrPointValue(Text_Resistor_Tolerance->text()) / 100;
-  tolerance.shuntTolerance = *commaOrPointValue(Text_Shunt_Tolerance->text()) / 100;
-  tolerance.supplyTolerance = *commaOrPointValue(Text_Supply_Tolerance->text()) / 100;
-  const bool oneStep = Text_Analyser_Error->text().trimmed().isEmpty();
-  tolerance.analyserError = oneStep ? -1 : *commaOrPointValue(Text_Analyser_Error->text());  // < 0: one step
-  return tolerance;
+  const ResolvedSettings defaults;
+  const std::optional<double> voltage = regionalValue(form_.Text_Voltage_Needed->text());
+  const std::optional<double> accuracy = regionalValue(form_.Text_Accuracy_Needed->text());
+  const ToleranceResolution resolved = resolveTolerance(
+      entered(), voltage.value_or(defaults.supplyVoltage), accuracy.value_or(defaults.analyserAccuracy),
+      fieldNames(), regionalDecimalSeparator().toStdString());
+  if (std::holds_alternative<SettingsProblem>(resolved)) return std::nullopt;
+  return std::get<ToleranceSettings>(resolved);
 }
 
 bool ToleranceControls::completeSettings(RunSettings& settings) const {
   if (!Option_Calculate_Tolerances->isChecked()) return true;
-  std::optional<ToleranceSettings> tolerance = fieldTolerances();
-  if (!tolerance) return false;
+  const ToleranceResolution resolved =
+      resolveTolerance(entered(), settings.supplyVoltage, settings.analyserAccuracy, fieldNames(),
+                       regionalDecimalSeparator().toStdString());
+  if (std::holds_alternative<SettingsProblem>(resolved)) return false;
   settings.mode = Mode::kTolerance;
-  // The supply voltage and one step of the analyser accuracy are filled in by the run.
-  settings.tolerance = *tolerance;
+  settings.tolerance = std::get<ToleranceSettings>(resolved);
   return true;
 }
 
@@ -220,7 +221,7 @@ void ToleranceControls::runStarting(int firstLine) {
   updateButtons();
 }
 
-RowObserver* ToleranceControls::recorderFor(const RunSettings& settings) {
+RecordSink* ToleranceControls::recorderFor(const RunSettings& settings) {
   if (settings.mode != Mode::kTolerance) return nullptr;
   pending_.emplace(settings, runFirstLine_);
   return &*pending_;

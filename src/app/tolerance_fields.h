@@ -14,6 +14,7 @@
 #include "app/tolerance_run.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
+#include "session/settings.h"
 
 class QGroupBox;
 class QLabel;
@@ -26,15 +27,6 @@ namespace tarvelin {
 class Form_Main;
 class LevelChartWindow;
 struct WindowControl;
-
-// Ranges and defaults of the fields, in percent: the fields hold a tolerance to a round value below the
-// run's limit.
-inline constexpr double kToleranceLowest = kTolerancePercentLowest;
-inline constexpr double kToleranceHighest = 99.9;
-static_assert(kToleranceHighest < kTolerancePercentBelow);
-inline constexpr double kResistorToleranceDefault = 1;
-inline constexpr double kShuntToleranceDefault = 0.1;
-inline constexpr double kSupplyToleranceDefault = 0;
 
 class ToleranceControls : public QObject {
   Q_OBJECT
@@ -84,8 +76,8 @@ class ToleranceControls : public QObject {
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
-  // The tolerances the fields hold, whatever mode is selected (an analyser error below 0 for an empty field:
-  // one step of the analyser accuracy); nothing when a field holds no valid value.
+  // The tolerances the fields hold, whatever mode is selected, resolved with the window's supply voltage and
+  // analyser accuracy (their defaults when they hold no number); nothing when a field holds no valid value.
   std::optional<ToleranceSettings> fieldTolerances() const;
   // Completes the run's settings when the tolerance mode is selected; false when a field holds no valid
   // value.
@@ -93,7 +85,7 @@ class ToleranceControls : public QObject {
   // A run starts; its lines begin at `firstLine` of the result list.
   void runStarting(int firstLine);
   // The observer of the starting run's rows: a recorder in the tolerance mode, none in the others.
-  RowObserver* recorderFor(const RunSettings& settings);
+  RecordSink* recorderFor(const RunSettings& settings);
   // The run ended (finished, cancelled or at a bad cell) and the window is idle again.
   void runEnded();
   // A series search with the tolerances of `settings` put its lines into the list from `firstLine`: its
@@ -108,6 +100,9 @@ class ToleranceControls : public QObject {
  private:
   void becomeIdle();
   void updateButtons();
+  // The fields as entered, and how the window names them.
+  EnteredTolerance entered() const;
+  FieldNames fieldNames() const;
   void showSelectedRow();
   LineAt lineAt() const;
 

@@ -11,14 +11,14 @@ namespace tarvelin {
 
 ToleranceRun::ToleranceRun(const RunSettings& settings, int firstLine)
     : settings_(settings),
-      tolerances_(resolvedTolerance(settings)),
+      tolerances_(settings.tolerance),
       firstLine_(firstLine),
       rowLinePrefix_(texts::kRowLinePrefix) {}
 
 ToleranceRun::ToleranceRun(const RunSettings& settings, int firstLine,
                            const std::vector<SuggestedRow>& suggested)
     : settings_(settings),
-      tolerances_(resolvedTolerance(settings)),
+      tolerances_(settings.tolerance),
       firstLine_(firstLine),
       rowLinePrefix_(texts::kSuggestRowPrefix) {
   rows_.reserve(suggested.size());
@@ -26,9 +26,8 @@ ToleranceRun::ToleranceRun(const RunSettings& settings, int firstLine,
     rows_.push_back({static_cast<int>(i) + 1, suggested[i].values, suggested[i].figures});
 }
 
-void ToleranceRun::rowResults(const RowResults& results) {
-  if (results.tolerance && results.values)
-    rows_.push_back({results.row, *results.values, *results.tolerance});
+void ToleranceRun::record(const RowRecord& record) {
+  if (record.tolerance) rows_.push_back({record.row, record.values, *record.tolerance});
 }
 
 const RecordedRow* ToleranceRun::find(int row) const {

@@ -21,13 +21,13 @@ struct RecordedRow {
 
 // Records every row of a tolerance run whose lines stay in the list (rows of one value have no result), or
 // the rows of a series search, numbered by rank.
-class ToleranceRun : public RowObserver {
+class ToleranceRun : public RecordSink {
  public:
   ToleranceRun(const RunSettings& settings, int firstLine);
   // The rows of a series search with the tolerances of `settings`, each with the shunt chosen for it; its
   // lines begin at `firstLine`.
   ToleranceRun(const RunSettings& settings, int firstLine, const std::vector<SuggestedRow>& suggested);
-  void rowResults(const RowResults& results) override;
+  void record(const RowRecord& record) override;
 
   const RunSettings& settings() const { return settings_; }
   // The tolerances the rows were analysed with (supply voltage and analyser error filled in).

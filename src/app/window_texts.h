@@ -56,20 +56,10 @@ inline constexpr const char* kToleranceHint =
     "Полосы показаний считаются по краям допусков: все резисторы соединения на одном краю, шунт и питание "
     "на другом. Пустая погрешность — один шаг поля «Точность цифрового анализатора».";
 inline constexpr const char* kTipTolerance = "Процент от 0 до %1 (запятая или точка); по умолчанию %2 %.";
+// The messages of a tolerance field that holds no valid value: session/session_texts.h.
 inline constexpr const char* kTipAnalyserError =
     "Вольты, от 0 и меньше напряжения источника питания; пусто — один шаг поля «Точность цифрового "
     "анализатора» (10^−N В).";
-// A tolerance field that holds no valid value: the field's caption, the text as typed, the range.
-inline constexpr const char* kToleranceNotNumber =
-    "Значение поля «%1» («%2») не является числом. Введите число от %3 до %4; дробную часть можно отделить "
-    "запятой или точкой.";
-inline constexpr const char* kToleranceOutOfRange =
-    "Значение поля «%1» (%2) вне допустимого диапазона: от %3 до %4.";
-inline constexpr const char* kAnalyserErrorNotNumber =
-    "Значение поля «%1» («%2») не является числом. Введите число от 0 и меньше напряжения источника "
-    "питания; дробную часть можно отделить запятой или точкой. Пустое поле — один шаг точности анализатора.";
-inline constexpr const char* kAnalyserErrorOutOfRange =
-    "Значение поля «%1» (%2) вне допустимого диапазона: от 0 и меньше напряжения источника питания (%3 В).";
 inline constexpr const char* kCommandChart = "Диаграмма уровней…";
 inline constexpr const char* kCommandSaveThresholds = "Сохранить таблицу порогов…";
 inline constexpr const char* kSaveThresholdsTitle = "Сохранить таблицу порогов";

@@ -32,7 +32,7 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
   chart.title = std::string(ct::kChartRow) + std::to_string(row) + ":";
   for (double value : values) chart.title += " " + numberText(value, separator);
   chart.subtitle = std::string(ct::kChartShunt) +
-                   toleranceShuntText(result.shunt, tolerances.fixedShunt > 0, separator) +
+                   toleranceShuntText(result.shunt, tolerances.fixedShunt.has_value(), separator) +
                    ct::kChartResistors + percent(tolerances.resistorTolerance, separator) +
                    ct::kChartShuntTolerance + percent(tolerances.shuntTolerance, separator) +
                    ct::kChartSupply + percent(tolerances.supplyTolerance, separator) +

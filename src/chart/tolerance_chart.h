@@ -12,7 +12,7 @@ namespace tarvelin {
 
 // `tolerances` as the row was analysed with (supply voltage and analyser error filled in), `result` its
 // analysis; `separator` is the decimal separator of the captions. The shunt reads as in the row's lines: a
-// found one to 6 significant digits, a fixed one (tolerances.fixedShunt > 0) as given.
+// found one to 6 significant digits, a fixed one (tolerances.fixedShunt) as given.
 LevelChart toleranceChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
                           const ToleranceResult& result, const std::string& separator);
 

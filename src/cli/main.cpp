@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chart/chart_texts.h"
+#include "cli/cli_texts.h"
 #include "cli/options.h"
 #include "cli/output_path.h"
 #include "cli/plot_output.h"
@@ -55,38 +56,6 @@ void catchInterrupts() {
   std::signal(SIGTERM, onInterrupt);
 }
 
-const char* kUsage =
-    "Использование: tarvelin-check [параметры] ФАЙЛ\n"
-    "Проверяет ряды сопротивлений таблицы (.xlsx, .xlsm, .xlsb, .xls, .csv) и печатает строки результатов.\n"
-    "\n"
-    "  --mode rows|accuracy|tolerance\n"
-    "                            rows: проверка строк сопротивлений (по умолчанию);\n"
-    "                            accuracy: расчет точности анализатора, напряжения и оптимального шунта;\n"
-    "                            tolerance: расчет с учетом допусков резисторов, шунта и питания\n"
-    "  --shunt-accuracy N        точность шунта, знаков после запятой, 0…13 (по умолчанию 3)\n"
-    "  --analyser-accuracy N     точность анализатора, знаков после запятой, 0…21 (по умолчанию 3)\n"
-    "  --voltage V               напряжение источника питания, В, больше 0 (по умолчанию 5)\n"
-    "  --good-only               показывать только подходящие результаты\n"
-    "  --shunt on|off            шунт последовательно с соединениями (по умолчанию off для rows, on для "
-    "accuracy)\n"
-    "  --threads N               число потоков вычислений (по умолчанию все ядра)\n"
-    "  --json                    вместо строк результатов по одному объекту JSON на строку таблицы\n"
-    "\n"
-    "Режим tolerance:\n"
-    "  --resistor-tolerance P    допуск резисторов, %, 0…100 без 100 (по умолчанию 1)\n"
-    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0,1)\n"
-    "  --supply-tolerance P      допуск напряжения питания, % (по умолчанию 0)\n"
-    "  --analyser-error V        погрешность анализатора, В, 0 и больше (по умолчанию шаг точности\n"
-    "                            анализатора: 0,001 при точности 3)\n"
-    "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
-    "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
-    "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
-    "  --help                    эта справка\n"
-    "  --version                 версия программы\n"
-    "\n"
-    "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры, файл не читается\n"
-    "или вывод не записан; 3 не хватает памяти, строка слишком длинна или ее значения переполняют\n"
-    "вычисления; 130 прервано (Ctrl-C).\n";
 static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
                   kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
               "the usage text states the ranges of the settings");
@@ -149,7 +118,8 @@ class TerminalProgress : public ProgressSink {
 }
 
 struct Options {
-  RunSettings settings;
+  EnteredSettings entered;
+  ResolvedSettings settings;
   std::optional<bool> shunt;
   std::string file;
   bool json = false;
@@ -161,7 +131,7 @@ struct Options {
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
   Options options;
-  options.settings.decimalSeparator = separator;
+  options.entered.decimalSeparator = separator;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* {
@@ -169,34 +139,32 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      printAndExit(std::string(kUsage) + "\n" + kSuggestUsage);
+      printAndExit(std::string(cli_texts::kUsage) + "\n" + cli_texts::kSuggestUsage);
     } else if (arg == "--version") {
       printAndExit(std::string("tarvelin-check ") + TARVELIN_VERSION + " (" + texts::kProductName + ")\n");
     } else if (arg == "--mode") {
       std::string mode = value();
       if (mode == "rows")
-        options.settings.mode = Mode::kCheckRows;
+        options.entered.mode = Mode::kCheckRows;
       else if (mode == "accuracy")
-        options.settings.mode = Mode::kAccuracy;
+        options.entered.mode = Mode::kAccuracy;
       else if (mode == "tolerance")
-        options.settings.mode = Mode::kTolerance;
+        options.entered.mode = Mode::kTolerance;
       else
         usageError("режим «" + mode + "» неизвестен: rows, accuracy или tolerance");
     } else if (arg == "--shunt-accuracy") {
-      options.settings.shuntAccuracy =
+      options.entered.shuntAccuracy =
           numberOption(arg, value(), separator, kShuntAccuracyLowest, kShuntAccuracyHighest, true);
     } else if (arg == "--analyser-accuracy") {
-      options.settings.analyserAccuracy =
+      options.entered.analyserAccuracy =
           numberOption(arg, value(), separator, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest, true);
     } else if (arg == "--voltage") {
-      options.settings.supplyVoltage =
+      options.entered.supplyVoltage =
           numberOption(arg, value(), separator, kSupplyVoltageAbove, kNoUpperLimit, false);
     } else if (arg == "--threads") {
-      options.settings.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
-    } else if (isToleranceOption(arg)) {
-      readToleranceOption(arg, value(), separator, options.settings.tolerance);
-    } else if (arg == "--shunt-value") {
-      options.settings.tolerance.fixedShunt = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
+      options.entered.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
+    } else if (std::optional<SettingsField> field = toleranceOption(arg)) {
+      readToleranceOption(*field, value(), separator, options.entered.tolerance);
     } else if (arg == "--table") {
       options.table = value();
       options.tableGiven = true;
@@ -206,7 +174,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--good-only") {
-      options.settings.goodResultsOnly = true;
+      options.entered.goodResultsOnly = true;
     } else if (arg == "--shunt") {
       std::string flag = value();
       if (flag == "on")
@@ -226,9 +194,9 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     }
   }
   if (options.file.empty()) usageError("не указан файл таблицы");
-  if (options.tableGiven && options.settings.mode != Mode::kTolerance)
+  if (options.tableGiven && options.entered.mode != Mode::kTolerance)
     usageError("--table записывает таблицу порогов режима tolerance: укажите --mode tolerance");
-  if (options.plotGiven && options.settings.mode != Mode::kTolerance)
+  if (options.plotGiven && options.entered.mode != Mode::kTolerance)
     usageError("--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance");
   // The output files are checked now, not after the whole run.
   if (options.tableGiven)
@@ -239,7 +207,12 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     checkOutputPath(options.plot,
                     {"--plot", isChartPath(options.plot), "--plot записывает диаграмму в файл .svg или .png",
                      chart_texts::kChartNotWritten});
-  options.settings.shuntFlag = options.shunt.value_or(options.settings.mode == Mode::kAccuracy);
+  options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
+  // Every value was checked as it was read: resolving names no field.
+  Resolution resolution = resolveSettings(options.entered, FieldNames{});
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolution))
+    usageError(problem->message);
+  options.settings = std::get<ResolvedSettings>(resolution);
   return options;
 }
 
@@ -301,7 +274,7 @@ int main(int argc, char** argv) {
   TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
                             options.settings.decimalSeparator);
   RowOutput rows(options.settings, options.json ? &output : nullptr, !options.table.empty());
-  FirstRowChart chart(options.settings, rows);
+  FirstChartRecord chart(options.settings, &rows);
   std::unique_ptr<QGuiApplication> chartFonts;
   if (!options.plot.empty()) chartFonts = chartApplication();
   RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &chart);
@@ -326,10 +299,10 @@ int main(int argc, char** argv) {
   if (!options.plot.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     try {
-      if (!chart.hasRow())
+      if (!chart.input())
         throw FailureError(makeFailure(
             FailureKind::kFile, "диаграмма уровней не записана: в таблице нет строки из двух значений"));
-      chart.write(options.plot);
+      writeFirstRowChart(options.plot, *chart.input());
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsageError;

@@ -13,7 +13,4 @@ bool isSuggestCommand(int argc, char** argv);
 // the program with a usage error (status 2).
 int runSuggestCommand(int argc, char** argv, const std::string& separator, const std::atomic<bool>& cancel);
 
-// The lines of --help that describe the search.
-extern const char* const kSuggestUsage;
-
 }  // namespace tarvelin

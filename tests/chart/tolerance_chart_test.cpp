@@ -39,7 +39,7 @@ TEST(ToleranceChart, SaysTheShuntAsTheLinesDoAndMarksTheTightestPair) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row.size() * 10 + (c.fixedShunt > 0));
     ToleranceSettings settings;
-    settings.fixedShunt = c.fixedShunt;
+    if (c.fixedShunt > 0) settings.fixedShunt = c.fixedShunt;
     SilentProgress progress;
     std::atomic<bool> cancel{false};
     WorkPoll poll(progress, cancel);
