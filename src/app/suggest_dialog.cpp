@@ -8,22 +8,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/form_main.h"
-#include "app/result_lines_model.h"
 #include "app/settings_fields.h"
-#include "app/tolerance_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
-#include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/row_table.h"
@@ -36,24 +31,6 @@ namespace tarvelin {
 namespace {
 
 namespace wt = window_texts;
-
-// Keeps a button as enabled as another: the search button follows the check button through a run.
-class EnabledMirror : public QObject {
- public:
-  EnabledMirror(QWidget* source, QWidget* target) : QObject(target), target_(target) {
-    source->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::EnabledChange)
-      target_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
-    return false;
-  }
-
- private:
-  QWidget* target_;
-};
 
 }  // namespace
 
@@ -289,52 +266,6 @@ void SuggestDialog::reject() {
     return;
   }
   QDialog::reject();
-}
-
-void addSuggestCommand(Form_Main& window) {
-  auto* button = place(new WrapButton(fromUtf8(wt::kCommandSuggest), &window), "Command_Suggest",
-                       layoutRect(5640, 120, 1695, 492), window.Command_Check->font());
-  new EnabledMirror(window.Command_Check, button);
-  QObject::connect(button, &QPushButton::clicked, &window, [&window] {
-    // The main window's tolerances, supply voltage and analyser accuracy, as a tolerance run would take
-    // them: a tolerance field that holds no valid value is named and nothing opens; the voltage and the
-    // analyser accuracy keep their defaults when they hold no number.
-    if (!window.tolerance()->checkFields(&window)) return;
-    RunSettings settings;
-    settings.tolerance = *window.tolerance()->fieldTolerances();
-    if (std::optional<double> voltage = regionalValue(window.Text_Voltage_Needed->text()))
-      settings.supplyVoltage = *voltage;
-    if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))
-      settings.analyserAccuracy = *accuracy;
-    settings.mode = Mode::kTolerance;
-    settings.decimalSeparator = regionalDecimalSeparator().toStdString();
-    const ToleranceSettings tolerance = resolvedTolerance(settings);
-    QListView* view = window.List_Results;
-    ResultLinesModel* lines = &window.resultLines();
-    auto* dialog = new SuggestDialog(
-        tolerance,
-        [&window, view, lines, settings](const std::vector<std::string>& shown,
-                                         const std::vector<SuggestedRow>& rows) {
-          window.startResults();
-          // The first line of the search is selected and shown at the top, the best row under it.
-          const int first = lines->count();
-          for (const std::string& line : shown) lines->append(line);
-          lines->publish();
-          // The results shown now are the search's: the status, the rows counter, the threshold table and
-          // the chart go with them.
-          window.Label_Process->setText(fromUtf8(texts::kStatusFinished));
-          window.Label_Rows->setText(QString::number(rows.size()));
-          window.tolerance()->searchShown(settings, first, rows);
-          const QModelIndex top = lines->index(first);
-          view->setCurrentIndex(top);
-          view->scrollTo(top, QAbstractItemView::PositionAtTop);
-        },
-        &window);
-    dialog->saveFolder = window.commonDialog().InitDir;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-  });
 }
 
 }  // namespace tarvelin

@@ -1,5 +1,5 @@
 // The "Подобрать ряд…" dialog: the series search on a worker thread, its progress, its rows for the result
-// list and the table to check them with.
+// list and the table to check them with. The window opens it and takes its rows (app/form_main.cpp).
 #pragma once
 
 #include <QDialog>
@@ -21,8 +21,6 @@ class QPushButton;
 class QSpinBox;
 
 namespace tarvelin {
-
-class Form_Main;
 
 class SuggestDialog : public QDialog {
   Q_OBJECT
@@ -86,9 +84,5 @@ class SuggestDialog : public QDialog {
   std::atomic<bool> cancel_{false};
   std::vector<SuggestedRow> rows_;
 };
-
-// The window's hook: the "Подобрать ряд…" button beside the run buttons, opening the dialog with the
-// tolerances of the window's fields and putting its rows into the result list.
-void addSuggestCommand(Form_Main& window);
 
 }  // namespace tarvelin

@@ -2,7 +2,6 @@
 #include "app/tolerance_fields.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -13,7 +12,6 @@
 #include <QRadioButton>
 #include <iterator>
 
-#include "app/form_main.h"
 #include "app/level_chart_window.h"
 #include "app/result_lines_model.h"
 #include "app/settings_fields.h"
@@ -42,7 +40,10 @@ QString toleranceTip(double defaultValue) {
 
 }  // namespace
 
-ToleranceControls::ToleranceControls(Form_Main& form) : QObject(&form), form_(form) {
+ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage,
+                                     std::function<QString()> folder)
+    : QObject(&window), window_(window), list_(list), voltage_(voltage), folder_(std::move(folder)) {
+  QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);
   form.setFixedWidth(layoutToPixelsX(kColumnLeft + kColumnWidth + kRightMargin));
@@ -94,13 +95,8 @@ ToleranceControls::ToleranceControls(Form_Main& form) : QObject(&form), form_(fo
   Label_Tolerance_Hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label_Tolerance_Hint->setEnabled(false);  // drawn in the quieter colour of explanations
 
-  // One group of three mode options, though the third stands in a frame of its own.
-  auto* modes = new QButtonGroup(this);
-  modes->addButton(form.Option_Check_Matrix);
-  modes->addButton(form.Option_Calculate_Accuracy_Voltage);
-  modes->addButton(Option_Calculate_Tolerances);
   connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Option_Calculate_Tolerances_Click();
+    if (on) emit modeChosen();
     for (QLineEdit* field :
          {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance, Text_Analyser_Error})
       field->setEnabled(on);
@@ -139,12 +135,17 @@ std::vector<WindowControl> ToleranceControls::controls() const {
   };
 }
 
-void ToleranceControls::Option_Calculate_Tolerances_Click() {
-  form_.Check_Use_R_Measurement->setChecked(true);
-  form_.Text_Shunt_Accuracy_Needed->setEnabled(false);
-  form_.Text_Accuracy_Needed->setEnabled(true);
-  form_.Text_Voltage_Needed->setEnabled(true);
-  form_.Check_Good_Results_Only->setEnabled(true);
+bool ToleranceControls::modeSelected() const {
+  return Option_Calculate_Tolerances->isChecked();
+}
+
+std::vector<QWidget*> ToleranceControls::buttonTabStops() const {
+  return {Command_Save_Thresholds, Command_Level_Chart};
+}
+
+std::vector<QWidget*> ToleranceControls::frameTabStops() const {
+  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
+          Text_Analyser_Error};
 }
 
 std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem() const {
@@ -171,7 +172,7 @@ std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem()
         Text_Analyser_Error,
         fromUtf8(wt::kAnalyserErrorNotNumber).arg(Label_Analyser_Error->text(), typed.trimmed())};
   // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
-  const std::optional<double> voltage = regionalValue(form_.Text_Voltage_Needed->text());
+  const std::optional<double> voltage = regionalValue(voltage_.text());
   if (*error < 0 || (voltage && *error >= *voltage))
     return FieldProblem{Text_Analyser_Error, fromUtf8(wt::kAnalyserErrorOutOfRange)
                                                  .arg(Label_Analyser_Error->text(), typed.trimmed(),
@@ -258,15 +259,15 @@ void ToleranceControls::updateButtons() {
 }
 
 LineAt ToleranceControls::lineAt() const {
-  const ResultLinesModel& lines = form_.resultLines();
+  // The list shows the window's result lines.
+  const auto& lines = *static_cast<const ResultLinesModel*>(list_.model());
   return [&lines](int i) { return std::string(lines.line(i)); };
 }
 
 void ToleranceControls::Command_Save_Thresholds_Click() {
   if (!lastRun_) return;
-  std::optional<QString> path =
-      askSavePath(&form_, fromUtf8(wt::kSaveThresholdsTitle),
-                  {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, form_.commonDialog().InitDir);
+  std::optional<QString> path = askSavePath(&window_, fromUtf8(wt::kSaveThresholdsTitle),
+                                            {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, folder_());
   if (!path) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
@@ -275,17 +276,17 @@ void ToleranceControls::Command_Save_Thresholds_Click() {
     QApplication::restoreOverrideCursor();
     Failure failure = e.failure();
     failure.line = kLineWriteTable;
-    showFailure(&form_, "Command_Save_Thresholds_Click", failure);
+    showFailure(&window_, "Command_Save_Thresholds_Click", failure);
     return;
   }
   QApplication::restoreOverrideCursor();
 }
 
 void ToleranceControls::Command_Level_Chart_Click() {
-  if (!chartWindow_) chartWindow_ = new LevelChartWindow(&form_);
-  chartWindow_->saveFolder = form_.commonDialog().InitDir;
+  if (!chartWindow_) chartWindow_ = new LevelChartWindow(&window_);
+  chartWindow_->saveFolder = folder_();
   // The list's selection model is looked up each time: a new model of the list brings a new one.
-  connect(form_.List_Results->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  connect(list_.selectionModel(), &QItemSelectionModel::currentChanged, this,
           &ToleranceControls::showSelectedRow, Qt::UniqueConnection);
   chartRow_ = 0;
   showSelectedRow();
@@ -298,8 +299,8 @@ void ToleranceControls::showSelectedRow() {
   if (!chartWindow_) return;
   const RecordedRow* row = nullptr;
   if (lastRun_) {
-    std::optional<int> number = rowOfLine(lineAt(), form_.List_Results->currentIndex().row(),
-                                          lastRun_->firstLine(), lastRun_->rowLinePrefix());
+    std::optional<int> number =
+        rowOfLine(lineAt(), list_.currentIndex().row(), lastRun_->firstLine(), lastRun_->rowLinePrefix());
     if (number) row = lastRun_->find(*number);
   }
   if (!row) {

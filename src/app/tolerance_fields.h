@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,13 @@
 
 class QGroupBox;
 class QLabel;
+class QListView;
 class QPushButton;
 class QRadioButton;
 class QWidget;
 
 namespace tarvelin {
 
-class Form_Main;
 class LevelChartWindow;
 struct WindowControl;
 
@@ -40,35 +41,28 @@ class ToleranceControls : public QObject {
   Q_OBJECT
 
  public:
-  // Creates the controls on `form`, right of its own controls; the form has widened itself for them.
-  explicit ToleranceControls(Form_Main& form);
+  // Creates the controls on `window`, right of its own controls, and widens the window for them. The chart
+  // shows the row of the line selected in `list`; the analyser error is held below the supply voltage of
+  // `voltage`; the save dialogs open in `folder()`.
+  ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage,
+                    std::function<QString()> folder);
   ~ToleranceControls() override;
 
   // Where the controls begin, in layout units, and the width they need.
   static constexpr int kColumnLeft = 9255;
   static constexpr int kColumnWidth = 3600;
 
-  QPushButton* Command_Save_Thresholds;
-  QPushButton* Command_Level_Chart;
-  QGroupBox* Frame_Tolerances;
-  QRadioButton* Option_Calculate_Tolerances;
-  QLabel* Label_Resistor_Tolerance;
-  QLineEdit* Text_Resistor_Tolerance;
-  QLabel* Label_Shunt_Tolerance;
-  QLineEdit* Text_Shunt_Tolerance;
-  QLabel* Label_Supply_Tolerance;
-  QLineEdit* Text_Supply_Tolerance;
-  QLabel* Label_Analyser_Error;
-  QLineEdit* Text_Analyser_Error;
-  QLabel* Label_Tolerance_Hint;
+  // The mode option, for the group of the window's mode options; whether it is selected.
+  QRadioButton* modeOption() const { return Option_Calculate_Tolerances; }
+  bool modeSelected() const;
+  // The Tab stops among the window's buttons, and those of the frame, each in their order.
+  std::vector<QWidget*> buttonTabStops() const;
+  std::vector<QWidget*> frameTabStops() const;
 
   // The controls in their order after the form's own, with the values that entries missing from settings
   // files of earlier versions stand for.
   std::vector<WindowControl> controls() const;
 
-  // Selecting the tolerance mode: the shunt is used, its accuracy is not (the analysis finds the shunt), the
-  // analyser accuracy, the voltage, the good-results filter and the tolerance fields are enabled.
-  void Option_Calculate_Tolerances_Click();
   void Command_Save_Thresholds_Click();
   void Command_Level_Chart_Click();
 
@@ -105,13 +99,34 @@ class ToleranceControls : public QObject {
   const std::optional<ToleranceRun>& lastRun() const { return lastRun_; }
   LevelChartWindow* chartWindow() const;
 
+ signals:
+  // The tolerance mode was selected (by the user or by a restore); its fields are enabled after it.
+  void modeChosen();
+
  private:
   void becomeIdle();
   void updateButtons();
   void showSelectedRow();
   LineAt lineAt() const;
 
-  Form_Main& form_;
+  QPushButton* Command_Save_Thresholds;
+  QPushButton* Command_Level_Chart;
+  QGroupBox* Frame_Tolerances;
+  QRadioButton* Option_Calculate_Tolerances;
+  QLabel* Label_Resistor_Tolerance;
+  QLineEdit* Text_Resistor_Tolerance;
+  QLabel* Label_Shunt_Tolerance;
+  QLineEdit* Text_Shunt_Tolerance;
+  QLabel* Label_Supply_Tolerance;
+  QLineEdit* Text_Supply_Tolerance;
+  QLabel* Label_Analyser_Error;
+  QLineEdit* Text_Analyser_Error;
+  QLabel* Label_Tolerance_Hint;
+
+  QWidget& window_;
+  QListView& list_;
+  const QLineEdit& voltage_;
+  std::function<QString()> folder_;
   std::optional<ToleranceRun> lastRun_;
   std::optional<ToleranceRun> pending_;  // the run in progress
   int runFirstLine_ = 0;
