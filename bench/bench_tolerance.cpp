@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     RunSettings tolerance = accuracy;
     tolerance.mode = Mode::kTolerance;
     RunSettings ideal = tolerance;
-    ideal.tolerance = ToleranceSettings{0.000001, 0, 0, 0, 5, 0};
+    ideal.tolerance = ToleranceSettings{0.000001, 0, 0, 0, 5, std::nullopt};
     const double a = timeRun(book, accuracy, repeats);
     const double t = timeRun(book, tolerance, repeats);
     const double i = timeRun(book, ideal, repeats);

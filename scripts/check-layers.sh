@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 # The folders each folder may include, its own first. A new folder of src/ needs a line here.
 allowed() {
   case "$1" in
-    app) echo "app run suggest export analysis check workbook settings dialogs common" ;;
-    cli) echo "cli run suggest export analysis check workbook settings common" ;;
+    app) echo "app session run suggest export analysis check workbook settings dialogs common" ;;
+    cli) echo "cli session run suggest export analysis check workbook settings common" ;;
+    session) echo "session run suggest export analysis check workbook common" ;;
     run) echo "run suggest analysis check workbook common" ;;
     suggest) echo "suggest analysis check workbook common" ;;
     export) echo "export suggest analysis check workbook common" ;;
@@ -22,7 +23,7 @@ allowed() {
   esac
 }
 # Folders of the core that include no Qt at all.
-PLAIN="common check workbook analysis run suggest settings"
+PLAIN="common check workbook analysis run suggest settings session"
 
 status=0
 for file in $(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do

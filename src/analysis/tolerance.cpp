@@ -479,13 +479,13 @@ struct ProvenTolerance {
   double shunt = 0;      // a shunt at which the formulas give M > 0 with that tolerance; 0 with none
 };
 
-// The largest shown tolerance at which some shunt (the fixed one when > 0) gives a positive margin by the
+// The largest shown tolerance at which some shunt (the fixed one when set) gives a positive margin by the
 // model's formulas. Bisection between 0 and the tolerance at which the closest pair would overlap even with
 // an exact shunt, supply and analyser, to a fraction of the step it is shown in; then the shown values at or
 // below the bracket are tried until one is proven at a shunt.
 ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const ToleranceSettings& settings,
                                          double closestRatio, WorkPoll& poll) {
-  const double fixed = settings.fixedShunt;
+  const double fixed = settings.fixedShunt.value_or(0);
   auto modelAt = [&](double tr) { return makeModel(settings, tr, settings.analyserError); };
   auto marginAt = [&](double tr, double shunt) { return rowMargin(values, modelAt(tr), shunt, poll).margin; };
   double lo = 0;
@@ -542,12 +542,11 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   // The largest shunt searched, in series with the largest connection and times the supply, must fit a
   // double: the readings of every shunt and connection then do too.
   const double largest = values[values.size() - 1];
-  const double topShunt =
-      (settings.fixedShunt > 0 ? settings.fixedShunt : largest * kSweepWidening) * model.sHi;
+  const double topShunt = (settings.fixedShunt ? *settings.fixedShunt : largest * kSweepWidening) * model.sHi;
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
-  const bool fixed = settings.fixedShunt > 0;
-  Best best = fixed ? Best{settings.fixedShunt, rowMargin(values, model, settings.fixedShunt, poll)}
+  const bool fixed = settings.fixedShunt.has_value();
+  Best best = fixed ? Best{*settings.fixedShunt, rowMargin(values, model, *settings.fixedShunt, poll)}
                     : bestShunt(values, model, poll);
   const PairMinimum closest = closestPair(values, poll);
   const ProvenTolerance tolerance = largestResistorTolerance(values, settings, closest.margin, poll);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "check/connection_values.h"
@@ -22,7 +23,7 @@ struct ToleranceSettings {
   double supplyTolerance = 0;       // tu, 0 <= tu < 1: an analyser referenced to the supply cancels its drift
   double analyserError = 0.001;     // e, volts, >= 0
   double supplyVoltage = 5;         // U, volts, > 0
-  double fixedShunt = 0;            // ohms; > 0 fixes the shunt instead of searching for the best one
+  std::optional<double> fixedShunt;  // ohms, > 0: fixes the shunt instead of searching for the best one
 };
 
 struct ToleranceResult {

@@ -327,7 +327,7 @@ void Form_Main::createControls() {
 
 // The tolerance column right of the settings frame; its option joins the window's two mode options.
 void Form_Main::createToleranceControls() {
-  tolerance_ = new ToleranceControls(*this, *List_Results, *Text_Voltage_Needed,
+  tolerance_ = new ToleranceControls(*this, *List_Results, *Text_Voltage_Needed, *Text_Accuracy_Needed,
                                      [this] { return commonDialog().InitDir; });
   // One group of three mode options, though the third stands in a frame of its own.
   auto* modes = new QButtonGroup(this);
@@ -617,7 +617,7 @@ void Form_Main::checkTable(const QString& path) {
   startResults();
   resultLines_->publish();
   Label_Rows->setText(QStringLiteral("0"));
-  tolerance_->runStarting(resultLines_->count());
+  tolerance_->runStarting();
 
   RunSettings settings;
   std::optional<double> shunt = regionalValue(Text_Shunt_Accuracy_Needed->text());
@@ -715,17 +715,13 @@ void Form_Main::Command_Suggest_Click() {
   if (!tolerance_->checkFields(this)) return;
   RunSettings settings;
   settings.tolerance = *tolerance_->fieldTolerances();
-  if (std::optional<double> voltage = regionalValue(Text_Voltage_Needed->text()))
-    settings.supplyVoltage = *voltage;
+  settings.supplyVoltage = settings.tolerance.supplyVoltage;
   if (std::optional<double> accuracy = regionalValue(Text_Accuracy_Needed->text()))
     settings.analyserAccuracy = *accuracy;
   settings.mode = Mode::kTolerance;
   settings.decimalSeparator = regionalDecimalSeparator().toStdString();
   auto* dialog = new SuggestDialog(
-      resolvedTolerance(settings),
-      [this, settings](const std::vector<std::string>& lines, const std::vector<SuggestedRow>& rows) {
-        showSearch(settings, lines, rows);
-      },
+      settings.tolerance, [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
       this);
   dialog->saveFolder = commonDialog().InitDir;
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -733,18 +729,17 @@ void Form_Main::Command_Suggest_Click() {
   dialog->open();
 }
 
-void Form_Main::showSearch(const RunSettings& settings, const std::vector<std::string>& lines,
-                           const std::vector<SuggestedRow>& rows) {
+void Form_Main::showSearch(const RunSettings& settings, const SuggestOutcome& shown) {
   startResults();
   // The first line of the search is selected and shown at the top, the best row under it.
   const int first = resultLines_->count();
-  for (const std::string& line : lines) resultLines_->append(line);
+  for (const std::string& line : shown.lines) resultLines_->append(line);
   resultLines_->publish();
   // The results shown now are the search's: the status, the rows counter, the threshold table and the chart
   // go with them.
   Label_Process->setText(fromUtf8(texts::kStatusFinished));
-  Label_Rows->setText(QString::number(rows.size()));
-  tolerance_->searchShown(settings, first, rows);
+  Label_Rows->setText(QString::number(shown.rows.size()));
+  tolerance_->searchShown(suggestionRecords(shown, settings, first));
   const QModelIndex top = resultLines_->index(first);
   List_Results->setCurrentIndex(top);
   List_Results->scrollTo(top, QAbstractItemView::PositionAtTop);

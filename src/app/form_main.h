@@ -11,7 +11,7 @@
 
 #include "app/window_controls.h"
 #include "run/run_engine.h"
-#include "suggest/series_search.h"
+#include "session/suggest_run.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -117,8 +117,7 @@ class Form_Main : public QWidget {
   // underscores follows the lines it holds. Views learn of it at the next publish().
   void startResults();
   // A finished series search put its lines into the list: its rows take the place of the last run's.
-  void showSearch(const RunSettings& settings, const std::vector<std::string>& lines,
-                  const std::vector<SuggestedRow>& rows);
+  void showSearch(const RunSettings& settings, const SuggestOutcome& shown);
 
   // Controls, in the window's control order; each is named after its pointer (objectName).
   QTimer* Timer_Unload;

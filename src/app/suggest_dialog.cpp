@@ -23,9 +23,9 @@
 #include "dialogs/save_dialog.h"
 #include "export/row_table.h"
 #include "run/run_engine.h"
+#include "session/suggest_run.h"
 #include "suggest/e_series.h"
 #include "suggest/suggestion_lines.h"
-#include "suggest/tolerance_evaluator.h"
 
 namespace tarvelin {
 namespace {
@@ -39,6 +39,7 @@ struct SuggestDialog::Outcome {
   std::string failure;  // the failure's description when the search failed
   std::vector<std::string> lines;
   std::vector<SuggestedRow> rows;
+  std::vector<int> rowLines;  // where each row's lines begin in `lines`
 };
 
 SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults appendLines, QWidget* parent)
@@ -153,13 +154,16 @@ void SuggestDialog::Command_Start_Click() {
     return;
   }
 
-  SearchSettings settings;
-  settings.candidates = seriesValues(series, *low, *high);
-  settings.conductors = Spin_Conductors->value();
-  settings.count = Spin_Count->value();
-  settings.seconds = *seconds;
-  const bool largest = Check_Largest->isChecked();
-  const double lowValue = *low, highValue = *high;
+  SuggestRequest request;
+  request.series = series;
+  request.low = *low;
+  request.high = *high;
+  request.conductors = Spin_Conductors->value();
+  request.count = Spin_Count->value();
+  request.seconds = *seconds;
+  request.largest = Check_Largest->isChecked();
+  request.tolerance = tolerance_;
+  request.decimalSeparator = separator_;
 
   cancel_ = false;
   rows_.clear();
@@ -167,38 +171,21 @@ void SuggestDialog::Command_Start_Click() {
   Label_Status->clear();
   setRunning(true);
   Command_Cancel->setFocus();
-  worker_ = std::thread([this, settings, largest, series, lowValue, highValue] {
+  worker_ = std::thread([this, request] {
+    SuggestOutcome found = runSuggestion(request, cancel_, [this](int n, const SearchProgress& p) {
+      QMetaObject::invokeMethod(
+          this, [this, n, p] { showProgress(n, p); }, Qt::QueuedConnection);
+    });
     Outcome outcome;
-    try {
-      ToleranceEvaluator evaluator(tolerance_);
-      SearchResult result;
-      int conductors = settings.conductors;
-      auto progress = [this](int n, const SearchProgress& p) {
-        QMetaObject::invokeMethod(
-            this, [this, n, p] { showProgress(n, p); }, Qt::QueuedConnection);
-      };
-      if (largest) {
-        LargestSearch found = searchLargestConductors(settings, evaluator, cancel_, progress);
-        conductors = found.conductors;
-        result = std::move(found.result);
-        outcome.lines.push_back(largestConductorsLine(found));
-      } else {
-        result = searchSeries(settings, evaluator, cancel_,
-                              [&](const SearchProgress& p) { progress(conductors, p); });
-      }
-      outcome.lines.insert(outcome.lines.begin(),
-                           suggestHeaderLine(series, conductors, lowValue, highValue, result, separator_));
-      for (size_t i = 0; i < result.rows.size(); ++i)
-        appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], separator_, outcome.lines);
-      outcome.rows = std::move(result.rows);
-    } catch (const RunCancelled&) {
-      outcome.cancelled = true;
-    } catch (...) {
-      Failure failure = currentFailure(0);
-      outcome.failure = failure.kind == FailureKind::kMemory || failure.kind == FailureKind::kOverflow
-                            ? wt::kSuggestMemoryFailure
-                            : failure.description;
-    }
+    outcome.cancelled = found.cancelled;
+    if (found.failure)
+      outcome.failure =
+          found.failure->kind == FailureKind::kMemory || found.failure->kind == FailureKind::kOverflow
+              ? wt::kSuggestMemoryFailure
+              : found.failure->description;
+    outcome.lines = std::move(found.lines);
+    outcome.rows = std::move(found.rows);
+    outcome.rowLines = std::move(found.rowLines);
     QMetaObject::invokeMethod(
         this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
   });
@@ -221,7 +208,13 @@ void SuggestDialog::finish(const Outcome& outcome) {
     Label_Status->setText(QString::fromStdString(outcome.failure));
   else
     Label_Status->setText(fromUtf8(texts::kStatusFinished));
-  if (!outcome.lines.empty() && appendLines_) appendLines_(outcome.lines, rows_);
+  if (!outcome.lines.empty() && appendLines_) {
+    SuggestOutcome shown;
+    shown.lines = outcome.lines;
+    shown.rows = rows_;
+    shown.rowLines = outcome.rowLines;
+    appendLines_(shown);
+  }
   setRunning(false);
   emit searchEnded();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/tolerance.h"
+#include "session/suggest_run.h"
 #include "suggest/series_search.h"
 
 class QCheckBox;
@@ -27,7 +28,7 @@ class SuggestDialog : public QDialog {
 
  public:
   // The lines of a finished search for the result list, and its rows, best first.
-  using ShowResults = std::function<void(const std::vector<std::string>&, const std::vector<SuggestedRow>&)>;
+  using ShowResults = std::function<void(const SuggestOutcome& shown)>;
 
   // `tolerance` comes from the main window's fields and is shown, not edited; `appendLines` takes the lines
   // and rows of every finished search.

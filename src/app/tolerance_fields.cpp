@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <iterator>
+#include <variant>
 
 #include "app/level_chart_window.h"
-#include "app/result_lines_model.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
@@ -35,14 +35,19 @@ constexpr int kLineWriteTable = 3;
 constexpr int kRightMargin = 120;
 
 QString toleranceTip(double defaultValue) {
-  return fromUtf8(wt::kTipTolerance).arg(regionalText(kToleranceHighest), regionalText(defaultValue));
+  return fromUtf8(wt::kTipTolerance).arg(regionalText(kToleranceFieldHighest), regionalText(defaultValue));
 }
 
 }  // namespace
 
 ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage,
-                                     std::function<QString()> folder)
-    : QObject(&window), window_(window), list_(list), voltage_(voltage), folder_(std::move(folder)) {
+                                     const QLineEdit& accuracy, std::function<QString()> folder)
+    : QObject(&window),
+      window_(window),
+      list_(list),
+      voltage_(voltage),
+      accuracy_(accuracy),
+      folder_(std::move(folder)) {
   QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);
@@ -148,36 +153,34 @@ std::vector<QWidget*> ToleranceControls::frameTabStops() const {
           Text_Analyser_Error};
 }
 
+EnteredTolerance ToleranceControls::entered() const {
+  EnteredTolerance entered;
+  entered.resistorTolerance = Text_Resistor_Tolerance->text().toStdString();
+  entered.shuntTolerance = Text_Shunt_Tolerance->text().toStdString();
+  entered.supplyTolerance = Text_Supply_Tolerance->text().toStdString();
+  entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
+  return entered;
+}
+
+FieldNames ToleranceControls::fieldNames() const {
+  FieldNames names;
+  names.style = FieldNames::Style::kWindow;
+  names.resistorTolerance = Label_Resistor_Tolerance->text().toStdString();
+  names.shuntTolerance = Label_Shunt_Tolerance->text().toStdString();
+  names.supplyTolerance = Label_Supply_Tolerance->text().toStdString();
+  names.analyserError = Label_Analyser_Error->text().toStdString();
+  return names;
+}
+
 std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem() const {
-  const QLabel* const labels[] = {Label_Resistor_Tolerance, Label_Shunt_Tolerance, Label_Supply_Tolerance};
-  QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance};
-  const QString lowest = regionalText(kToleranceLowest), highest = regionalText(kToleranceHighest);
-  for (size_t i = 0; i < std::size(fields); ++i) {
-    const QString typed = fields[i]->text();
-    const std::optional<double> value = commaOrPointValue(typed);
-    if (!value)
-      return FieldProblem{
-          fields[i],
-          fromUtf8(wt::kToleranceNotNumber).arg(labels[i]->text(), typed.trimmed(), lowest, highest)};
-    if (*value < kToleranceLowest || *value > kToleranceHighest)
-      return FieldProblem{
-          fields[i],
-          fromUtf8(wt::kToleranceOutOfRange).arg(labels[i]->text(), typed.trimmed(), lowest, highest)};
-  }
-  const QString typed = Text_Analyser_Error->text();
-  if (typed.trimmed().isEmpty()) return std::nullopt;  // one step of the analyser accuracy
-  const std::optional<double> error = commaOrPointValue(typed);
-  if (!error)
-    return FieldProblem{
-        Text_Analyser_Error,
-        fromUtf8(wt::kAnalyserErrorNotNumber).arg(Label_Analyser_Error->text(), typed.trimmed())};
   // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
-  const std::optional<double> voltage = regionalValue(voltage_.text());
-  if (*error < 0 || (voltage && *error >= *voltage))
-    return FieldProblem{Text_Analyser_Error, fromUtf8(wt::kAnalyserErrorOutOfRange)
-                                                 .arg(Label_Analyser_Error->text(), typed.trimmed(),
-                                                      regionalText(voltage.value_or(0)))};
-  return std::nullopt;
+  const ToleranceResolution resolved = resolveTolerance(
+      entered(), regionalValue(voltage_.text()), 0, fieldNames(), regionalDecimalSeparator().toStdString());
+  const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved);
+  if (!problem) return std::nullopt;
+  QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
+                               Text_Analyser_Error};
+  return FieldProblem{fields[static_cast<int>(problem->field)], QString::fromStdString(problem->message)};
 }
 
 bool ToleranceControls::checkFields(QWidget* messageParent) {
@@ -192,38 +195,38 @@ bool ToleranceControls::checkFields(QWidget* messageParent) {
 }
 
 std::optional<ToleranceSettings> ToleranceControls::fieldTolerances() const {
-  if (fieldProblem()) return std::nullopt;
-  ToleranceSettings tolerance = RunSettings::defaultTolerance();
-  tolerance.resistorTolerance = *commaOrPointValue(Text_Resistor_Tolerance->text()) / 100;
-  tolerance.shuntTolerance = *commaOrPointValue(Text_Shunt_Tolerance->text()) / 100;
-  tolerance.supplyTolerance = *commaOrPointValue(Text_Supply_Tolerance->text()) / 100;
-  const bool oneStep = Text_Analyser_Error->text().trimmed().isEmpty();
-  tolerance.analyserError = oneStep ? -1 : *commaOrPointValue(Text_Analyser_Error->text());  // < 0: one step
-  return tolerance;
+  const ResolvedSettings defaults;
+  const std::optional<double> voltage = regionalValue(voltage_.text());
+  const std::optional<double> accuracy = regionalValue(accuracy_.text());
+  const ToleranceResolution resolved = resolveTolerance(
+      entered(), voltage.value_or(defaults.supplyVoltage), accuracy.value_or(defaults.analyserAccuracy),
+      fieldNames(), regionalDecimalSeparator().toStdString());
+  if (std::holds_alternative<SettingsProblem>(resolved)) return std::nullopt;
+  return std::get<ToleranceSettings>(resolved);
 }
 
 bool ToleranceControls::completeSettings(RunSettings& settings) const {
   if (!Option_Calculate_Tolerances->isChecked()) return true;
-  std::optional<ToleranceSettings> tolerance = fieldTolerances();
-  if (!tolerance) return false;
+  const ToleranceResolution resolved =
+      resolveTolerance(entered(), settings.supplyVoltage, settings.analyserAccuracy, fieldNames(),
+                       regionalDecimalSeparator().toStdString());
+  if (std::holds_alternative<SettingsProblem>(resolved)) return false;
   settings.mode = Mode::kTolerance;
-  // The supply voltage and one step of the analyser accuracy are filled in by the run.
-  settings.tolerance = *tolerance;
+  settings.tolerance = std::get<ToleranceSettings>(resolved);
   return true;
 }
 
-void ToleranceControls::runStarting(int firstLine) {
+void ToleranceControls::runStarting() {
   running_ = true;
   lastRun_.reset();
   pending_.reset();
-  runFirstLine_ = firstLine;
   Frame_Tolerances->setEnabled(false);
   updateButtons();
 }
 
-RowObserver* ToleranceControls::recorderFor(const RunSettings& settings) {
+RecordSink* ToleranceControls::recorderFor(const RunSettings& settings) {
   if (settings.mode != Mode::kTolerance) return nullptr;
-  pending_.emplace(settings, runFirstLine_);
+  pending_.emplace(settings);
   return &*pending_;
 }
 
@@ -233,9 +236,8 @@ void ToleranceControls::runEnded() {
   becomeIdle();
 }
 
-void ToleranceControls::searchShown(const RunSettings& settings, int firstLine,
-                                    const std::vector<SuggestedRow>& rows) {
-  lastRun_.emplace(settings, firstLine, rows);
+void ToleranceControls::searchShown(RunRecords records) {
+  lastRun_.emplace(std::move(records));
   becomeIdle();
 }
 
@@ -253,25 +255,32 @@ void ToleranceControls::becomeIdle() {
 }
 
 void ToleranceControls::updateButtons() {
-  const bool rows = !running_ && lastRun_ && !lastRun_->rows().empty();
+  const bool rows = !running_ && lastRun_ && (!lastRun_->records().empty() || lastRun_->overflowed());
   Command_Save_Thresholds->setEnabled(rows);
   Command_Level_Chart->setEnabled(rows);
 }
 
-LineAt ToleranceControls::lineAt() const {
-  // The list shows the window's result lines.
-  const auto& lines = *static_cast<const ResultLinesModel*>(list_.model());
-  return [&lines](int i) { return std::string(lines.line(i)); };
+const RowRecord* ToleranceControls::recordAtLine(int index) const {
+  if (!lastRun_) return nullptr;
+  const RowRecord* record = lastRun_->atLine(index);
+  // Below a record's row end come the lines of a row without results (a row of one value).
+  return record && index <= record->firstLine + record->lineCount ? record : nullptr;
+}
+
+bool ToleranceControls::saidOverflow() {
+  if (!lastRun_ || !lastRun_->overflowed()) return false;
+  showMessage(&window_, QString::fromStdString(RunRecords::overflowMessage()));
+  return true;
 }
 
 void ToleranceControls::Command_Save_Thresholds_Click() {
-  if (!lastRun_) return;
+  if (!lastRun_ || saidOverflow()) return;
   std::optional<QString> path = askSavePath(&window_, fromUtf8(wt::kSaveThresholdsTitle),
                                             {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, folder_());
   if (!path) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    writeThresholdTable(path->toStdString(), lastRun_->tableRows());
+    writeThresholdTable(path->toStdString(), thresholdRows(*lastRun_));
   } catch (const FailureError& e) {
     QApplication::restoreOverrideCursor();
     Failure failure = e.failure();
@@ -283,6 +292,7 @@ void ToleranceControls::Command_Save_Thresholds_Click() {
 }
 
 void ToleranceControls::Command_Level_Chart_Click() {
+  if (saidOverflow()) return;
   if (!chartWindow_) chartWindow_ = new LevelChartWindow(&window_);
   chartWindow_->saveFolder = folder_();
   // The list's selection model is looked up each time: a new model of the list brings a new one.
@@ -297,22 +307,18 @@ void ToleranceControls::Command_Level_Chart_Click() {
 
 void ToleranceControls::showSelectedRow() {
   if (!chartWindow_) return;
-  const RecordedRow* row = nullptr;
-  if (lastRun_) {
-    std::optional<int> number =
-        rowOfLine(lineAt(), list_.currentIndex().row(), lastRun_->firstLine(), lastRun_->rowLinePrefix());
-    if (number) row = lastRun_->find(*number);
-  }
-  if (!row) {
+  const RowRecord* record = recordAtLine(list_.currentIndex().row());
+  const std::optional<ChartInput> input = record ? chartInput(*record, lastRun_->settings()) : std::nullopt;
+  if (!input) {
     chartRow_ = 0;
     chartWindow_->showChart({}, fromUtf8(wt::kChartNoRow));
     return;
   }
-  if (row->row == chartRow_) return;
-  chartRow_ = row->row;
+  if (input->row == chartRow_) return;
+  chartRow_ = input->row;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  chartWindow_->showChart(toleranceChart(row->row, row->values, lastRun_->tolerances(), row->result,
-                                         lastRun_->settings().decimalSeparator));
+  chartWindow_->showChart(
+      toleranceChart(input->row, input->values, input->tolerances, input->result, input->decimalSeparator));
   QApplication::restoreOverrideCursor();
 }
 

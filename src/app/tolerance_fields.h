@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tolerance_run.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
+#include "session/row_record.h"
+#include "session/settings.h"
 
 class QGroupBox;
 class QLabel;
@@ -28,23 +29,14 @@ namespace tarvelin {
 class LevelChartWindow;
 struct WindowControl;
 
-// Ranges and defaults of the fields, in percent: the fields hold a tolerance to a round value below the
-// run's limit.
-inline constexpr double kToleranceLowest = kTolerancePercentLowest;
-inline constexpr double kToleranceHighest = 99.9;
-static_assert(kToleranceHighest < kTolerancePercentBelow);
-inline constexpr double kResistorToleranceDefault = 1;
-inline constexpr double kShuntToleranceDefault = 0.1;
-inline constexpr double kSupplyToleranceDefault = 0;
-
 class ToleranceControls : public QObject {
   Q_OBJECT
 
  public:
   // Creates the controls on `window`, right of its own controls, and widens the window for them. The chart
-  // shows the row of the line selected in `list`; the analyser error is held below the supply voltage of
-  // `voltage`; the save dialogs open in `folder()`.
-  ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage,
+  // shows the row of the line selected in `list`; the tolerances are resolved with the supply voltage of
+  // `voltage` and the analyser accuracy of `accuracy`; the save dialogs open in `folder()`.
+  ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage, const QLineEdit& accuracy,
                     std::function<QString()> folder);
   ~ToleranceControls() override;
 
@@ -78,25 +70,26 @@ class ToleranceControls : public QObject {
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
-  // The tolerances the fields hold, whatever mode is selected (an analyser error below 0 for an empty field:
-  // one step of the analyser accuracy); nothing when a field holds no valid value.
+  // The tolerances the fields hold, whatever mode is selected, resolved with the window's supply voltage and
+  // analyser accuracy (their defaults when they hold no number); nothing when a field holds no valid value.
   std::optional<ToleranceSettings> fieldTolerances() const;
   // Completes the run's settings when the tolerance mode is selected; false when a field holds no valid
   // value.
   bool completeSettings(RunSettings& settings) const;
-  // A run starts; its lines begin at `firstLine` of the result list.
-  void runStarting(int firstLine);
+  // A run starts: the last run's records go.
+  void runStarting();
   // The observer of the starting run's rows: a recorder in the tolerance mode, none in the others.
-  RowObserver* recorderFor(const RunSettings& settings);
+  RecordSink* recorderFor(const RunSettings& settings);
   // The run ended (finished, cancelled or at a bad cell) and the window is idle again.
   void runEnded();
-  // A series search with the tolerances of `settings` put its lines into the list from `firstLine`: its
-  // rows, best first, take the place of the last run's for the threshold table and the chart.
-  void searchShown(const RunSettings& settings, int firstLine, const std::vector<SuggestedRow>& rows);
+  // A series search put its lines into the list: its records, best first, take the place of the last run's
+  // for the threshold table and the chart.
+  void searchShown(RunRecords records);
   // The run failed: nothing of it is kept.
   void runFailed();
 
-  const std::optional<ToleranceRun>& lastRun() const { return lastRun_; }
+  // The records of the last tolerance run or series search.
+  const std::optional<RunRecords>& lastRun() const { return lastRun_; }
   LevelChartWindow* chartWindow() const;
 
  signals:
@@ -106,8 +99,14 @@ class ToleranceControls : public QObject {
  private:
   void becomeIdle();
   void updateButtons();
+  // The fields as entered, and how the window names them.
+  EnteredTolerance entered() const;
+  FieldNames fieldNames() const;
   void showSelectedRow();
-  LineAt lineAt() const;
+  // The record whose lines (its row end included) hold list line `index`; none for lines of no record.
+  const RowRecord* recordAtLine(int index) const;
+  // Says why a run that passed the records' bound has no table and no chart; false when it did not.
+  bool saidOverflow();
 
   QPushButton* Command_Save_Thresholds;
   QPushButton* Command_Level_Chart;
@@ -126,10 +125,10 @@ class ToleranceControls : public QObject {
   QWidget& window_;
   QListView& list_;
   const QLineEdit& voltage_;
+  const QLineEdit& accuracy_;
   std::function<QString()> folder_;
-  std::optional<ToleranceRun> lastRun_;
-  std::optional<ToleranceRun> pending_;  // the run in progress
-  int runFirstLine_ = 0;
+  std::optional<RunRecords> lastRun_;
+  std::optional<RunRecords> pending_;  // the run in progress
   bool running_ = false;
   QPointer<LevelChartWindow> chartWindow_;
   int chartRow_ = 0;  // the row the chart window shows

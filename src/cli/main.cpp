@@ -149,7 +149,8 @@ class TerminalProgress : public ProgressSink {
 }
 
 struct Options {
-  RunSettings settings;
+  EnteredSettings entered;
+  ResolvedSettings settings;
   std::optional<bool> shunt;
   std::string file;
   bool json = false;
@@ -161,7 +162,7 @@ struct Options {
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
   Options options;
-  options.settings.decimalSeparator = separator;
+  options.entered.decimalSeparator = separator;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* {
@@ -175,28 +176,26 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     } else if (arg == "--mode") {
       std::string mode = value();
       if (mode == "rows")
-        options.settings.mode = Mode::kCheckRows;
+        options.entered.mode = Mode::kCheckRows;
       else if (mode == "accuracy")
-        options.settings.mode = Mode::kAccuracy;
+        options.entered.mode = Mode::kAccuracy;
       else if (mode == "tolerance")
-        options.settings.mode = Mode::kTolerance;
+        options.entered.mode = Mode::kTolerance;
       else
         usageError("режим «" + mode + "» неизвестен: rows, accuracy или tolerance");
     } else if (arg == "--shunt-accuracy") {
-      options.settings.shuntAccuracy =
+      options.entered.shuntAccuracy =
           numberOption(arg, value(), separator, kShuntAccuracyLowest, kShuntAccuracyHighest, true);
     } else if (arg == "--analyser-accuracy") {
-      options.settings.analyserAccuracy =
+      options.entered.analyserAccuracy =
           numberOption(arg, value(), separator, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest, true);
     } else if (arg == "--voltage") {
-      options.settings.supplyVoltage =
+      options.entered.supplyVoltage =
           numberOption(arg, value(), separator, kSupplyVoltageAbove, kNoUpperLimit, false);
     } else if (arg == "--threads") {
-      options.settings.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
-    } else if (isToleranceOption(arg)) {
-      readToleranceOption(arg, value(), separator, options.settings.tolerance);
-    } else if (arg == "--shunt-value") {
-      options.settings.tolerance.fixedShunt = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
+      options.entered.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
+    } else if (std::optional<SettingsField> field = toleranceOption(arg)) {
+      readToleranceOption(*field, value(), separator, options.entered.tolerance);
     } else if (arg == "--table") {
       options.table = value();
       options.tableGiven = true;
@@ -206,7 +205,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--good-only") {
-      options.settings.goodResultsOnly = true;
+      options.entered.goodResultsOnly = true;
     } else if (arg == "--shunt") {
       std::string flag = value();
       if (flag == "on")
@@ -226,9 +225,9 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     }
   }
   if (options.file.empty()) usageError("не указан файл таблицы");
-  if (options.tableGiven && options.settings.mode != Mode::kTolerance)
+  if (options.tableGiven && options.entered.mode != Mode::kTolerance)
     usageError("--table записывает таблицу порогов режима tolerance: укажите --mode tolerance");
-  if (options.plotGiven && options.settings.mode != Mode::kTolerance)
+  if (options.plotGiven && options.entered.mode != Mode::kTolerance)
     usageError("--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance");
   // The output files are checked now, not after the whole run.
   if (options.tableGiven)
@@ -239,7 +238,12 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     checkOutputPath(options.plot,
                     {"--plot", isChartPath(options.plot), "--plot записывает диаграмму в файл .svg или .png",
                      export_texts::kChartNotWritten});
-  options.settings.shuntFlag = options.shunt.value_or(options.settings.mode == Mode::kAccuracy);
+  options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
+  // Every value was checked as it was read: resolving names no field.
+  Resolution resolution = resolveSettings(options.entered, FieldNames{});
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolution))
+    usageError(problem->message);
+  options.settings = std::get<ResolvedSettings>(resolution);
   return options;
 }
 
@@ -301,7 +305,7 @@ int main(int argc, char** argv) {
   TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
                             options.settings.decimalSeparator);
   RowOutput rows(options.settings, options.json ? &output : nullptr, !options.table.empty());
-  FirstRowChart chart(options.settings, rows);
+  FirstChartRecord chart(options.settings, &rows);
   std::unique_ptr<QGuiApplication> chartFonts;
   if (!options.plot.empty()) chartFonts = chartApplication();
   RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &chart);
@@ -326,10 +330,10 @@ int main(int argc, char** argv) {
   if (!options.plot.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     try {
-      if (!chart.hasRow())
+      if (!chart.input())
         throw FailureError(makeFailure(
             FailureKind::kFile, "диаграмма уровней не записана: в таблице нет строки из двух значений"));
-      chart.write(options.plot);
+      writeFirstRowChart(options.plot, *chart.input());
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsageError;

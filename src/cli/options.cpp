@@ -41,33 +41,50 @@ double numberOption(const std::string& name, const char* value, const std::strin
   return number;
 }
 
-double percentOption(const std::string& name, const char* value, const std::string& separator) {
-  const double percent = parsedNumber(name, value, separator);
-  if (percent == kTolerancePercentBelow)
-    usageError("значение " + name + " «" + value + "» должно быть меньше 100");
-  if (percent < kTolerancePercentLowest || percent > kTolerancePercentBelow)
-    outOfRange(name, value,
-               numberText(kTolerancePercentLowest, separator) + "…" +
-                   numberText(kTolerancePercentBelow, separator) + " без " +
-                   numberText(kTolerancePercentBelow, separator));
-  return percent / 100;
+std::optional<SettingsField> toleranceOption(const std::string& arg) {
+  const FieldNames names;
+  for (SettingsField field :
+       {SettingsField::kResistorTolerance, SettingsField::kShuntTolerance, SettingsField::kSupplyTolerance,
+        SettingsField::kAnalyserError, SettingsField::kFixedShunt})
+    if (arg == names.of(field)) return field;
+  return std::nullopt;
 }
 
-bool isToleranceOption(const std::string& arg) {
-  return arg == "--resistor-tolerance" || arg == "--shunt-tolerance" || arg == "--supply-tolerance" ||
-         arg == "--analyser-error";
+double toleranceOptionValue(SettingsField field, const char* value, const std::string& separator) {
+  FieldResolution resolved = resolveField(field, value, FieldNames{}, std::nullopt, separator);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) usageError(problem->message);
+  return *std::get<std::optional<double>>(resolved);  // the checker's entries are never empty
 }
 
-void readToleranceOption(const std::string& arg, const char* value, const std::string& separator,
+void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
+                         EnteredTolerance& tolerance) {
+  toleranceOptionValue(field, value, separator);
+  std::optional<std::string>* entries[] = {&tolerance.resistorTolerance, &tolerance.shuntTolerance,
+                                           &tolerance.supplyTolerance, &tolerance.analyserError,
+                                           &tolerance.fixedShunt};
+  *entries[static_cast<int>(field)] = value;
+}
+
+void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
                          ToleranceSettings& tolerance) {
-  if (arg == "--resistor-tolerance")
-    tolerance.resistorTolerance = percentOption(arg, value, separator);
-  else if (arg == "--shunt-tolerance")
-    tolerance.shuntTolerance = percentOption(arg, value, separator);
-  else if (arg == "--supply-tolerance")
-    tolerance.supplyTolerance = percentOption(arg, value, separator);
-  else
-    tolerance.analyserError = numberOption(arg, value, separator, 0, kNoUpperLimit, true);
+  const double number = toleranceOptionValue(field, value, separator);
+  switch (field) {
+    case SettingsField::kResistorTolerance:
+      tolerance.resistorTolerance = number;
+      break;
+    case SettingsField::kShuntTolerance:
+      tolerance.shuntTolerance = number;
+      break;
+    case SettingsField::kSupplyTolerance:
+      tolerance.supplyTolerance = number;
+      break;
+    case SettingsField::kAnalyserError:
+      tolerance.analyserError = number;
+      break;
+    case SettingsField::kFixedShunt:
+      tolerance.fixedShunt = number;
+      break;
+  }
 }
 
 }  // namespace tarvelin

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "analysis/tolerance.h"
+#include "session/settings.h"
 
 namespace tarvelin {
 
@@ -38,14 +40,17 @@ std::string rangeText(double low, double high, bool lowInclusive, const std::str
 double numberOption(const std::string& name, const char* value, const std::string& separator, double low,
                     double high, bool lowInclusive);
 
-// A tolerance in percent, 0 <= P < 100, as a fraction.
-double percentOption(const std::string& name, const char* value, const std::string& separator);
-
-// Whether `arg` is a tolerance option: --resistor-tolerance, --shunt-tolerance, --supply-tolerance (percent)
-// or --analyser-error (volts).
-bool isToleranceOption(const std::string& arg);
-// Reads the value of tolerance option `arg` into `tolerance`.
-void readToleranceOption(const std::string& arg, const char* value, const std::string& separator,
+// The settings field of a tolerance option: --resistor-tolerance, --shunt-tolerance, --supply-tolerance
+// (percent), --analyser-error (volts) or --shunt-value (ohms); nothing for any other argument.
+std::optional<SettingsField> toleranceOption(const std::string& arg);
+// The value of tolerance option `field` resolved as the session resolves it (a fraction for a tolerance);
+// a usage error with the session's message otherwise.
+double toleranceOptionValue(SettingsField field, const char* value, const std::string& separator);
+// Checks the value of tolerance option `field` and keeps it as entered.
+void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
+                         EnteredTolerance& tolerance);
+// Puts the value of tolerance option `field` into `tolerance`.
+void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
                          ToleranceSettings& tolerance);
 
 }  // namespace tarvelin

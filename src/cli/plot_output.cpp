@@ -36,18 +36,9 @@ std::unique_ptr<QGuiApplication> chartApplication() {
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void FirstRowChart::rowResults(const RowResults& results) {
-  if (!result_ && results.tolerance && results.values) {
-    row_ = results.row;
-    values_ = *results.values;
-    result_ = results.tolerance;
-  }
-  next_.rowResults(results);
-}
-
-void FirstRowChart::write(const std::string& path) const {
+void writeFirstRowChart(const std::string& path, const ChartInput& input) {
   const LevelChart chart =
-      toleranceChart(row_, values_, resolvedTolerance(settings_), *result_, settings_.decimalSeparator);
+      toleranceChart(input.row, input.values, input.tolerances, input.result, input.decimalSeparator);
   saveLevelChart(path, chart, fullRange(chart), QSize(kChartWidth, kChartHeight));
 }
 

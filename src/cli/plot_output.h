@@ -1,4 +1,5 @@
-// The checker's level chart: the first row of a tolerance run that has a result, drawn as SVG or PNG.
+// The checker's level chart: the first record of a tolerance run that has a result (FirstChartRecord),
+// drawn as SVG or PNG.
 #pragma once
 
 #include <QGuiApplication>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_engine.h"
+#include "session/row_record.h"
 
 namespace tarvelin {
 
@@ -18,22 +19,7 @@ bool isChartPath(const std::string& path);
 // otherwise: the checker shows no window and runs without a display.
 std::unique_ptr<QGuiApplication> chartApplication();
 
-// Keeps the first row with a tolerance result and hands every row on to `next`.
-class FirstRowChart : public RowObserver {
- public:
-  FirstRowChart(const RunSettings& settings, RowObserver& next) : settings_(settings), next_(next) {}
-  void rowResults(const RowResults& results) override;
-
-  bool hasRow() const { return result_.has_value(); }
-  // Writes the chart of that row, whole or not at all; throws FailureError (kind kFile).
-  void write(const std::string& path) const;
-
- private:
-  const RunSettings& settings_;
-  RowObserver& next_;
-  int row_ = 0;
-  std::vector<double> values_;
-  std::optional<ToleranceResult> result_;
-};
+// Writes the chart of the first tolerance record, whole or not at all; throws FailureError (kind kFile).
+void writeFirstRowChart(const std::string& path, const ChartInput& input);
 
 }  // namespace tarvelin

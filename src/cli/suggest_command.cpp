@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "cli/cli_texts.h"
 #include "cli/options.h"
 #include "cli/output_path.h"
-#include "cli/row_output.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_caption.h"
 #include "common/failure.h"
@@ -18,11 +18,10 @@
 #include "common/texts.h"
 #include "export/row_table.h"
 #include "export/table_file.h"
-#include "run/run_engine.h"
+#include "session/suggest_run.h"
 #include "suggest/e_series.h"
 #include "suggest/series_search.h"
 #include "suggest/suggestion_lines.h"
-#include "suggest/tolerance_evaluator.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -112,8 +111,9 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       options.series = *series;
     } else if (arg == "--range") {
       parseRange(value(), separator, options);
-    } else if (isToleranceOption(arg)) {
-      readToleranceOption(arg, value(), separator, options.tolerance);
+    } else if (std::optional<SettingsField> field = toleranceOption(arg);
+               field && *field != SettingsField::kFixedShunt) {
+      readToleranceOption(*field, value(), separator, options.tolerance);
     } else if (arg == "--voltage") {
       options.tolerance.supplyVoltage = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
     } else if (arg == "--count") {
@@ -149,17 +149,6 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
   return options;
 }
 
-// The tolerance mode's JSON object of the row, numbered by its rank.
-std::string jsonOf(int rank, const SuggestedRow& row) {
-  RowResults results;
-  results.row = rank;
-  results.values = &row.values;
-  results.tolerance = row.figures;
-  RunSettings settings;
-  settings.mode = Mode::kTolerance;
-  return jsonRow(results, settings);
-}
-
 }  // namespace
 
 bool isSuggestCommand(int argc, char** argv) {
@@ -170,74 +159,58 @@ bool isSuggestCommand(int argc, char** argv) {
 
 int runSuggestCommand(int argc, char** argv, const std::string& separator, const std::atomic<bool>& cancel) {
   SuggestOptions options = parseSuggestOptions(argc, argv, separator);
-  SearchSettings settings;
-  settings.candidates = seriesValues(options.series, options.low, options.high);
-  settings.conductors = *options.conductors;
-  settings.count = options.count;
-  settings.seconds = options.seconds;
-  settings.seed = options.seed;
-  settings.threads = options.threads;
-  const std::string problem =
-      searchProblem(options.series, options.low, options.high, settings.conductors, separator);
+  SuggestRequest request;
+  request.series = options.series;
+  request.low = options.low;
+  request.high = options.high;
+  request.conductors = *options.conductors;
+  request.count = options.count;
+  request.seconds = options.seconds;
+  request.seed = options.seed;
+  request.threads = options.threads;
+  request.largest = options.largest;
+  request.tolerance = options.tolerance;
+  request.decimalSeparator = separator;
+  const std::string problem = suggestProblem(request);
   if (!problem.empty()) usageError(problem);
 
-  ToleranceEvaluator evaluator(options.tolerance);
   TerminalCaption caption(isatty(fileno(stderr)) != 0);
-  auto show = [&](int n, const SearchProgress& p) {
+  const SuggestOutcome outcome = runSuggestion(request, cancel, [&](int n, const SearchProgress& p) {
     caption.show([&] { return suggestProgressCaption(n, p, separator); });
-  };
-  std::vector<std::string> lines;
-  SearchResult result;
-  int conductors = settings.conductors;
-  try {
-    if (options.largest) {
-      LargestSearch found = searchLargestConductors(settings, evaluator, cancel, show);
-      conductors = found.conductors;
-      result = std::move(found.result);
-      lines.push_back(largestConductorsLine(found));
-    } else {
-      result =
-          searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) { show(conductors, p); });
-    }
-  } catch (const RunCancelled&) {
-    caption.clear();
+  });
+  caption.clear();
+  if (outcome.cancelled) {
     std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
     return kExitInterrupted;
-  } catch (const FailureError& error) {
-    caption.clear();
-    if (error.failure().kind == FailureKind::kMemory || error.failure().kind == FailureKind::kOverflow) {
+  }
+  if (outcome.failure) {
+    if (outcome.failure->kind == FailureKind::kMemory || outcome.failure->kind == FailureKind::kOverflow) {
       std::fprintf(stderr, "%s: %s\n", texts::kMemoryTitle, texts::kMemoryMessage);
       return kExitMemory;
     }
-    std::fprintf(stderr, "%s\n", standardFailureMessage(texts::kRunProcedure, error.failure()).c_str());
+    std::fprintf(stderr, "%s\n", standardFailureMessage(texts::kRunProcedure, *outcome.failure).c_str());
     return kExitUsageError;
   }
-  caption.clear();
   // The budget ended inside the first evaluations: a row of many values takes long to analyse.
-  if (result.rows.empty()) {
-    std::fprintf(stderr,
-                 "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n",
-                 numberText(options.seconds, separator).c_str(), conductors);
+  if (outcome.rows.empty()) {
+    std::fprintf(stderr, cli_texts::kNoRowInBudget, numberText(options.seconds, separator).c_str(),
+                 outcome.conductors);
     return kExitUsageError;
   }
 
-  lines.insert(lines.begin(),
-               suggestHeaderLine(options.series, conductors, options.low, options.high, result, separator));
-  for (size_t i = 0; i < result.rows.size(); ++i)
-    appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], separator, lines);
   StandardOutput output;
   if (options.json) {
-    for (size_t i = 0; i < result.rows.size(); ++i)
-      output.write(jsonOf(static_cast<int>(i) + 1, result.rows[i]) + "\n");
+    for (size_t i = 0; i < outcome.rows.size(); ++i)
+      output.write(suggestionJson(static_cast<int>(i) + 1, outcome.rows[i]) + "\n");
   } else {
-    for (const std::string& line : lines) output.write(line + "\n");
+    for (const std::string& line : outcome.lines) output.write(line + "\n");
   }
   // Rows that were not written are no result: no table either.
   if (!output.flush()) return reportOutputFailure(output);
 
   if (options.outGiven) {
     std::vector<std::vector<double>> rows;
-    for (const SuggestedRow& row : result.rows) rows.push_back(row.values);
+    for (const SuggestedRow& row : outcome.rows) rows.push_back(row.values);
     try {
       writeRowTable(options.out, rows, &cancel);
     } catch (const RunCancelled&) {

@@ -78,7 +78,7 @@ auto rowTablesStep(Step step) {
 // (unless the row is dropped); `tables` is reserved for rows of two values or more.
 template <typename Output>
 void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& tables, Output& out,
-                RowResults& results, WorkPoll& poll) {
+                RowRecord& results, WorkPoll& poll) {
   Lines lines;
   if (row.values.size() == 1) {
     if (settings.mode != Mode::kCheckRows) {
@@ -109,14 +109,14 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     return;
   }
   if (settings.mode == Mode::kTolerance) {
-    const ToleranceSettings tolerance = resolvedTolerance(settings);
+    const ToleranceSettings& tolerance = settings.tolerance;
     const ToleranceResult result =
         rowTablesStep([&] { return analyseTolerance(tables, row.values, tolerance, poll); });
     if (!result.suitable && settings.goodResultsOnly) {
       out.drop();
       return;
     }
-    appendToleranceLines(result, tolerance.fixedShunt > 0, settings.decimalSeparator, lines);
+    appendToleranceLines(result, tolerance.fixedShunt.has_value(), settings.decimalSeparator, lines);
     out.add(lines);
     results.tolerance = result;
     return;
@@ -167,7 +167,7 @@ struct RowJob {
   bool lineMade = false;
   bool tablesReady = false;
   bool dropped = false;
-  RowResults results;
+  RowRecord results;
   std::exception_ptr error;
 
   void reset(int rowIndex) {
@@ -177,7 +177,7 @@ struct RowJob {
     firstLine = endLine = 0;
     row.text.clear();
     results.row = 0;
-    results.values = nullptr;
+    results.values.clear();
     results.uniqueness.clear();
     results.accuracy.reset();
     results.tolerance.reset();
@@ -310,21 +310,16 @@ class LongRowShare : public ProgressSink {
   bool built_ = false;
 };
 
-RunSettings withResolvedTolerance(RunSettings settings) {
-  settings.tolerance = resolvedTolerance(settings);  // resolving again gives the same
-  return settings;
-}
-
 class RowLoop {
  public:
   RowLoop(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
-          const std::atomic<bool>& cancel, RowObserver* observer)
+          const std::atomic<bool>& cancel, RecordSink* records)
       : book_(book),
-        settings_(withResolvedTolerance(settings)),
+        settings_(settings),
         results_(results),
         progress_(progress),
         cancel_(cancel),
-        observer_(observer),
+        records_(records),
         threads_(threadCount(settings.threads)),
         poll_(progress, cancel, threads_) {}
   ~RowLoop() { stopWorkers(); }
@@ -473,6 +468,7 @@ class RowLoop {
     ConnectionValues& tables = isShort(job.row) ? shortRowTables() : longTables;
     reserveTables(tables, job.row, threads_);
     appendRowLine(batch, job);
+    const int rowLine = results_.count() - 1;
     poll_.check();  // the first poll of a row comes after its row line, at its first connection
     ListOutput out(results_);
     if (isShort(job.row)) {
@@ -482,15 +478,18 @@ class RowLoop {
       WorkPoll poll(share, cancel_, threads_);
       analyseRow(job.row, settings_, tables, out, job.results, poll);
     }
-    if (!out.dropped) observe(job);
+    if (!out.dropped) observe(job, rowLine);
   }
 
-  // The row's results, for a front end that writes them in a form of its own, once its lines are in the list.
-  void observe(RowJob& job) {
-    if (observer_ == nullptr) return;
+  // The row's record, once its lines are in the list: they began with its row line at `rowLine`. The record's
+  // storage is the job's, kept from row to row.
+  void observe(RowJob& job, int rowLine) {
+    if (records_ == nullptr) return;
     job.results.row = job.index + 1;
-    job.results.values = &job.row.values;
-    observer_->rowResults(job.results);
+    job.results.values = job.row.values;
+    job.results.firstLine = rowLine;
+    job.results.lineCount = results_.count() - rowLine;
+    records_->record(job.results);
   }
 
   // Until a worker's batch is done, this thread serves the front end and the cancel flag.
@@ -518,9 +517,10 @@ class RowLoop {
       return;
     }
     appendRowLine(batch, job);
+    const int rowLine = results_.count() - 1;
     for (size_t i = job.firstLine + 1; i < job.endLine; ++i) results_.append(batch.line(i));
     if (job.error) std::rethrow_exception(job.error);
-    observe(job);
+    observe(job, rowLine);
   }
 
   // Closes the row's output with "." unless the last line is one already ("." has no case).
@@ -532,12 +532,12 @@ class RowLoop {
   }
 
   const Workbook& book_;
-  // The run's settings with the tolerances resolved once, so that no row works them out again.
+  // The run's settings, resolved by its front end.
   const RunSettings settings_;
   ResultList& results_;
   ProgressSink& progress_;
   const std::atomic<bool>& cancel_;
-  RowObserver* observer_;
+  RecordSink* records_;
   const int threads_;
   WorkPoll poll_;
   std::atomic<bool> abandon_{false};               // tells the workers to leave their rows: the run has ended
@@ -556,20 +556,13 @@ class RowLoop {
 
 }  // namespace
 
-ToleranceSettings resolvedTolerance(const RunSettings& settings) {
-  ToleranceSettings tolerance = settings.tolerance;
-  tolerance.supplyVoltage = settings.supplyVoltage;
-  if (tolerance.analyserError < 0) tolerance.analyserError = dE_Count(settings.analyserAccuracy, false);
-  return tolerance;
-}
-
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
-                    ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
-  return RowLoop(book, settings, results, progress, cancel, observer).run();
+                    ProgressSink& progress, const std::atomic<bool>& cancel, RecordSink* records) {
+  return RowLoop(book, settings, results, progress, cancel, records).run();
 }
 
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
-                        ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer) {
+                        ProgressSink& progress, const std::atomic<bool>& cancel, RecordSink* records) {
   std::unique_ptr<Workbook> book;
   try {
     book = openWorkbook(path, &cancel);
@@ -583,7 +576,7 @@ RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, Re
     outcome.failure = currentFailure(kLineOpenFile);
     return outcome;
   }
-  return runCheck(*book, settings, results, progress, cancel, observer);
+  return runCheck(*book, settings, results, progress, cancel, records);
 }
 
 }  // namespace tarvelin

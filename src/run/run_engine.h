@@ -16,6 +16,7 @@
 #include "check/progress.h"
 #include "common/failure.h"
 #include "run/row_reader.h"
+#include "run/row_record.h"
 #include "run/run_settings.h"
 #include "workbook/workbook.h"
 
@@ -28,6 +29,7 @@ inline constexpr int kLineOpenFile = 10;   // opening the table file
 inline constexpr int kLineReadRows = 11;   // reading the rows of the table
 inline constexpr int kLineRowTables = 12;  // the tables of a row
 
+// The settings a run takes: resolved, every value in range (session/settings.h makes them).
 struct RunSettings {
   Mode mode = Mode::kCheckRows;
   double shuntAccuracy = 3;            // decimal places of the shunt (ranges: run/run_settings.h)
@@ -37,38 +39,9 @@ struct RunSettings {
   bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
   std::string decimalSeparator = ",";  // the user's regional decimal separator
   int threads = 0;                     // threads for rows and large tables; 0 = all cores
-  // Tolerance mode. Its supply voltage is always `supplyVoltage`; an analyser error below 0 stands for one
-  // step of the analyser accuracy (10^-analyserAccuracy volts).
-  ToleranceSettings tolerance = defaultTolerance();
-
-  static ToleranceSettings defaultTolerance() {
-    ToleranceSettings t;
-    t.analyserError = -1;
-    return t;
-  }
-};
-
-// The tolerance settings a run of `settings` analyses with: the supply voltage and the analyser error filled
-// in from the other settings.
-ToleranceSettings resolvedTolerance(const RunSettings& settings);
-
-// The analyses' results of one row whose lines stay in the list (good-results-only drops the others), for
-// front ends that write results in a form of their own.
-struct RowResults {
-  int row = 0;  // counts from 1
-  const std::vector<double>* values = nullptr;
-  // Check-rows mode: one result per shunt value of the sweep, with that shunt value; for a row of one value
-  // only its smallest and largest value are set.
-  std::vector<std::pair<double, UniquenessResult>> uniqueness;
-  std::optional<AccuracyFigures> accuracy;   // accuracy mode, rows of two values or more
-  std::optional<ToleranceResult> tolerance;  // tolerance mode, rows of two values or more
-};
-
-class RowObserver {
- public:
-  virtual ~RowObserver() = default;
-  // Called after the row's lines are in the list, before its row end.
-  virtual void rowResults(const RowResults& results) = 0;
+  // Tolerance mode, resolved: fractions and volts as the analysis takes them, its supply voltage that of
+  // `supplyVoltage`, its analyser error filled in (session/settings.h resolves what the user entered).
+  ToleranceSettings tolerance;
 };
 
 // The result list of the window: lines in order.
@@ -93,11 +66,11 @@ struct RunOutcome {
 
 // Runs the rows of an opened table. Failures of the workbook (FailureError) and of memory end as kFailed.
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
-                    ProgressSink& progress, const std::atomic<bool>& cancel, RowObserver* observer = nullptr);
+                    ProgressSink& progress, const std::atomic<bool>& cancel, RecordSink* records = nullptr);
 
 // Opens the file read-only and runs it; a file that cannot be read ends as kFailed with kind kFile.
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
                         ProgressSink& progress, const std::atomic<bool>& cancel,
-                        RowObserver* observer = nullptr);
+                        RecordSink* records = nullptr);
 
 }  // namespace tarvelin

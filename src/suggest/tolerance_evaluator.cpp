@@ -15,7 +15,7 @@ double toleranceLimitOfRatio(double ratio, double shuntTolerance) {
 }
 
 ToleranceEvaluator::ToleranceEvaluator(const ToleranceSettings& settings) : settings_(settings) {
-  settings_.fixedShunt = 0;
+  settings_.fixedShunt.reset();
 }
 
 double ToleranceEvaluator::bound(const std::vector<double>& values, WorkPoll& poll) const {

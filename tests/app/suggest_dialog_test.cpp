@@ -144,11 +144,11 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
     results.append("Строка №1: 1000 2200.");
     results.append(".");
     const std::vector<double> values{1000, 2200};
-    RowResults row;
+    RowRecord row;
     row.row = 1;
-    row.values = &values;
+    row.values = values;
     row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
-    t.recorderFor(settings)->rowResults(row);
+    t.recorderFor(settings)->record(row);
     return RunOutcome{};
   });
   ui(*form).Command_Check->click();

@@ -33,18 +33,19 @@ class ToleranceWindow : public WindowTest {
       if (seen) *seen = settings;
       EXPECT_FALSE(ui(form).Command_Level_Chart->isEnabled()) << "disabled while running";
       EXPECT_FALSE(ui(form).Frame_Tolerances->isEnabled());
-      RowObserver* recorder = form.tolerance()->recorderFor(settings);
+      RecordSink* recorder = form.tolerance()->recorderFor(settings);
       results.append("Строка №1: 1000 2200.");
       results.append("Наилучший шунт: 1500 Ом.");
-      results.append(".");
-      if (recorder) {
-        const std::vector<double> values{1000, 2200};
-        RowResults row;
+      if (recorder) {  // as the engine delivers it: its lines in the list, before its row end
+        RowRecord row;
         row.row = 1;
-        row.values = &values;
+        row.values = {1000, 2200};
         row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
-        recorder->rowResults(row);
+        row.firstLine = results.count() - 2;
+        row.lineCount = 2;
+        recorder->record(row);
       }
+      results.append(".");
       results.append("Строка №2: 470.");
       results.append(".");
       return RunOutcome{};
@@ -109,7 +110,7 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   struct Case {
     QLineEdit* field;
     const char* typed;
-    double taken;         // the fraction or volts the run takes; < -1: the run does not start
+    double taken;         // the fraction or volts the run takes (resolved); < 0: the run does not start
     const char* message;  // the start of the message when it does not
   };
   const Case cases[] = {
@@ -131,7 +132,7 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
       {ui(*form).Text_Supply_Tolerance, "1e3", -2, "Значение поля «Допуск питания, %» (1e3) вне допустимого"},
       {ui(*form).Text_Analyser_Error, "0.002", 0.002, ""},
       {ui(*form).Text_Analyser_Error, "0,002", 0.002, ""},
-      {ui(*form).Text_Analyser_Error, "  ", -1, ""},  // one step of the analyser accuracy
+      {ui(*form).Text_Analyser_Error, "  ", 0.001, ""},  // one step of the analyser accuracy (3 places)
       {ui(*form).Text_Analyser_Error, "1e3", -2,
        "Значение поля «Погрешность анализатора, В» (1e3) вне допустимого диапазона: от 0 и меньше "
        "напряжения источника питания (5 В)."},
@@ -164,7 +165,7 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
     });
     const int linesBefore = form->resultLines().count();
     runCheck(*form);
-    if (c.taken >= -1) {
+    if (c.taken >= 0) {
       ASSERT_TRUE(seen);
       EXPECT_TRUE(messages_.empty());
       const ToleranceSettings& taken = seen->tolerance;
@@ -249,7 +250,8 @@ TEST_F(ToleranceWindow, RunTakesTheFieldsAndEnablesTheButtonsForItsRows) {
   EXPECT_DOUBLE_EQ(seen.tolerance.resistorTolerance, 0.005);
   EXPECT_DOUBLE_EQ(seen.tolerance.shuntTolerance, 0.001);
   EXPECT_EQ(seen.tolerance.supplyTolerance, 0);
-  EXPECT_LT(seen.tolerance.analyserError, 0) << "empty: one step of the analyser accuracy";
+  EXPECT_DOUBLE_EQ(seen.tolerance.analyserError, 0.001) << "empty: one step of the analyser accuracy";
+  EXPECT_EQ(seen.tolerance.supplyVoltage, 12) << "the run's supply voltage";
   EXPECT_TRUE(ui(*form).Command_Save_Thresholds->isEnabled());
   EXPECT_TRUE(ui(*form).Command_Level_Chart->isEnabled());
   EXPECT_TRUE(ui(*form).Frame_Tolerances->isEnabled());

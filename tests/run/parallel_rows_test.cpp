@@ -39,10 +39,10 @@ struct Result {
   std::vector<std::string> observed;  // what the row observer saw of each row, in order
 };
 
-class Recorder : public RowObserver {
+class Recorder : public RecordSink {
  public:
-  void rowResults(const RowResults& r) override {
-    std::string seen = std::to_string(r.row) + ":" + std::to_string(r.values->size()) + ":" +
+  void record(const RowRecord& r) override {
+    std::string seen = std::to_string(r.row) + ":" + std::to_string(r.values.size()) + ":" +
                        std::to_string(r.uniqueness.size());
     if (r.accuracy) seen += ":a" + std::to_string(r.accuracy->measuringAccuracy);
     if (r.tolerance) seen += ":t" + std::to_string(r.tolerance->suitable);

@@ -1,0 +1,38 @@
+// The record of a row as the run engine delivers it: what the row was, what its analysis found, and which
+// lines of the result list it wrote. Every output besides the lines (JSON, threshold table, chart, the
+// window's lookup of a selected line) is made from records (session/row_record.h), never from the lines.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "analysis/accuracy.h"
+#include "analysis/tolerance.h"
+#include "analysis/uniqueness.h"
+
+namespace tarvelin {
+
+// One row whose lines stay in the list (good-results-only drops the others).
+struct RowRecord {
+  int row = 0;  // counts from 1
+  std::vector<double> values;
+  // Check-rows mode: one result per shunt value of the sweep, with that shunt value; for a row of one value
+  // only its smallest and largest value are set.
+  std::vector<std::pair<double, UniquenessResult>> uniqueness;
+  std::optional<AccuracyFigures> accuracy;   // accuracy mode, rows of two values or more
+  std::optional<ToleranceResult> tolerance;  // tolerance mode, rows of two values or more
+  // The lines it put into the result list, in the list's own indices: its row line at firstLine, then its
+  // analysis lines; the row end (".") that follows them is not counted.
+  int firstLine = 0;
+  int lineCount = 0;
+};
+
+// Receives the records of a run in row order, each once its lines are in the list and before its row end.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void record(const RowRecord& record) = 0;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,90 @@
+// The records of a run and what is made of them: the kept records of the last run with their lookup by
+// line and by row, the JSON object of a record, the threshold-table rows and the chart's input. The engine
+// delivers the records (run/row_record.h); each output here is made from them in one place.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/threshold_table.h"
+#include "run/row_record.h"
+#include "session/settings.h"
+
+namespace tarvelin {
+
+// The records of one run, kept for the threshold table and the chart, with the settings they were analysed
+// with. Bounded: a run whose records would hold more than `valueLimit` values keeps none, and says so.
+class RunRecords : public RecordSink {
+ public:
+  static constexpr size_t kValueLimit = size_t{32} << 20;  // 32 Mi values, 256 MiB
+
+  explicit RunRecords(const ResolvedSettings& settings, size_t valueLimit = kValueLimit);
+
+  void record(const RowRecord& record) override;  // in ascending row number, as the engine delivers them
+  void add(RowRecord record);
+
+  const ResolvedSettings& settings() const { return settings_; }
+  // The tolerances the rows were analysed with.
+  const ToleranceSettings& tolerances() const { return settings_.tolerance; }
+  // Every record kept, in ascending row number; none when the bound was passed.
+  const std::vector<RowRecord>& records() const { return records_; }
+  // Whether the run passed the bound, and the Russian message that says so.
+  bool overflowed() const { return overflowed_; }
+  static std::string overflowMessage();
+
+  // The record of the row whose lines hold list line `index`, or that the line follows (the row end, a
+  // front end's lines after the run): the nearest record beginning at or above it. None above the first.
+  const RowRecord* atLine(int index) const;
+  // The record of that row number, or none.
+  const RowRecord* byRow(int row) const;
+
+ private:
+  ResolvedSettings settings_;
+  size_t valueLimit_;
+  size_t values_ = 0;
+  bool overflowed_ = false;
+  std::vector<RowRecord> records_;
+};
+
+// The number as JSON: the shortest digits that read back to the same double, "." as decimal point; null
+// for infinities and NaN.
+std::string jsonNumber(double value);
+
+// One JSON object (one line, no line break) with the results of a record of a run of `mode`. Fields: row,
+// values, mode ("rows", "accuracy", "tolerance") and the mode's own; see the checker's help.
+std::string jsonRecord(const RowRecord& record, Mode mode);
+
+// The threshold-table row of a tolerance record analysed with `tolerances`; nothing for a record without
+// a tolerance result.
+std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ToleranceSettings& tolerances);
+// The threshold-table rows of every tolerance record kept.
+std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records);
+
+// What the level chart of a row is drawn from.
+struct ChartInput {
+  int row = 0;
+  std::vector<double> values;
+  ToleranceSettings tolerances;
+  ToleranceResult result;
+  std::string decimalSeparator;
+};
+// The chart input of a tolerance record; nothing for a record without a tolerance result.
+std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings);
+
+// Keeps the chart input of the first record with a tolerance result and hands every record on to `next`
+// (none when null).
+class FirstChartRecord : public RecordSink {
+ public:
+  FirstChartRecord(const ResolvedSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
+  void record(const RowRecord& record) override;
+  const std::optional<ChartInput>& input() const { return input_; }
+
+ private:
+  const ResolvedSettings& settings_;
+  RecordSink* next_;
+  std::optional<ChartInput> input_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,37 @@
+// The session's Russian texts: the messages of settings that do not do, in the words of each front end, and
+// of records the window cannot keep.
+#pragma once
+
+namespace tarvelin::session_texts {
+
+// The window's tolerance fields: %1 the field's label, %2 the text as typed (trimmed), %3 and %4 the range.
+inline constexpr const char* kToleranceNotNumber =
+    "Значение поля «%1» («%2») не является числом. Введите число от %3 до %4; дробную часть можно отделить "
+    "запятой или точкой.";
+inline constexpr const char* kToleranceOutOfRange =
+    "Значение поля «%1» (%2) вне допустимого диапазона: от %3 до %4.";
+// The window's analyser error: %1 the label, %2 the text, %3 the supply voltage.
+inline constexpr const char* kAnalyserErrorNotNumber =
+    "Значение поля «%1» («%2») не является числом. Введите число от 0 и меньше напряжения источника "
+    "питания; дробную часть можно отделить запятой или точкой. Пустое поле — один шаг точности анализатора.";
+inline constexpr const char* kAnalyserErrorOutOfRange =
+    "Значение поля «%1» (%2) вне допустимого диапазона: от 0 и меньше напряжения источника питания (%3 В).";
+
+// The checker's option values: "значение NAME «VALUE» " then one of these.
+inline constexpr const char* kValueOf = "значение ";
+inline constexpr const char* kNotNumber = " не является числом";
+inline constexpr const char* kOutOfRange = " вне допустимого диапазона (";
+inline constexpr const char* kOutOfRangeEnd = ")";
+inline constexpr const char* kBelowHundred = " должно быть меньше 100";
+// Ranges: "0…13", "больше 0", "0 и больше", "больше 0 и не больше 1000000", "0…100 без 100".
+inline constexpr const char* kRangeTo = "…";
+inline constexpr const char* kRangeAbove = "больше ";
+inline constexpr const char* kRangeAndAbove = " и больше";
+inline constexpr const char* kRangeNotAbove = " и не больше ";
+inline constexpr const char* kRangeWithout = " без ";
+
+inline constexpr const char* kTooManyRecords =
+    "Результатов прогона слишком много, чтобы хранить их для таблицы порогов и диаграммы уровней: "
+    "проверьте таблицу по частям.";
+
+}  // namespace tarvelin::session_texts

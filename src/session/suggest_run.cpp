@@ -1,0 +1,89 @@
+// The series search as one run: validation, the search of n or of the largest n, the lines and the rows.
+#include "session/suggest_run.h"
+
+#include "suggest/suggestion_lines.h"
+#include "suggest/tolerance_evaluator.h"
+
+namespace tarvelin {
+
+std::string suggestProblem(const SuggestRequest& request) {
+  return searchProblem(request.series, request.low, request.high, request.conductors,
+                       request.decimalSeparator);
+}
+
+SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bool>& cancel,
+                             const SuggestProgressSink& progress) {
+  SuggestOutcome outcome;
+  outcome.problem = suggestProblem(request);
+  if (!outcome.problem.empty()) return outcome;
+  SearchSettings settings;
+  settings.candidates = seriesValues(request.series, request.low, request.high);
+  settings.conductors = request.conductors;
+  settings.count = request.count;
+  settings.seconds = request.seconds;
+  settings.seed = request.seed;
+  settings.threads = request.threads;
+  auto show = [&](int n, const SearchProgress& p) {
+    if (progress) progress(n, p);
+  };
+  try {
+    const ToleranceEvaluator evaluator(request.tolerance);
+    SearchResult result;
+    int conductors = settings.conductors;
+    std::vector<std::string> lines;
+    if (request.largest) {
+      LargestSearch found = searchLargestConductors(settings, evaluator, cancel, show);
+      conductors = found.conductors;
+      result = std::move(found.result);
+      lines.push_back(largestConductorsLine(found));
+    } else {
+      result =
+          searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) { show(conductors, p); });
+    }
+    lines.insert(lines.begin(), suggestHeaderLine(request.series, conductors, request.low, request.high,
+                                                  result, request.decimalSeparator));
+    for (size_t i = 0; i < result.rows.size(); ++i) {
+      outcome.rowLines.push_back(static_cast<int>(lines.size()));
+      appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], request.decimalSeparator, lines);
+    }
+    outcome.conductors = conductors;
+    outcome.exhaustive = result.exhaustive;
+    outcome.lines = std::move(lines);
+    outcome.rows = std::move(result.rows);
+  } catch (const RunCancelled&) {
+    outcome = SuggestOutcome{};
+    outcome.cancelled = true;
+  } catch (...) {
+    const Failure failure = currentFailure(0);
+    outcome = SuggestOutcome{};
+    outcome.failure = failure;
+  }
+  return outcome;
+}
+
+RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine) {
+  RunRecords records(settings);
+  for (size_t i = 0; i < outcome.rows.size(); ++i) {
+    RowRecord record;
+    record.row = static_cast<int>(i) + 1;
+    record.values = outcome.rows[i].values;
+    record.tolerance = outcome.rows[i].figures;
+    record.firstLine = firstLine + outcome.rowLines[i];
+    const int end =
+        i + 1 < outcome.rows.size() ? outcome.rowLines[i + 1] : static_cast<int>(outcome.lines.size());
+    // The row end "." closes the lines of each row and is not counted, as with the rows of a run.
+    record.lineCount = end - outcome.rowLines[i] - 1;
+    records.add(std::move(record));
+  }
+  return records;
+}
+
+std::string suggestionJson(int rank, const SuggestedRow& row) {
+  RowRecord record;
+  record.row = rank;
+  record.values = row.values;
+  record.tolerance = row.figures;
+  return jsonRecord(record, Mode::kTolerance);
+}
+
+}  // namespace tarvelin

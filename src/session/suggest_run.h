@@ -1,0 +1,62 @@
+// One run of the series search, as the checker and the window both start it: the request, its progress and
+// cancellation, and what it found as lines and rows.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/tolerance.h"
+#include "common/failure.h"
+#include "session/row_record.h"
+#include "suggest/e_series.h"
+#include "suggest/series_search.h"
+
+namespace tarvelin {
+
+struct SuggestRequest {
+  ESeries series = ESeries::kE24;
+  double low = 100, high = 100000;  // ohms
+  int conductors = 2;               // n, or where the largest-n search begins
+  int count = 10;
+  double seconds = 10;
+  uint64_t seed = 1;
+  int threads = 0;       // 0: one per core
+  bool largest = false;  // raise n while a suitable row is found; the largest n is shown
+  ToleranceSettings tolerance;
+  std::string decimalSeparator = ",";
+};
+
+struct SuggestOutcome {
+  std::string problem;  // the request is no search (searchProblem): nothing ran
+  bool cancelled = false;
+  std::optional<Failure> failure;  // the search failed (memory and overflow among them)
+  int conductors = 0;              // of the rows found
+  bool exhaustive = false;
+  // The header line, the largest-n line (largest-n search), then the lines of every row, best first.
+  std::vector<std::string> lines;
+  std::vector<SuggestedRow> rows;
+  std::vector<int> rowLines;  // where each row's lines begin in `lines`
+};
+
+// Progress: the number of values per row searched and how far that search is.
+using SuggestProgressSink = std::function<void(int conductors, const SearchProgress& progress)>;
+
+// What is wrong with the request, as a Russian sentence without the final stop; empty when nothing is.
+std::string suggestProblem(const SuggestRequest& request);
+
+// Runs the search on this thread until its budget ends or `cancel` is set (then cancelled, no rows).
+SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bool>& cancel,
+                             const SuggestProgressSink& progress = {});
+
+// The records of the rows found, numbered by rank, as a run of `settings` whose lines begin at list line
+// `firstLine` (the lines of the outcome appended there in order).
+RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine);
+
+// The tolerance mode's JSON object of a row, numbered by its rank.
+std::string suggestionJson(int rank, const SuggestedRow& row);
+
+}  // namespace tarvelin
