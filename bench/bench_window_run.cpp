@@ -21,6 +21,7 @@
 #include "app/form_main.h"
 #include "app/result_lines_model.h"
 #include "support/fake_dialogs.h"
+#include "support/form_controls.h"
 
 namespace {
 
@@ -66,13 +67,14 @@ int main(int argc, char** argv) {
     return std::optional<QString>(path);
   };
   tarvelin::Form_Main form(folder.path());
-  (std::string(argv[2]) == "accuracy" ? form.Option_Calculate_Accuracy_Voltage : form.Option_Check_Matrix)
+  const tarvelin::FormControls ui(form);
+  (std::string(argv[2]) == "accuracy" ? ui.Option_Calculate_Accuracy_Voltage : ui.Option_Check_Matrix)
       ->setChecked(true);
   form.show();
   QCoreApplication::processEvents();
   QElapsedTimer timer;
   timer.start();
-  form.Command_Check->click();
+  ui.Command_Check->click();
   const double seconds = timer.elapsed() / 1000.0;
   const tarvelin::ResultLinesModel& lines = form.resultLines();
   uint64_t hash = 1469598103934665603ull;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   }
   const double runPeakMiB = peakMiB();
   timer.restart();
-  form.Command_Copy->click();
+  ui.Command_Copy->click();
   const double copySeconds = timer.elapsed() / 1000.0;
   // The clipboard's text with every carriage return read as a line feed, and one after the last line.
   uint64_t copyHash = 1469598103934665603ull;

@@ -2,6 +2,7 @@
 #include "app/form_main.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -20,6 +21,7 @@
 #include "app/program_files.h"
 #include "app/result_lines_model.h"
 #include "app/settings_fields.h"
+#include "app/start_table.h"
 #include "app/suggest_dialog.h"
 #include "app/tolerance_fields.h"
 #include "app/window_controls.h"
@@ -172,18 +174,36 @@ class WindowProgress : public ProgressSink {
   double share_ = -1;
 };
 
+// Keeps a button as enabled as another: the search button follows the check button through a run.
+class EnabledMirror : public QObject {
+ public:
+  EnabledMirror(QWidget* source, QWidget* target) : QObject(target), target_(target) {
+    source->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange)
+      target_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+    return false;
+  }
+
+ private:
+  QWidget* target_;
+};
+
 }  // namespace
 
 Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFolder_(programFolder) {
   initWindowResources();
   setObjectName(QStringLiteral("Form_Main"));
-  engine_ = [this](const std::string& path, const RunSettings& settings, ResultList& results,
-                   ProgressSink& progress, const std::atomic<bool>& cancel) {
-    return runCheckFile(path, settings, results, progress, cancel, tolerance_->recorderFor(settings));
-  };
   createControls();
-  addSuggestCommand(*this);
-  habits_ = addWindowHabits(*this);
+  createToleranceControls();
+  createSuggestCommand();
+  connectControls();
+  listControls();
+  addHabits();
+  useBuiltInEngine();
   Form_Load();
 }
 
@@ -208,11 +228,9 @@ void Form_Main::createControls() {
   Timer_Unload = new QTimer(this);
   Timer_Unload->setObjectName(QStringLiteral("Timer_Unload"));
   Timer_Unload->setInterval(kUnloadIntervalMs);
-  connect(Timer_Unload, &QTimer::timeout, this, &Form_Main::Timer_Unload_Timer);
 
   Command_Copy = place(new WrapButton(fromUtf8(wt::kCommandCopy), this), "Command_Copy",
                        layoutRect(3720, 120, 1815, 495), bold);
-  connect(Command_Copy, &QPushButton::clicked, this, &Form_Main::Command_Copy_Click);
 
   Frame_Settings = place(new QGroupBox(fromUtf8(wt::kFrameSettings), this), "Frame_Settings",
                          layoutRect(120, 6720, 9012, 2175), bold);
@@ -248,7 +266,6 @@ void Form_Main::createControls() {
   Command_Cancel = place(new WrapButton(fromUtf8(wt::kCommandCancel), this), "Command_Cancel",
                          layoutRect(1920, 120, 1695, 492), bold);
   Command_Cancel->setEnabled(false);
-  connect(Command_Cancel, &QPushButton::clicked, this, &Form_Main::Command_Cancel_Click);
 
   List_Results = place(new QListView(this), "List_Results", layoutRect(120, 960, 9015, 5040), normal);
   resultLines_ = new ResultLinesModel(List_Results);
@@ -266,11 +283,9 @@ void Form_Main::createControls() {
 
   Command_Help = place(new WrapButton(fromUtf8(wt::kCommandHelp), this), "Command_Help",
                        layoutRect(7440, 120, 1695, 492), normal);
-  connect(Command_Help, &QPushButton::clicked, this, &Form_Main::Command_Help_Click);
 
   Command_Check = place(new WrapButton(fromUtf8(wt::kCommandCheck), this), "Command_Check",
                         layoutRect(120, 120, 1695, 492), bold);
-  connect(Command_Check, &QPushButton::clicked, this, &Form_Main::Command_Check_Click);
 
   Label_Process = place(new QLabel(this), "Label_Process", layoutRect(120, 9240, 6975, 705), normal);
   Label_Process->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -303,13 +318,37 @@ void Form_Main::createControls() {
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
     Label_URL->setPalette(palette);
   }
-  connect(Label_URL, &ClickLabel::clicked, this, &Form_Main::Label_URL_Click);
 
   Progress_Run = place(new QProgressBar(this), "Progress_Run", layoutRect(120, 10020, 9015, 195), normal);
   Progress_Run->setRange(0, kProgressBarSteps);
   Progress_Run->setTextVisible(false);
   Progress_Run->hide();
+}
 
+// The tolerance column right of the settings frame; its option joins the window's two mode options.
+void Form_Main::createToleranceControls() {
+  tolerance_ = new ToleranceControls(*this, *List_Results, *Text_Voltage_Needed, *Text_Accuracy_Needed,
+                                     [this] { return commonDialog().InitDir; });
+  // One group of three mode options, though the third stands in a frame of its own.
+  auto* modes = new QButtonGroup(this);
+  modes->addButton(Option_Check_Matrix);
+  modes->addButton(Option_Calculate_Accuracy_Voltage);
+  modes->addButton(tolerance_->modeOption());
+}
+
+void Form_Main::createSuggestCommand() {
+  Command_Suggest = place(new WrapButton(fromUtf8(wt::kCommandSuggest), this), "Command_Suggest",
+                          layoutRect(5640, 120, 1695, 492), Command_Check->font());
+  new EnabledMirror(Command_Check, Command_Suggest);
+}
+
+void Form_Main::connectControls() {
+  connect(Timer_Unload, &QTimer::timeout, this, &Form_Main::Timer_Unload_Timer);
+  connect(Command_Copy, &QPushButton::clicked, this, &Form_Main::Command_Copy_Click);
+  connect(Command_Cancel, &QPushButton::clicked, this, &Form_Main::Command_Cancel_Click);
+  connect(Command_Help, &QPushButton::clicked, this, &Form_Main::Command_Help_Click);
+  connect(Command_Check, &QPushButton::clicked, this, &Form_Main::Command_Check_Click);
+  connect(Label_URL, &ClickLabel::clicked, this, &Form_Main::Label_URL_Click);
   connect(Option_Check_Matrix, &QRadioButton::toggled, this, [this](bool on) {
     if (on) Option_Check_Matrix_Click();
   });
@@ -318,7 +357,12 @@ void Form_Main::createControls() {
   });
   for (QLineEdit* field : {Text_Shunt_Accuracy_Needed, Text_Voltage_Needed, Text_Accuracy_Needed})
     field->installEventFilter(this);
+  connect(tolerance_, &ToleranceControls::modeChosen, this, &Form_Main::Option_Calculate_Tolerances_Click);
+  connect(Command_Suggest, &QPushButton::clicked, this, &Form_Main::Command_Suggest_Click);
+}
 
+// The controls the settings file keeps, in the order of its entries.
+void Form_Main::listControls() {
   controls_ = {
       {QStringLiteral("Timer_Unload"), Timer_Unload, ControlKind::kTimer},
       {QStringLiteral("Command_Copy"), Command_Copy, ControlKind::kButton},
@@ -347,13 +391,50 @@ void Form_Main::createControls() {
       {QStringLiteral("Label_Results"), Label_Results, ControlKind::kLabel},
       {QStringLiteral("Label_URL"), Label_URL, ControlKind::kLabel},
   };
-  tolerance_ = new ToleranceControls(*this);
   for (const WindowControl& control : tolerance_->controls()) controls_.push_back(control);
+}
+
+void Form_Main::addHabits() {
+  // The buttons left to right, the list, the settings frame column by column, top to bottom, then the
+  // tolerance frame beside it.
+  std::vector<QWidget*> order{Command_Check, Command_Cancel, Command_Copy, Command_Suggest, Command_Help};
+  for (QWidget* stop : tolerance_->buttonTabStops()) order.push_back(stop);
+  for (QWidget* stop : std::initializer_list<QWidget*>{
+           List_Results, Option_Check_Matrix, Option_Calculate_Accuracy_Voltage, Check_Use_R_Measurement,
+           Check_Clear_Listbox_Results, Check_Good_Results_Only, Text_Shunt_Accuracy_Needed,
+           Text_Accuracy_Needed, Text_Voltage_Needed})
+    order.push_back(stop);
+  for (QWidget* stop : tolerance_->frameTabStops()) order.push_back(stop);
+  habits_ =
+      addWindowHabits({*this,
+                       Command_Check,
+                       Command_Copy,
+                       Command_Help,
+                       List_Results,
+                       {Option_Check_Matrix, Option_Calculate_Accuracy_Voltage, tolerance_->modeOption()},
+                       std::move(order),
+                       [this](const QString& path) { checkTable(path); }});
+}
+
+void Form_Main::useBuiltInEngine() {
+  engine_ = [this](const std::string& path, const RunSettings& settings, ResultList& results,
+                   ProgressSink& progress, const std::atomic<bool>& cancel) {
+    return runCheckFile(path, settings, results, progress, cancel, tolerance_->recorderFor(settings));
+  };
 }
 
 Class_Module_CommonDialog& Form_Main::commonDialog() {
   if (!dialog_) dialog_ = std::make_unique<Class_Module_CommonDialog>();
   return *dialog_;
+}
+
+void Form_Main::vSettings(int direction) {
+  tarvelin::vSettings({*this, controls_, settingsSource_, settingsPath_, commonDialog().InitDir}, direction);
+}
+
+void Form_Main::checkTableAtStart(const QString& path) {
+  tarvelin::checkTableAtStart(
+      *this, *Command_Check, [this](const QString& table) { checkTable(table); }, path);
 }
 
 bool Form_Main::runInProgress() const {
@@ -365,7 +446,7 @@ void Form_Main::Form_Load() {
   const SettingsLocation settings = settingsLocation(programFolder_);
   settingsPath_ = settings.writePath;
   settingsSource_ = settings.readPath;
-  vSettings(*this, kRestore);
+  vSettings(kRestore);
 
   const QString helpPath = helpFilePath(programFolder_);
   QFileInfo help(helpPath);
@@ -378,7 +459,7 @@ void Form_Main::Form_Load() {
   helpText_ = loadHelpText(helpPath);
   setWindowTitle(fromUtf8(texts::kProductName));
   if (!Option_Check_Matrix->isChecked() && !Option_Calculate_Accuracy_Voltage->isChecked() &&
-      !tolerance_->Option_Calculate_Tolerances->isChecked())
+      !tolerance_->modeSelected())
     Option_Check_Matrix->setChecked(true);
 }
 
@@ -395,7 +476,7 @@ void Form_Main::Form_Activate() {
 }
 
 void Form_Main::Form_Unload() {
-  vSettings(*this, kSave);
+  vSettings(kSave);
   // The table reader is reset at exit; one that cannot start is reported as at the probe.
   if (!applicationProbe()) {
     showFailure(this, "Form_Unload", makeFailure(FailureKind::kNoApplication, 2));
@@ -507,7 +588,7 @@ void Form_Main::failurePath(const Failure& failure) {
 // The tolerance fields are not corrected: a run of the tolerance mode starts only when they hold valid
 // values, else the user is told which field and what range before any file is asked for.
 bool Form_Main::toleranceFieldsReady() {
-  return !tolerance_->Option_Calculate_Tolerances->isChecked() || tolerance_->checkFields(this);
+  return !tolerance_->modeSelected() || tolerance_->checkFields(this);
 }
 
 void Form_Main::Command_Check_Click() {
@@ -536,7 +617,7 @@ void Form_Main::checkTable(const QString& path) {
   startResults();
   resultLines_->publish();
   Label_Rows->setText(QStringLiteral("0"));
-  tolerance_->runStarting(resultLines_->count());
+  tolerance_->runStarting();
 
   RunSettings settings;
   std::optional<double> shunt = regionalValue(Text_Shunt_Accuracy_Needed->text());
@@ -617,6 +698,51 @@ void Form_Main::Option_Calculate_Accuracy_Voltage_Click() {
   Text_Accuracy_Needed->setEnabled(true);
   Text_Voltage_Needed->setEnabled(true);
   Check_Good_Results_Only->setEnabled(true);
+}
+
+void Form_Main::Option_Calculate_Tolerances_Click() {
+  Check_Use_R_Measurement->setChecked(true);
+  Text_Shunt_Accuracy_Needed->setEnabled(false);
+  Text_Accuracy_Needed->setEnabled(true);
+  Text_Voltage_Needed->setEnabled(true);
+  Check_Good_Results_Only->setEnabled(true);
+}
+
+void Form_Main::Command_Suggest_Click() {
+  // The window's tolerances, supply voltage and analyser accuracy, as a tolerance run would take them: a
+  // tolerance field that holds no valid value is named and nothing opens; the voltage and the analyser
+  // accuracy keep their defaults when they hold no number.
+  if (!tolerance_->checkFields(this)) return;
+  RunSettings settings;
+  settings.tolerance = *tolerance_->fieldTolerances();
+  settings.supplyVoltage = settings.tolerance.supplyVoltage;
+  if (std::optional<double> accuracy = regionalValue(Text_Accuracy_Needed->text()))
+    settings.analyserAccuracy = *accuracy;
+  settings.mode = Mode::kTolerance;
+  settings.decimalSeparator = regionalDecimalSeparator().toStdString();
+  auto* dialog = new SuggestDialog(
+      settings.tolerance, [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
+      this);
+  dialog->saveFolder = commonDialog().InitDir;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->open();
+}
+
+void Form_Main::showSearch(const RunSettings& settings, const SuggestOutcome& shown) {
+  startResults();
+  // The first line of the search is selected and shown at the top, the best row under it.
+  const int first = resultLines_->count();
+  for (const std::string& line : shown.lines) resultLines_->append(line);
+  resultLines_->publish();
+  // The results shown now are the search's: the status, the rows counter, the threshold table and the chart
+  // go with them.
+  Label_Process->setText(fromUtf8(texts::kStatusFinished));
+  Label_Rows->setText(QString::number(shown.rows.size()));
+  tolerance_->searchShown(suggestionRecords(shown, settings, first));
+  const QModelIndex top = resultLines_->index(first);
+  List_Results->setCurrentIndex(top);
+  List_Results->scrollTo(top, QAbstractItemView::PositionAtTop);
 }
 
 void Form_Main::Text_Accuracy_Needed_LostFocus() {

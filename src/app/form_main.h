@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/window_controls.h"
 #include "run/run_engine.h"
+#include "session/suggest_run.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -28,27 +30,6 @@ class ClickLabel;
 class ResultLinesModel;
 class ToleranceControls;
 
-// The kinds of control the settings file distinguishes.
-enum class ControlKind {
-  kTimer,
-  kButton,
-  kFrame,
-  kCheckBox,
-  kTextBox,
-  kOptionButton,
-  kLabel,
-  kListBox,
-  kPicture
-};
-
-struct WindowControl {
-  QString name;
-  QObject* control;
-  ControlKind kind;
-  // Entries that earlier versions did not write: the value a missing or empty entry stands for.
-  std::optional<QString> whenMissing = std::nullopt;
-};
-
 class Form_Main : public QWidget {
   Q_OBJECT
 
@@ -64,7 +45,81 @@ class Form_Main : public QWidget {
   explicit Form_Main(const QString& programFolder);
   ~Form_Main() override;
 
-  // Controls, in the window's control order.
+  // The lines of List_Results.
+  ResultLinesModel& resultLines() const { return *resultLines_; }
+  // The tolerance mode's option, fields and buttons.
+  ToleranceControls* tolerance() const { return tolerance_; }
+
+  // Every control with its name and kind, in the window's control order.
+  const std::vector<WindowControl>& controlsInOrder() const { return controls_; }
+
+  // The shared dialog object, created on first use.
+  Class_Module_CommonDialog& commonDialog();
+  // The settings file saved at close, and the one restored at start-up (the same file but for an installed
+  // program's first start in a user's folder).
+  const QString& settingsPath() const { return settingsPath_; }
+  const QString& settingsSource() const { return settingsSource_; }
+  const QString& helpText() const { return helpText_; }
+  bool runInProgress() const;
+  const std::atomic<bool>& cancelFlag() const { return cancel_; }
+
+  void setRunEngine(RunEngine engine) { engine_ = std::move(engine); }
+  // Restores (kRestore) or saves (kSave) the window's settings file (app/window_settings.h).
+  void vSettings(int direction);
+  // Checks the table `path` (named at the program's start) once the window can, as a drop would.
+  void checkTableAtStart(const QString& path);
+  // Whether the table reader can start; the built-in reader always can.
+  std::function<bool()> applicationProbe = [] { return true; };
+
+  // Handlers.
+  void Command_Check_Click();
+  // The check run of Command_Check_Click from the point where the open dialog returned `path`.
+  void checkTable(const QString& path);
+  void Command_Cancel_Click();
+  void Command_Copy_Click();
+  void Command_Help_Click();
+  void Label_URL_Click();
+  void Timer_Unload_Timer();
+  void Option_Check_Matrix_Click();
+  void Option_Calculate_Accuracy_Voltage_Click();
+  // Selecting the tolerance mode: the shunt is used, its accuracy is not (the analysis finds the shunt), the
+  // analyser accuracy, the voltage and the good-results filter are enabled.
+  void Option_Calculate_Tolerances_Click();
+  // Opens the series search with the tolerances of the fields; its rows go into the result list.
+  void Command_Suggest_Click();
+  void Text_Accuracy_Needed_LostFocus();
+  void Text_Shunt_Accuracy_Needed_LostFocus();
+  void Text_Voltage_Needed_LostFocus();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // The steps of construction, in order.
+  void createControls();
+  void createToleranceControls();
+  void createSuggestCommand();
+  void connectControls();
+  void listControls();
+  void addHabits();
+  void useBuiltInEngine();
+
+  void Form_Load();
+  void Form_Activate();
+  void Form_Unload();
+  bool toleranceFieldsReady();
+  void setRunningControls();
+  void endOfRun();
+  void failurePath(const Failure& failure);
+  // New results start: the list is cleared when "Стирать предыдущие результаты" is ticked, else a line of
+  // underscores follows the lines it holds. Views learn of it at the next publish().
+  void startResults();
+  // A finished series search put its lines into the list: its rows take the place of the last run's.
+  void showSearch(const RunSettings& settings, const SuggestOutcome& shown);
+
+  // Controls, in the window's control order; each is named after its pointer (objectName).
   QTimer* Timer_Unload;
   QPushButton* Command_Copy;
   QGroupBox* Frame_Settings;
@@ -93,61 +148,7 @@ class Form_Main : public QWidget {
   // The share of a run done, under the progress caption; shown while a run lasts.
   QProgressBar* Progress_Run;
 
-  // The lines of List_Results.
-  ResultLinesModel& resultLines() const { return *resultLines_; }
-  // New results start: the list is cleared when "Стирать предыдущие результаты" is ticked, else a line of
-  // underscores follows the lines it holds. Views learn of it at the next publish().
-  void startResults();
-
-  // The tolerance mode's option, fields and buttons.
-  ToleranceControls* tolerance() const { return tolerance_; }
-
-  // Every control with its name and kind, in the window's control order.
-  const std::vector<WindowControl>& controlsInOrder() const { return controls_; }
-
-  // The shared dialog object, created on first use.
-  Class_Module_CommonDialog& commonDialog();
-  // The settings file saved at close, and the one restored at start-up (the same file but for an installed
-  // program's first start in a user's folder).
-  const QString& settingsPath() const { return settingsPath_; }
-  const QString& settingsSource() const { return settingsSource_; }
-  const QString& helpText() const { return helpText_; }
-  bool runInProgress() const;
-  const std::atomic<bool>& cancelFlag() const { return cancel_; }
-
-  void setRunEngine(RunEngine engine) { engine_ = std::move(engine); }
-  // Whether the table reader can start; the built-in reader always can.
-  std::function<bool()> applicationProbe = [] { return true; };
-
-  // Handlers.
-  void Command_Check_Click();
-  // The check run of Command_Check_Click from the point where the open dialog returned `path`.
-  void checkTable(const QString& path);
-  void Command_Cancel_Click();
-  void Command_Copy_Click();
-  void Command_Help_Click();
-  void Label_URL_Click();
-  void Timer_Unload_Timer();
-  void Option_Check_Matrix_Click();
-  void Option_Calculate_Accuracy_Voltage_Click();
-  void Text_Accuracy_Needed_LostFocus();
-  void Text_Shunt_Accuracy_Needed_LostFocus();
-  void Text_Voltage_Needed_LostFocus();
-
- protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  void createControls();
-  void Form_Load();
-  void Form_Activate();
-  void Form_Unload();
-  bool toleranceFieldsReady();
-  void setRunningControls();
-  void endOfRun();
-  void failurePath(const Failure& failure);
+  QPushButton* Command_Suggest;  // "Подобрать ряд…", beside the run buttons
 
   QString programFolder_;
   QString settingsPath_;

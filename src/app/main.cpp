@@ -6,7 +6,6 @@
 #include <QTranslator>
 
 #include "app/form_main.h"
-#include "app/start_table.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -19,7 +18,7 @@ int main(int argc, char** argv) {
   tarvelin::Form_Main form(QApplication::applicationDirPath());
   // One file, as one dropped file; several are left alone as a drop of several is.
   const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2) tarvelin::checkTableAtStart(form, arguments[1]);
+  if (arguments.size() == 2) form.checkTableAtStart(arguments[1]);
   form.show();
   return QApplication::exec();
 }

@@ -3,9 +3,10 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
-#include "app/form_main.h"
 #include "app/window_habits.h"
 
 namespace tarvelin {
@@ -15,7 +16,13 @@ namespace {
 // Waits on the window for the first moment it can check; gone after the check.
 class StartTable : public QObject {
  public:
-  StartTable(Form_Main& form, QString path) : QObject(&form), form_(form), path_(std::move(path)) {
+  StartTable(QWidget& form, const QPushButton& check, std::function<void(const QString&)> checkTable,
+             QString path)
+      : QObject(&form),
+        form_(form),
+        check_(check),
+        checkTable_(std::move(checkTable)),
+        path_(std::move(path)) {
     form.installEventFilter(this);
   }
 
@@ -30,23 +37,27 @@ class StartTable : public QObject {
 
  private:
   void tryStart() {
-    if (started_ || !form_.isVisible() || !canStartCheck(form_)) return;
+    if (started_ || !form_.isVisible() || !canStartCheck(form_, check_)) return;
     started_ = true;
     form_.removeEventFilter(this);
-    form_.checkTable(path_);
+    checkTable_(path_);
     deleteLater();
   }
 
-  Form_Main& form_;
+  QWidget& form_;
+  const QPushButton& check_;
+  std::function<void(const QString&)> checkTable_;
   const QString path_;
   bool started_ = false;
 };
 
 }  // namespace
 
-void checkTableAtStart(Form_Main& form, const QString& path) {
+void checkTableAtStart(QWidget& window, const QPushButton& check,
+                       std::function<void(const QString& path)> checkTable, const QString& path) {
   const QString table = tableFile(path);
-  if (!table.isEmpty()) new StartTable(form, QFileInfo(table).absoluteFilePath());
+  if (!table.isEmpty())
+    new StartTable(window, check, std::move(checkTable), QFileInfo(table).absoluteFilePath());
 }
 
 }  // namespace tarvelin

@@ -3,15 +3,18 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QPushButton;
+class QWidget;
 
 namespace tarvelin {
 
-class Form_Main;
-
-// When `path` names a table file that a drop would take, checks it with the window's settings once the
-// window has started up: after its first activation (the table reader's probe and the first-start help),
-// as soon as it could start a check (when the help window closes, on the first start). Anything else is
-// left alone, as a drop of it would be.
-void checkTableAtStart(Form_Main& form, const QString& path);
+// When `path` names a table file that a drop would take, hands it to `checkTable` once `window` has started
+// up: after its first activation (the table reader's probe and the first-start help), as soon as `check`
+// could start a check (when the help window closes, on the first start). Anything else is left alone, as a
+// drop of it would be.
+void checkTableAtStart(QWidget& window, const QPushButton& check,
+                       std::function<void(const QString& path)> checkTable, const QString& path);
 
 }  // namespace tarvelin

@@ -8,22 +8,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/form_main.h"
-#include "app/result_lines_model.h"
 #include "app/settings_fields.h"
-#include "app/tolerance_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
-#include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/row_table.h"
@@ -37,24 +32,6 @@ namespace {
 
 namespace wt = window_texts;
 
-// Keeps a button as enabled as another: the search button follows the check button through a run.
-class EnabledMirror : public QObject {
- public:
-  EnabledMirror(QWidget* source, QWidget* target) : QObject(target), target_(target) {
-    source->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::EnabledChange)
-      target_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
-    return false;
-  }
-
- private:
-  QWidget* target_;
-};
-
 }  // namespace
 
 struct SuggestDialog::Outcome {
@@ -62,6 +39,7 @@ struct SuggestDialog::Outcome {
   std::string failure;  // the failure's description when the search failed
   std::vector<std::string> lines;
   std::vector<SuggestedRow> rows;
+  std::vector<int> rowLines;  // where each row's lines begin in `lines`
 };
 
 SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults appendLines, QWidget* parent)
@@ -207,6 +185,7 @@ void SuggestDialog::Command_Start_Click() {
               : found.failure->description;
     outcome.lines = std::move(found.lines);
     outcome.rows = std::move(found.rows);
+    outcome.rowLines = std::move(found.rowLines);
     QMetaObject::invokeMethod(
         this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
   });
@@ -229,7 +208,13 @@ void SuggestDialog::finish(const Outcome& outcome) {
     Label_Status->setText(QString::fromStdString(outcome.failure));
   else
     Label_Status->setText(fromUtf8(texts::kStatusFinished));
-  if (!outcome.lines.empty() && appendLines_) appendLines_(outcome.lines, rows_);
+  if (!outcome.lines.empty() && appendLines_) {
+    SuggestOutcome shown;
+    shown.lines = outcome.lines;
+    shown.rows = rows_;
+    shown.rowLines = outcome.rowLines;
+    appendLines_(shown);
+  }
   setRunning(false);
   emit searchEnded();
 }
@@ -274,51 +259,6 @@ void SuggestDialog::reject() {
     return;
   }
   QDialog::reject();
-}
-
-void addSuggestCommand(Form_Main& window) {
-  auto* button = place(new WrapButton(fromUtf8(wt::kCommandSuggest), &window), "Command_Suggest",
-                       layoutRect(5640, 120, 1695, 492), window.Command_Check->font());
-  new EnabledMirror(window.Command_Check, button);
-  QObject::connect(button, &QPushButton::clicked, &window, [&window] {
-    // The main window's tolerances, supply voltage and analyser accuracy, as a tolerance run would take
-    // them: a tolerance field that holds no valid value is named and nothing opens; the voltage and the
-    // analyser accuracy keep their defaults when they hold no number.
-    if (!window.tolerance()->checkFields(&window)) return;
-    RunSettings settings;
-    settings.tolerance = *window.tolerance()->fieldTolerances();
-    settings.supplyVoltage = settings.tolerance.supplyVoltage;
-    if (std::optional<double> accuracy = regionalValue(window.Text_Accuracy_Needed->text()))
-      settings.analyserAccuracy = *accuracy;
-    settings.mode = Mode::kTolerance;
-    settings.decimalSeparator = regionalDecimalSeparator().toStdString();
-    const ToleranceSettings tolerance = settings.tolerance;
-    QListView* view = window.List_Results;
-    ResultLinesModel* lines = &window.resultLines();
-    auto* dialog = new SuggestDialog(
-        tolerance,
-        [&window, view, lines, settings](const std::vector<std::string>& shown,
-                                         const std::vector<SuggestedRow>& rows) {
-          window.startResults();
-          // The first line of the search is selected and shown at the top, the best row under it.
-          const int first = lines->count();
-          for (const std::string& line : shown) lines->append(line);
-          lines->publish();
-          // The results shown now are the search's: the status, the rows counter, the threshold table and
-          // the chart go with them.
-          window.Label_Process->setText(fromUtf8(texts::kStatusFinished));
-          window.Label_Rows->setText(QString::number(rows.size()));
-          window.tolerance()->searchShown(settings, first, rows);
-          const QModelIndex top = lines->index(first);
-          view->setCurrentIndex(top);
-          view->scrollTo(top, QAbstractItemView::PositionAtTop);
-        },
-        &window);
-    dialog->saveFolder = window.commonDialog().InitDir;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-  });
 }
 
 }  // namespace tarvelin

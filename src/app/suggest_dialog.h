@@ -1,5 +1,5 @@
 // The "Подобрать ряд…" dialog: the series search on a worker thread, its progress, its rows for the result
-// list and the table to check them with.
+// list and the table to check them with. The window opens it and takes its rows (app/form_main.cpp).
 #pragma once
 
 #include <QDialog>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/tolerance.h"
+#include "session/suggest_run.h"
 #include "suggest/series_search.h"
 
 class QCheckBox;
@@ -22,14 +23,12 @@ class QSpinBox;
 
 namespace tarvelin {
 
-class Form_Main;
-
 class SuggestDialog : public QDialog {
   Q_OBJECT
 
  public:
   // The lines of a finished search for the result list, and its rows, best first.
-  using ShowResults = std::function<void(const std::vector<std::string>&, const std::vector<SuggestedRow>&)>;
+  using ShowResults = std::function<void(const SuggestOutcome& shown)>;
 
   // `tolerance` comes from the main window's fields and is shown, not edited; `appendLines` takes the lines
   // and rows of every finished search.
@@ -86,9 +85,5 @@ class SuggestDialog : public QDialog {
   std::atomic<bool> cancel_{false};
   std::vector<SuggestedRow> rows_;
 };
-
-// The window's hook: the "Подобрать ряд…" button beside the run buttons, opening the dialog with the
-// tolerances of the window's fields and putting its rows into the result list.
-void addSuggestCommand(Form_Main& window);
 
 }  // namespace tarvelin

@@ -2,7 +2,6 @@
 #include "app/tolerance_fields.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -14,9 +13,7 @@
 #include <iterator>
 #include <variant>
 
-#include "app/form_main.h"
 #include "app/level_chart_window.h"
-#include "app/result_lines_model.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
@@ -43,7 +40,15 @@ QString toleranceTip(double defaultValue) {
 
 }  // namespace
 
-ToleranceControls::ToleranceControls(Form_Main& form) : QObject(&form), form_(form) {
+ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage,
+                                     const QLineEdit& accuracy, std::function<QString()> folder)
+    : QObject(&window),
+      window_(window),
+      list_(list),
+      voltage_(voltage),
+      accuracy_(accuracy),
+      folder_(std::move(folder)) {
+  QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);
   form.setFixedWidth(layoutToPixelsX(kColumnLeft + kColumnWidth + kRightMargin));
@@ -95,13 +100,8 @@ ToleranceControls::ToleranceControls(Form_Main& form) : QObject(&form), form_(fo
   Label_Tolerance_Hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label_Tolerance_Hint->setEnabled(false);  // drawn in the quieter colour of explanations
 
-  // One group of three mode options, though the third stands in a frame of its own.
-  auto* modes = new QButtonGroup(this);
-  modes->addButton(form.Option_Check_Matrix);
-  modes->addButton(form.Option_Calculate_Accuracy_Voltage);
-  modes->addButton(Option_Calculate_Tolerances);
   connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Option_Calculate_Tolerances_Click();
+    if (on) emit modeChosen();
     for (QLineEdit* field :
          {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance, Text_Analyser_Error})
       field->setEnabled(on);
@@ -140,12 +140,17 @@ std::vector<WindowControl> ToleranceControls::controls() const {
   };
 }
 
-void ToleranceControls::Option_Calculate_Tolerances_Click() {
-  form_.Check_Use_R_Measurement->setChecked(true);
-  form_.Text_Shunt_Accuracy_Needed->setEnabled(false);
-  form_.Text_Accuracy_Needed->setEnabled(true);
-  form_.Text_Voltage_Needed->setEnabled(true);
-  form_.Check_Good_Results_Only->setEnabled(true);
+bool ToleranceControls::modeSelected() const {
+  return Option_Calculate_Tolerances->isChecked();
+}
+
+std::vector<QWidget*> ToleranceControls::buttonTabStops() const {
+  return {Command_Save_Thresholds, Command_Level_Chart};
+}
+
+std::vector<QWidget*> ToleranceControls::frameTabStops() const {
+  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
+          Text_Analyser_Error};
 }
 
 EnteredTolerance ToleranceControls::entered() const {
@@ -169,9 +174,8 @@ FieldNames ToleranceControls::fieldNames() const {
 
 std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem() const {
   // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
-  const ToleranceResolution resolved =
-      resolveTolerance(entered(), regionalValue(form_.Text_Voltage_Needed->text()), 0, fieldNames(),
-                       regionalDecimalSeparator().toStdString());
+  const ToleranceResolution resolved = resolveTolerance(
+      entered(), regionalValue(voltage_.text()), 0, fieldNames(), regionalDecimalSeparator().toStdString());
   const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved);
   if (!problem) return std::nullopt;
   QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
@@ -192,8 +196,8 @@ bool ToleranceControls::checkFields(QWidget* messageParent) {
 
 std::optional<ToleranceSettings> ToleranceControls::fieldTolerances() const {
   const ResolvedSettings defaults;
-  const std::optional<double> voltage = regionalValue(form_.Text_Voltage_Needed->text());
-  const std::optional<double> accuracy = regionalValue(form_.Text_Accuracy_Needed->text());
+  const std::optional<double> voltage = regionalValue(voltage_.text());
+  const std::optional<double> accuracy = regionalValue(accuracy_.text());
   const ToleranceResolution resolved = resolveTolerance(
       entered(), voltage.value_or(defaults.supplyVoltage), accuracy.value_or(defaults.analyserAccuracy),
       fieldNames(), regionalDecimalSeparator().toStdString());
@@ -212,18 +216,17 @@ bool ToleranceControls::completeSettings(RunSettings& settings) const {
   return true;
 }
 
-void ToleranceControls::runStarting(int firstLine) {
+void ToleranceControls::runStarting() {
   running_ = true;
   lastRun_.reset();
   pending_.reset();
-  runFirstLine_ = firstLine;
   Frame_Tolerances->setEnabled(false);
   updateButtons();
 }
 
 RecordSink* ToleranceControls::recorderFor(const RunSettings& settings) {
   if (settings.mode != Mode::kTolerance) return nullptr;
-  pending_.emplace(settings, runFirstLine_);
+  pending_.emplace(settings);
   return &*pending_;
 }
 
@@ -233,9 +236,8 @@ void ToleranceControls::runEnded() {
   becomeIdle();
 }
 
-void ToleranceControls::searchShown(const RunSettings& settings, int firstLine,
-                                    const std::vector<SuggestedRow>& rows) {
-  lastRun_.emplace(settings, firstLine, rows);
+void ToleranceControls::searchShown(RunRecords records) {
+  lastRun_.emplace(std::move(records));
   becomeIdle();
 }
 
@@ -253,40 +255,48 @@ void ToleranceControls::becomeIdle() {
 }
 
 void ToleranceControls::updateButtons() {
-  const bool rows = !running_ && lastRun_ && !lastRun_->rows().empty();
+  const bool rows = !running_ && lastRun_ && (!lastRun_->records().empty() || lastRun_->overflowed());
   Command_Save_Thresholds->setEnabled(rows);
   Command_Level_Chart->setEnabled(rows);
 }
 
-LineAt ToleranceControls::lineAt() const {
-  const ResultLinesModel& lines = form_.resultLines();
-  return [&lines](int i) { return std::string(lines.line(i)); };
+const RowRecord* ToleranceControls::recordAtLine(int index) const {
+  if (!lastRun_) return nullptr;
+  const RowRecord* record = lastRun_->atLine(index);
+  // Below a record's row end come the lines of a row without results (a row of one value).
+  return record && index <= record->firstLine + record->lineCount ? record : nullptr;
+}
+
+bool ToleranceControls::saidOverflow() {
+  if (!lastRun_ || !lastRun_->overflowed()) return false;
+  showMessage(&window_, QString::fromStdString(RunRecords::overflowMessage()));
+  return true;
 }
 
 void ToleranceControls::Command_Save_Thresholds_Click() {
-  if (!lastRun_) return;
-  std::optional<QString> path =
-      askSavePath(&form_, fromUtf8(wt::kSaveThresholdsTitle),
-                  {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, form_.commonDialog().InitDir);
+  if (!lastRun_ || saidOverflow()) return;
+  std::optional<QString> path = askSavePath(&window_, fromUtf8(wt::kSaveThresholdsTitle),
+                                            {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, folder_());
   if (!path) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    writeThresholdTable(path->toStdString(), lastRun_->tableRows());
+    writeThresholdTable(path->toStdString(), thresholdRows(*lastRun_));
   } catch (const FailureError& e) {
     QApplication::restoreOverrideCursor();
     Failure failure = e.failure();
     failure.line = kLineWriteTable;
-    showFailure(&form_, "Command_Save_Thresholds_Click", failure);
+    showFailure(&window_, "Command_Save_Thresholds_Click", failure);
     return;
   }
   QApplication::restoreOverrideCursor();
 }
 
 void ToleranceControls::Command_Level_Chart_Click() {
-  if (!chartWindow_) chartWindow_ = new LevelChartWindow(&form_);
-  chartWindow_->saveFolder = form_.commonDialog().InitDir;
+  if (saidOverflow()) return;
+  if (!chartWindow_) chartWindow_ = new LevelChartWindow(&window_);
+  chartWindow_->saveFolder = folder_();
   // The list's selection model is looked up each time: a new model of the list brings a new one.
-  connect(form_.List_Results->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  connect(list_.selectionModel(), &QItemSelectionModel::currentChanged, this,
           &ToleranceControls::showSelectedRow, Qt::UniqueConnection);
   chartRow_ = 0;
   showSelectedRow();
@@ -297,22 +307,18 @@ void ToleranceControls::Command_Level_Chart_Click() {
 
 void ToleranceControls::showSelectedRow() {
   if (!chartWindow_) return;
-  const RecordedRow* row = nullptr;
-  if (lastRun_) {
-    std::optional<int> number = rowOfLine(lineAt(), form_.List_Results->currentIndex().row(),
-                                          lastRun_->firstLine(), lastRun_->rowLinePrefix());
-    if (number) row = lastRun_->find(*number);
-  }
-  if (!row) {
+  const RowRecord* record = recordAtLine(list_.currentIndex().row());
+  const std::optional<ChartInput> input = record ? chartInput(*record, lastRun_->settings()) : std::nullopt;
+  if (!input) {
     chartRow_ = 0;
     chartWindow_->showChart({}, fromUtf8(wt::kChartNoRow));
     return;
   }
-  if (row->row == chartRow_) return;
-  chartRow_ = row->row;
+  if (input->row == chartRow_) return;
+  chartRow_ = input->row;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  chartWindow_->showChart(toleranceChart(row->row, row->values, lastRun_->tolerances(), row->result,
-                                         lastRun_->settings().decimalSeparator));
+  chartWindow_->showChart(
+      toleranceChart(input->row, input->values, input->tolerances, input->result, input->decimalSeparator));
   QApplication::restoreOverrideCursor();
 }
 

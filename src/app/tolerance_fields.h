@@ -7,24 +7,25 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/tolerance_run.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
+#include "session/row_record.h"
 #include "session/settings.h"
 
 class QGroupBox;
 class QLabel;
+class QListView;
 class QPushButton;
 class QRadioButton;
 class QWidget;
 
 namespace tarvelin {
 
-class Form_Main;
 class LevelChartWindow;
 struct WindowControl;
 
@@ -32,35 +33,28 @@ class ToleranceControls : public QObject {
   Q_OBJECT
 
  public:
-  // Creates the controls on `form`, right of its own controls; the form has widened itself for them.
-  explicit ToleranceControls(Form_Main& form);
+  // Creates the controls on `window`, right of its own controls, and widens the window for them. The chart
+  // shows the row of the line selected in `list`; the tolerances are resolved with the supply voltage of
+  // `voltage` and the analyser accuracy of `accuracy`; the save dialogs open in `folder()`.
+  ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage, const QLineEdit& accuracy,
+                    std::function<QString()> folder);
   ~ToleranceControls() override;
 
   // Where the controls begin, in layout units, and the width they need.
   static constexpr int kColumnLeft = 9255;
   static constexpr int kColumnWidth = 3600;
 
-  QPushButton* Command_Save_Thresholds;
-  QPushButton* Command_Level_Chart;
-  QGroupBox* Frame_Tolerances;
-  QRadioButton* Option_Calculate_Tolerances;
-  QLabel* Label_Resistor_Tolerance;
-  QLineEdit* Text_Resistor_Tolerance;
-  QLabel* Label_Shunt_Tolerance;
-  QLineEdit* Text_Shunt_Tolerance;
-  QLabel* Label_Supply_Tolerance;
-  QLineEdit* Text_Supply_Tolerance;
-  QLabel* Label_Analyser_Error;
-  QLineEdit* Text_Analyser_Error;
-  QLabel* Label_Tolerance_Hint;
+  // The mode option, for the group of the window's mode options; whether it is selected.
+  QRadioButton* modeOption() const { return Option_Calculate_Tolerances; }
+  bool modeSelected() const;
+  // The Tab stops among the window's buttons, and those of the frame, each in their order.
+  std::vector<QWidget*> buttonTabStops() const;
+  std::vector<QWidget*> frameTabStops() const;
 
   // The controls in their order after the form's own, with the values that entries missing from settings
   // files of earlier versions stand for.
   std::vector<WindowControl> controls() const;
 
-  // Selecting the tolerance mode: the shunt is used, its accuracy is not (the analysis finds the shunt), the
-  // analyser accuracy, the voltage, the good-results filter and the tolerance fields are enabled.
-  void Option_Calculate_Tolerances_Click();
   void Command_Save_Thresholds_Click();
   void Command_Level_Chart_Click();
 
@@ -82,20 +76,25 @@ class ToleranceControls : public QObject {
   // Completes the run's settings when the tolerance mode is selected; false when a field holds no valid
   // value.
   bool completeSettings(RunSettings& settings) const;
-  // A run starts; its lines begin at `firstLine` of the result list.
-  void runStarting(int firstLine);
+  // A run starts: the last run's records go.
+  void runStarting();
   // The observer of the starting run's rows: a recorder in the tolerance mode, none in the others.
   RecordSink* recorderFor(const RunSettings& settings);
   // The run ended (finished, cancelled or at a bad cell) and the window is idle again.
   void runEnded();
-  // A series search with the tolerances of `settings` put its lines into the list from `firstLine`: its
-  // rows, best first, take the place of the last run's for the threshold table and the chart.
-  void searchShown(const RunSettings& settings, int firstLine, const std::vector<SuggestedRow>& rows);
+  // A series search put its lines into the list: its records, best first, take the place of the last run's
+  // for the threshold table and the chart.
+  void searchShown(RunRecords records);
   // The run failed: nothing of it is kept.
   void runFailed();
 
-  const std::optional<ToleranceRun>& lastRun() const { return lastRun_; }
+  // The records of the last tolerance run or series search.
+  const std::optional<RunRecords>& lastRun() const { return lastRun_; }
   LevelChartWindow* chartWindow() const;
+
+ signals:
+  // The tolerance mode was selected (by the user or by a restore); its fields are enabled after it.
+  void modeChosen();
 
  private:
   void becomeIdle();
@@ -104,12 +103,32 @@ class ToleranceControls : public QObject {
   EnteredTolerance entered() const;
   FieldNames fieldNames() const;
   void showSelectedRow();
-  LineAt lineAt() const;
+  // The record whose lines (its row end included) hold list line `index`; none for lines of no record.
+  const RowRecord* recordAtLine(int index) const;
+  // Says why a run that passed the records' bound has no table and no chart; false when it did not.
+  bool saidOverflow();
 
-  Form_Main& form_;
-  std::optional<ToleranceRun> lastRun_;
-  std::optional<ToleranceRun> pending_;  // the run in progress
-  int runFirstLine_ = 0;
+  QPushButton* Command_Save_Thresholds;
+  QPushButton* Command_Level_Chart;
+  QGroupBox* Frame_Tolerances;
+  QRadioButton* Option_Calculate_Tolerances;
+  QLabel* Label_Resistor_Tolerance;
+  QLineEdit* Text_Resistor_Tolerance;
+  QLabel* Label_Shunt_Tolerance;
+  QLineEdit* Text_Shunt_Tolerance;
+  QLabel* Label_Supply_Tolerance;
+  QLineEdit* Text_Supply_Tolerance;
+  QLabel* Label_Analyser_Error;
+  QLineEdit* Text_Analyser_Error;
+  QLabel* Label_Tolerance_Hint;
+
+  QWidget& window_;
+  QListView& list_;
+  const QLineEdit& voltage_;
+  const QLineEdit& accuracy_;
+  std::function<QString()> folder_;
+  std::optional<RunRecords> lastRun_;
+  std::optional<RunRecords> pending_;  // the run in progress
   bool running_ = false;
   QPointer<LevelChartWindow> chartWindow_;
   int chartRow_ = 0;  // the row the chart window shows

@@ -1,4 +1,5 @@
-// Widgets and measures of the main window: layout units, fonts, and controls whose captions wrap.
+// Widgets and measures of the main window: the named list of its controls, layout units, fonts, and controls
+// whose captions wrap.
 #pragma once
 
 #include <QCheckBox>
@@ -7,8 +8,31 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
+#include <QString>
+#include <optional>
 
 namespace tarvelin {
+
+// The kinds of control the settings file distinguishes.
+enum class ControlKind {
+  kTimer,
+  kButton,
+  kFrame,
+  kCheckBox,
+  kTextBox,
+  kOptionButton,
+  kLabel,
+  kListBox,
+  kPicture
+};
+
+struct WindowControl {
+  QString name;
+  QObject* control;
+  ControlKind kind;
+  // Entries that earlier versions did not write: the value a missing or empty entry stands for.
+  std::optional<QString> whenMissing = std::nullopt;
+};
 
 // Layout units are 1/1440 inch; pixels follow the primary screen's logical resolution.
 double pixelsPerLayoutUnitX();

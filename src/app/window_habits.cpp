@@ -19,8 +19,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/form_main.h"
-#include "app/tolerance_fields.h"
 #include "app/window_texts.h"
 
 namespace tarvelin {
@@ -39,8 +37,14 @@ QString droppedTable(const QMimeData* mime) {
 // window.
 class HabitFilter : public QObject {
  public:
-  HabitFilter(Form_Main& form, std::vector<QRadioButton*> modes)
-      : QObject(&form), form_(form), modes_(std::move(modes)) {
+  explicit HabitFilter(const HabitControls& controls)
+      : QObject(&controls.window),
+        form_(controls.window),
+        check_(controls.check),
+        copy_(controls.copy),
+        list_(controls.list),
+        modes_(controls.modes),
+        checkTable_(controls.checkTable) {
     setObjectName(QStringLiteral("Window_Habits"));
     for (QRadioButton* mode : modes_) {
       mode->installEventFilter(this);
@@ -51,7 +55,7 @@ class HabitFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == form_.List_Results) return listKey(event);
+    if (watched == list_) return listKey(event);
     if (auto* mode = qobject_cast<QRadioButton*>(watched)) return modeKey(mode, event);
     switch (event->type()) {
       case QEvent::DragEnter:
@@ -67,8 +71,8 @@ class HabitFilter : public QObject {
         drop->acceptProposedAction();
         // The check starts once the drop has ended, so that the program the file came from is not kept
         // waiting for the whole run.
-        QTimer::singleShot(0, &form_, [form = &form_, path] {
-          if (form->isEnabled() && form->Command_Check->isEnabled()) form->checkTable(path);
+        QTimer::singleShot(0, &form_, [this, path] {
+          if (canCheck()) checkTable_(path);
         });
         return true;
       }
@@ -78,7 +82,7 @@ class HabitFilter : public QObject {
   }
 
  private:
-  bool canCheck() const { return canStartCheck(form_); }
+  bool canCheck() const { return canStartCheck(form_, *check_); }
 
   // Ctrl+C copies the whole list as Command_Copy does, in place of the list's own copy of one line.
   bool listKey(QEvent* event) {
@@ -89,7 +93,7 @@ class HabitFilter : public QObject {
       event->accept();
       return true;
     }
-    if (form_.Command_Copy->isEnabled()) form_.Command_Copy->click();
+    if (copy_->isEnabled()) copy_->click();
     return true;
   }
 
@@ -125,12 +129,16 @@ class HabitFilter : public QObject {
     return true;
   }
 
-  Form_Main& form_;
+  QWidget& form_;
+  QPushButton* check_;
+  QPushButton* copy_;
+  QListView* list_;
   std::vector<QRadioButton*> modes_;  // in the order of the arrow keys
+  std::function<void(const QString&)> checkTable_;
 };
 
 // `key` clicks `button` while the button is enabled.
-void addShortcut(Form_Main& form, const QKeySequence& key, QPushButton* button) {
+void addShortcut(QWidget& form, const QKeySequence& key, QPushButton* button) {
   auto* shortcut = new QShortcut(key, &form);
   QObject::connect(shortcut, &QShortcut::activated, button, [button] {
     if (button->isEnabled()) button->click();
@@ -139,42 +147,16 @@ void addShortcut(Form_Main& form, const QKeySequence& key, QPushButton* button) 
 
 }  // namespace
 
-QObject* addWindowHabits(Form_Main& form) {
-  addShortcut(form, QKeySequence(Qt::Key_F1), form.Command_Help);
-  addShortcut(form, QKeySequence(Qt::CTRL | Qt::Key_O), form.Command_Check);
-  ToleranceControls& tolerance = *form.tolerance();
-  auto* filter = new HabitFilter(form, {form.Option_Check_Matrix, form.Option_Calculate_Accuracy_Voltage,
-                                        tolerance.Option_Calculate_Tolerances});
-  form.List_Results->installEventFilter(filter);
+QObject* addWindowHabits(const HabitControls& controls) {
+  QWidget& form = controls.window;
+  addShortcut(form, QKeySequence(Qt::Key_F1), controls.help);
+  addShortcut(form, QKeySequence(Qt::CTRL | Qt::Key_O), controls.check);
+  auto* filter = new HabitFilter(controls);
+  controls.list->installEventFilter(filter);
   form.installEventFilter(filter);
   form.setAcceptDrops(true);
-
-  // The buttons left to right, the list, the settings frame column by column, top to bottom, then the
-  // tolerance frame beside it.
-  QWidget* const order[] = {
-      form.Command_Check,
-      form.Command_Cancel,
-      form.Command_Copy,
-      form.findChild<QPushButton*>(QStringLiteral("Command_Suggest")),
-      form.Command_Help,
-      tolerance.Command_Save_Thresholds,
-      tolerance.Command_Level_Chart,
-      form.List_Results,
-      form.Option_Check_Matrix,
-      form.Option_Calculate_Accuracy_Voltage,
-      form.Check_Use_R_Measurement,
-      form.Check_Clear_Listbox_Results,
-      form.Check_Good_Results_Only,
-      form.Text_Shunt_Accuracy_Needed,
-      form.Text_Accuracy_Needed,
-      form.Text_Voltage_Needed,
-      tolerance.Option_Calculate_Tolerances,
-      tolerance.Text_Resistor_Tolerance,
-      tolerance.Text_Shunt_Tolerance,
-      tolerance.Text_Supply_Tolerance,
-      tolerance.Text_Analyser_Error,
-  };
-  for (size_t i = 1; i < std::size(order); ++i)
+  const std::vector<QWidget*>& order = controls.tabOrder;
+  for (size_t i = 1; i < order.size(); ++i)
     if (order[i - 1] && order[i]) QWidget::setTabOrder(order[i - 1], order[i]);
   return filter;
 }
@@ -187,8 +169,8 @@ QString tableFile(const QString& path) {
   return file.isFile() && QDir::match(patterns, file.fileName()) ? file.filePath() : QString();
 }
 
-bool canStartCheck(const Form_Main& form) {
-  return form.isEnabled() && form.Command_Check->isEnabled();
+bool canStartCheck(const QWidget& window, const QPushButton& check) {
+  return window.isEnabled() && check.isEnabled();
 }
 
 void moveOntoScreen(QWidget& window) {

@@ -12,13 +12,11 @@
 #include <cmath>
 #include <limits>
 
-#include "app/form_main.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_habits.h"
 #include "app/window_texts.h"
 #include "common/number_text.h"
-#include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "settings/module_ini_functions.h"
 
@@ -145,11 +143,12 @@ void setOption(QRadioButton* option, bool selected) {
   }
 }
 
-void restore(Form_Main& form) {
-  const QString& path = form.settingsSource();
+void restore(const SettingsScope& scope) {
+  QWidget& form = scope.window;
+  const QString& path = scope.readPath;
   if (!settingsFileExists(path.toStdString())) return;
   const std::string section = form.objectName().toStdString();
-  for (const WindowControl& control : form.controlsInOrder()) {
+  for (const WindowControl& control : scope.controls) {
     const std::string key = section + "_" + control.name.toStdString();
     auto entry = [&] {
       std::string value = readIni(path, section, key);
@@ -179,19 +178,20 @@ void restore(Form_Main& form) {
   form.move(form.x(), edgeOf(readIni(path, settings, window_texts::kFormTop), false, kLineRestoreTop));
   moveOntoScreen(form);
   const QString folder = QString::fromStdString(readIni(path, settings, window_texts::kInitDir));
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) form.commonDialog().InitDir = folder;
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) scope.dialogFolder = folder;
 }
 
 // A refused entry is said once for the whole save, after it.
-void save(Form_Main& form) {
-  const QString& path = form.settingsPath();
-  prepareSettingsFile(path, form.settingsSource());
+void save(const SettingsScope& scope) {
+  QWidget& form = scope.window;
+  const QString& path = scope.writePath;
+  prepareSettingsFile(path, scope.readPath);
   bool written = true;
   auto write = [&](const std::string& section, const std::string& key, const std::string& value) {
     written = writeIni(path, section, key, value) && written;
   };
   const std::string section = form.objectName().toStdString();
-  for (const WindowControl& control : form.controlsInOrder()) {
+  for (const WindowControl& control : scope.controls) {
     const std::string key = section + "_" + control.name.toStdString();
     switch (control.kind) {
       case ControlKind::kTextBox:
@@ -212,7 +212,7 @@ void save(Form_Main& form) {
   const std::string settings = window_texts::kProgramSettings;
   write(settings, window_texts::kFormLeft, singleText(pixelsToLayoutX(form.x())));
   write(settings, window_texts::kFormTop, singleText(pixelsToLayoutY(form.y())));
-  write(settings, window_texts::kInitDir, form.commonDialog().InitDir.toStdString());
+  write(settings, window_texts::kInitDir, scope.dialogFolder.toStdString());
   if (!written)
     showMessage(&form, QString::fromUtf8(window_texts::kSettingsNotSaved).arg(QDir::toNativeSeparators(path)),
                 {}, MessageIcon::kError);
@@ -220,12 +220,12 @@ void save(Form_Main& form) {
 
 }  // namespace
 
-void vSettings(Form_Main& form, int direction) {
+void vSettings(const SettingsScope& scope, int direction) {
   try {
-    if (direction == kRestore) restore(form);
-    if (direction == kSave) save(form);
+    if (direction == kRestore) restore(scope);
+    if (direction == kSave) save(scope);
   } catch (const FailureError& e) {
-    showFailure(&form, "vSettings", e.failure());
+    showFailure(&scope.window, "vSettings", e.failure());
   }
 }
 

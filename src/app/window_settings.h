@@ -1,18 +1,32 @@
 // vSettings: the window's input controls and position restored from and saved to the settings file.
 #pragma once
 
-namespace tarvelin {
+#include <QString>
+#include <vector>
 
-class Form_Main;
+#include "app/window_controls.h"
+
+class QWidget;
+
+namespace tarvelin {
 
 inline constexpr int kRestore = 0;
 inline constexpr int kSave = 1;
 
-// Restores (kRestore) or saves (kSave) the text fields, option buttons and check boxes of `form` in its
+// What the settings file keeps of a window: its controls, its position and the open dialog's folder.
+struct SettingsScope {
+  QWidget& window;  // its object name names the section; its position is kept; messages go over it
+  const std::vector<WindowControl>& controls;  // in the order of the entries
+  QString readPath;                            // restored from
+  QString writePath;                           // saved to
+  QString& dialogFolder;                       // the open dialog's folder
+};
+
+// Restores (kRestore) or saves (kSave) the text fields, option buttons and check boxes of the scope in its
 // control order under the section named after the window, then the window position in Program_Settings.
-// Restore reads form.settingsSource() and does nothing when that file does not exist; a stored value that
-// does not fit its control stops the restore there with the standard failure message. Save writes
-// form.settingsPath() and says once when the file took not every entry. Any other direction does nothing.
-void vSettings(Form_Main& form, int direction);
+// Restore reads `readPath` and does nothing when that file does not exist; a stored value that does not
+// fit its control stops the restore there with the standard failure message. Save writes `writePath` and
+// says once when the file took not every entry. Any other direction does nothing.
+void vSettings(const SettingsScope& scope, int direction);
 
 }  // namespace tarvelin

@@ -34,32 +34,35 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
     bool enabled;
     QRect at96dpi;  // layout units / 15
   } cases[] = {
-      {form->Command_Copy, "Скопировать в буфер", true, {248, 8, 121, 33}},
-      {form->Frame_Settings, nullptr, true, {8, 448, 601, 145}},
-      {form->Check_Good_Results_Only, "Показывать только подходящие результаты", false, {8, 112, 213, 25}},
-      {form->Text_Shunt_Accuracy_Needed, "3", false, {248, 32, 345, 19}},
-      {form->Text_Voltage_Needed, "5", false, {248, 112, 345, 19}},
-      {form->Text_Accuracy_Needed, "3", false, {248, 72, 345, 19}},
-      {form->Option_Calculate_Accuracy_Voltage,
+      {ui(*form).Command_Copy, "Скопировать в буфер", true, {248, 8, 121, 33}},
+      {ui(*form).Frame_Settings, nullptr, true, {8, 448, 601, 145}},
+      {ui(*form).Check_Good_Results_Only,
+       "Показывать только подходящие результаты",
+       false,
+       {8, 112, 213, 25}},
+      {ui(*form).Text_Shunt_Accuracy_Needed, "3", false, {248, 32, 345, 19}},
+      {ui(*form).Text_Voltage_Needed, "5", false, {248, 112, 345, 19}},
+      {ui(*form).Text_Accuracy_Needed, "3", false, {248, 72, 345, 19}},
+      {ui(*form).Option_Calculate_Accuracy_Voltage,
        "Расчет точности цифрового анализатора, напряжения источника питания и оптимального шунта",
        true,
        {8, 32, 233, 41}},
-      {form->Option_Check_Matrix, "Проверка строк сопротивлений", true, {8, 16, 233, 17}},
-      {form->Check_Clear_Listbox_Results, "Стирать предыдущие результаты", true, {8, 96, 213, 17}},
-      {form->Check_Use_R_Measurement, "Шунт используется", false, {8, 80, 129, 17}},
-      {form->Label_Shunt_Accuracy_Needed, "Точность шунта, зн", true, {248, 16, 345, 17}},
-      {form->Label_Voltage_D_Needed, "Напряжение источника питания, В", true, {248, 96, 345, 17}},
-      {form->Label_Accuracy_U_Needed, "Точность цифрового анализатора, зн", true, {248, 56, 345, 17}},
-      {form->Command_Cancel, "Отмена", false, {128, 8, 113, 33}},
-      {form->List_Results, nullptr, true, {8, 64, 601, 336}},
-      {form->Command_Help, "Справка", true, {496, 8, 113, 33}},
-      {form->Command_Check, "Проверить сопротивления", true, {8, 8, 113, 33}},
-      {form->Label_Process, "", true, {8, 616, 465, 47}},
-      {form->Label_Rows, "0 строк", true, {480, 640, 127, 23}},
-      {form->Label_Label_Process, "Текущая операция", true, {184, 600, 121, 17}},
-      {form->Label_Label_Rows, "Обработано строк", true, {480, 624, 121, 17}},
-      {form->Label_Results, "Результаты", true, {8, 48, 121, 17}},
-      {form->Progress_Run, nullptr, true, {8, 668, 601, 13}},
+      {ui(*form).Option_Check_Matrix, "Проверка строк сопротивлений", true, {8, 16, 233, 17}},
+      {ui(*form).Check_Clear_Listbox_Results, "Стирать предыдущие результаты", true, {8, 96, 213, 17}},
+      {ui(*form).Check_Use_R_Measurement, "Шунт используется", false, {8, 80, 129, 17}},
+      {ui(*form).Label_Shunt_Accuracy_Needed, "Точность шунта, зн", true, {248, 16, 345, 17}},
+      {ui(*form).Label_Voltage_D_Needed, "Напряжение источника питания, В", true, {248, 96, 345, 17}},
+      {ui(*form).Label_Accuracy_U_Needed, "Точность цифрового анализатора, зн", true, {248, 56, 345, 17}},
+      {ui(*form).Command_Cancel, "Отмена", false, {128, 8, 113, 33}},
+      {ui(*form).List_Results, nullptr, true, {8, 64, 601, 336}},
+      {ui(*form).Command_Help, "Справка", true, {496, 8, 113, 33}},
+      {ui(*form).Command_Check, "Проверить сопротивления", true, {8, 8, 113, 33}},
+      {ui(*form).Label_Process, "", true, {8, 616, 465, 47}},
+      {ui(*form).Label_Rows, "0 строк", true, {480, 640, 127, 23}},
+      {ui(*form).Label_Label_Process, "Текущая операция", true, {184, 600, 121, 17}},
+      {ui(*form).Label_Label_Rows, "Обработано строк", true, {480, 624, 121, 17}},
+      {ui(*form).Label_Results, "Результаты", true, {8, 48, 121, 17}},
+      {ui(*form).Progress_Run, nullptr, true, {8, 668, 601, 13}},
   };
   const bool at96 = QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96;
   if (at96) {
@@ -79,21 +82,21 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
     EXPECT_EQ(text, QString::fromUtf8(c.caption));
   }
   // The web link keeps its box's right edge and grows to the left when the site caption needs it.
-  EXPECT_EQ(form->Label_URL->text(), QString::fromUtf8(TARVELIN_SITE_CAPTION));
+  EXPECT_EQ(ui(*form).Label_URL->text(), QString::fromUtf8(TARVELIN_SITE_CAPTION));
   if (at96) {
-    EXPECT_EQ(form->Label_URL->geometry().right(), 480 + 129 - 1);
-    EXPECT_EQ(form->Label_URL->geometry().top(), 48);
-    EXPECT_GE(form->Label_URL->width(), 129);
+    EXPECT_EQ(ui(*form).Label_URL->geometry().right(), 480 + 129 - 1);
+    EXPECT_EQ(ui(*form).Label_URL->geometry().top(), 48);
+    EXPECT_GE(ui(*form).Label_URL->width(), 129);
   }
-  EXPECT_EQ(form->Frame_Settings->title(), "Настройки");
-  EXPECT_TRUE(form->Check_Clear_Listbox_Results->isChecked());
-  EXPECT_TRUE(form->Option_Check_Matrix->isChecked());
-  EXPECT_FALSE(form->Check_Use_R_Measurement->isChecked());
-  EXPECT_FALSE(form->Picture_Print->isVisibleTo(form.get()));
-  EXPECT_FALSE(form->Timer_Unload->isActive());
-  EXPECT_EQ(form->Command_Check->font().bold(), true);
-  EXPECT_EQ(form->Command_Help->font().bold(), false);
-  EXPECT_EQ(form->Label_Rows->font().pointSizeF(), 12);
+  EXPECT_EQ(ui(*form).Frame_Settings->title(), "Настройки");
+  EXPECT_TRUE(ui(*form).Check_Clear_Listbox_Results->isChecked());
+  EXPECT_TRUE(ui(*form).Option_Check_Matrix->isChecked());
+  EXPECT_FALSE(ui(*form).Check_Use_R_Measurement->isChecked());
+  EXPECT_FALSE(ui(*form).Picture_Print->isVisibleTo(form.get()));
+  EXPECT_FALSE(ui(*form).Timer_Unload->isActive());
+  EXPECT_EQ(ui(*form).Command_Check->font().bold(), true);
+  EXPECT_EQ(ui(*form).Command_Help->font().bold(), false);
+  EXPECT_EQ(ui(*form).Label_Rows->font().pointSizeF(), 12);
   EXPECT_TRUE(form->helpText().startsWith("     Справка\r\n     Вторая строка"));
 }
 
@@ -103,31 +106,31 @@ TEST_F(WindowTest, MissingHelpFileSkipsCaptionAndDefaultMode) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Form_Load №53, "));
   EXPECT_NE(form->windowTitle(), "Тарвелин v.1.2 FINAL");
-  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
-  EXPECT_FALSE(form->Option_Calculate_Accuracy_Voltage->isChecked());
-  EXPECT_TRUE(form->Text_Voltage_Needed->isEnabled());
+  EXPECT_FALSE(ui(*form).Option_Check_Matrix->isChecked());
+  EXPECT_FALSE(ui(*form).Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_TRUE(ui(*form).Text_Voltage_Needed->isEnabled());
 }
 
 TEST_F(WindowTest, ModeSelectionSwitchesTheFrame) {
   writeDefaultSettings();
   auto form = makeForm();
-  form->Text_Voltage_Needed->setText("12");
-  form->Option_Calculate_Accuracy_Voltage->click();
-  EXPECT_TRUE(form->Check_Use_R_Measurement->isChecked());
-  EXPECT_FALSE(form->Check_Use_R_Measurement->isEnabled());
+  ui(*form).Text_Voltage_Needed->setText("12");
+  ui(*form).Option_Calculate_Accuracy_Voltage->click();
+  EXPECT_TRUE(ui(*form).Check_Use_R_Measurement->isChecked());
+  EXPECT_FALSE(ui(*form).Check_Use_R_Measurement->isEnabled());
   for (QWidget* w :
-       std::initializer_list<QWidget*>{form->Text_Shunt_Accuracy_Needed, form->Text_Accuracy_Needed,
-                                       form->Text_Voltage_Needed, form->Check_Good_Results_Only})
+       std::initializer_list<QWidget*>{ui(*form).Text_Shunt_Accuracy_Needed, ui(*form).Text_Accuracy_Needed,
+                                       ui(*form).Text_Voltage_Needed, ui(*form).Check_Good_Results_Only})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
-  form->Option_Check_Matrix->click();
-  EXPECT_FALSE(form->Check_Use_R_Measurement->isChecked());
+  EXPECT_FALSE(ui(*form).Option_Check_Matrix->isChecked());
+  ui(*form).Option_Check_Matrix->click();
+  EXPECT_FALSE(ui(*form).Check_Use_R_Measurement->isChecked());
   for (QWidget* w :
-       std::initializer_list<QWidget*>{form->Text_Shunt_Accuracy_Needed, form->Text_Accuracy_Needed,
-                                       form->Text_Voltage_Needed, form->Check_Good_Results_Only})
+       std::initializer_list<QWidget*>{ui(*form).Text_Shunt_Accuracy_Needed, ui(*form).Text_Accuracy_Needed,
+                                       ui(*form).Text_Voltage_Needed, ui(*form).Check_Good_Results_Only})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_EQ(form->Text_Voltage_Needed->text(), "12");
-  EXPECT_TRUE(form->Check_Clear_Listbox_Results->isChecked());
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "12");
+  EXPECT_TRUE(ui(*form).Check_Clear_Listbox_Results->isChecked());
 }
 
 TEST(VNumeric, CorrectionsOfTheThreeFields) {
@@ -156,38 +159,38 @@ TEST(VNumeric, CorrectionsOfTheThreeFields) {
 TEST_F(WindowTest, LeavingAFieldForCheckCorrectsItBeforeTheRun) {
   writeDefaultSettings();
   auto form = makeForm();
-  form->Option_Calculate_Accuracy_Voltage->setChecked(true);
+  ui(*form).Option_Calculate_Accuracy_Voltage->setChecked(true);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  form->Text_Accuracy_Needed->setFocus();
-  form->Text_Accuracy_Needed->setText("25");
+  ui(*form).Text_Accuracy_Needed->setFocus();
+  ui(*form).Text_Accuracy_Needed->setText("25");
   QString seenByDialog;
   dialogs_.onChooseFile = [&](auto&&...) {
-    seenByDialog = form->Text_Accuracy_Needed->text();
+    seenByDialog = ui(*form).Text_Accuracy_Needed->text();
     return std::optional<QString>();
   };
-  QTest::mouseClick(form->Command_Check, Qt::LeftButton);
+  QTest::mouseClick(ui(*form).Command_Check, Qt::LeftButton);
   EXPECT_EQ(seenByDialog, "21");
 
   // Each field with its own arguments when the focus moves on.
-  form->Text_Voltage_Needed->setFocus();
-  form->Text_Voltage_Needed->setText("-12");
-  form->Text_Shunt_Accuracy_Needed->setFocus();
-  form->Text_Shunt_Accuracy_Needed->setText("14");
-  form->Text_Accuracy_Needed->setFocus();
-  EXPECT_EQ(form->Text_Voltage_Needed->text(), "12");
-  EXPECT_EQ(form->Text_Shunt_Accuracy_Needed->text(), "13");
+  ui(*form).Text_Voltage_Needed->setFocus();
+  ui(*form).Text_Voltage_Needed->setText("-12");
+  ui(*form).Text_Shunt_Accuracy_Needed->setFocus();
+  ui(*form).Text_Shunt_Accuracy_Needed->setText("14");
+  ui(*form).Text_Accuracy_Needed->setFocus();
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "12");
+  EXPECT_EQ(ui(*form).Text_Shunt_Accuracy_Needed->text(), "13");
 }
 
 TEST_F(WindowTest, CopyJoinsLinesWithCarriageReturns) {
   writeDefaultSettings();
   auto form = makeForm();
   addLines(*form, {"Строка №1: 1.", "b", "."});
-  form->Command_Copy->click();
+  ui(*form).Command_Copy->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Строка №1: 1.\rb\r.");
-  EXPECT_EQ(form->focusWidget(), form->List_Results);
+  EXPECT_EQ(form->focusWidget(), ui(*form).List_Results);
   form->resultLines().clear();
-  form->Command_Copy->click();
+  ui(*form).Command_Copy->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
 }
 
@@ -207,7 +210,7 @@ TEST_F(WindowTest, WebLinkOpensTheProgramPage) {
   QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  QTest::mouseClick(form->Label_URL, Qt::LeftButton);
+  QTest::mouseClick(ui(*form).Label_URL, Qt::LeftButton);
   QDesktopServices::unsetUrlHandler(site.scheme());
   ASSERT_EQ(catcher.urls.size(), 1);
   EXPECT_EQ(catcher.urls[0], site);

@@ -74,11 +74,11 @@ TEST_F(ProgramFiles, SettingsPersistInTheUserFolderWhenTheProgramFolderTakesNoFi
   writeFile(QStringLiteral("Settings.ini"), installed);
   {
     auto form = makeForm();
-    EXPECT_EQ(form->Text_Voltage_Needed->text(), "12") << "read from beside the program";
-    form->Option_Calculate_Accuracy_Voltage->setChecked(true);
-    form->Text_Voltage_Needed->setText("24");
+    EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "12") << "read from beside the program";
+    ui(*form).Option_Calculate_Accuracy_Voltage->setChecked(true);
+    ui(*form).Text_Voltage_Needed->setText("24");
     form->commonDialog().InitDir = user_.path();
-    vSettings(*form, kSave);
+    form->vSettings(kSave);
   }
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(readFile(settingsPath()), installed);
@@ -87,8 +87,8 @@ TEST_F(ProgramFiles, SettingsPersistInTheUserFolderWhenTheProgramFolderTakesNoFi
   EXPECT_EQ(sRead_Ini(userSettings().toStdString(), "Form_Main", "Form_Main_Text_Voltage_Needed"), "24");
   auto form = makeForm();
   EXPECT_EQ(form->settingsSource(), userSettings());
-  EXPECT_TRUE(form->Option_Calculate_Accuracy_Voltage->isChecked());
-  EXPECT_EQ(form->Text_Voltage_Needed->text(), "24");
+  EXPECT_TRUE(ui(*form).Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "24");
   EXPECT_EQ(form->commonDialog().InitDir, user_.path());
 }
 

@@ -31,11 +31,11 @@ struct ControlStates {
 };
 
 ControlStates statesOf(Form_Main& form) {
-  return {form.Frame_Settings->isEnabled(), form.Command_Check->isEnabled(),
-          form.Command_Help->isEnabled(),   form.Command_Cancel->isEnabled(),
-          form.Command_Copy->isEnabled(),   form.List_Results->isEnabled(),
-          form.Command_Cancel->text(),      form.focusWidget() == form.Command_Cancel,
-          form.Label_Rows->text()};
+  return {ui(form).Frame_Settings->isEnabled(), ui(form).Command_Check->isEnabled(),
+          ui(form).Command_Help->isEnabled(),   ui(form).Command_Cancel->isEnabled(),
+          ui(form).Command_Copy->isEnabled(),   ui(form).List_Results->isEnabled(),
+          ui(form).Command_Cancel->text(),      form.focusWidget() == ui(form).Command_Cancel,
+          ui(form).Label_Rows->text()};
 }
 
 // An engine that appends `lines`, reports progress and ends as `outcome`; with `untilCancel` it keeps
@@ -82,8 +82,8 @@ class RunControls : public WindowTest {
     EXPECT_TRUE(s.frame && s.check && s.help && s.copy && s.list);
     EXPECT_FALSE(s.cancel);
     EXPECT_EQ(s.cancelCaption, "Отмена");
-    EXPECT_EQ(form_->focusWidget(), form_->List_Results);
-    EXPECT_EQ(form_->Label_Process->text(), status);
+    EXPECT_EQ(form_->focusWidget(), ui(*form_).List_Results);
+    EXPECT_EQ(ui(*form_).Label_Process->text(), status);
   }
 
   std::unique_ptr<Form_Main> form_;
@@ -104,7 +104,7 @@ TEST_F(RunControls, StatesDuringAndAfterARun) {
   EXPECT_EQ(during->rows, "0");
   expectIdleAfterEnd("Расчеты окончены.");
   EXPECT_EQ(currentRow(*form_), 0);
-  EXPECT_EQ(form_->Label_Rows->text(), "1");
+  EXPECT_EQ(ui(*form_).Label_Rows->text(), "1");
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -123,8 +123,8 @@ TEST_F(RunControls, DialogGetsTitleFilterAndFolderOfTheLastChoice) {
 
 TEST_F(RunControls, CancelledDialogChangesNothing) {
   addLines(*form_, {"earlier"});
-  form_->Label_Process->setText("status");
-  form_->Check_Clear_Listbox_Results->setChecked(true);
+  ui(*form_).Label_Process->setText("status");
+  ui(*form_).Check_Clear_Listbox_Results->setChecked(true);
   chooseFile(*form_, std::nullopt);
   bool ran = false;
   form_->setRunEngine([&](auto&&...) {
@@ -134,20 +134,20 @@ TEST_F(RunControls, CancelledDialogChangesNothing) {
   runCheck(*form_);
   EXPECT_FALSE(ran);
   EXPECT_EQ(lines(*form_), QStringList{"earlier"});
-  EXPECT_EQ(form_->Label_Rows->text(), "0 строк");
-  EXPECT_EQ(form_->Label_Process->text(), "status");
-  EXPECT_TRUE(form_->Command_Check->isEnabled());
-  EXPECT_FALSE(form_->Command_Cancel->isEnabled());
+  EXPECT_EQ(ui(*form_).Label_Rows->text(), "0 строк");
+  EXPECT_EQ(ui(*form_).Label_Process->text(), "status");
+  EXPECT_TRUE(ui(*form_).Command_Check->isEnabled());
+  EXPECT_FALSE(ui(*form_).Command_Cancel->isEnabled());
 }
 
 TEST_F(RunControls, SeparatorOnlyWhenKeepingANonEmptyList) {
   const QString separator(110, '_');
   engine_.lines = {"a", "."};
-  form_->Check_Clear_Listbox_Results->setChecked(false);
+  ui(*form_).Check_Clear_Listbox_Results->setChecked(false);
   runCheck(*form_);  // empty list: no separator
   runCheck(*form_);
   EXPECT_EQ(lines(*form_), (QStringList{"a", ".", separator, "a", "."}));
-  form_->Check_Clear_Listbox_Results->setChecked(true);
+  ui(*form_).Check_Clear_Listbox_Results->setChecked(true);
   runCheck(*form_);
   EXPECT_EQ(lines(*form_), (QStringList{"a", "."}));
 }
@@ -187,8 +187,8 @@ TEST_F(RunControls, FailurePathByKind) {
     engine_.outcome.kind = Kind::kFailed;
     engine_.outcome.failure = makeFailure(c.kind, 3);
     engine_.atFirstReport = [&] {
-      form_->Label_Process->setText("progress");
-      form_->Command_Cancel->setText("Отменяю...");
+      ui(*form_).Label_Process->setText("progress");
+      ui(*form_).Command_Cancel->setText("Отменяю...");
     };
     runCheck(*form_);
     ASSERT_EQ(messages_.size(), c.messages);
@@ -201,12 +201,12 @@ TEST_F(RunControls, FailurePathByKind) {
     EXPECT_TRUE(s.frame && s.check && s.help);
     EXPECT_FALSE(s.cancel || s.copy || s.list);
     EXPECT_EQ(s.cancelCaption, "Отменяю...");
-    EXPECT_EQ(form_->Label_Process->text(), "progress");
+    EXPECT_EQ(ui(*form_).Label_Process->text(), "progress");
   }
 }
 
 TEST_F(RunControls, FieldThatIsNoNumberFailsTheRun) {
-  form_->Text_Voltage_Needed->setText("abc");  // as a restore may leave it: not corrected yet
+  ui(*form_).Text_Voltage_Needed->setText("abc");  // as a restore may leave it: not corrected yet
   bool ran = false;
   form_->setRunEngine([&](auto&&...) {
     ran = true;
@@ -216,8 +216,8 @@ TEST_F(RunControls, FieldThatIsNoNumberFailsTheRun) {
   EXPECT_FALSE(ran);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Check_Click №13, "));
-  EXPECT_FALSE(form_->Command_Copy->isEnabled());
-  EXPECT_TRUE(form_->Command_Check->isEnabled());
+  EXPECT_FALSE(ui(*form_).Command_Copy->isEnabled());
+  EXPECT_TRUE(ui(*form_).Command_Check->isEnabled());
 }
 
 // The run takes the shunt in series whenever the box is not clear: ticked, or greyed as a settings file may
@@ -232,8 +232,8 @@ TEST_F(RunControls, ShuntFlagUnlessTheBoxIsClear) {
       seen = settings.shuntFlag;
       return RunOutcome{};
     });
-    form_->Check_Use_R_Measurement->setTristate(true);
-    form_->Check_Use_R_Measurement->setCheckState(state);
+    ui(*form_).Check_Use_R_Measurement->setTristate(true);
+    ui(*form_).Check_Use_R_Measurement->setCheckState(state);
     runCheck(*form_);
     ASSERT_TRUE(seen);
     EXPECT_EQ(*seen, flag);
@@ -244,9 +244,9 @@ TEST_F(RunControls, CancelShowsCancellingAndStopsTheRun) {
   engine_.untilCancel = true;
   QString captionAfterClick;
   engine_.atFirstReport = [&] {
-    form_->Command_Cancel->click();
-    captionAfterClick = form_->Command_Cancel->text();
-    form_->Command_Cancel->click();  // a second click changes nothing more
+    ui(*form_).Command_Cancel->click();
+    captionAfterClick = ui(*form_).Command_Cancel->text();
+    ui(*form_).Command_Cancel->click();  // a second click changes nothing more
   };
   runCheck(*form_);
   EXPECT_EQ(captionAfterClick, "Отменяю...");
@@ -262,14 +262,14 @@ TEST_F(RunControls, CloseDuringARunWaitsForItsEnd) {
   engine_.atFirstReport = [&] {
     form_->close();
     visibleAfterClose = form_->isVisible();
-    timerRunning = form_->Timer_Unload->isActive();
+    timerRunning = ui(*form_).Timer_Unload->isActive();
   };
   QFile::remove(settingsPath());
   runCheck(*form_);
   EXPECT_TRUE(visibleAfterClose);
   EXPECT_TRUE(timerRunning);
-  EXPECT_EQ(form_->Label_Process->text(), "Расчеты остановлены.");
-  EXPECT_EQ(form_->Timer_Unload->interval(), 500);
+  EXPECT_EQ(ui(*form_).Label_Process->text(), "Расчеты остановлены.");
+  EXPECT_EQ(ui(*form_).Timer_Unload->interval(), 500);
   EXPECT_TRUE(form_->isVisible());  // the timer closes it, not the end of the run
   EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 2000));
   EXPECT_TRUE(QFile::exists(settingsPath())) << "closing saves the settings";
@@ -280,7 +280,7 @@ TEST_F(RunControls, CloseWhileIdleClosesAtOnce) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   form_->close();
   EXPECT_FALSE(form_->isVisible());
-  EXPECT_FALSE(form_->Timer_Unload->isActive());
+  EXPECT_FALSE(ui(*form_).Timer_Unload->isActive());
 }
 
 // Runs through the real engine on small .csv tables.
@@ -306,17 +306,17 @@ TEST_F(EngineRun, ThreeRowsEachClosedByADot) {
   EXPECT_TRUE(all.front().startsWith("Строка №1: 100 200 300"));
   EXPECT_EQ(all.count("."), 3);
   EXPECT_EQ(all.back(), ".");
-  EXPECT_EQ(form_->Label_Rows->text(), "3");
+  EXPECT_EQ(ui(*form_).Label_Rows->text(), "3");
   EXPECT_EQ(currentRow(*form_), 0);
-  EXPECT_EQ(form_->Label_Process->text(), "Расчеты окончены.");
+  EXPECT_EQ(ui(*form_).Label_Process->text(), "Расчеты окончены.");
   EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(EngineRun, EmptyFirstCellEndsAtOnce) {
   runTable("\n100,200\n");
   EXPECT_TRUE(lines(*form_).isEmpty());
-  EXPECT_EQ(form_->Label_Rows->text(), "0");
-  EXPECT_EQ(form_->Label_Process->text(), "Расчеты окончены.");
+  EXPECT_EQ(ui(*form_).Label_Rows->text(), "0");
+  EXPECT_EQ(ui(*form_).Label_Process->text(), "Расчеты окончены.");
 }
 
 TEST_F(EngineRun, BadCellInRowThree) {
@@ -324,20 +324,20 @@ TEST_F(EngineRun, BadCellInRowThree) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), badCellMessage(BadCell{2, 1}));
   EXPECT_EQ(lines(*form_).count("."), 2);
-  EXPECT_EQ(form_->Label_Rows->text(), "2");
-  EXPECT_EQ(form_->Label_Process->text(), "Расчеты окончены.");
+  EXPECT_EQ(ui(*form_).Label_Rows->text(), "2");
+  EXPECT_EQ(ui(*form_).Label_Process->text(), "Расчеты окончены.");
 }
 
 TEST_F(EngineRun, CancelLeavesTheRowOpen) {
   // A long row in the accuracy mode takes many sweep passes; Cancel comes at the first yield.
-  form_->Option_Calculate_Accuracy_Voltage->setChecked(true);
+  ui(*form_).Option_Calculate_Accuracy_Voltage->setChecked(true);
   QByteArray row;
   for (int i = 1; i <= 22; ++i) row += (i > 1 ? "," : "") + QByteArray::number(100 + 7 * i * i);
-  QTimer::singleShot(0, form_.get(), [this] { form_->Command_Cancel->click(); });
+  QTimer::singleShot(0, form_.get(), [this] { ui(*form_).Command_Cancel->click(); });
   runTable("100,200\n" + row + "\n");
-  EXPECT_EQ(form_->Label_Process->text(), "Расчеты остановлены.");
-  EXPECT_EQ(form_->Command_Cancel->text(), "Отмена");
-  EXPECT_FALSE(form_->Command_Cancel->isEnabled());
+  EXPECT_EQ(ui(*form_).Label_Process->text(), "Расчеты остановлены.");
+  EXPECT_EQ(ui(*form_).Command_Cancel->text(), "Отмена");
+  EXPECT_FALSE(ui(*form_).Command_Cancel->isEnabled());
   EXPECT_NE(lines(*form_).value(lines(*form_).size() - 1), ".");
 }
 
@@ -359,9 +359,10 @@ TEST_F(EngineRun, ListEqualsTheEnginesLines) {
   for (bool accuracy : {false, true}) {
     SCOPED_TRACE(accuracy);
     messages_.clear();
-    (accuracy ? form_->Option_Calculate_Accuracy_Voltage : form_->Option_Check_Matrix)->setChecked(true);
-    form_->Check_Good_Results_Only->setChecked(accuracy);
-    form_->Text_Voltage_Needed->setText(QStringLiteral("2"));
+    (accuracy ? ui(*form_).Option_Calculate_Accuracy_Voltage : ui(*form_).Option_Check_Matrix)
+        ->setChecked(true);
+    ui(*form_).Check_Good_Results_Only->setChecked(accuracy);
+    ui(*form_).Text_Voltage_Needed->setText(QStringLiteral("2"));
     chooseFile(*form_, path);
     runCheck(*form_);
     RunSettings settings;
@@ -378,7 +379,7 @@ TEST_F(EngineRun, ListEqualsTheEnginesLines) {
     QStringList want;
     for (const std::string& line : expected.lines()) want << QString::fromStdString(line);
     EXPECT_EQ(lines(*form_), want);
-    EXPECT_EQ(form_->Label_Rows->text(), "350");
+    EXPECT_EQ(ui(*form_).Label_Rows->text(), "350");
     EXPECT_EQ(currentRow(*form_), 0);
     ASSERT_EQ(messages_.size(), 1u);
   }
@@ -388,12 +389,12 @@ TEST_F(EngineRun, ListEqualsTheEnginesLines) {
 TEST_F(EngineRun, LongLinesScrollInsteadOfBeingCut) {
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-  form_->Check_Clear_Listbox_Results->setChecked(false);
+  ui(*form_).Check_Clear_Listbox_Results->setChecked(false);
   runTable("100,200\n");
   runTable("100,200\n");  // the separator of 110 underscores is wider than the list
   QCoreApplication::processEvents();
-  EXPECT_EQ(form_->List_Results->textElideMode(), Qt::ElideNone);
-  EXPECT_GT(form_->List_Results->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(ui(*form_).List_Results->textElideMode(), Qt::ElideNone);
+  EXPECT_GT(ui(*form_).List_Results->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

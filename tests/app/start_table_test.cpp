@@ -48,7 +48,7 @@ TEST_F(StartTable, TableIsCheckedOnceWithTheRestoredSettings) {
   std::vector<std::unique_ptr<Form_Main>> forms;
   for (const char* name : {"ряды.txt", "нет.csv", "ряды.csv"}) {  // relative, as typed in a terminal
     forms.push_back(formWithRecorder());
-    checkTableAtStart(*forms.back(), QString::fromUtf8(name));
+    forms.back()->checkTableAtStart(QString::fromUtf8(name));
   }
   QDir::setCurrent(before);
   for (auto& form : forms) {
@@ -73,7 +73,7 @@ TEST_F(StartTable, TableIsCheckedOnceWithTheRestoredSettings) {
 TEST_F(StartTable, FirstStartChecksOnceTheHelpIsClosed) {
   const QString table = writeFile(QStringLiteral("ряды.xlsx"), "not read: the run is recorded");
   auto form = formWithRecorder();
-  checkTableAtStart(*form, table);
+  form->checkTableAtStart(table);
   form->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return helpWindow(form.get()) != nullptr; }, 2000));
   QTest::qWait(50);

@@ -50,11 +50,11 @@ TEST_F(SuggestDialogTest, ButtonSitsBesideTheRunButtonsAndFollowsTheRun) {
   EXPECT_EQ(button->text(), QString::fromUtf8("Подобрать ряд…"));
   EXPECT_EQ(button->geometry(), QRect(376, 8, 113, 33));  // in the free place between copy and help
   for (QWidget* other :
-       {static_cast<QWidget*>(form->Command_Copy), static_cast<QWidget*>(form->Command_Help)})
+       {static_cast<QWidget*>(ui(*form).Command_Copy), static_cast<QWidget*>(ui(*form).Command_Help)})
     EXPECT_FALSE(button->geometry().intersects(other->geometry()));
-  form->Command_Check->setEnabled(false);
+  ui(*form).Command_Check->setEnabled(false);
   EXPECT_FALSE(button->isEnabled());
-  form->Command_Check->setEnabled(true);
+  ui(*form).Command_Check->setEnabled(true);
   EXPECT_TRUE(button->isEnabled());
 }
 
@@ -63,13 +63,12 @@ TEST_F(SuggestDialogTest, ButtonSitsBesideTheRunButtonsAndFollowsTheRun) {
 TEST_F(SuggestDialogTest, TakesTheMainWindowsTolerances) {
   writeDefaultSettings();
   auto form = makeForm();
-  ToleranceControls& t = *form->tolerance();
-  t.Text_Resistor_Tolerance->setText("2");
-  t.Text_Shunt_Tolerance->setText("0");
-  t.Text_Supply_Tolerance->setText("1");
-  t.Text_Analyser_Error->setText("");  // one step of the analyser accuracy
-  form->Text_Accuracy_Needed->setText("2");
-  form->Text_Voltage_Needed->setText("12");
+  ui(*form).Text_Resistor_Tolerance->setText("2");
+  ui(*form).Text_Shunt_Tolerance->setText("0");
+  ui(*form).Text_Supply_Tolerance->setText("1");
+  ui(*form).Text_Analyser_Error->setText("");  // one step of the analyser accuracy
+  ui(*form).Text_Accuracy_Needed->setText("2");
+  ui(*form).Text_Voltage_Needed->setText("12");
   SuggestDialog* dialog = openDialog(*form);
   ASSERT_NE(dialog, nullptr);
   const QString shown = dialog->Label_Tolerances->text();
@@ -83,7 +82,7 @@ TEST_F(SuggestDialogTest, TakesTheMainWindowsTolerances) {
 TEST_F(SuggestDialogTest, BadToleranceFieldOpensNothing) {
   writeDefaultSettings();
   auto form = makeForm();
-  form->tolerance()->Text_Shunt_Tolerance->setText("0.2.");
+  ui(*form).Text_Shunt_Tolerance->setText("0.2.");
   EXPECT_EQ(openDialog(*form), nullptr);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith(QString::fromUtf8("Значение поля «Допуск шунта, %» («0.2.»)")));
@@ -138,7 +137,7 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
   writeDefaultSettings();
   auto form = makeForm();
   ToleranceControls& t = *form->tolerance();
-  t.Option_Calculate_Tolerances->setChecked(true);
+  ui(*form).Option_Calculate_Tolerances->setChecked(true);
   chooseFile(*form, pathOf(QStringLiteral("rows.csv")));
   form->setRunEngine([&](const std::string&, const RunSettings& settings, ResultList& results, ProgressSink&,
                          const std::atomic<bool>&) {
@@ -152,10 +151,10 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
     t.recorderFor(settings)->record(row);
     return RunOutcome{};
   });
-  form->Command_Check->click();
-  ASSERT_TRUE(t.Command_Save_Thresholds->isEnabled());
-  form->Label_Process->setText(QStringLiteral("старое"));
-  form->Label_Rows->setText(QStringLiteral("1"));
+  ui(*form).Command_Check->click();
+  ASSERT_TRUE(ui(*form).Command_Save_Thresholds->isEnabled());
+  ui(*form).Label_Process->setText(QStringLiteral("старое"));
+  ui(*form).Label_Rows->setText(QStringLiteral("1"));
 
   SuggestDialog* dialog = openDialog(*form);
   ASSERT_NE(dialog, nullptr);
@@ -166,19 +165,19 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
   ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
   ASSERT_EQ(dialog->rows().size(), 2u);
   dialog->close();
-  EXPECT_EQ(form->Label_Process->text(), QString::fromUtf8(texts::kStatusFinished));
-  EXPECT_EQ(form->Label_Rows->text(), QStringLiteral("2"));
+  EXPECT_EQ(ui(*form).Label_Process->text(), QString::fromUtf8(texts::kStatusFinished));
+  EXPECT_EQ(ui(*form).Label_Rows->text(), QStringLiteral("2"));
 
   // The table: a header and the seven connections of each suggested row.
-  ASSERT_TRUE(t.Command_Save_Thresholds->isEnabled());
+  ASSERT_TRUE(ui(*form).Command_Save_Thresholds->isEnabled());
   setSaveDialogHook([&](auto&&...) { return std::optional<QString>(pathOf(QStringLiteral("пороги.csv"))); });
-  t.Command_Save_Thresholds->click();
+  ui(*form).Command_Save_Thresholds->click();
   setSaveDialogHook({});
   EXPECT_EQ(readFile(pathOf(QStringLiteral("пороги.csv"))).count('\n'), 1 + 2 * 7);
   EXPECT_TRUE(messages_.empty());
 
   // The chart: the row whose lines are selected, none for the header line.
-  t.Command_Level_Chart->click();
+  ui(*form).Command_Level_Chart->click();
   ASSERT_TRUE(t.chartWindow());
   EXPECT_TRUE(t.chartWindow()->View_Chart->chart().bands.empty()) << "the header line is selected";
   const QStringList shown = lines(*form);

@@ -31,20 +31,21 @@ class ToleranceWindow : public WindowTest {
     form.setRunEngine([&form, seen](const std::string&, const RunSettings& settings, ResultList& results,
                                     ProgressSink&, const std::atomic<bool>&) {
       if (seen) *seen = settings;
-      EXPECT_FALSE(form.tolerance()->Command_Level_Chart->isEnabled()) << "disabled while running";
-      EXPECT_FALSE(form.tolerance()->Frame_Tolerances->isEnabled());
+      EXPECT_FALSE(ui(form).Command_Level_Chart->isEnabled()) << "disabled while running";
+      EXPECT_FALSE(ui(form).Frame_Tolerances->isEnabled());
       RecordSink* recorder = form.tolerance()->recorderFor(settings);
       results.append("Строка №1: 1000 2200.");
       results.append("Наилучший шунт: 1500 Ом.");
-      results.append(".");
-      if (recorder) {
-        const std::vector<double> values{1000, 2200};
+      if (recorder) {  // as the engine delivers it: its lines in the list, before its row end
         RowRecord row;
         row.row = 1;
-        row.values = values;
+        row.values = {1000, 2200};
         row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
+        row.firstLine = results.count() - 2;
+        row.lineCount = 2;
         recorder->record(row);
       }
+      results.append(".");
       results.append("Строка №2: 470.");
       results.append(".");
       return RunOutcome{};
@@ -56,33 +57,33 @@ class ToleranceWindow : public WindowTest {
 TEST_F(ToleranceWindow, ThirdOptionSwitchesTheFieldsAndStaysClearOfTheOtherControls) {
   writeDefaultSettings();
   auto form = makeForm();
-  ToleranceControls& t = *form->tolerance();
-  EXPECT_EQ(t.Option_Calculate_Tolerances->text(), "Расчет с учетом допусков резисторов, шунта и питания");
-  EXPECT_EQ(t.Command_Save_Thresholds->text(), "Сохранить таблицу порогов…");
-  EXPECT_EQ(t.Command_Level_Chart->text(), "Диаграмма уровней…");
-  const std::vector<QLineEdit*> fields{t.Text_Resistor_Tolerance, t.Text_Shunt_Tolerance,
-                                       t.Text_Supply_Tolerance, t.Text_Analyser_Error};
+  EXPECT_EQ(ui(*form).Option_Calculate_Tolerances->text(),
+            "Расчет с учетом допусков резисторов, шунта и питания");
+  EXPECT_EQ(ui(*form).Command_Save_Thresholds->text(), "Сохранить таблицу порогов…");
+  EXPECT_EQ(ui(*form).Command_Level_Chart->text(), "Диаграмма уровней…");
+  const std::vector<QLineEdit*> fields{ui(*form).Text_Resistor_Tolerance, ui(*form).Text_Shunt_Tolerance,
+                                       ui(*form).Text_Supply_Tolerance, ui(*form).Text_Analyser_Error};
   for (QLineEdit* field : fields) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
 
-  t.Option_Calculate_Tolerances->click();
-  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
-  EXPECT_FALSE(form->Option_Calculate_Accuracy_Voltage->isChecked());
-  EXPECT_TRUE(form->Check_Use_R_Measurement->isChecked());
-  EXPECT_FALSE(form->Text_Shunt_Accuracy_Needed->isEnabled()) << "the analysis finds the shunt";
-  EXPECT_TRUE(form->Text_Accuracy_Needed->isEnabled());
-  EXPECT_TRUE(form->Text_Voltage_Needed->isEnabled());
-  EXPECT_TRUE(form->Check_Good_Results_Only->isEnabled());
+  ui(*form).Option_Calculate_Tolerances->click();
+  EXPECT_FALSE(ui(*form).Option_Check_Matrix->isChecked());
+  EXPECT_FALSE(ui(*form).Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_TRUE(ui(*form).Check_Use_R_Measurement->isChecked());
+  EXPECT_FALSE(ui(*form).Text_Shunt_Accuracy_Needed->isEnabled()) << "the analysis finds the shunt";
+  EXPECT_TRUE(ui(*form).Text_Accuracy_Needed->isEnabled());
+  EXPECT_TRUE(ui(*form).Text_Voltage_Needed->isEnabled());
+  EXPECT_TRUE(ui(*form).Check_Good_Results_Only->isEnabled());
   for (QLineEdit* field : fields) EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
 
-  form->Option_Calculate_Accuracy_Voltage->click();
-  EXPECT_FALSE(t.Option_Calculate_Tolerances->isChecked());
-  EXPECT_TRUE(form->Text_Shunt_Accuracy_Needed->isEnabled());
+  ui(*form).Option_Calculate_Accuracy_Voltage->click();
+  EXPECT_FALSE(ui(*form).Option_Calculate_Tolerances->isChecked());
+  EXPECT_TRUE(ui(*form).Text_Shunt_Accuracy_Needed->isEnabled());
   for (QLineEdit* field : fields) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
 
   // The new controls stand beside the window's own, overlapping none of them, inside the window.
-  for (QWidget* added :
-       {static_cast<QWidget*>(t.Frame_Tolerances), static_cast<QWidget*>(t.Command_Level_Chart),
-        static_cast<QWidget*>(t.Command_Save_Thresholds)}) {
+  for (QWidget* added : {static_cast<QWidget*>(ui(*form).Frame_Tolerances),
+                         static_cast<QWidget*>(ui(*form).Command_Level_Chart),
+                         static_cast<QWidget*>(ui(*form).Command_Save_Thresholds)}) {
     EXPECT_TRUE(form->rect().contains(added->geometry())) << added->objectName().toStdString();
     for (const WindowControl& own : form->controlsInOrder()) {
       auto* widget = qobject_cast<QWidget*>(own.control);
@@ -102,8 +103,7 @@ TEST_F(ToleranceWindow, ThirdOptionSwitchesTheFieldsAndStaysClearOfTheOtherContr
 TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   writeDefaultSettings();
   auto form = makeForm();
-  ToleranceControls& t = *form->tolerance();
-  t.Option_Calculate_Tolerances->setChecked(true);
+  ui(*form).Option_Calculate_Tolerances->setChecked(true);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   addLines(*form, {"Строка №1: from an earlier run."});
@@ -114,43 +114,49 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
     const char* message;  // the start of the message when it does not
   };
   const Case cases[] = {
-      {t.Text_Resistor_Tolerance, "1.5", 0.015, ""},
-      {t.Text_Resistor_Tolerance, " 1,5 ", 0.015, ""},
-      {t.Text_Resistor_Tolerance, "99,9", 0.999, ""},
-      {t.Text_Resistor_Tolerance, "0", 0, ""},
-      {t.Text_Resistor_Tolerance, "abc", -2,
+      {ui(*form).Text_Resistor_Tolerance, "1.5", 0.015, ""},
+      {ui(*form).Text_Resistor_Tolerance, " 1,5 ", 0.015, ""},
+      {ui(*form).Text_Resistor_Tolerance, "99,9", 0.999, ""},
+      {ui(*form).Text_Resistor_Tolerance, "0", 0, ""},
+      {ui(*form).Text_Resistor_Tolerance, "abc", -2,
        "Значение поля «Допуск резисторов, %» («abc») не является числом. Введите число от 0 до 99,9; дробную "
        "часть можно отделить запятой или точкой."},
-      {t.Text_Resistor_Tolerance, "", -2, "Значение поля «Допуск резисторов, %» («») не является числом."},
-      {t.Text_Resistor_Tolerance, "1,5.2", -2, "Значение поля «Допуск резисторов, %» («1,5.2») не является"},
-      {t.Text_Resistor_Tolerance, "-5", -2,
+      {ui(*form).Text_Resistor_Tolerance, "", -2,
+       "Значение поля «Допуск резисторов, %» («») не является числом."},
+      {ui(*form).Text_Resistor_Tolerance, "1,5.2", -2,
+       "Значение поля «Допуск резисторов, %» («1,5.2») не является"},
+      {ui(*form).Text_Resistor_Tolerance, "-5", -2,
        "Значение поля «Допуск резисторов, %» (-5) вне допустимого диапазона: от 0 до 99,9."},
-      {t.Text_Shunt_Tolerance, "100", -2, "Значение поля «Допуск шунта, %» (100) вне допустимого диапазона"},
-      {t.Text_Supply_Tolerance, "1e3", -2, "Значение поля «Допуск питания, %» (1e3) вне допустимого"},
-      {t.Text_Analyser_Error, "0.002", 0.002, ""},
-      {t.Text_Analyser_Error, "0,002", 0.002, ""},
-      {t.Text_Analyser_Error, "  ", 0.001, ""},  // one step of the analyser accuracy (3 places)
-      {t.Text_Analyser_Error, "1e3", -2,
+      {ui(*form).Text_Shunt_Tolerance, "100", -2,
+       "Значение поля «Допуск шунта, %» (100) вне допустимого диапазона"},
+      {ui(*form).Text_Supply_Tolerance, "1e3", -2, "Значение поля «Допуск питания, %» (1e3) вне допустимого"},
+      {ui(*form).Text_Analyser_Error, "0.002", 0.002, ""},
+      {ui(*form).Text_Analyser_Error, "0,002", 0.002, ""},
+      {ui(*form).Text_Analyser_Error, "  ", 0.001, ""},  // one step of the analyser accuracy (3 places)
+      {ui(*form).Text_Analyser_Error, "1e3", -2,
        "Значение поля «Погрешность анализатора, В» (1e3) вне допустимого диапазона: от 0 и меньше "
        "напряжения источника питания (5 В)."},
-      {t.Text_Analyser_Error, "5", -2, "Значение поля «Погрешность анализатора, В» (5) вне допустимого"},
-      {t.Text_Analyser_Error, "-0,002", -2, "Значение поля «Погрешность анализатора, В» (-0,002) вне"},
-      {t.Text_Analyser_Error, "букв", -2, "Значение поля «Погрешность анализатора, В» («букв») не является"},
+      {ui(*form).Text_Analyser_Error, "5", -2,
+       "Значение поля «Погрешность анализатора, В» (5) вне допустимого"},
+      {ui(*form).Text_Analyser_Error, "-0,002", -2,
+       "Значение поля «Погрешность анализатора, В» (-0,002) вне"},
+      {ui(*form).Text_Analyser_Error, "букв", -2,
+       "Значение поля «Погрешность анализатора, В» («букв») не является"},
   };
   std::optional<RunSettings> seen;  // what the last run took
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field->objectName().toStdString() + " '" + c.typed + "'");
-    for (QLineEdit* field :
-         {t.Text_Resistor_Tolerance, t.Text_Shunt_Tolerance, t.Text_Supply_Tolerance, t.Text_Analyser_Error})
-      field->setText(field == t.Text_Analyser_Error ? "" : "1");
+    for (QLineEdit* field : {ui(*form).Text_Resistor_Tolerance, ui(*form).Text_Shunt_Tolerance,
+                             ui(*form).Text_Supply_Tolerance, ui(*form).Text_Analyser_Error})
+      field->setText(field == ui(*form).Text_Analyser_Error ? "" : "1");
     c.field->setFocus();
     c.field->setText(QString::fromUtf8(c.typed));
-    form->Text_Voltage_Needed->setFocus();
+    ui(*form).Text_Voltage_Needed->setFocus();
     EXPECT_EQ(c.field->text(), QString::fromUtf8(c.typed)) << "leaving the field changes nothing";
 
     messages_.clear();
     dialogCalls_.clear();
-    form->Check_Clear_Listbox_Results->setChecked(false);
+    ui(*form).Check_Clear_Listbox_Results->setChecked(false);
     seen.reset();
     chooseFile(*form, pathOf("rows.csv"));
     form->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
@@ -163,9 +169,9 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
       ASSERT_TRUE(seen);
       EXPECT_TRUE(messages_.empty());
       const ToleranceSettings& taken = seen->tolerance;
-      const double value = c.field == t.Text_Resistor_Tolerance ? taken.resistorTolerance
-                           : c.field == t.Text_Analyser_Error   ? taken.analyserError
-                                                                : -9;
+      const double value = c.field == ui(*form).Text_Resistor_Tolerance ? taken.resistorTolerance
+                           : c.field == ui(*form).Text_Analyser_Error   ? taken.analyserError
+                                                                        : -9;
       EXPECT_DOUBLE_EQ(value, c.taken);
       continue;
     }
@@ -177,11 +183,11 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
         << messages_[0].text.toStdString();
     EXPECT_EQ(c.field->text(), QString::fromUtf8(c.typed));
     EXPECT_EQ(QApplication::focusWidget(), c.field);
-    EXPECT_TRUE(form->Command_Check->isEnabled());
+    EXPECT_TRUE(ui(*form).Command_Check->isEnabled());
   }
   // A field of another mode does not stop that mode's run.
-  t.Text_Shunt_Tolerance->setText("abc");
-  form->Option_Check_Matrix->setChecked(true);
+  ui(*form).Text_Shunt_Tolerance->setText("abc");
+  ui(*form).Option_Check_Matrix->setChecked(true);
   messages_.clear();
   seen.reset();
   runCheck(*form);
@@ -192,13 +198,12 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
 TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
   {
     auto form = makeForm();
-    ToleranceControls& t = *form->tolerance();
-    t.Option_Calculate_Tolerances->setChecked(true);
-    t.Text_Resistor_Tolerance->setText("0,5");
-    t.Text_Shunt_Tolerance->setText("0,2");
-    t.Text_Supply_Tolerance->setText("1");
-    t.Text_Analyser_Error->setText("0,002");
-    vSettings(*form, kSave);
+    ui(*form).Option_Calculate_Tolerances->setChecked(true);
+    ui(*form).Text_Resistor_Tolerance->setText("0,5");
+    ui(*form).Text_Shunt_Tolerance->setText("0,2");
+    ui(*form).Text_Supply_Tolerance->setText("1");
+    ui(*form).Text_Analyser_Error->setText("0,002");
+    form->vSettings(kSave);
   }
   const QByteArray file = readFile(settingsPath());
   EXPECT_LT(file.indexOf("Form_Main_Check_Use_R_Measurement=1"),
@@ -206,15 +211,14 @@ TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
   EXPECT_LT(file.indexOf("Form_Main_Text_Analyser_Error=0,002"), file.indexOf("[Program_Settings]"));
   EXPECT_TRUE(file.contains("Form_Main_Option_Check_Matrix=False"));
   auto form = makeForm();
-  ToleranceControls& t = *form->tolerance();
   EXPECT_TRUE(messages_.empty());
-  EXPECT_TRUE(t.Option_Calculate_Tolerances->isChecked()) << "start-up keeps the stored third mode";
-  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
-  EXPECT_TRUE(t.Text_Resistor_Tolerance->isEnabled());
-  EXPECT_EQ(t.Text_Resistor_Tolerance->text(), "0,5");
-  EXPECT_EQ(t.Text_Shunt_Tolerance->text(), "0,2");
-  EXPECT_EQ(t.Text_Supply_Tolerance->text(), "1");
-  EXPECT_EQ(t.Text_Analyser_Error->text(), "0,002");
+  EXPECT_TRUE(ui(*form).Option_Calculate_Tolerances->isChecked()) << "start-up keeps the stored third mode";
+  EXPECT_FALSE(ui(*form).Option_Check_Matrix->isChecked());
+  EXPECT_TRUE(ui(*form).Text_Resistor_Tolerance->isEnabled());
+  EXPECT_EQ(ui(*form).Text_Resistor_Tolerance->text(), "0,5");
+  EXPECT_EQ(ui(*form).Text_Shunt_Tolerance->text(), "0,2");
+  EXPECT_EQ(ui(*form).Text_Supply_Tolerance->text(), "1");
+  EXPECT_EQ(ui(*form).Text_Analyser_Error->text(), "0,002");
 }
 
 TEST_F(ToleranceWindow, SettingsOfAnEarlierVersionRestoreTheDefaults) {
@@ -223,25 +227,23 @@ TEST_F(ToleranceWindow, SettingsOfAnEarlierVersionRestoreTheDefaults) {
              "True");
   vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Option_Check_Matrix", "False");
   auto form = makeForm();
-  ToleranceControls& t = *form->tolerance();
   EXPECT_TRUE(messages_.empty());
-  EXPECT_TRUE(form->Option_Calculate_Accuracy_Voltage->isChecked());
-  EXPECT_FALSE(t.Option_Calculate_Tolerances->isChecked());
-  EXPECT_EQ(t.Text_Resistor_Tolerance->text(), "1");
-  EXPECT_EQ(t.Text_Shunt_Tolerance->text(), "0,1");
-  EXPECT_EQ(t.Text_Supply_Tolerance->text(), "0");
-  EXPECT_EQ(t.Text_Analyser_Error->text(), "");
+  EXPECT_TRUE(ui(*form).Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_FALSE(ui(*form).Option_Calculate_Tolerances->isChecked());
+  EXPECT_EQ(ui(*form).Text_Resistor_Tolerance->text(), "1");
+  EXPECT_EQ(ui(*form).Text_Shunt_Tolerance->text(), "0,1");
+  EXPECT_EQ(ui(*form).Text_Supply_Tolerance->text(), "0");
+  EXPECT_EQ(ui(*form).Text_Analyser_Error->text(), "");
 }
 
 TEST_F(ToleranceWindow, RunTakesTheFieldsAndEnablesTheButtonsForItsRows) {
   writeDefaultSettings();
   auto form = makeForm();
-  ToleranceControls& t = *form->tolerance();
-  EXPECT_FALSE(t.Command_Save_Thresholds->isEnabled());
-  EXPECT_FALSE(t.Command_Level_Chart->isEnabled());
-  t.Option_Calculate_Tolerances->setChecked(true);
-  t.Text_Resistor_Tolerance->setText("0,5");
-  form->Text_Voltage_Needed->setText("12");
+  EXPECT_FALSE(ui(*form).Command_Save_Thresholds->isEnabled());
+  EXPECT_FALSE(ui(*form).Command_Level_Chart->isEnabled());
+  ui(*form).Option_Calculate_Tolerances->setChecked(true);
+  ui(*form).Text_Resistor_Tolerance->setText("0,5");
+  ui(*form).Text_Voltage_Needed->setText("12");
   RunSettings seen;
   runTwoRows(*form, &seen);
   EXPECT_EQ(seen.mode, Mode::kTolerance);
@@ -250,9 +252,9 @@ TEST_F(ToleranceWindow, RunTakesTheFieldsAndEnablesTheButtonsForItsRows) {
   EXPECT_EQ(seen.tolerance.supplyTolerance, 0);
   EXPECT_DOUBLE_EQ(seen.tolerance.analyserError, 0.001) << "empty: one step of the analyser accuracy";
   EXPECT_EQ(seen.tolerance.supplyVoltage, 12) << "the run's supply voltage";
-  EXPECT_TRUE(t.Command_Save_Thresholds->isEnabled());
-  EXPECT_TRUE(t.Command_Level_Chart->isEnabled());
-  EXPECT_TRUE(t.Frame_Tolerances->isEnabled());
+  EXPECT_TRUE(ui(*form).Command_Save_Thresholds->isEnabled());
+  EXPECT_TRUE(ui(*form).Command_Level_Chart->isEnabled());
+  EXPECT_TRUE(ui(*form).Frame_Tolerances->isEnabled());
 
   // The threshold table of the recorded row: a header and its three connections.
   QStringList filters;
@@ -260,39 +262,39 @@ TEST_F(ToleranceWindow, RunTakesTheFieldsAndEnablesTheButtonsForItsRows) {
     filters = offered;
     return std::optional<QString>(pathOf("пороги.csv"));
   });
-  t.Command_Save_Thresholds->click();
+  ui(*form).Command_Save_Thresholds->click();
   EXPECT_EQ(filters.size(), 2);
   EXPECT_EQ(readFile(pathOf("пороги.csv")).count('\n'), 4);
   EXPECT_TRUE(messages_.empty());
   setSaveDialogHook([&](auto&&...) { return std::optional<QString>(pathOf("нет/пороги.csv")); });
-  t.Command_Save_Thresholds->click();
+  ui(*form).Command_Save_Thresholds->click();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Save_Thresholds_Click №"))
       << messages_[0].text.toStdString();
 
   // Another mode's run leaves nothing to chart or tabulate; so does a run whose settings cannot be read.
-  form->Option_Check_Matrix->setChecked(true);
+  ui(*form).Option_Check_Matrix->setChecked(true);
   runTwoRows(*form);
-  EXPECT_FALSE(t.Command_Save_Thresholds->isEnabled());
-  t.Option_Calculate_Tolerances->setChecked(true);
+  EXPECT_FALSE(ui(*form).Command_Save_Thresholds->isEnabled());
+  ui(*form).Option_Calculate_Tolerances->setChecked(true);
   runTwoRows(*form);
-  EXPECT_TRUE(t.Command_Level_Chart->isEnabled());
-  t.Text_Supply_Tolerance->setText("букв");  // a bad value starts nothing: the last run's rows stay
+  EXPECT_TRUE(ui(*form).Command_Level_Chart->isEnabled());
+  ui(*form).Text_Supply_Tolerance->setText("букв");  // a bad value starts nothing: the last run's rows stay
   runTwoRows(*form);
-  EXPECT_TRUE(t.Command_Level_Chart->isEnabled());
-  EXPECT_TRUE(t.Frame_Tolerances->isEnabled());
+  EXPECT_TRUE(ui(*form).Command_Level_Chart->isEnabled());
+  EXPECT_TRUE(ui(*form).Frame_Tolerances->isEnabled());
 }
 
 TEST_F(ToleranceWindow, ChartWindowFollowsTheSelectedRow) {
   writeDefaultSettings();
   auto form = makeForm();
   ToleranceControls& t = *form->tolerance();
-  t.Option_Calculate_Tolerances->setChecked(true);
-  form->Check_Clear_Listbox_Results->setChecked(false);
+  ui(*form).Option_Calculate_Tolerances->setChecked(true);
+  ui(*form).Check_Clear_Listbox_Results->setChecked(false);
   addLines(*form, {"Строка №1: from an earlier run."});
   runTwoRows(*form);  // lines 0 earlier, 1 separator, 2..4 row 1, 5..6 row 2
   setCurrentRow(*form, 3);
-  t.Command_Level_Chart->click();
+  ui(*form).Command_Level_Chart->click();
   LevelChartWindow* window = t.chartWindow();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());

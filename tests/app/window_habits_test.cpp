@@ -48,27 +48,27 @@ TEST_F(WindowHabits, ShortcutsActAsTheirButtons) {
   auto form = shownForm();
   chooseFile(*form, std::nullopt);
 
-  form->Command_Check->setEnabled(false);
+  ui(*form).Command_Check->setEnabled(false);
   QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(dialogCalls_.empty());
-  form->Command_Check->setEnabled(true);
+  ui(*form).Command_Check->setEnabled(true);
   QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(dialogCalls_.size(), 1u);
 
   addLines(*form, {"a", "b"});
-  form->List_Results->setFocus();
+  ui(*form).List_Results->setFocus();
   QGuiApplication::clipboard()->setText("before");
-  form->Command_Copy->setEnabled(false);
-  QTest::keyClick(form->List_Results, Qt::Key_C, Qt::ControlModifier);
+  ui(*form).Command_Copy->setEnabled(false);
+  QTest::keyClick(ui(*form).List_Results, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
-  form->Command_Copy->setEnabled(true);
-  QTest::keyClick(form->List_Results, Qt::Key_C, Qt::ControlModifier);
+  ui(*form).Command_Copy->setEnabled(true);
+  QTest::keyClick(ui(*form).List_Results, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "a\rb");
 
-  form->Command_Help->setEnabled(false);
+  ui(*form).Command_Help->setEnabled(false);
   QTest::keyClick(form.get(), Qt::Key_F1);
   EXPECT_FALSE(helpIsOpen());
-  form->Command_Help->setEnabled(true);
+  ui(*form).Command_Help->setEnabled(true);
   QTest::keyClick(form.get(), Qt::Key_F1);
   ASSERT_TRUE(helpIsOpen());
   EXPECT_FALSE(form->isEnabled());
@@ -90,7 +90,7 @@ TEST_F(WindowHabits, DroppedTableIsChecked) {
   auto drop = [&](const QList<QUrl>& urls) {
     QMimeData mime;
     mime.setUrls(urls);
-    const QPoint at = form->List_Results->geometry().center();
+    const QPoint at = ui(*form).List_Results->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &enter);
     if (!enter.isAccepted()) return false;
@@ -100,9 +100,9 @@ TEST_F(WindowHabits, DroppedTableIsChecked) {
   };
   EXPECT_FALSE(drop({QUrl::fromLocalFile(text)}));
   EXPECT_FALSE(drop({QUrl::fromLocalFile(table), QUrl::fromLocalFile(table)}));
-  form->Command_Check->setEnabled(false);
+  ui(*form).Command_Check->setEnabled(false);
   EXPECT_FALSE(drop({QUrl::fromLocalFile(table)}));
-  form->Command_Check->setEnabled(true);
+  ui(*form).Command_Check->setEnabled(true);
   EXPECT_TRUE(drop({QUrl::fromLocalFile(table)}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !checked_.empty(); }, 1000));
   EXPECT_EQ(checked_, std::vector<QString>{table});
@@ -120,7 +120,7 @@ TEST_F(WindowHabits, LastTableFolderIsRemembered) {
     auto form = shownForm();
     chooseFile(*form, tables + "/ряды.csv");
     runCheck(*form);
-    vSettings(*form, kSave);
+    form->vSettings(kSave);
   }
   const QByteArray stored = readFile(settingsPath());
   EXPECT_TRUE(stored.endsWith("Form_Top=1500\r\nInitDir=" + tables.toUtf8() + "\r\n"))
@@ -149,37 +149,36 @@ TEST_F(WindowHabits, WindowOffEveryScreenComesBack) {
 TEST_F(WindowHabits, TabOrderFollowsTheLayout) {
   writeDefaultSettings();
   auto form = makeForm();
-  ToleranceControls& tolerance = *form->tolerance();
   const std::vector<QWidget*> expected = {
-      form->Command_Check,
-      form->Command_Cancel,
-      form->Command_Copy,
+      ui(*form).Command_Check,
+      ui(*form).Command_Cancel,
+      ui(*form).Command_Copy,
       form->findChild<QPushButton*>("Command_Suggest"),
-      form->Command_Help,
-      tolerance.Command_Save_Thresholds,
-      tolerance.Command_Level_Chart,
-      form->List_Results,
-      form->Option_Check_Matrix,
-      form->Option_Calculate_Accuracy_Voltage,
-      form->Check_Use_R_Measurement,
-      form->Check_Clear_Listbox_Results,
-      form->Check_Good_Results_Only,
-      form->Text_Shunt_Accuracy_Needed,
-      form->Text_Accuracy_Needed,
-      form->Text_Voltage_Needed,
-      tolerance.Option_Calculate_Tolerances,
-      tolerance.Text_Resistor_Tolerance,
-      tolerance.Text_Shunt_Tolerance,
-      tolerance.Text_Supply_Tolerance,
-      tolerance.Text_Analyser_Error,
+      ui(*form).Command_Help,
+      ui(*form).Command_Save_Thresholds,
+      ui(*form).Command_Level_Chart,
+      ui(*form).List_Results,
+      ui(*form).Option_Check_Matrix,
+      ui(*form).Option_Calculate_Accuracy_Voltage,
+      ui(*form).Check_Use_R_Measurement,
+      ui(*form).Check_Clear_Listbox_Results,
+      ui(*form).Check_Good_Results_Only,
+      ui(*form).Text_Shunt_Accuracy_Needed,
+      ui(*form).Text_Accuracy_Needed,
+      ui(*form).Text_Voltage_Needed,
+      ui(*form).Option_Calculate_Tolerances,
+      ui(*form).Text_Resistor_Tolerance,
+      ui(*form).Text_Shunt_Tolerance,
+      ui(*form).Text_Supply_Tolerance,
+      ui(*form).Text_Analyser_Error,
   };
   ASSERT_TRUE(expected[3]);
   std::vector<QWidget*> chain;
-  QWidget* w = form->Command_Check;
+  QWidget* w = ui(*form).Command_Check;
   do {
     if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
     w = w->nextInFocusChain();
-  } while (w != form->Command_Check && chain.size() <= expected.size());
+  } while (w != ui(*form).Command_Check && chain.size() <= expected.size());
   std::vector<QString> names, expectedNames;
   for (QWidget* c : chain) names.push_back(c->objectName());
   for (QWidget* c : expected) expectedNames.push_back(c->objectName());
@@ -190,11 +189,11 @@ TEST_F(WindowHabits, TabOrderFollowsTheLayout) {
 // in its place; the arrow keys go through all three in order, selecting as they go, with no wrap.
 TEST_F(WindowHabits, ModeOptionsAreOneGroupForTabAndArrows) {
   auto form = shownForm();
-  QRadioButton* const modes[] = {form->Option_Check_Matrix, form->Option_Calculate_Accuracy_Voltage,
-                                 form->tolerance()->Option_Calculate_Tolerances};
+  QRadioButton* const modes[] = {ui(*form).Option_Check_Matrix, ui(*form).Option_Calculate_Accuracy_Voltage,
+                                 ui(*form).Option_Calculate_Tolerances};
   auto tabStops = [&] {
     std::vector<QRadioButton*> reached;
-    form->Command_Check->setFocus();
+    ui(*form).Command_Check->setFocus();
     for (int i = 0; i < 40; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       for (QRadioButton* mode : modes)
@@ -208,8 +207,8 @@ TEST_F(WindowHabits, ModeOptionsAreOneGroupForTabAndArrows) {
     selected->click();
     EXPECT_EQ(tabStops(), std::vector<QRadioButton*>{selected}) << selected->objectName().toStdString();
   }
-  form->Text_Voltage_Needed->setFocus();
-  QTest::keyClick(form->Text_Voltage_Needed, Qt::Key_Tab);
+  ui(*form).Text_Voltage_Needed->setFocus();
+  QTest::keyClick(ui(*form).Text_Voltage_Needed, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), modes[2]) << "after the settings frame, at its place";
 
   struct Move {
@@ -226,19 +225,20 @@ TEST_F(WindowHabits, ModeOptionsAreOneGroupForTabAndArrows) {
     EXPECT_EQ(QApplication::focusWidget(), modes[move.to]) << "key " << move.key;
     EXPECT_TRUE(modes[move.to]->isChecked()) << "key " << move.key;
   }
-  EXPECT_TRUE(form->Text_Shunt_Accuracy_Needed->isEnabled()) << "the accuracy mode's own selection ran";
+  EXPECT_TRUE(ui(*form).Text_Shunt_Accuracy_Needed->isEnabled()) << "the accuracy mode's own selection ran";
 }
 
 // The objects that watch the controls go before the controls do: the list sends events while it is
 // destroyed, when the window's own members are gone already.
 TEST_F(WindowHabits, WatchersGoBeforeTheControls) {
   auto form = shownForm();
-  form->List_Results->setFocus();
+  ui(*form).List_Results->setFocus();
   QPointer<QObject> habits = form->findChild<QObject*>(QStringLiteral("Window_Habits"));
   QPointer<QObject> tolerance = form->tolerance();
   ASSERT_TRUE(habits && tolerance);
   bool watchedAtTheEnd = true;
-  QObject::connect(form->List_Results, &QObject::destroyed, [&] { watchedAtTheEnd = habits || tolerance; });
+  QObject::connect(ui(*form).List_Results, &QObject::destroyed,
+                   [&] { watchedAtTheEnd = habits || tolerance; });
   form.reset();
   EXPECT_FALSE(watchedAtTheEnd);
 }

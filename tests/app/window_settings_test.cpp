@@ -22,7 +22,7 @@ class WindowSettings : public WindowTest {
 TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
   auto form = makeForm();
   form->move(150, 90);
-  vSettings(*form, kSave);
+  form->vSettings(kSave);
   const QByteArray left = QByteArray::number(qRound(150.0 * 1440 / form->logicalDpiX()));
   const QByteArray top = QByteArray::number(qRound(90.0 * 1440 / form->logicalDpiY()));
   QByteArray expected =
@@ -53,27 +53,27 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
 TEST_F(WindowSettings, RoundTripRestoresModeTextsAndPosition) {
   {
     auto form = makeForm();
-    form->Option_Calculate_Accuracy_Voltage->setChecked(true);
-    form->Text_Voltage_Needed->setText("букв");  // stored as typed, corrected only on focus loss
-    form->Text_Accuracy_Needed->setText("2,5");
-    form->Check_Good_Results_Only->setChecked(true);
-    form->Check_Clear_Listbox_Results->setChecked(false);
+    ui(*form).Option_Calculate_Accuracy_Voltage->setChecked(true);
+    ui(*form).Text_Voltage_Needed->setText("букв");  // stored as typed, corrected only on focus loss
+    ui(*form).Text_Accuracy_Needed->setText("2,5");
+    ui(*form).Check_Good_Results_Only->setChecked(true);
+    ui(*form).Check_Clear_Listbox_Results->setChecked(false);
     form->move(-40, 200);  // partly beyond the left edge: stored at 0
-    vSettings(*form, kSave);
+    form->vSettings(kSave);
     EXPECT_EQ(form->x(), 0);
   }
   EXPECT_EQ(read("Program_Settings", "Form_Left"), "0");
   EXPECT_EQ(read("Form_Main", "form_main_option_calculate_accuracy_voltage"), "True");
   auto form = makeForm();
   EXPECT_TRUE(messages_.empty());
-  EXPECT_TRUE(form->Option_Calculate_Accuracy_Voltage->isChecked());
-  EXPECT_FALSE(form->Option_Check_Matrix->isChecked());
-  EXPECT_TRUE(form->Text_Voltage_Needed->isEnabled()) << "the restored option ran its handler";
-  EXPECT_TRUE(form->Check_Use_R_Measurement->isChecked());
-  EXPECT_EQ(form->Text_Voltage_Needed->text(), "букв");
-  EXPECT_EQ(form->Text_Accuracy_Needed->text(), "2,5");
-  EXPECT_TRUE(form->Check_Good_Results_Only->isChecked());
-  EXPECT_FALSE(form->Check_Clear_Listbox_Results->isChecked());
+  EXPECT_TRUE(ui(*form).Option_Calculate_Accuracy_Voltage->isChecked());
+  EXPECT_FALSE(ui(*form).Option_Check_Matrix->isChecked());
+  EXPECT_TRUE(ui(*form).Text_Voltage_Needed->isEnabled()) << "the restored option ran its handler";
+  EXPECT_TRUE(ui(*form).Check_Use_R_Measurement->isChecked());
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "букв");
+  EXPECT_EQ(ui(*form).Text_Accuracy_Needed->text(), "2,5");
+  EXPECT_TRUE(ui(*form).Check_Good_Results_Only->isChecked());
+  EXPECT_FALSE(ui(*form).Check_Clear_Listbox_Results->isChecked());
   EXPECT_EQ(form->pos(), QPoint(0, 200));
 }
 
@@ -94,7 +94,7 @@ TEST_F(WindowSettings, FolderInPlaceOfTheFileIsAbsent) {
   auto form = makeForm();
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(form->pos(), makeForm()->pos());
-  vSettings(*form, kSave);
+  form->vSettings(kSave);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, "Не удалось записать файл настроек " +
                                    QDir::toNativeSeparators(settingsPath()) +
@@ -109,8 +109,8 @@ TEST_F(WindowSettings, EmptyFileStopsAtTheFirstCheckBox) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, "))
       << messages_[0].text.toStdString();
-  EXPECT_EQ(form->Text_Voltage_Needed->text(), "5");
-  EXPECT_TRUE(form->Option_Check_Matrix->isChecked()) << "start-up goes on with the default mode";
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "5");
+  EXPECT_TRUE(ui(*form).Option_Check_Matrix->isChecked()) << "start-up goes on with the default mode";
 }
 
 TEST_F(WindowSettings, BadCheckBoxValueStopsTheRestoreThere) {
@@ -121,8 +121,8 @@ TEST_F(WindowSettings, BadCheckBoxValueStopsTheRestoreThere) {
   auto form = makeForm();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, "));
-  EXPECT_EQ(form->Text_Voltage_Needed->text(), "7") << "restored before the bad entry";
-  EXPECT_FALSE(form->Check_Use_R_Measurement->isChecked()) << "after the bad entry: not restored";
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "7") << "restored before the bad entry";
+  EXPECT_FALSE(ui(*form).Check_Use_R_Measurement->isChecked()) << "after the bad entry: not restored";
   QPoint initial = makeForm()->pos();
   EXPECT_EQ(form->pos(), initial);
 }
@@ -144,9 +144,9 @@ TEST_F(WindowSettings, CheckBoxValuesAndRange) {
     vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Clear_Listbox_Results", c.stored);
     auto form = makeForm();
     EXPECT_EQ(messages_.size(), c.fails ? 1u : 0u);
-    EXPECT_EQ(form->Check_Clear_Listbox_Results->checkState(), c.state);
+    EXPECT_EQ(ui(*form).Check_Clear_Listbox_Results->checkState(), c.state);
     if (c.fails) continue;
-    vSettings(*form, kSave);
+    form->vSettings(kSave);
     EXPECT_EQ(read("Form_Main", "Form_Main_Check_Clear_Listbox_Results"), c.stored);
   }
 }
@@ -156,7 +156,7 @@ TEST_F(WindowSettings, ClicksOnARestoredGreyedBoxOnlyTickAndClear) {
   writeDefaultSettings();
   vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Clear_Listbox_Results", "2");
   auto form = makeForm();
-  QCheckBox* box = form->Check_Clear_Listbox_Results;
+  QCheckBox* box = ui(*form).Check_Clear_Listbox_Results;
   ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);
   const Qt::CheckState expected[] = {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked};
   for (Qt::CheckState state : expected) {
@@ -167,7 +167,7 @@ TEST_F(WindowSettings, ClicksOnARestoredGreyedBoxOnlyTickAndClear) {
 
 TEST_F(WindowSettings, OtherDirectionsDoNothing) {
   auto form = makeForm();
-  vSettings(*form, 2);
+  form->vSettings(2);
   EXPECT_FALSE(QFile::exists(settingsPath()));
 }
 

@@ -19,6 +19,7 @@
 #include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "support/fake_dialogs.h"
+#include "support/form_controls.h"
 
 // Readable texts in failure output.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -87,7 +88,7 @@ class WindowTest : public ::testing::Test {
   }
 
   // Starts a check run as a click would; returns when the run has ended.
-  void runCheck(Form_Main& form) { form.Command_Check->click(); }
+  void runCheck(Form_Main& form) { ui(form).Command_Check->click(); }
 
   // The lines of List_Results, as its view shows them.
   static QStringList lines(const Form_Main& form) {
@@ -100,9 +101,9 @@ class WindowTest : public ::testing::Test {
     for (const QString& line : lines) form.resultLines().append(line.toStdString());
     form.resultLines().publish();
   }
-  static int currentRow(const Form_Main& form) { return form.List_Results->currentIndex().row(); }
+  static int currentRow(const Form_Main& form) { return ui(form).List_Results->currentIndex().row(); }
   static void setCurrentRow(Form_Main& form, int row) {
-    form.List_Results->setCurrentIndex(form.List_Results->model()->index(row, 0));
+    ui(form).List_Results->setCurrentIndex(ui(form).List_Results->model()->index(row, 0));
   }
 
   struct DialogCall {
