@@ -272,8 +272,8 @@ std::optional<Best> bestToldApart(const Chain& c, const Model& m, int bits) {
   if (feasible.empty()) return std::nullopt;
   const Best top = chainBest(c, m);
   std::vector<double> tries;
-  const auto right = std::find_if(feasible.begin(), feasible.end(),
-                                  [&](const Interval& x) { return x.hi > top.shunt; });
+  const auto right =
+      std::find_if(feasible.begin(), feasible.end(), [&](const Interval& x) { return x.hi > top.shunt; });
   if (right != feasible.end() && right->lo <= top.shunt) {
     tries.push_back(top.shunt);
   } else {
@@ -353,9 +353,8 @@ ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
     }
     list = tightPairs(c, modelAt(hi), bits, common, &list);
   }
-  return proveBelow(hi, [&](double tr) {
-    return provenShunt(c, modelAt(tr), bits, allFeasible(c, modelAt(tr), bits));
-  });
+  return proveBelow(
+      hi, [&](double tr) { return provenShunt(c, modelAt(tr), bits, allFeasible(c, modelAt(tr), bits)); });
 }
 
 // The fewest bits that tell every pair apart at the set tolerances: the integer rule only gains with each
@@ -377,7 +376,8 @@ std::optional<int> fewestBits(const Chain& c, std::optional<double> shunt) {
 }
 
 // The standard value of the largest margin among those that tell every pair apart; of all, when none does.
-std::optional<Best> bestStandard(const Chain& c, const Model& m, int bits, const std::vector<double>& shunts) {
+std::optional<Best> bestStandard(const Chain& c, const Model& m, int bits,
+                                 const std::vector<double>& shunts) {
   const Interval searched = searchedShunts(c.values);
   std::vector<Best> tried;
   for (double shunt : shunts)
@@ -423,7 +423,8 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   const int bits = adc.bits;
   const Model model = c.model(bits, tolerance.resistorTolerance, adc.error);
   const double largest = values[values.size() - 1];
-  const double topShunt = (tolerance.fixedShunt > 0 ? tolerance.fixedShunt : searchedShunts(values).hi) * model.sHi;
+  const double topShunt =
+      (tolerance.fixedShunt > 0 ? tolerance.fixedShunt : searchedShunts(values).hi) * model.sHi;
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
 
@@ -439,8 +440,9 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   }
   const PairMinimum closest = closestPair(values, poll);
   const double upper = (closest.margin - 1) / (closest.margin + 1);
-  const ProvenTolerance tr =
-      !(upper > 0) ? ProvenTolerance{} : given ? fixedTolerance(c, bits, *given, upper) : freeTolerance(c, bits, upper);
+  const ProvenTolerance tr = !(upper > 0) ? ProvenTolerance{}
+                             : given      ? fixedTolerance(c, bits, *given, upper)
+                                          : freeTolerance(c, bits, upper);
   result.maxResistorTolerance = tr.tolerance;
   result.toleranceShunt = tr.shunt;
 

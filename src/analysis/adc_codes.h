@@ -6,9 +6,10 @@
 //   ratiometric (Vref is the supply):
 //     x_lo = 2^N (1 - g) Rs(1 - ts) / (Rs(1 - ts) + Rc(1 + tr)) - E
 //     x_hi = 2^N (1 + g) Rs(1 + ts) / (Rs(1 + ts) + Rc(1 - tr)) + E
-//   a fixed reference Vref of tolerance tv: 2^N (1 -/+ g) becomes 2^N (1 -/+ g) U(1 -/+ tu) / (Vref(1 +/- tv)).
-// g is the gain error (fraction), E the offset plus integral nonlinearity in LSB. The code is floor(x) clamped
-// to 0 … 2^N - 1. The open state (V = 0) reads 0 … floor(E) and comes first, below every connection.
+//   a fixed reference Vref of tolerance tv: 2^N (1 -/+ g) becomes 2^N (1 -/+ g) U(1 -/+ tu) / (Vref(1 +/-
+//   tv)).
+// g is the gain error (fraction), E the offset plus integral nonlinearity in LSB. The code is floor(x)
+// clamped to 0 … 2^N - 1. The open state (V = 0) reads 0 … floor(E) and comes first, below every connection.
 // Neighbours a < b (ascending reading) are told apart when code_hi(a) < code_lo(b); their threshold (a code
 // >= it reads b) is the middle of the gap code_hi(a) + 1 … code_lo(b). A row is suitable at a shunt when
 // every neighbour pair is told apart; the margin in LSB is the smallest x_lo(b) - x_hi(a).
@@ -26,11 +27,11 @@ namespace tarvelin {
 // The ADC and the shunt choice. The parts' tolerances, the supply and a fixed shunt are those of the
 // ToleranceSettings given beside (its analyserError is not used: the ADC's errors replace it).
 struct AdcSettings {
-  int bits = 12;                              // N, 1 … 32
-  std::optional<double> reference;            // Vref, volts, > 0; none: the supply (ratiometric)
-  double referenceTolerance = 0;              // tv, fraction, 0 <= tv < 1 (fixed reference only)
-  double error = 1;                           // E, LSB, >= 0: offset plus integral nonlinearity
-  double gainError = 0;                       // g, fraction, 0 <= g < 1
+  int bits = 12;                    // N, 1 … 32
+  std::optional<double> reference;  // Vref, volts, > 0; none: the supply (ratiometric)
+  double referenceTolerance = 0;    // tv, fraction, 0 <= tv < 1 (fixed reference only)
+  double error = 1;                 // E, LSB, >= 0: offset plus integral nonlinearity
+  double gainError = 0;             // g, fraction, 0 <= g < 1
   // The standard values the shunt is chosen from, ascending (those of a series E6 … E192, any range: only
   // those within the searched shunts are tried); none: a free shunt. A fixed shunt of the tolerance
   // settings takes precedence over both.
@@ -51,7 +52,8 @@ struct AdcResult {
   double minMarginLsb = 0;     // the smallest x_lo(b) - x_hi(a) at `shunt`, the open state's pair included
   StatePair tightest;          // the pair of that margin
   bool suitable = false;       // every pair told apart at `shunt` by the integer rule
-  std::optional<StatePair> overlap;  // the first pair (ascending) not told apart at `shunt`; none when suitable
+  std::optional<StatePair>
+      overlap;  // the first pair (ascending) not told apart at `shunt`; none when suitable
   // The largest tr (fraction) for which some shunt (the fixed or chosen standard one, when given) tells every
   // pair apart, to 3 significant digits of the percent or 0.001 %, whichever is finer, proven at
   // `toleranceShunt` by the formulas, never above the true figure; 0 when even tr = 0 fails.
@@ -75,9 +77,9 @@ ShuntRange adcSearchedShunts(const ConnectionValues& values);
 
 // One state of a row at a shunt, the open state included.
 struct AdcBand {
-  uint32_t mask;      // bit b: the resistor of column b + 1; 0 for the open state
-  double resistance;  // nominal Rc, ohms; infinity for the open state
-  double xLo, xHi;    // the continuous code's bounds by the model
+  uint32_t mask;            // bit b: the resistor of column b + 1; 0 for the open state
+  double resistance;        // nominal Rc, ohms; infinity for the open state
+  double xLo, xHi;          // the continuous code's bounds by the model
   uint32_t codeLo, codeHi;  // their codes, floor clamped to 0 … 2^N - 1
 };
 

@@ -1,8 +1,8 @@
 // The search machinery of the tolerance analysis, shared with the ADC code analysis: a reading model whose
 // bounds have the form K S / (S + Rc r) -/+ e, the row's margin over the ordered table, the shunt of the
 // largest margin, and the shunts at which every pair is separated. The functions are defined in
-// tolerance.cpp; the ADC model is the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/- tv)]
-// and e = E.
+// tolerance.cpp; the ADC model is the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/-
+// tv)] and e = E.
 #pragma once
 
 #include <cstdint>

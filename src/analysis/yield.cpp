@@ -150,13 +150,15 @@ YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings
           for (size_t b = 0; b < n; ++b)
             inverse[b] = 1 / (row[b] * (1 + deviation(g, distribution, tolerance.resistorTolerance)));
           const double rs = shunt * (1 + deviation(g, distribution, tolerance.shuntTolerance));
-          const double u = tolerance.supplyVoltage * (1 + deviation(g, distribution, tolerance.supplyTolerance));
+          const double u =
+              tolerance.supplyVoltage * (1 + deviation(g, distribution, tolerance.supplyTolerance));
           double factor = u;  // volts: the reading is U Rs / (Rs + Rc)
           if (adc) {
             const double gain = 1 + deviation(g, distribution, adc->gainError);
             factor = scale * gain;
             if (adc->reference)
-              factor = factor * u / (*adc->reference * (1 + deviation(g, distribution, adc->referenceTolerance)));
+              factor =
+                  factor * u / (*adc->reference * (1 + deviation(g, distribution, adc->referenceTolerance)));
           }
           bool allRight = true;
           sums[0] = 0;

@@ -25,9 +25,9 @@ struct YieldSettings {
 };
 
 struct YieldResult {
-  int64_t samples = 0;  // K
-  int64_t good = 0;     // testers whose every state read into its band
-  double percent = 0;   // 100 good / K
+  int64_t samples = 0;                    // K
+  int64_t good = 0;                       // testers whose every state read into its band
+  double percent = 0;                     // 100 good / K
   double intervalLo = 0, intervalHi = 0;  // the 95 % Wilson interval of the share, percent
   // The state misread by the most testers (0: the open state), and by how many; none when none was.
   std::optional<uint32_t> mostMisread;

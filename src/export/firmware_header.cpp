@@ -57,18 +57,21 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row) {
   std::string text = "/* Tarvelin: integer thresholds of an ADC for the harness tester's firmware.\n";
   text += " *\n * Row " + std::to_string(row.row) + ": " + values + " ohm (conductors 1.." +
           std::to_string(row.values.size()) + ")\n";
-  text += " * Shunt: " + roundTripText(row.shunt) + " ohm" + (row.shuntSeries ? " (" + *row.shuntSeries + ")" : "") +
-          ", tolerance " + percent(row.tolerance.shuntTolerance) + "\n";
+  text += " * Shunt: " + roundTripText(row.shunt) + " ohm" +
+          (row.shuntSeries ? " (" + *row.shuntSeries + ")" : "") + ", tolerance " +
+          percent(row.tolerance.shuntTolerance) + "\n";
   text += " * Resistor tolerance: " + percent(row.tolerance.resistorTolerance) + "\n";
   text += " * Supply: " + roundTripText(row.tolerance.supplyVoltage) + " V, tolerance " +
           percent(row.tolerance.supplyTolerance) + "\n";
   text += " * ADC: " + std::to_string(row.adc.bits) + " bits, reference " +
-          (row.adc.reference ? roundTripText(*row.adc.reference) + " V, tolerance " +
-                                   percent(row.adc.referenceTolerance)
-                             : std::string("the supply (ratiometric)")) +
+          (row.adc.reference
+               ? roundTripText(*row.adc.reference) + " V, tolerance " + percent(row.adc.referenceTolerance)
+               : std::string("the supply (ratiometric)")) +
           ", error " + roundTripText(row.adc.error) + " LSB, gain error " + percent(row.adc.gainError) + "\n";
-  text += " * " + std::to_string(states) + " states: the open state (no conductor joined, mask 0), then every\n";
-  text += " * connection in ascending reading. A code >= tarvelin_thresholds[k] reads state k + 1 or above.\n";
+  text +=
+      " * " + std::to_string(states) + " states: the open state (no conductor joined, mask 0), then every\n";
+  text +=
+      " * connection in ascending reading. A code >= tarvelin_thresholds[k] reads state k + 1 or above.\n";
   if (!row.suitable) text += " * NOT SUITABLE: neighbouring states overlap; written on request.\n";
   text += " * Table size: " + std::to_string(thresholdBytes + maskBytes) + " bytes (thresholds " +
           std::to_string(thresholdBytes) + ", masks " + std::to_string(maskBytes) + ").\n */\n";
@@ -104,14 +107,18 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row) {
 
 std::optional<std::string> firmwareRefusal(const AdcResult& result) {
   if (result.suitable || !result.overlap) return std::nullopt;
-  auto state = [](uint32_t m) { return m == 0 ? std::string("«нет соединения»") : "«" + conductorNumbers(m) + "»"; };
-  return "Ряд непригоден: коды состояний " + state(result.overlap->first) + " и " + state(result.overlap->second) +
-         " перекрываются; заголовок для прошивки не записан";
+  auto state = [](uint32_t m) {
+    return m == 0 ? std::string("«нет соединения»") : "«" + conductorNumbers(m) + "»";
+  };
+  return "Ряд непригоден: коды состояний " + state(result.overlap->first) + " и " +
+         state(result.overlap->second) + " перекрываются; заголовок для прошивки не записан";
 }
 
-void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row, const std::atomic<bool>* cancel) {
+void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
+                         const std::atomic<bool>* cancel) {
   const std::string text = firmwareHeaderText(row);
-  writeTableFile(path, kNotWritten, [&](OutputFile& out) { out.write(text); }, cancel);
+  writeTableFile(
+      path, kNotWritten, [&](OutputFile& out) { out.write(text); }, cancel);
 }
 
 }  // namespace tarvelin

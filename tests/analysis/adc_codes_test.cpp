@@ -30,7 +30,8 @@ struct Fixture {
 
 // Whether some shunt of the grid tells every pair apart.
 bool someGridShunt(const std::vector<reference::AdcState>& states, const std::vector<double>& grid,
-                   const ToleranceSettings& t, const AdcSettings& a, int bits, double tr, double* bestMargin) {
+                   const ToleranceSettings& t, const AdcSettings& a, int bits, double tr,
+                   double* bestMargin) {
   bool any = false;
   for (double s : grid) {
     const reference::AdcVerdict v = adcVerdict(states, t, a, bits, tr, s);
@@ -49,7 +50,8 @@ TEST(AdcCodes, AgreesWithTheLiteralReferenceOnRandomRows) {
   for (int trial = 0; trial < 60; ++trial) {
     const int n = 2 + static_cast<int>(random() % 4);
     std::vector<double> row;
-    for (int k = 0; k < n; ++k) row.push_back(std::round(std::exp(std::uniform_real_distribution<>(4, 11)(random))));
+    for (int k = 0; k < n; ++k)
+      row.push_back(std::round(std::exp(std::uniform_real_distribution<>(4, 11)(random))));
     ToleranceSettings t;
     t.resistorTolerance = std::uniform_real_distribution<>(0, 0.03)(random);
     t.shuntTolerance = 0.001;

@@ -12,8 +12,8 @@
 namespace tarvelin {
 namespace {
 
-YieldResult run(const std::vector<double>& row, const ToleranceSettings& t, const std::optional<AdcSettings>& a,
-                double shunt, const YieldSettings& y, int threads) {
+YieldResult run(const std::vector<double>& row, const ToleranceSettings& t,
+                const std::optional<AdcSettings>& a, double shunt, const YieldSettings& y, int threads) {
   SilentProgress silent;
   std::atomic<bool> cancel{false};
   WorkPoll poll(silent, cancel, threads);
@@ -71,15 +71,17 @@ TEST(Yield, WilsonIntervalAndRefusal) {
   EXPECT_FALSE(yieldRefusal(20));
   ASSERT_TRUE(yieldRefusal(21));
   EXPECT_NE(yieldRefusal(21)->find("21"), std::string::npos);
-  EXPECT_THROW(run(std::vector<double>(21, 1000.0), ToleranceSettings{}, std::nullopt, 100, YieldSettings{}, 1),
-               std::invalid_argument);
+  EXPECT_THROW(
+      run(std::vector<double>(21, 1000.0), ToleranceSettings{}, std::nullopt, 100, YieldSettings{}, 1),
+      std::invalid_argument);
 }
 
 TEST(Yield, StopsOnCancel) {
   SilentProgress silent;
   std::atomic<bool> cancel{true};
   WorkPoll poll(silent, cancel, 2);
-  EXPECT_THROW(analyseYield({1000, 2200, 4700, 10000}, ToleranceSettings{}, AdcSettings{}, 1800, YieldSettings{}, poll),
+  EXPECT_THROW(analyseYield({1000, 2200, 4700, 10000}, ToleranceSettings{}, AdcSettings{}, 1800,
+                            YieldSettings{}, poll),
                RunCancelled);
 }
 

@@ -56,8 +56,9 @@ std::string checkProgram(const FirmwareHeaderRow& row) {
     const uint64_t first = k == 0 ? 0 : codes.thresholds[k - 1];
     const uint64_t last = k + 1 == codes.bands.size() ? adcFullScale(row.adc.bits) : codes.thresholds[k] - 1;
     for (uint64_t code : {first, last, uint64_t{codes.bands[k].codeLo}, uint64_t{codes.bands[k].codeHi}})
-      text += "  if (tarvelin_decode(" + std::to_string(code) + "u) != " + std::to_string(codes.bands[k].mask) +
-              "u) { printf(\"code " + std::to_string(code) + "\\n\"); bad = 1; }\n";
+      text += "  if (tarvelin_decode(" + std::to_string(code) +
+              "u) != " + std::to_string(codes.bands[k].mask) + "u) { printf(\"code " + std::to_string(code) +
+              "\\n\"); bad = 1; }\n";
   }
   return text + "  return bad;\n}\n";
 }
@@ -88,11 +89,13 @@ TEST(FirmwareHeader, CompilesForSixteenBitIntTargets) {
       << "#include \"thresholds.h\"\nuint32_t use(uint32_t code);\nuint32_t use(uint32_t code) { return "
          "tarvelin_decode(code); }\n";
   int tried = 0;
-  for (const std::string compiler : {"avr-gcc -mmcu=atmega328p", "arm-none-eabi-gcc -mcpu=cortex-m0 -mthumb"}) {
+  for (const std::string compiler :
+       {"avr-gcc -mmcu=atmega328p", "arm-none-eabi-gcc -mcpu=cortex-m0 -mthumb"}) {
     if (!haveCommand(compiler.substr(0, compiler.find(' ')))) continue;
     ++tried;
     const std::string command = compiler + " -std=c99 -Wall -Wextra -pedantic -Werror -Os -c -o '" +
-                                (folder.path / "use.o").string() + "' '" + (folder.path / "use.c").string() + "' 2>&1";
+                                (folder.path / "use.o").string() + "' '" + (folder.path / "use.c").string() +
+                                "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << compiler;
   }
   if (tried == 0) GTEST_SKIP() << "neither avr-gcc nor arm-none-eabi-gcc";
@@ -111,8 +114,10 @@ TEST(FirmwareHeader, StatesTheRowTheSettingsAndTheSizeWithPointsAndSmallestTypes
   EXPECT_NE(text.find("Table size: 31 bytes"), std::string::npos);
   EXPECT_NE(text.find("static const uint8_t tarvelin_thresholds"), std::string::npos);
   EXPECT_NE(text.find("#define TARVELIN_CONDUCTORS 4u"), std::string::npos);
-  EXPECT_NE(firmwareHeaderText(sampleRow(9)).find("static const uint16_t tarvelin_thresholds"), std::string::npos);
-  EXPECT_NE(firmwareHeaderText(sampleRow(17)).find("static const uint32_t tarvelin_thresholds"), std::string::npos);
+  EXPECT_NE(firmwareHeaderText(sampleRow(9)).find("static const uint16_t tarvelin_thresholds"),
+            std::string::npos);
+  EXPECT_NE(firmwareHeaderText(sampleRow(17)).find("static const uint32_t tarvelin_thresholds"),
+            std::string::npos);
   EXPECT_THROW(writeFirmwareHeader("/nonexistent-folder/x.h", row), FailureError);
 }
 

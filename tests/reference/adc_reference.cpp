@@ -13,7 +13,8 @@ std::vector<AdcState> adcStates(const std::vector<double>& row) {
       if (mask & (uint32_t{1} << b)) sum += 1 / row[b];
     all.push_back({mask, 1 / sum});
   }
-  std::stable_sort(all.begin(), all.end(), [](const AdcState& x, const AdcState& y) { return x.value > y.value; });
+  std::stable_sort(all.begin(), all.end(),
+                   [](const AdcState& x, const AdcState& y) { return x.value > y.value; });
   all.insert(all.begin(), AdcState{0, INFINITY});
   return all;
 }
@@ -23,19 +24,22 @@ namespace {
 double factor(const ToleranceSettings& t, const AdcSettings& a, int bits, int sign) {
   double k = std::pow(2.0, bits) * (1 + sign * a.gainError);
   if (a.reference)
-    k = k * (t.supplyVoltage * (1 + sign * t.supplyTolerance)) / (*a.reference * (1 - sign * a.referenceTolerance));
+    k = k * (t.supplyVoltage * (1 + sign * t.supplyTolerance)) /
+        (*a.reference * (1 - sign * a.referenceTolerance));
   return k;
 }
 }  // namespace
 
 double adcLo(const ToleranceSettings& t, const AdcSettings& a, int bits, double tr, double rs, double rc) {
   if (std::isinf(rc)) return -a.error;
-  return factor(t, a, bits, -1) * (rs * (1 - t.shuntTolerance)) / (rs * (1 - t.shuntTolerance) + rc * (1 + tr)) -
+  return factor(t, a, bits, -1) * (rs * (1 - t.shuntTolerance)) /
+             (rs * (1 - t.shuntTolerance) + rc * (1 + tr)) -
          a.error;
 }
 double adcHi(const ToleranceSettings& t, const AdcSettings& a, int bits, double tr, double rs, double rc) {
   if (std::isinf(rc)) return a.error;
-  return factor(t, a, bits, 1) * (rs * (1 + t.shuntTolerance)) / (rs * (1 + t.shuntTolerance) + rc * (1 - tr)) +
+  return factor(t, a, bits, 1) * (rs * (1 + t.shuntTolerance)) /
+             (rs * (1 + t.shuntTolerance) + rc * (1 - tr)) +
          a.error;
 }
 
