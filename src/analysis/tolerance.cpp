@@ -17,13 +17,14 @@
 #include <optional>
 
 #include "analysis/connection_masks.h"
+#include "analysis/margin_search.h"
 #include "check/parallel.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 
 namespace tarvelin {
 
-namespace {
+namespace margins {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -57,22 +58,9 @@ constexpr int kProofAttempts = 64;
 // With e = 0 and tu > 0 a pair separates at every shunt below an end (none above), and the margin grows from
 // 0 there; its top lies above this share of the lowest such end or of the smallest swept shunt.
 constexpr double kBelowSeparated = 1e-3;
-// Bounds are widened by this share of the supply voltage: a margin is a difference of two readings below
-// U(1 + tu), each computed to a few units of the last place (about 1e-16 U), so rounding never drops a pair
-// that decides a figure; yet the slack stays far below the margins of long rows (about 1e-9 U at n = 20).
-constexpr double kMarginSlack = 1e-13;
 // Intervals of separated shunts are compared with this relative room: their ends solve quadratics, which
 // lose up to half their digits where the two roots nearly meet.
 constexpr double kIntervalSlack = 1e-6;
-
-// The model's constants at one resistor tolerance and analyser error.
-struct Model {
-  double uLo, uHi;  // U(1 - tu), U(1 + tu)
-  double sLo, sHi;  // 1 - ts, 1 + ts
-  double rLo, rHi;  // 1 + tr (lower bound), 1 - tr (upper bound)
-  double e;
-  double slack;  // kMarginSlack * U(1 + tu)
-};
 
 Model makeModel(const ToleranceSettings& s, double tr, double e) {
   const double u = s.supplyVoltage;
@@ -84,30 +72,6 @@ Model makeModel(const ToleranceSettings& s, double tr, double e) {
                1 - tr,
                e,
                kMarginSlack * (u * (1 + s.supplyTolerance))};
-}
-
-inline double readingLo(const Model& m, double shunt, double rc) {
-  const double s = shunt * m.sLo;
-  return m.uLo * s / (s + rc * m.rLo) - m.e;
-}
-inline double readingHi(const Model& m, double shunt, double rc) {
-  const double s = shunt * m.sHi;
-  return m.uHi * s / (s + rc * m.rHi) + m.e;
-}
-
-// The margin of a pair at a shunt: `high` is the connection of the larger value (the lower reading).
-inline double pairMargin(const Model& m, double shunt, double high, double low) {
-  return readingLo(m, shunt, low) - readingHi(m, shunt, high);
-}
-
-// Pair i (1 .. size - 1) joins descending[i] (larger value, lower reading) and descending[i + 1].
-struct PairMinimum {
-  double margin = kInfinity;
-  int64_t pair = 0;
-};
-
-void takeSmaller(PairMinimum& into, const PairMinimum& part) {
-  if (part.margin < into.margin || (part.margin == into.margin && part.pair < into.pair)) into = part;
 }
 
 PairMinimum scanPairs(const double* descending, const Model& m, double shunt, int64_t begin, int64_t end) {
@@ -161,9 +125,6 @@ std::vector<PairMinimum> sweepMargins(const ConnectionValues& values, const Mode
     for (size_t p = 0; p < found.size(); ++p) takeSmaller(found[p], part[p]);
   return found;
 }
-
-// The pairs that are scanned instead of all pairs, once bounds have excluded the others.
-using PairList = std::vector<uint32_t>;
 
 // The smallest margin over the listed pairs only.
 PairMinimum listMargin(const ConnectionValues& values, const Model& m, double shunt, const PairList& list,
@@ -247,21 +208,9 @@ PairList candidates(const ConnectionValues& values, const Model& m, double x1, d
   return list;
 }
 
-struct Best {
-  double shunt = 0;
-  PairMinimum margin;
-};
-
-// The open interval of shunts at which a pair's margin is positive (lo >= hi when there is none).
-struct Interval {
-  double lo, hi;
-};
-
 Interval searchedShunts(const ConnectionValues& values) {
   return Interval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
 }
-
-constexpr Interval kEveryShunt{0, kInfinity};
 
 // Golden-section steps on the log-shunt bracket [left, right], where the margin has one hill, scanning only
 // the pairs of `list` that can decide the margin there; `best` holds the best shunt met, its pair a pair
@@ -534,7 +483,9 @@ ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const T
   return {};
 }
 
-}  // namespace
+}  // namespace margins
+
+using namespace margins;
 
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, WorkPoll& poll) {

@@ -1,0 +1,103 @@
+// The measuring chain as a tester builds it: an N-bit ADC reads the shunt's voltage, the firmware compares
+// integer codes with integer thresholds, and "nothing connected" (a broken wire) is a state of its own.
+//
+// The model extends the tolerance analysis' (tolerance.h). The continuous code of a reading V is
+// x = 2^N V / Vref, bounded for a connection of nominal value Rc at the shunt Rs by
+//   ratiometric (Vref is the supply):
+//     x_lo = 2^N (1 - g) Rs(1 - ts) / (Rs(1 - ts) + Rc(1 + tr)) - E
+//     x_hi = 2^N (1 + g) Rs(1 + ts) / (Rs(1 + ts) + Rc(1 - tr)) + E
+//   a fixed reference Vref of tolerance tv: 2^N (1 -/+ g) becomes 2^N (1 -/+ g) U(1 -/+ tu) / (Vref(1 +/-
+//   tv)).
+// g is the gain error (fraction), E the offset plus integral nonlinearity in LSB. The code is floor(x)
+// clamped to 0 … 2^N - 1. The open state (V = 0) reads 0 … floor(E) and comes first, below every connection.
+// Neighbours a < b (ascending reading) are told apart when code_hi(a) < code_lo(b); their threshold (a code
+// >= it reads b) is the middle of the gap code_hi(a) + 1 … code_lo(b). A row is suitable at a shunt when
+// every neighbour pair is told apart; the margin in LSB is the smallest x_lo(b) - x_hi(a).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "analysis/tolerance.h"
+#include "check/connection_values.h"
+
+namespace tarvelin {
+
+// The ADC and the shunt choice. The parts' tolerances, the supply and a fixed shunt are those of the
+// ToleranceSettings given beside (its analyserError is not used: the ADC's errors replace it).
+struct AdcSettings {
+  int bits = 12;                    // N, 1 … 32
+  std::optional<double> reference;  // Vref, volts, > 0; none: the supply (ratiometric)
+  double referenceTolerance = 0;    // tv, fraction, 0 <= tv < 1 (fixed reference only)
+  double error = 1;                 // E, LSB, >= 0: offset plus integral nonlinearity
+  double gainError = 0;             // g, fraction, 0 <= g < 1
+  // The standard values the shunt is chosen from, ascending (those of a series E6 … E192, any range: only
+  // those within the searched shunts are tried); none: a free shunt. A fixed shunt of the tolerance
+  // settings takes precedence over both.
+  std::optional<std::vector<double>> standardShunts;
+};
+
+// Two neighbouring states, lower reading first: conductor masks, 0 for the open state.
+struct StatePair {
+  uint32_t first = 0, second = 0;
+};
+
+struct AdcResult {
+  // The shunt every figure is computed at: the fixed one; else the standard value of the largest margin
+  // among those that tell every pair apart (of all, when none does); else the free shunt of the largest
+  // margin among those that tell every pair apart, or, when none does, the shunt that serves the row best.
+  double shunt = 0;
+  bool standardShunt = false;  // `shunt` is one of the standard values
+  double minMarginLsb = 0;     // the smallest x_lo(b) - x_hi(a) at `shunt`, the open state's pair included
+  StatePair tightest;          // the pair of that margin
+  bool suitable = false;       // every pair told apart at `shunt` by the integer rule
+  std::optional<StatePair>
+      overlap;  // the first pair (ascending) not told apart at `shunt`; none when suitable
+  // The largest tr (fraction) for which some shunt (the fixed or chosen standard one, when given) tells every
+  // pair apart, to 3 significant digits of the percent or 0.001 %, whichever is finer, proven at
+  // `toleranceShunt` by the formulas, never above the true figure; 0 when even tr = 0 fails.
+  double maxResistorTolerance = 0;
+  std::optional<double> toleranceShunt;
+  // The fewest ADC bits (1 … 32) for which some shunt (the fixed or chosen standard one, when given) tells
+  // every pair apart at the set tolerances; none when 32 do not.
+  std::optional<int> minAdcBits;
+};
+
+// The analysis of a row of at least two values whose ordered table is `values`. Throws RunCancelled from a
+// poll, FailureError (kOverflow) when the readings of the shunts searched do not fit a double.
+AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
+                     const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll);
+
+// The shunts a free or standard shunt is searched among: [smallest connection / 100, largest * 100].
+struct ShuntRange {
+  double lo, hi;
+};
+ShuntRange adcSearchedShunts(const ConnectionValues& values);
+
+// One state of a row at a shunt, the open state included.
+struct AdcBand {
+  uint32_t mask;            // bit b: the resistor of column b + 1; 0 for the open state
+  double resistance;        // nominal Rc, ohms; infinity for the open state
+  double xLo, xHi;          // the continuous code's bounds by the model
+  uint32_t codeLo, codeHi;  // their codes, floor clamped to 0 … 2^N - 1
+};
+
+struct AdcCodes {
+  std::vector<AdcBand> bands;  // the open state, then every connection in ascending reading (equal ones by
+                               // ascending mask); values are those of the ordered table, bit for bit
+  // thresholds[k] separates bands[k] and bands[k + 1]: a code >= it reads bands[k + 1]. Where the pair is
+  // told apart, the middle of the gap, (code_hi(a) + code_lo(b) + 1) / 2; where not, the same middle raised
+  // to the threshold before it and kept within 1 … 2^N - 1, so the thresholds never descend.
+  std::vector<uint32_t> thresholds;
+};
+
+// The states of a row and their thresholds at `shunt`: for the threshold table, the firmware and the yield.
+AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& tolerance, const AdcSettings& adc,
+                  double shunt);
+
+// The largest code of N bits, 2^N - 1, and the code of a continuous value: floor clamped to 0 … 2^N - 1.
+uint32_t adcFullScale(int bits);
+uint32_t adcCode(double x, int bits);
+
+}  // namespace tarvelin

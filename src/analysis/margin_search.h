@@ -1,0 +1,95 @@
+// The search machinery of the tolerance analysis, shared with the ADC code analysis: a reading model whose
+// bounds have the form K S / (S + Rc r) -/+ e, the row's margin over the ordered table, the shunt of the
+// largest margin, and the shunts at which every pair is separated. The functions are defined in
+// tolerance.cpp; the ADC model is the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/-
+// tv)] and e = E.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "check/connection_values.h"
+
+namespace tarvelin::margins {
+
+// Bounds are widened by this share of the largest reading: a margin is a difference of two readings below
+// U(1 + tu), each computed to a few units of the last place (about 1e-16 U), so rounding never drops a pair
+// that decides a figure; yet the slack stays far below the margins of long rows (about 1e-9 U at n = 20).
+inline constexpr double kMarginSlack = 1e-13;
+
+// The model's constants at one resistor tolerance and reading error.
+struct Model {
+  double uLo, uHi;  // U(1 - tu), U(1 + tu): the factor of the lower and the upper bound
+  double sLo, sHi;  // 1 - ts, 1 + ts
+  double rLo, rHi;  // 1 + tr (lower bound), 1 - tr (upper bound)
+  double e;
+  double slack;  // kMarginSlack * uHi
+};
+
+inline double readingLo(const Model& m, double shunt, double rc) {
+  const double s = shunt * m.sLo;
+  return m.uLo * s / (s + rc * m.rLo) - m.e;
+}
+inline double readingHi(const Model& m, double shunt, double rc) {
+  const double s = shunt * m.sHi;
+  return m.uHi * s / (s + rc * m.rHi) + m.e;
+}
+
+// The margin of a pair at a shunt: `high` is the connection of the larger value (the lower reading).
+inline double pairMargin(const Model& m, double shunt, double high, double low) {
+  return readingLo(m, shunt, low) - readingHi(m, shunt, high);
+}
+
+// Pair i (1 .. size - 1) joins descending[i] (larger value, lower reading) and descending[i + 1].
+struct PairMinimum {
+  double margin = std::numeric_limits<double>::infinity();
+  int64_t pair = 0;
+};
+
+inline void takeSmaller(PairMinimum& into, const PairMinimum& part) {
+  if (part.margin < into.margin || (part.margin == into.margin && part.pair < into.pair)) into = part;
+}
+
+// The pairs that are scanned instead of all pairs, once bounds have excluded the others.
+using PairList = std::vector<uint32_t>;
+
+struct Best {
+  double shunt = 0;
+  PairMinimum margin;
+};
+
+// The open interval of shunts at which a pair's margin is positive (lo >= hi when there is none).
+struct Interval {
+  double lo, hi;
+};
+
+inline constexpr Interval kEveryShunt{0, std::numeric_limits<double>::infinity()};
+
+// The row's margin at a shunt over all pairs.
+PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll);
+// The shunts searched: the connection values widened on both sides.
+Interval searchedShunts(const ConnectionValues& values);
+// The shunt of the largest margin, wherever the shunts that separate lie.
+Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll);
+// The shunt of the largest margin among those that separate every pair; none when no shunt does.
+std::optional<Best> bestSeparated(const ConnectionValues& values, const Model& m, WorkPoll& poll);
+// The shunts at which pair (high, low) is separated.
+Interval separatedShunts(const Model& m, double high, double low);
+// The shunts at which every listed pair (all when null) is separated, within `within`.
+Interval separatedByAll(const ConnectionValues& values, const Model& m, const PairList* list, Interval within,
+                        WorkPoll& poll);
+// The pairs of `from` (all when null) whose separated shunts at `m` do not cover `common` with room.
+PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
+                    WorkPoll& poll);
+// The largest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
+PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll);
+// The largest shown tolerance at most x (0 for x <= 0), and the step it is shown in: 3 significant digits of
+// the percent or 0.001 %, whichever is finer.
+double shownBelow(double x);
+double shownStep(double x);
+// A shunt inside the shunts `common` that separate every pair.
+double insideShunt(const ConnectionValues& values, Interval common);
+
+}  // namespace tarvelin::margins

@@ -1,0 +1,190 @@
+// The ADC code analysis against the literal reference (every state from its mask, a dense shunt grid, the
+// formulas as written) on random rows, and its thresholds, open state, standard and fixed shunts.
+#include "analysis/adc_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+
+#include "analysis/margin_search.h"
+#include "check/progress.h"
+#include "reference/adc_reference.h"
+
+namespace tarvelin {
+namespace {
+
+using reference::adcStates;
+using reference::adcVerdict;
+
+struct Fixture {
+  SilentProgress silent;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll{silent, cancel, 2};
+  AdcResult analyse(const std::vector<double>& row, const ToleranceSettings& t, const AdcSettings& a) {
+    const ConnectionValues values(row, poll);
+    return analyseAdc(values, row, t, a, poll);
+  }
+};
+
+// Whether some shunt of the grid tells every pair apart.
+bool someGridShunt(const std::vector<reference::AdcState>& states, const std::vector<double>& grid,
+                   const ToleranceSettings& t, const AdcSettings& a, int bits, double tr,
+                   double* bestMargin) {
+  bool any = false;
+  for (double s : grid) {
+    const reference::AdcVerdict v = adcVerdict(states, t, a, bits, tr, s);
+    if (v.toldApart) {
+      any = true;
+      if (bestMargin) *bestMargin = std::max(*bestMargin, v.margin);
+    }
+  }
+  return any;
+}
+
+TEST(AdcCodes, AgreesWithTheLiteralReferenceOnRandomRows) {
+  Fixture f;
+  std::mt19937 random(19);
+  int suitable = 0, unsuitable = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const int n = 2 + static_cast<int>(random() % 4);
+    std::vector<double> row;
+    for (int k = 0; k < n; ++k)
+      row.push_back(std::round(std::exp(std::uniform_real_distribution<>(4, 11)(random))));
+    ToleranceSettings t;
+    t.resistorTolerance = std::uniform_real_distribution<>(0, 0.03)(random);
+    t.shuntTolerance = 0.001;
+    t.supplyTolerance = trial % 3 == 0 ? 0.01 : 0;
+    AdcSettings a;
+    a.bits = 6 + static_cast<int>(random() % 7);
+    a.error = std::uniform_real_distribution<>(0, 2)(random);
+    a.gainError = trial % 2 ? 0.002 : 0;
+    if (trial % 3 == 0) {
+      a.reference = 4.096;
+      a.referenceTolerance = 0.001;
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n << " bits " << a.bits);
+    const AdcResult r = f.analyse(row, t, a);
+    const auto states = adcStates(row);
+    const reference::AdcVerdict at = adcVerdict(states, t, a, a.bits, t.resistorTolerance, r.shunt);
+    EXPECT_EQ(r.suitable, at.toldApart);
+    EXPECT_NEAR(r.minMarginLsb, at.margin, 1e-9 * std::ldexp(1.0, a.bits));
+    EXPECT_EQ(r.overlap.has_value(), !r.suitable);
+
+    const double lo = row.size() ? *std::min_element(row.begin(), row.end()) : 1;
+    double sum = 0;
+    for (double v : row) sum += 1 / v;
+    const std::vector<double> grid = reference::shuntGrid(1 / sum / 100, lo * 100, 400);
+    double gridBest = -INFINITY;
+    const bool anyGrid = someGridShunt(states, grid, t, a, a.bits, t.resistorTolerance, &gridBest);
+    if (anyGrid) {
+      EXPECT_TRUE(r.suitable);
+      EXPECT_GE(r.minMarginLsb, gridBest - 1e-9 * std::ldexp(1.0, a.bits));
+    }
+    (r.suitable ? suitable : unsuitable) += 1;
+
+    if (r.maxResistorTolerance > 0) {
+      ASSERT_TRUE(r.toleranceShunt);
+      EXPECT_TRUE(adcVerdict(states, t, a, a.bits, r.maxResistorTolerance, *r.toleranceShunt).toldApart);
+      const double next = r.maxResistorTolerance + margins::shownStep(r.maxResistorTolerance);
+      EXPECT_FALSE(someGridShunt(states, grid, t, a, a.bits, next, nullptr)) << r.maxResistorTolerance;
+    } else {
+      EXPECT_FALSE(someGridShunt(states, grid, t, a, a.bits, 0, nullptr));
+    }
+    if (r.minAdcBits) {
+      if (*r.minAdcBits > 1) {
+        EXPECT_FALSE(someGridShunt(states, grid, t, a, *r.minAdcBits - 1, t.resistorTolerance, nullptr));
+      }
+      EXPECT_LE(*r.minAdcBits, r.suitable ? a.bits : 32);
+    }
+  }
+  EXPECT_GT(suitable, 5);
+  EXPECT_GT(unsuitable, 5);
+}
+
+TEST(AdcCodes, CodesAndThresholdsFollowTheFormulas) {
+  const std::vector<double> row{1000, 2200, 4700};
+  ToleranceSettings t;
+  AdcSettings a;
+  a.bits = 10;
+  a.error = 1.5;
+  const double shunt = 1800;
+  const AdcCodes codes = adcCodes(row, t, a, shunt);
+  const auto states = adcStates(row);
+  ASSERT_EQ(codes.bands.size(), states.size());
+  ASSERT_EQ(codes.thresholds.size(), states.size() - 1);
+  EXPECT_EQ(codes.bands[0].mask, 0u);
+  EXPECT_EQ(codes.bands[0].codeLo, 0u);
+  EXPECT_EQ(codes.bands[0].codeHi, 1u);  // floor(E)
+  for (size_t k = 0; k < states.size(); ++k) {
+    EXPECT_EQ(codes.bands[k].mask, states[k].mask);
+    const double lo = reference::adcLo(t, a, a.bits, t.resistorTolerance, shunt, states[k].value);
+    const double hi = reference::adcHi(t, a, a.bits, t.resistorTolerance, shunt, states[k].value);
+    EXPECT_EQ(codes.bands[k].codeLo, static_cast<uint32_t>(std::clamp(std::floor(lo), 0.0, 1023.0)));
+    EXPECT_EQ(codes.bands[k].codeHi, static_cast<uint32_t>(std::clamp(std::floor(hi), 0.0, 1023.0)));
+    if (k + 1 < states.size()) {
+      const uint32_t th = codes.thresholds[k];
+      EXPECT_GT(th, codes.bands[k].codeHi);
+      EXPECT_LE(th, codes.bands[k + 1].codeLo);
+      EXPECT_EQ(th, (codes.bands[k].codeHi + codes.bands[k + 1].codeLo + 1) / 2);
+    }
+  }
+  // Readings beyond full scale read the top code; below zero, code 0.
+  EXPECT_EQ(adcCode(5000, 12), 4095u);
+  EXPECT_EQ(adcCode(-3, 12), 0u);
+  EXPECT_EQ(adcCode(4094.99, 12), 4094u);
+  EXPECT_EQ(adcFullScale(32), 0xFFFFFFFFu);
+}
+
+TEST(AdcCodes, TheOpenStateIsAPairOfItsOwn) {
+  // A large offset: the open state's codes reach the first connection's at any shunt of few bits.
+  Fixture f;
+  const std::vector<double> row{100000, 220000};
+  ToleranceSettings t;
+  AdcSettings a;
+  a.bits = 4;
+  a.error = 3;
+  t.fixedShunt = 1000;  // the first connection reads about 0.2 LSB
+  const AdcResult r = f.analyse(row, t, a);
+  ASSERT_TRUE(r.overlap);
+  EXPECT_EQ(r.overlap->first, 0u);
+  EXPECT_EQ(r.shunt, 1000);
+  EXPECT_FALSE(r.suitable);
+}
+
+TEST(AdcCodes, AStandardShuntIsOneOfTheGivenValuesWithTheFiguresAtIt) {
+  Fixture f;
+  const std::vector<double> row{1000, 2000, 3900, 8200};
+  ToleranceSettings t;
+  AdcSettings a;
+  a.bits = 12;
+  std::vector<double> standard;
+  for (double decade = 1; decade <= 1e6; decade *= 10)
+    for (double v : {1.0, 1.5, 2.2, 3.3, 4.7, 6.8}) standard.push_back(v * decade);
+  a.standardShunts = standard;
+  const AdcResult r = f.analyse(row, t, a);
+  EXPECT_TRUE(r.standardShunt);
+  EXPECT_NE(std::find(standard.begin(), standard.end(), r.shunt), standard.end());
+  EXPECT_TRUE(r.suitable);
+  const auto states = adcStates(row);
+  // No other standard value tells every pair apart with a larger margin.
+  for (double s : standard) {
+    const reference::AdcVerdict v = adcVerdict(states, t, a, a.bits, t.resistorTolerance, s);
+    if (v.toldApart && s >= 1000.0 / 100 && s <= 8200 * 100) {
+      EXPECT_LE(v.margin, r.minMarginLsb + 1e-9);
+    }
+  }
+  // Its figures are those of the shunt fixed at that value.
+  ToleranceSettings fixed = t;
+  fixed.fixedShunt = r.shunt;
+  AdcSettings free = a;
+  free.standardShunts.reset();
+  const AdcResult atValue = f.analyse(row, fixed, free);
+  EXPECT_EQ(atValue.maxResistorTolerance, r.maxResistorTolerance);
+  EXPECT_EQ(atValue.minAdcBits, r.minAdcBits);
+  EXPECT_EQ(atValue.minMarginLsb, r.minMarginLsb);
+}
+
+}  // namespace
+}  // namespace tarvelin
