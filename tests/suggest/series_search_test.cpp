@@ -183,8 +183,9 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
     SearchSettings s = settingsFor(ESeries::kE96, 100, 100000, 5);
     s.exhaustiveLimit = exhaustiveLimit;
     s.keepRowsOnCancel = true;
+    s.seconds = 1e6;  // only the cancel ends it
     std::atomic<bool> cancel{false};
-    CancelsAfter evaluator(cancel, 3000);
+    CancelsAfter evaluator(cancel, 1000);
     SearchResult stopped = searchSeries(s, evaluator, cancel);
     EXPECT_TRUE(stopped.stoppedEarly);
     EXPECT_FALSE(stopped.exhaustive);
@@ -205,6 +206,7 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
   // The search for the largest n stops with it, keeping what it found.
   SearchSettings s = settingsFor(ESeries::kE24, 100, 100000, 2);
   s.keepRowsOnCancel = true;
+  s.seconds = 1e6;
   std::atomic<bool> cancel{false};
   CancelsAfter evaluator(cancel, 20000);
   LargestSearch found = searchLargestConductors(s, evaluator, cancel);
