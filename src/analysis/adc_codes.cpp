@@ -423,14 +423,13 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   const int bits = adc.bits;
   const Model model = c.model(bits, tolerance.resistorTolerance, adc.error);
   const double largest = values[values.size() - 1];
-  const double topShunt =
-      (tolerance.fixedShunt > 0 ? tolerance.fixedShunt : searchedShunts(values).hi) * model.sHi;
+  const double topShunt = tolerance.fixedShunt.value_or(searchedShunts(values).hi) * model.sHi;
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
 
   AdcResult result;
   std::optional<double> given;  // the shunt every figure is taken at, when it is not free
-  if (tolerance.fixedShunt > 0) {
+  if (tolerance.fixedShunt) {
     given = tolerance.fixedShunt;
   } else if (adc.standardShunts) {
     if (const std::optional<Best> standard = bestStandard(c, model, bits, *adc.standardShunts)) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "analysis/conductors.h"
 #include "common/file_writer.h"
 #include "common/number_text.h"
 #include "export/table_file.h"
@@ -108,7 +109,7 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row) {
 std::optional<std::string> firmwareRefusal(const AdcResult& result) {
   if (result.suitable || !result.overlap) return std::nullopt;
   auto state = [](uint32_t m) {
-    return m == 0 ? std::string("«нет соединения»") : "«" + conductorNumbers(m) + "»";
+    return m == 0 ? std::string("«нет соединения»") : "«" + conductorNumbersText(m) + "»";
   };
   return "Ряд непригоден: коды состояний " + state(result.overlap->first) + " и " +
          state(result.overlap->second) + " перекрываются; заголовок для прошивки не записан";

@@ -1,8 +1,12 @@
 // The standard resistor series as tables of one decade each, and their values inside a range.
 #include "suggest/e_series.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+
+#include "common/number_text.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 namespace {
@@ -101,6 +105,45 @@ std::vector<double> seriesValues(ESeries series, double low, double high) {
       double value = scaled(hundredths, decade - 2);
       if (value >= low && value <= high) values.push_back(value);
     }
+  return values;
+}
+
+namespace {
+
+// Where a stock table ends: this many empty rows, or empty cells of a row, one after another.
+constexpr int kStockEmptyRows = 1024;
+constexpr int kStockEmptyCells = 64;
+
+}  // namespace
+
+std::vector<double> stockValues(const std::string& path, double low, double high,
+                                const std::string& separator, const std::atomic<bool>* cancel) {
+  std::unique_ptr<Workbook> book = openWorkbook(path, cancel);
+  std::vector<double> values;
+  for (int row = 0, emptyRows = 0; emptyRows < kStockEmptyRows; ++row) {
+    bool any = false;
+    for (int column = 0, emptyCells = 0; emptyCells < kStockEmptyCells; ++column) {
+      const CellValue cell = book->cell(row, column);
+      if (cell.type == CellValue::Type::kEmpty ||
+          (cell.type == CellValue::Type::kText && cell.text.empty())) {
+        ++emptyCells;
+        continue;
+      }
+      emptyCells = 0;
+      any = true;
+      std::optional<double> value;
+      if (cell.type == CellValue::Type::kNumber)
+        value = cell.number;
+      else if (cell.type == CellValue::Type::kText)
+        value = parseRegionalNumber(cell.text, separator);
+      if (value && *value > 0 && std::isfinite(*value) && *value >= low && *value <= high)
+        values.push_back(*value);
+    }
+    emptyRows = any ? 0 : emptyRows + 1;
+    book->releaseRowsBefore(row);
+  }
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
   return values;
 }
 

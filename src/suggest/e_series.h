@@ -1,6 +1,7 @@
 // The standard resistor series E6 … E192: their values per decade and the values of a series inside a range.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,15 @@ const std::vector<int>& decadeHundredths(ESeries series);
 // decimal form (4.7 Ω is the double 4.7, 47 kΩ is 47000 exactly), so that it compares equal to the value
 // typed or read from a table. Empty when low > high or either bound is not a positive finite number.
 std::vector<double> seriesValues(ESeries series, double low, double high);
+
+// The values a stock table offers in [low, high] ohms: every positive finite number of the table file at
+// `path` (any format openWorkbook reads; a number cell, or a text that is a number under the regional
+// `separator`), each once, ascending; other cells (headers, notes) are passed over. Blank lines and blank
+// cells between values are passed over too: the table ends after 1024 empty rows in a row, a row after 64
+// empty cells in a row.
+// Throws what openWorkbook and the workbook's cells throw: FailureError for a file that cannot be read,
+// ReadCancelled when `cancel` is set.
+std::vector<double> stockValues(const std::string& path, double low, double high,
+                                const std::string& separator, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tarvelin

@@ -112,7 +112,31 @@ struct Entry {
   bool evaluated = false;  // figures known; otherwise only `bound`
   double bound = 0;
   ToleranceResult figures;
+  double exactMargin = 0;
 };
+
+// Candidates equal up to a factor of ten: up[i] is the index of 10 c[i], down[i] that of c[i] / 10, -1 where
+// the candidates hold none. A relative difference of 1e-9 is the same value: 47 and 4.7 * 10 differ in the
+// last bit.
+struct Decades {
+  std::vector<int> up, down;
+  explicit Decades(const std::vector<double>& c) : up(c.size(), -1), down(c.size(), -1) {
+    for (size_t i = 0; i < c.size(); ++i) {
+      const double target = c[i] * 10;
+      auto it = std::lower_bound(c.begin(), c.end(), target * (1 - 1e-9));
+      if (it != c.end() && *it <= target * (1 + 1e-9)) {
+        const int j = static_cast<int>(it - c.begin());
+        up[i] = j;
+        down[j] = static_cast<int>(i);
+      }
+    }
+  }
+};
+
+// The distance on the log scale of the row's geometric middle from `middle`.
+double offCentre(const std::vector<double>& c, const Indices& row, double logMiddle) {
+  return std::abs(0.5 * (std::log(c[row.front()]) + std::log(c[row.back()])) - logMiddle);
+}
 
 // The state the rounds share: the evaluated rows, the best rows, the clock.
 class Search {
@@ -127,22 +151,73 @@ class Search {
         m_(static_cast<int>(settings.candidates.size())),
         n_(settings.conductors),
         count_(std::max(1, settings.count)),
+        decades_(settings.candidates),
         start_(Clock::now()),
         deadline_(start_ + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(std::max(0.0, settings.seconds)))) {}
 
   SearchResult run() {
     if (n_ < kMinSuggestConductors || n_ > m_) return finish();
-    Watch watch(*this);
-    if (combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit) {
-      exhaustive_ = branchAndBound();
-    } else {
-      localSearch();
+    if (!settings_.candidates.empty()) {
+      const double low = settings_.rangeLow > 0 ? settings_.rangeLow : settings_.candidates.front();
+      const double high = settings_.rangeHigh > 0 ? settings_.rangeHigh : settings_.candidates.back();
+      logMiddle_ = 0.5 * (std::log(low) + std::log(high));
+    }
+    try {
+      Watch watch(*this);
+      if (combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit) {
+        exhaustive_ = branchAndBound();
+      } else {
+        localSearch();
+      }
+    } catch (const RunCancelled&) {
+      if (!settings_.keepRowsOnCancel) throw;
+      stoppedEarly_ = true;
+      exhaustive_ = false;
     }
     return finish();
   }
 
  private:
+  // The rows equal to `row` up to a power of ten that the candidates hold, `row` among them; ascending in
+  // scale.
+  std::vector<Indices> scaledCopies(const Indices& row) const {
+    std::vector<Indices> below, above;
+    for (const std::vector<int>* step : {&decades_.down, &decades_.up}) {
+      std::vector<Indices>& into = step == &decades_.down ? below : above;
+      Indices at = row;
+      for (;;) {
+        bool whole = true;
+        for (int& i : at) {
+          i = (*step)[i];
+          if (i < 0) {
+            whole = false;
+            break;
+          }
+        }
+        if (!whole) break;
+        into.push_back(at);
+      }
+    }
+    std::reverse(below.begin(), below.end());
+    below.push_back(row);
+    below.insert(below.end(), above.begin(), above.end());
+    return below;
+  }
+
+  // The one row that stands for all scaled copies of `row`: the nearest to the middle of the range, the
+  // smaller of two equally near. `copies` gets the number of the others.
+  Indices representative(const Indices& row, int* copies = nullptr) const {
+    std::vector<Indices> all = scaledCopies(row);
+    if (copies) *copies = static_cast<int>(all.size()) - 1;
+    size_t best = 0;
+    for (size_t k = 1; k < all.size(); ++k)
+      if (offCentre(settings_.candidates, all[k], logMiddle_) <
+          offCentre(settings_.candidates, all[best], logMiddle_) - 1e-12)
+        best = k;
+    return all[best];
+  }
+
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
   // Sets stop_ once the budget is spent or the search is cancelled, so that the evaluations, whose polls read
@@ -229,7 +304,8 @@ class Search {
   }
 
   // Offers an evaluated row to the best rows; thread-safe. Returns true when it is now the best.
-  bool offer(const SuggestedRow& row) {
+  bool offer(SuggestedRow row, const Indices& indices) {
+    representative(indices, &row.scaledCopies);
     std::lock_guard<std::mutex> lock(bestMutex_);
     for (const SuggestedRow& kept : best_)
       if (kept.values == row.values) return false;
@@ -251,9 +327,17 @@ class Search {
     entry.bound = evaluator_.bound(values, poll);
     if (!excluded(entry.bound, bar)) {
       entry.figures = evaluator_.evaluate(values, poll);
+      if (entry.figures.maxResistorTolerance == 0)
+        entry.exactMargin = evaluator_.exactMargin(values, entry.figures, poll);
       entry.evaluated = true;
     }
     return entry;
+  }
+
+  SuggestedRow suggested(const Indices& row, const Entry& entry) const {
+    SuggestedRow result{valuesOf(settings_.candidates, row), entry.figures};
+    result.exactMargin = entry.exactMargin;
+    return result;
   }
 
   // Exact: every row not excluded by its bound, or by the bound of a part of it, is evaluated. The best rows
@@ -277,9 +361,9 @@ class Search {
         // The ladders first: their figures exclude most of the space early.
         for (int w = 0; w < 3; ++w) {
           Random unused(0);
-          Indices row = startPoint(w, unused);
+          Indices row = representative(startPoint(w, unused));
           Entry entry = evaluateRow(row, -std::numeric_limits<double>::infinity());
-          offer({valuesOf(settings_.candidates, row), entry.figures});
+          offer(suggested(row, entry), row);
           evaluations.fetch_add(1);
         }
         parallelChunks(static_cast<int64_t>(heads.size()), outerThreads(), body, [&](int64_t) {
@@ -290,6 +374,9 @@ class Search {
     } catch (const BudgetSpent&) {
       evaluations_ = evaluations.load();
       return false;
+    } catch (const RunCancelled&) {
+      evaluations_ = evaluations.load();
+      throw;
     }
     evaluations_ = evaluations.load();
     rounds_ = 1;
@@ -301,6 +388,16 @@ class Search {
     std::vector<double> values = valuesOf(settings_.candidates, row);
     if (k < n_) {
       if (k >= 2 && excluded(evaluator_.bound(values, poll), keepBar())) return;
+      // The partial row's own analysis, near the leaves where it spares the most analyses per one: its
+      // resistor tolerance, as shown (rounded down by at most one step of 3 significant digits or
+      // 0.001 %), bounds that of every row containing it.
+      if (k >= 3 && k >= n_ - 2 && evaluator_.analysisBoundsSupersets()) {
+        const double bar = keepBar();
+        if (bar > 0) {
+          const double own = evaluator_.evaluate(values, poll).maxResistorTolerance;
+          if (excluded(own * 1.002 + 1e-5, bar)) return;
+        }
+      }
       for (int next = row.back() + 1; next + (n_ - k) <= m_; ++next) {
         row.push_back(next);
         extend(row, poll, evaluations);
@@ -309,16 +406,21 @@ class Search {
       return;
     }
     poll.check();
+    // Each design once: a row that is not its scaled copies' representative is examined as that one.
+    if (representative(row) != row) return;
     if (excluded(evaluator_.bound(values, poll), keepBar())) return;
-    SuggestedRow suggested{values, evaluator_.evaluate(values, poll)};
+    Entry entry;
+    entry.figures = evaluator_.evaluate(values, poll);
+    if (entry.figures.maxResistorTolerance == 0)
+      entry.exactMargin = evaluator_.exactMargin(values, entry.figures, poll);
     evaluations.fetch_add(1, std::memory_order_relaxed);
-    offer(suggested);
+    offer(suggested(row, entry), row);
   }
 
   struct Walker {
     Random random{0};
     Indices current;
-    ToleranceResult figures;
+    Entry entry;
     bool placed = false;  // `current` has been evaluated; otherwise it waits for the next round
     Indices localBest;    // the walker's last local optimum
   };
@@ -364,10 +466,22 @@ class Search {
       const Indices& from = choice == 1 || best_.empty() ? walker.localBest : bestIndices_;
       walker.current = kick(from, walker.random);
     }
+    walker.current = representative(walker.current);
+  }
+
+  // The moves of a row, each as the representative of its scaled copies, without the row itself.
+  std::vector<Indices> moves(const Indices& row) const {
+    std::vector<Indices> result;
+    for (Indices& move : rawMoves(row)) {
+      Indices design = representative(move);
+      if (design != row && std::find(result.begin(), result.end(), design) == result.end())
+        result.push_back(std::move(design));
+    }
+    return result;
   }
 
   // The single-value moves of a row: each value to a near neighbour in the series, the others kept.
-  std::vector<Indices> moves(const Indices& row) const {
+  std::vector<Indices> rawMoves(const Indices& row) const {
     std::vector<Indices> result;
     for (int i = 0; i < n_; ++i)
       for (int step : kMoveSteps)
@@ -445,6 +559,7 @@ class Search {
       walkers[w].random = Random(settings_.seed * 0x100000001b3ULL + static_cast<uint64_t>(w));
       walkers[w].current = startPoint(w, walkers[w].random);
       if (w >= 3 && w - 3 < static_cast<int>(ladders.size())) walkers[w].current = ladders[w - 3];
+      walkers[w].current = representative(walkers[w].current);
     }
     while (settings_.maxRounds <= 0 || rounds_ < settings_.maxRounds) {
       // What each walker asks for, with the bar below which its answer does not matter.
@@ -463,7 +578,7 @@ class Search {
         } else {
           walkerMoves[w] = moves(walker.current);
           for (const Indices& row : walkerMoves[w])
-            ask(row, std::min(keep, walker.figures.maxResistorTolerance));
+            ask(row, std::min(keep, walker.entry.figures.maxResistorTolerance));
         }
       }
       std::vector<std::pair<Indices, double>> pending;
@@ -490,31 +605,33 @@ class Search {
         cache_[pending[i].first] = results[i];
         if (results[i].evaluated) {
           ++evaluations_;
-          if (offer({valuesOf(settings_.candidates, pending[i].first), results[i].figures}))
+          if (offer(suggested(pending[i].first, results[i]), pending[i].first))
             bestIndices_ = pending[i].first;
         }
       }
       for (int w = 0; w < kWalkers; ++w) {
         Walker& walker = walkers[w];
         if (!walker.placed) {
-          walker.figures = cache_[walker.current].figures;
+          walker.entry = cache_[walker.current];
           walker.placed = true;
           continue;
         }
         std::optional<Indices> bestMove;
-        SuggestedRow bestRow{valuesOf(settings_.candidates, walker.current), walker.figures};
+        SuggestedRow bestRow = suggested(walker.current, walker.entry);
+        Entry bestEntry;
         for (Indices& row : walkerMoves[w]) {
           const Entry& entry = cache_[row];
           if (!entry.evaluated) continue;
-          SuggestedRow candidate{valuesOf(settings_.candidates, row), entry.figures};
+          SuggestedRow candidate = suggested(row, entry);
           if (ranksBefore(candidate, bestRow)) {
             bestRow = std::move(candidate);
+            bestEntry = entry;
             bestMove = std::move(row);
           }
         }
         if (bestMove) {
           walker.current = std::move(*bestMove);
-          walker.figures = bestRow.figures;
+          walker.entry = bestEntry;
         } else {
           restart(walker, w);
         }
@@ -532,6 +649,17 @@ class Search {
     SearchResult result;
     result.rows = best_;
     result.exhaustive = exhaustive_;
+    result.stoppedEarly = stoppedEarly_;
+    if (!stoppedEarly_ && !best_.empty() && !best_.front().figures.suitable) {
+      SilentProgress sink;
+      WorkPoll poll(sink, cancel_, threads_);
+      try {
+        result.change = evaluator_.suitabilityChange(best_.front().values, poll);
+      } catch (const RunCancelled&) {
+        if (!settings_.keepRowsOnCancel) throw;
+        result.stoppedEarly = true;
+      }
+    }
     result.evaluations = evaluations_;
     result.rounds = rounds_;
     result.secondsToBest = secondsToBest_;
@@ -545,6 +673,9 @@ class Search {
   const std::atomic<bool>& cancel_;
   const SearchProgressSink& progress_;
   const int threads_, m_, n_, count_;
+  const Decades decades_;
+  double logMiddle_ = 0;
+  bool stoppedEarly_ = false;
   const Clock::time_point start_, deadline_;
   Clock::time_point lastReport_{};
   std::atomic<bool> stop_{false};  // what the evaluations poll: the cancel flag or the spent budget
@@ -563,6 +694,8 @@ class Search {
 bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b) {
   if (a.figures.maxResistorTolerance != b.figures.maxResistorTolerance)
     return a.figures.maxResistorTolerance > b.figures.maxResistorTolerance;
+  if (a.figures.maxResistorTolerance == 0 && a.exactMargin != b.exactMargin)
+    return a.exactMargin > b.exactMargin;
   if (a.figures.maxAnalyserError != b.figures.maxAnalyserError)
     return a.figures.maxAnalyserError > b.figures.maxAnalyserError;
   if (a.figures.minMargin != b.figures.minMargin) return a.figures.minMargin > b.figures.minMargin;
@@ -585,6 +718,16 @@ LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluato
       if (progress) progress(n, p);
     });
     const bool suitable = !result.rows.empty() && result.rows.front().figures.suitable;
+    if (result.stoppedEarly) {
+      // The rows of this n only when they say more than those of the last n found suitable.
+      found.stoppedEarly = true;
+      if (suitable || found.conductors == 0) {
+        found.conductors = n;
+        found.result = std::move(result);
+        if (suitable) found.largest = n;
+      }
+      break;
+    }
     if (suitable || found.conductors == 0) {
       found.conductors = n;
       found.result = std::move(result);

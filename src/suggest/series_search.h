@@ -4,12 +4,22 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
 namespace tarvelin {
+
+// What would make an unsuitable row suitable, the other settings kept.
+struct SuitabilityChange {
+  std::optional<double> shuntTolerance;  // the largest shunt tolerance (fraction); none: not even exact
+  std::optional<double> analyserError;   // the largest analyser error (volts); none: not even an exact one
+  // The fewest ADC bits at which the row suits, once the measuring chain (ADC, standard shunt) is part of
+  // the settings: left empty until then.
+  std::optional<int> adcBits;
+};
 
 // The search's view of the analysis. Both functions are called on many threads at once.
 class RowEvaluator {
@@ -20,16 +30,39 @@ class RowEvaluator {
   virtual double bound(const std::vector<double>& values, WorkPoll& poll) const = 0;
   // The figures of the ascending row `values`. May throw RunCancelled from `poll`.
   virtual ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const = 0;
+  // The margin (volts) of the row with exact resistors, at its best shunt, for a row whose figures give no
+  // resistor tolerance at all: what still ranks rows that even exact resistors do not make suitable.
+  virtual double exactMargin(const std::vector<double>& values, const ToleranceResult& figures,
+                             WorkPoll& poll) const {
+    (void)values;
+    (void)poll;
+    return figures.minMargin;
+  }
+  // True when the resistor tolerance of a row bounds that of every row containing it (more connections
+  // only narrow the gaps): the exhaustive search then prunes partial rows by their own analysis.
+  virtual bool analysisBoundsSupersets() const { return false; }
+  // What would make the unsuitable row `values` suitable; nothing when the evaluator cannot tell.
+  virtual std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& values,
+                                                             WorkPoll& poll) const {
+    (void)values;
+    (void)poll;
+    return std::nullopt;
+  }
 };
 
 struct SuggestedRow {
   std::vector<double> values;  // ascending, ohms
   ToleranceResult figures;     // with the shunt chosen for this row
+  // With figures.maxResistorTolerance == 0: the margin with exact resistors at their best shunt (volts).
+  double exactMargin = 0;
+  // How many other rows, equal to this one up to a common factor of a power of ten, the candidates hold:
+  // the same design at another scale (the figures scale with the shunt), shown once.
+  int scaledCopies = 0;
 };
 
-// True when `a` ranks before `b`: the larger resistor tolerance, then the larger analyser error, then the
-// larger margin at the set tolerances (which still tells rows apart that no shunt makes suitable), then the
-// smaller values (so that equal figures still order the same way every time).
+// True when `a` ranks before `b`: the larger resistor tolerance; between rows of none, the larger margin
+// with exact resistors; then the larger analyser error, then the larger margin at the set tolerances, then
+// the smaller values (so that equal figures still order the same way every time).
 bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b);
 
 struct SearchSettings {
@@ -43,6 +76,11 @@ struct SearchSettings {
   // the result is then the exact optimum, whatever the budget.
   int64_t exhaustiveLimit = 200000;
   int maxRounds = 0;  // > 0 stops after this many rounds of the local search (for reproducible tests)
+  // The range the candidates were taken from (0: the candidates' ends). Of the rows equal up to a power of
+  // ten, the one whose geometric middle lies nearest the range's geometric middle is kept.
+  double rangeLow = 0, rangeHigh = 0;
+  // On cancel, return the rows found so far marked `stoppedEarly` instead of throwing RunCancelled.
+  bool keepRowsOnCancel = false;
 };
 
 struct SearchProgress {
@@ -57,6 +95,9 @@ struct SearchProgress {
 struct SearchResult {
   std::vector<SuggestedRow> rows;  // at most `count`, best first
   bool exhaustive = false;         // every row was examined: rows[0] is the optimum
+  bool stoppedEarly = false;       // cancelled: the best rows found until then
+  // For an unsuitable rows[0]: what would make it suitable (not computed when stopped early).
+  std::optional<SuitabilityChange> change;
   int64_t evaluations = 0;
   int64_t rounds = 0;
   double secondsToBest = 0;
@@ -70,19 +111,23 @@ using SearchProgressSink = std::function<void(const SearchProgress&)>;
 // Searches rows of settings.conductors distinct values of settings.candidates. The local search works in
 // rounds: every round evaluates all moves of all walkers on the threads, then moves the walkers in a fixed
 // order, so that the result depends on the inputs, the seed and the number of rounds completed, never on the
-// number of threads; the time budget decides how many rounds complete. Throws RunCancelled when `cancel` is
-// set (the rows found so far are lost with it: a cancelled search has no result).
+// number of threads; the time budget decides how many rounds complete. Rows equal up to a power of ten are
+// one design, searched and kept once. When `cancel` is set: with settings.keepRowsOnCancel the rows found so
+// far (those of the rounds completed) marked stoppedEarly, otherwise RunCancelled.
 SearchResult searchSeries(const SearchSettings& settings, const RowEvaluator& evaluator,
                           const std::atomic<bool>& cancel, const SearchProgressSink& progress = {});
 
 struct LargestSearch {
-  int largest = 0;      // the largest n with a suitable row found; 0 when even the first n had none
-  int conductors = 0;   // the n of `result`: `largest`, or the first n when none was suitable
-  SearchResult result;  // the rows of that n
+  int largest = 0;            // the largest n with a suitable row found; 0 when even the first n had none
+  int conductors = 0;         // the n of `result`: `largest`, or the first n when none was suitable
+  SearchResult result;        // the rows of that n
+  bool stoppedEarly = false;  // cancelled: larger n were not (all) searched
 };
 
 // Raises n from settings.conductors, one full search (and budget) per n, until the best row found is not
-// suitable or n reaches the number of candidates or kMaxSuggestConductors. `progress` hears every search.
+// suitable or n reaches the number of candidates or kMaxSuggestConductors, or the search is cancelled (with
+// settings.keepRowsOnCancel: the largest n found suitable so far, or the rows of the n being searched).
+// `progress` hears every search.
 LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluator& evaluator,
                                       const std::atomic<bool>& cancel,
                                       const std::function<void(int n, const SearchProgress&)>& progress = {});

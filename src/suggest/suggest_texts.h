@@ -12,6 +12,9 @@ inline constexpr const char* kSuggestHeaderSeconds = " за ";
 inline constexpr const char* kSuggestHeaderSecondsEnd = " с";
 inline constexpr const char* kSuggestHeaderExhaustive = " (перебраны все ряды).";
 inline constexpr const char* kSuggestHeaderEnd = ".";
+inline constexpr const char* kSuggestHeaderStopped =
+    " (поиск остановлен досрочно: показаны лучшие ряды, найденные до остановки).";
+inline constexpr const char* kSuggestStockName = "номиналы из файла";  // in place of the series name
 inline constexpr const char* kSuggestMaxConductors = "Наибольшее число проводников с подходящим рядом: ";
 inline constexpr const char* kSuggestNoSuitable =
     "Подходящий ряд не найден ни для одного числа проводников; показан лучший ряд для ";
@@ -30,6 +33,16 @@ inline constexpr const char* kSuggestFewValuesCount = " даёт стандар�
 inline constexpr const char* kSuggestFewValuesLess = " — меньше, чем проводников (";
 
 inline constexpr const char* kSuggestRowPrefix = "Подобранный ряд №";
+inline constexpr const char* kSuggestScaledCopies = " (также ×10)";  // before the row's final stop
+inline constexpr const char* kSuggestExactMargin = "Запас при точных резисторах: ";  // volts follow
+// What would make the best row suitable, the other settings kept.
+inline constexpr const char* kSuggestShuntChange = "Ряд подойдет при допуске шунта до ";  // percent follows
+inline constexpr const char* kSuggestShuntNone = "Ряд не подойдет даже с точным шунтом.";
+inline constexpr const char* kSuggestAnalyserChange =
+    "Ряд подойдет при погрешности анализатора до ";  // volts follow
+inline constexpr const char* kSuggestAnalyserNone = "Ряд не подойдет даже с точным анализатором.";
+inline constexpr const char* kSuggestAdcChange = "Ряд подойдет при разрядности АЦП от ";  // bits follow
+inline constexpr const char* kSuggestAdcBits = " бит.";
 
 // Progress: "Подбор ряда (проводников N): 3,2 / 10 с, рассчитано рядов 1234, лучший допуск 1,234 %".
 inline constexpr const char* kSuggestProgress = "Подбор ряда (проводников ";

@@ -36,19 +36,63 @@ std::string suggestHeaderLine(ESeries series, int conductors, double low, double
          (result.exhaustive ? texts::kSuggestHeaderExhaustive : texts::kSuggestHeaderEnd);
 }
 
+std::string stockHeaderLine(int conductors, double low, double high, const SearchResult& result,
+                            const std::string& separator) {
+  return std::string(texts::kSuggestHeader) + texts::kSuggestStockName + texts::kSuggestHeaderOf +
+         std::to_string(conductors) + texts::kSuggestHeaderRange + numberText(low, separator) +
+         texts::kSuggestHeaderTo + numberText(high, separator) + texts::kSuggestHeaderEvaluated +
+         std::to_string(result.evaluations) + texts::kSuggestHeaderSeconds +
+         numberText(roundHalfEven(result.elapsedSeconds, 1), separator) + texts::kSuggestHeaderSecondsEnd +
+         (result.stoppedEarly ? texts::kSuggestHeaderStopped
+          : result.exhaustive ? texts::kSuggestHeaderExhaustive
+                              : texts::kSuggestHeaderEnd);
+}
+
 std::string largestConductorsLine(const LargestSearch& found) {
   if (found.largest > 0) return texts::kSuggestMaxConductors + std::to_string(found.largest) + texts::kRowEnd;
   return texts::kSuggestNoSuitable + std::to_string(found.conductors) + texts::kSuggestNoSuitableEnd;
 }
 
 void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string& separator,
-                           std::vector<std::string>& lines) {
+                           std::vector<std::string>& lines, const SuitabilityChange* change) {
   std::string values;
   for (double v : row.values) values += (values.empty() ? "" : " ") + numberText(v, separator);
   lines.push_back(std::string(texts::kSuggestRowPrefix) + std::to_string(rank) + ": " + values +
-                  texts::kRowEnd);
+                  (row.scaledCopies > 0 ? texts::kSuggestScaledCopies : "") + texts::kRowEnd);
   appendToleranceLines(row.figures, false, separator, lines);
+  if (row.figures.maxResistorTolerance == 0)
+    lines.push_back(std::string(texts::kSuggestExactMargin) + numberText(row.exactMargin, separator) +
+                    texts::kToleranceVoltEnd);
+  if (change) {
+    lines.push_back(change->shuntTolerance
+                        ? texts::kSuggestShuntChange +
+                              numberText(tolerancePercent(*change->shuntTolerance), separator) +
+                              texts::kTolerancePercentEnd
+                        : std::string(texts::kSuggestShuntNone));
+    lines.push_back(change->analyserError
+                        ? texts::kSuggestAnalyserChange + numberText(*change->analyserError, separator) +
+                              texts::kToleranceVoltEnd
+                        : std::string(texts::kSuggestAnalyserNone));
+    if (change->adcBits)
+      lines.push_back(texts::kSuggestAdcChange + std::to_string(*change->adcBits) + texts::kSuggestAdcBits);
+  }
   lines.push_back(texts::kRowEnd);
+}
+
+void appendSuggestionJson(std::string& object, const SuggestedRow& row, const SuitabilityChange* change) {
+  std::string fields = ",\"scaled_copies\":" + std::to_string(row.scaledCopies) + ",\"exact_margin_volt\":" +
+                       (row.figures.maxResistorTolerance == 0 ? roundTripText(row.exactMargin) : "null");
+  if (change) {
+    auto figure = [](const std::optional<double>& v) { return v ? roundTripText(*v) : std::string("null"); };
+    fields += ",\"suitable_shunt_tolerance_percent\":" +
+              (change->shuntTolerance ? roundTripText(tolerancePercent(*change->shuntTolerance))
+                                      : std::string("null")) +
+              ",\"suitable_analyser_error_volt\":" + figure(change->analyserError) +
+              ",\"suitable_adc_bits\":" + (change->adcBits ? std::to_string(*change->adcBits) : "null");
+  }
+  const size_t close = object.rfind('}');
+  if (close == std::string::npos) return;
+  object.insert(close, fields);
 }
 
 std::string suggestProgressCaption(int conductors, const SearchProgress& p, const std::string& separator) {

@@ -21,11 +21,23 @@ std::string suggestHeaderLine(ESeries series, int conductors, double low, double
 // The line that states the largest number of conductors with a suitable row.
 std::string largestConductorsLine(const LargestSearch& found);
 
-// The lines of one suggested row: the row (its values ascending, as number texts), then the tolerance mode's
-// lines of the row (best shunt, smallest margin and its pair, largest resistor tolerance, largest analyser
-// error, verdict), then ".". `rank` counts from 1.
+// The header line of a search of a stock list (values read from a file) instead of a series.
+std::string stockHeaderLine(int conductors, double low, double high, const SearchResult& result,
+                            const std::string& separator);
+
+// The lines of one suggested row: the row (its values ascending, as number texts, "(также ×10)" when scaled
+// copies fit the candidates), then the tolerance mode's lines of the row (best shunt, smallest margin and its
+// pair, largest resistor tolerance, largest analyser error, verdict), the margin with exact resistors when
+// the row has no resistor tolerance, what would make it suitable when `change` is given, then ".". `rank`
+// counts from 1.
 void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string& separator,
-                           std::vector<std::string>& lines);
+                           std::vector<std::string>& lines, const SuitabilityChange* change = nullptr);
+
+// The suggestion's own JSON fields, each preceded by ",": "scaled_copies", "exact_margin_volt" (null unless
+// the row has no resistor tolerance), and with `change` "suitable_shunt_tolerance_percent",
+// "suitable_analyser_error_volt", "suitable_adc_bits" (null where none exists). Inserted before the closing
+// brace of the tolerance mode's object `object`.
+void appendSuggestionJson(std::string& object, const SuggestedRow& row, const SuitabilityChange* change);
 
 // The progress caption.
 std::string suggestProgressCaption(int conductors, const SearchProgress& progress,

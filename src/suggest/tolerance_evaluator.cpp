@@ -2,6 +2,7 @@
 #include "suggest/tolerance_evaluator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "check/connection_values.h"
@@ -29,6 +30,60 @@ double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll)
 ToleranceResult ToleranceEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
   const ConnectionValues values(row, poll);
   return analyseTolerance(values, row, settings_, poll);
+}
+
+double ToleranceEvaluator::exactMargin(const std::vector<double>& row, const ToleranceResult& figures,
+                                       WorkPoll& poll) const {
+  (void)figures;
+  ToleranceSettings exact = settings_;
+  exact.resistorTolerance = 0;
+  ConnectionValues values(row, poll);
+  return analyseTolerance(values, row, exact, poll).minMargin;
+}
+
+namespace {
+
+// The largest value at most x (> 0) shown with 3 significant digits of the percent or to 0.001 %,
+// whichever is finer.
+double shownBelow(double x) {
+  if (!(x > 0)) return 0;
+  const int exponent = static_cast<int>(std::floor(std::log10(x)));
+  const double scale = std::pow(10.0, std::max(5, 2 - exponent));
+  return std::floor(x * scale * (1 + 1e-12)) / scale;
+}
+
+// Bisections of the shunt tolerance: far below the 3 significant digits it is shown with.
+constexpr int kShuntBisections = 24;
+
+}  // namespace
+
+std::optional<SuitabilityChange> ToleranceEvaluator::suitabilityChange(const std::vector<double>& row,
+                                                                       WorkPoll& poll) const {
+  if (row.size() < 2) return std::nullopt;
+  ConnectionValues values(row, poll);
+  SuitabilityChange change;
+  ToleranceSettings s = settings_;
+  s.analyserError = 0;
+  const ToleranceResult errorFree = analyseTolerance(values, row, s, poll);
+  // The margin falls by 2e at every shunt, so the best shunt without error leaves the most room for it.
+  if (errorFree.suitable) change.analyserError = errorFree.minMargin / 2;
+
+  s = settings_;
+  auto suitsAt = [&](double ts) {
+    s.shuntTolerance = ts;
+    return analyseTolerance(values, row, s, poll).suitable;
+  };
+  if (suitsAt(0)) {
+    double lo = 0, hi = settings_.shuntTolerance;
+    if (suitsAt(hi)) lo = hi;  // suitable already: nothing to change
+    for (int step = 0; step < kShuntBisections && lo < hi; ++step) {
+      const double mid = lo + (hi - lo) / 2;
+      (suitsAt(mid) ? lo : hi) = mid;
+    }
+    // A shown value at most lo suits too: a narrower shunt tolerance only widens the margins.
+    change.shuntTolerance = lo > 0 ? shownBelow(lo) : 0.0;
+  }
+  return change;
 }
 
 }  // namespace tarvelin

@@ -17,6 +17,17 @@ class ToleranceEvaluator : public RowEvaluator {
   // since more connections only narrow the gaps between them.
   double bound(const std::vector<double>& row, WorkPoll& poll) const override;
   ToleranceResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
+  // The margin at tr = 0 at the shunt the analysis of exact resistors chooses (their best one, or where the
+  // readings spread widest when even an exact analyser cannot separate them).
+  double exactMargin(const std::vector<double>& row, const ToleranceResult& figures,
+                     WorkPoll& poll) const override;
+  // Every shunt that separates a row separates every part of it.
+  bool analysisBoundsSupersets() const override { return true; }
+  // The largest shunt tolerance (bisected, shown rounded down like the resistor tolerance: 3 significant
+  // digits or 0.001 %) and the largest analyser error (half the best margin with e = 0) at which the row
+  // suits, each with the other settings as they are.
+  std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& row,
+                                                     WorkPoll& poll) const override;
 
  private:
   ToleranceSettings settings_;

@@ -49,17 +49,52 @@ class StandIn : public RowEvaluator {
   }
 };
 
+// Every design of n candidates once: of the rows equal up to a power of ten, the one whose geometric middle
+// lies nearest that of the candidates (the lower of two equally near), ranked.
 std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, int n) {
   std::vector<SuggestedRow> rows;
   StandIn evaluator;
   SilentProgress sink;
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
+  const double middle = std::sqrt(candidates.front() * candidates.back());
+  auto off = [&](const std::vector<double>& v) {
+    return std::abs(std::log(std::sqrt(v.front() * v.back()) / middle));
+  };
+  auto has = [&](double v) {
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](double c) { return std::abs(c / v - 1) < 1e-9; });
+  };
   testing::forEachSubset(candidates, n, [&](const std::vector<double>& values) {
+    for (double scale : {0.001, 0.01, 0.1, 10.0, 100.0, 1000.0}) {
+      std::vector<double> copy;
+      for (double v : values) copy.push_back(v * scale);
+      if (!std::all_of(copy.begin(), copy.end(), has)) continue;
+      const double mine = off(values), theirs = off(copy);
+      if (theirs < mine - 1e-12 || (std::abs(theirs - mine) <= 1e-12 && scale < 1)) return;
+    }
     rows.push_back(SuggestedRow{values, evaluator.evaluate(values, poll)});
   });
   std::sort(rows.begin(), rows.end(), ranksBefore);
   return rows;
+}
+
+// The other rows of the candidates equal to `row` up to a power of ten.
+int copiesOf(const std::vector<double>& candidates, const std::vector<double>& row) {
+  int copies = 0;
+  for (double scale : {0.001, 0.01, 0.1, 10.0, 100.0, 1000.0})
+    copies += std::all_of(row.begin(), row.end(), [&](double v) {
+      return std::any_of(candidates.begin(), candidates.end(),
+                         [&](double c) { return std::abs(c / (v * scale) - 1) < 1e-9; });
+    });
+  return copies;
+}
+
+bool scaledCopies(const std::vector<double>& a, const std::vector<double>& b) {
+  const double scale = b.front() / a.front();
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs(b[i] / (a[i] * scale) - 1) > 1e-9) return false;
+  return std::abs(std::log10(scale) - std::round(std::log10(scale))) < 1e-9;
 }
 
 SearchSettings settingsFor(ESeries series, double low, double high, int n) {
@@ -88,7 +123,10 @@ TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
     SearchResult exact = searchSeries(s, evaluator, cancel);
     EXPECT_TRUE(exact.exhaustive);
     ASSERT_EQ(exact.rows.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(exact.rows[i].values, expected[i].values) << i;
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(exact.rows[i].values, expected[i].values) << i;
+      EXPECT_EQ(exact.rows[i].scaledCopies, copiesOf(s.candidates, exact.rows[i].values)) << i;
+    }
 
     s.exhaustiveLimit = 0;
     s.maxRounds = 60;
@@ -96,7 +134,85 @@ TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
     EXPECT_FALSE(local.exhaustive);
     ASSERT_FALSE(local.rows.empty());
     EXPECT_EQ(local.rows[0].values, expected[0].values) << seriesName(c.series) << " n=" << c.n;
+    // No slot of the local search goes to a copy of another row.
+    for (size_t i = 0; i < local.rows.size(); ++i)
+      for (size_t j = i + 1; j < local.rows.size(); ++j)
+        EXPECT_FALSE(scaledCopies(local.rows[i].values, local.rows[j].values)) << i << " " << j;
   }
+}
+
+// Rows without any resistor tolerance rank by the margin with exact resistors before anything else.
+TEST(SeriesSearch, RanksRowsWithoutToleranceByTheExactMargin) {
+  auto row = [](double tr, double exact, double error, std::vector<double> values) {
+    SuggestedRow r{std::move(values), {}};
+    r.figures.maxResistorTolerance = tr;
+    r.figures.maxAnalyserError = error;
+    r.exactMargin = exact;
+    return r;
+  };
+  struct Case {
+    SuggestedRow first, second;
+  };
+  for (const Case& c : {Case{row(0.001, -5, 0, {2}), row(0, 1, 1, {1})},        // any tolerance first
+                        Case{row(0, -0.01, 0, {2}), row(0, -0.02, 1, {1})},     // then the exact margin
+                        Case{row(0.01, -1, 0.2, {2}), row(0.01, 1, 0.1, {1})},  // ignored with a tolerance
+                        Case{row(0, -0.01, 0, {1}), row(0, -0.01, 0, {2})}}) {
+    EXPECT_TRUE(ranksBefore(c.first, c.second));
+    EXPECT_FALSE(ranksBefore(c.second, c.first));
+  }
+}
+
+// A stand-in that sets the cancel flag once it has evaluated `after` rows.
+class CancelsAfter : public StandIn {
+ public:
+  CancelsAfter(std::atomic<bool>& cancel, int after) : cancel_(cancel), left_(after) {}
+  ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
+    if (--left_ <= 0) cancel_ = true;
+    return StandIn::evaluate(values, poll);
+  }
+
+ private:
+  std::atomic<bool>& cancel_;
+  mutable std::atomic<int> left_;
+};
+
+// A cancelled search keeps the rows it found, marked stopped early: the local search those of the rounds it
+// completed (the same as a search of that many rounds), branch and bound the rows evaluated until then.
+TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
+  for (int64_t exhaustiveLimit : {int64_t{0}, int64_t{1} << 40}) {
+    SearchSettings s = settingsFor(ESeries::kE96, 100, 100000, 5);
+    s.exhaustiveLimit = exhaustiveLimit;
+    s.keepRowsOnCancel = true;
+    s.seconds = 1e6;  // only the cancel ends it
+    std::atomic<bool> cancel{false};
+    CancelsAfter evaluator(cancel, 1000);
+    SearchResult stopped = searchSeries(s, evaluator, cancel);
+    EXPECT_TRUE(stopped.stoppedEarly);
+    EXPECT_FALSE(stopped.exhaustive);
+    EXPECT_FALSE(stopped.change);
+    ASSERT_FALSE(stopped.rows.empty()) << exhaustiveLimit;
+    EXPECT_TRUE(std::is_sorted(stopped.rows.begin(), stopped.rows.end(), ranksBefore));
+    if (exhaustiveLimit == 0) {
+      ASSERT_GT(stopped.rounds, 0);
+      s.maxRounds = static_cast<int>(stopped.rounds);
+      std::atomic<bool> never{false};
+      StandIn plain;
+      SearchResult same = searchSeries(s, plain, never);
+      EXPECT_FALSE(same.stoppedEarly);
+      ASSERT_EQ(same.rows.size(), stopped.rows.size());
+      for (size_t i = 0; i < same.rows.size(); ++i) EXPECT_EQ(same.rows[i].values, stopped.rows[i].values);
+    }
+  }
+  // The search for the largest n stops with it, keeping what it found.
+  SearchSettings s = settingsFor(ESeries::kE24, 100, 100000, 2);
+  s.keepRowsOnCancel = true;
+  s.seconds = 1e6;
+  std::atomic<bool> cancel{false};
+  CancelsAfter evaluator(cancel, 20000);
+  LargestSearch found = searchLargestConductors(s, evaluator, cancel);
+  EXPECT_TRUE(found.stoppedEarly);
+  EXPECT_GT(found.conductors, 0);
+  EXPECT_FALSE(found.result.rows.empty());
 }
 
 // The same seed and rounds give the same rows whatever the thread count; another seed may differ.

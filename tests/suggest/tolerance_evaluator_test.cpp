@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "check/progress.h"
+#include "common/failure.h"
 #include "suggest/e_series.h"
 #include "suggest/series_search.h"
 #include "support/subsets.h"
@@ -72,6 +75,72 @@ TEST(ToleranceEvaluator, SearchFindsTheEnumeratedOptimumAndTheBoundHolds) {
     EXPECT_EQ(local.rows[0].values, expected[0].values) << seriesName(c.series) << " n=" << c.n;
     EXPECT_EQ(local.rows[0].figures.maxResistorTolerance, expected[0].figures.maxResistorTolerance);
   }
+}
+
+// What would make an unsuitable row suitable is the edge itself: the row suits at the figure, not a step
+// beyond it (two steps of the shown digits for the shunt tolerance, 1 % for the analyser error); and where
+// no shunt or no analyser would do, there is no figure. The row tolerates 0.192 % at ts 0.1 %, e 1 mV.
+TEST(ToleranceEvaluator, SuitabilityChangeIsTheEdge) {
+  const std::vector<double> row = {430, 910, 1800, 3600, 7500, 15000, 30000};
+  SilentProgress sink;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll(sink, cancel);
+  struct Case {
+    double shunt, error;
+    bool shuntHelps, analyserHelps;
+  };
+  for (const Case& c : {Case{0.002, 0.001, true, false}, Case{0.001, 0.05, false, true}}) {
+    ToleranceSettings settings;
+    settings.resistorTolerance = 0.0015;
+    settings.shuntTolerance = c.shunt;
+    settings.analyserError = c.error;
+    ToleranceEvaluator evaluator(settings);
+    ASSERT_FALSE(evaluator.evaluate(row, poll).suitable);
+    std::optional<SuitabilityChange> change = evaluator.suitabilityChange(row, poll);
+    ASSERT_TRUE(change);
+    EXPECT_FALSE(change->adcBits);
+    auto suits = [&](double ts, double e) {
+      ToleranceSettings s = settings;
+      s.shuntTolerance = ts;
+      s.analyserError = e;
+      return ToleranceEvaluator(s).evaluate(row, poll).suitable;
+    };
+    if (c.shuntHelps) {
+      ASSERT_TRUE(change->shuntTolerance);
+    }
+    if (c.analyserHelps) {
+      ASSERT_TRUE(change->analyserError);
+    }
+    if (change->shuntTolerance) {
+      const double ts = *change->shuntTolerance;
+      EXPECT_LT(ts, c.shunt);
+      EXPECT_TRUE(suits(ts, c.error));
+      EXPECT_FALSE(suits(ts + 2 * std::pow(10.0, std::floor(std::log10(ts)) - 2), c.error));
+    } else {
+      EXPECT_FALSE(suits(0, c.error));
+    }
+    if (change->analyserError) {
+      EXPECT_TRUE(suits(c.shunt, *change->analyserError * 0.99));
+      EXPECT_FALSE(suits(c.shunt, *change->analyserError * 1.01));
+    } else {
+      EXPECT_FALSE(suits(c.shunt, 0));
+    }
+  }
+}
+
+// A stock table gives every positive number in it once, ascending, inside the range; headers, notes, zero
+// and negative numbers, blank lines and cells are passed over.
+TEST(ToleranceEvaluator, StockValuesFromATable) {
+  const std::string path = ::testing::TempDir() + "stock.csv";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("Номинал,Количество\n4700,12\n\n1000,-5,,,,2200\nнет,0,1e9\n1000,4700,330\n", file);
+    std::fclose(file);
+  }
+  EXPECT_EQ(stockValues(path, 100, 1e6, "."), (std::vector<double>{330, 1000, 2200, 4700}));
+  EXPECT_EQ(stockValues(path, 1, 1e10, "."), (std::vector<double>{12, 330, 1000, 2200, 4700, 1e9}));
+  EXPECT_THROW(stockValues(path + ".missing", 1, 10, "."), FailureError);
 }
 
 }  // namespace
