@@ -33,6 +33,7 @@
 #include "dialogs/form_help.h"
 #include "dialogs/message_box.h"
 #include "run/run_settings.h"
+#include "session/rows_workbook.h"
 #include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
@@ -612,7 +613,23 @@ void Form_Main::startResults() {
 void Form_Main::checkTable(const QString& path) {
   if (!toleranceFieldsReady()) return;
   commonDialog().InitDir = QFileInfo(path).path();
+  runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
+    return engine_(path.toStdString(), settings, results, progress, cancel_);
+  });
+}
 
+void Form_Main::checkRows(const std::vector<std::vector<double>>& rows) {
+  if (runInProgress() || !Command_Check->isEnabled()) return;
+  cancel_ = false;
+  if (!toleranceFieldsReady()) return;
+  const RowsWorkbook book(rows);
+  runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
+    return runCheck(book, settings, results, progress, cancel_, tolerance_->recorderFor(settings));
+  });
+}
+
+void Form_Main::runRows(
+    const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&)>& run) {
   setRunningControls();
   startResults();
   resultLines_->publish();
@@ -642,7 +659,7 @@ void Form_Main::checkTable(const QString& path) {
   WindowResults results(*resultLines_);
   WindowProgress progress(Label_Process, Label_Rows, List_Results, *resultLines_, Progress_Run);
   // The engine turns every failure of the run into its outcome.
-  const RunOutcome outcome = engine_(path.toStdString(), settings, results, progress, cancel_);
+  const RunOutcome outcome = run(settings, results, progress);
   progress.finish();
 
   switch (outcome.kind) {
@@ -720,10 +737,18 @@ void Form_Main::Command_Suggest_Click() {
     settings.analyserAccuracy = *accuracy;
   settings.mode = Mode::kTolerance;
   settings.decimalSeparator = regionalDecimalSeparator().toStdString();
+  SuggestContext context;
+  context.settings = settings;
+  context.settingsReadPath = settingsSource_;
+  context.settingsWritePath = settingsPath_;
+  context.openDialog = &commonDialog();
+  context.checkRows = [this](const std::vector<std::vector<double>>& rows) {
+    // After the dialog has gone: the run serves the window's events, its cancel button among them.
+    QTimer::singleShot(0, this, [this, rows] { checkRows(rows); });
+  };
   auto* dialog = new SuggestDialog(
-      settings.tolerance, [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
+      std::move(context), [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
       this);
-  dialog->saveFolder = commonDialog().InitDir;
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();

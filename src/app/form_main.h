@@ -75,6 +75,9 @@ class Form_Main : public QWidget {
   void Command_Check_Click();
   // The check run of Command_Check_Click from the point where the open dialog returned `path`.
   void checkTable(const QString& path);
+  // The same run of `rows` as a table of those rows would be checked (the series search's rows); nothing
+  // while a run lasts.
+  void checkRows(const std::vector<std::vector<double>>& rows);
   void Command_Cancel_Click();
   void Command_Copy_Click();
   void Command_Help_Click();
@@ -116,6 +119,8 @@ class Form_Main : public QWidget {
   // New results start: the list is cleared when "Стирать предыдущие результаты" is ticked, else a line of
   // underscores follows the lines it holds. Views learn of it at the next publish().
   void startResults();
+  // A check run with the window's settings: `run` runs the rows into the list.
+  void runRows(const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&)>& run);
   // A finished series search put its lines into the list: its rows take the place of the last run's.
   void showSearch(const RunSettings& settings, const SuggestOutcome& shown);
 

@@ -1,29 +1,38 @@
 // The series search dialog and its button on the main window.
 #include "app/suggest_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/level_chart_window.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
+#include "app/window_settings.h"
 #include "app/window_texts.h"
+#include "chart/tolerance_chart.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/row_table.h"
+#include "export/threshold_table.h"
 #include "run/run_engine.h"
 #include "session/suggest_run.h"
+#include "settings/module_ini_functions.h"
 #include "suggest/e_series.h"
 #include "suggest/suggestion_lines.h"
 
@@ -31,6 +40,34 @@ namespace tarvelin {
 namespace {
 
 namespace wt = window_texts;
+
+// The dialog's section of the settings file and its entries, in their order.
+constexpr const char* kSection = "SuggestDialog";
+constexpr const char* kEntryConductors = "SuggestDialog_Conductors";
+constexpr const char* kEntryLargest = "SuggestDialog_Largest";
+constexpr const char* kEntrySeries = "SuggestDialog_Series";  // "E24", … or kStockEntry
+constexpr const char* kEntryStockFile = "SuggestDialog_Stock_File";
+constexpr const char* kEntryLow = "SuggestDialog_Low";
+constexpr const char* kEntryHigh = "SuggestDialog_High";
+constexpr const char* kEntryCount = "SuggestDialog_Count";
+constexpr const char* kEntrySeconds = "SuggestDialog_Seconds";
+constexpr const char* kStockEntry = "Stock";
+
+std::string readEntry(const QString& path, const char* key) {
+  try {
+    return sRead_Ini(path.toStdString(), kSection, key);
+  } catch (const FailureError&) {
+    return {};  // the dialog's entries are a convenience: an unreadable one keeps the default
+  }
+}
+
+// A whole number of the entry within [low, high]; nothing for any other text.
+std::optional<int> wholeEntry(const std::string& text, int low, int high) {
+  bool ok = false;
+  const int value = QString::fromStdString(text).trimmed().toInt(&ok);
+  if (!ok || value < low || value > high) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
@@ -42,13 +79,16 @@ struct SuggestDialog::Outcome {
   std::vector<int> rowLines;  // where each row's lines begin in `lines`
 };
 
-SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults appendLines, QWidget* parent)
+SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QWidget* parent)
     : QDialog(parent),
-      tolerance_(tolerance),
+      context_(std::move(context)),
+      tolerance_(context_.settings.tolerance),
       appendLines_(std::move(appendLines)),
       separator_(regionalDecimalSeparator().toStdString()) {
   setObjectName(QStringLiteral("SuggestDialog"));
   setWindowTitle(fromUtf8(wt::kSuggestTitle));
+  const ToleranceSettings& tolerance = tolerance_;
+  if (context_.openDialog) saveFolder = context_.openDialog->InitDir;
 
   Spin_Conductors = new QSpinBox(this);
   Spin_Conductors->setRange(kMinSuggestConductors, kMaxSuggestConductors);
@@ -57,6 +97,7 @@ SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults app
   Combo_Series = new QComboBox(this);
   for (ESeries series : allSeries()) Combo_Series->addItem(QString::fromStdString(seriesName(series)));
   Combo_Series->setCurrentIndex(2);  // E24
+  Command_Stock = new QPushButton(fromUtf8(wt::kSuggestStock), this);
   Text_Low = new QLineEdit(regionalText(100), this);
   Text_High = new QLineEdit(regionalText(100000), this);
   Spin_Count = new QSpinBox(this);
@@ -81,11 +122,45 @@ SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults app
   Command_Save = new QPushButton(fromUtf8(wt::kSuggestSave), this);
   Command_Close = new QPushButton(fromUtf8(wt::kSuggestClose), this);
   Command_Start->setDefault(true);
+  List_Rows = new QListWidget(this);
+  List_Rows->setSelectionMode(QAbstractItemView::SingleSelection);
+  List_Rows->setMinimumHeight(120);
+  Command_Row_Chart = new QPushButton(fromUtf8(wt::kCommandChart), this);
+  Command_Row_Thresholds = new QPushButton(fromUtf8(wt::kCommandSaveThresholds), this);
+  Command_Row_Firmware = new QPushButton(fromUtf8(wt::kCommandSaveFirmware), this);
+  Command_Row_Check = new QPushButton(fromUtf8(wt::kSuggestCheckInMain), this);
+  // Each control is named after its member, as the main window's are.
+  const std::pair<QObject*, const char*> names[] = {
+      {Spin_Conductors, "Spin_Conductors"},
+      {Check_Largest, "Check_Largest"},
+      {Combo_Series, "Combo_Series"},
+      {Command_Stock, "Command_Stock"},
+      {Text_Low, "Text_Low"},
+      {Text_High, "Text_High"},
+      {Spin_Count, "Spin_Count"},
+      {Text_Seconds, "Text_Seconds"},
+      {Label_Tolerances, "Label_Tolerances"},
+      {Progress_Search, "Progress_Search"},
+      {Label_Status, "Label_Status"},
+      {Command_Start, "Command_Start"},
+      {Command_Cancel, "Command_Cancel"},
+      {Command_Save, "Command_Save"},
+      {Command_Close, "Command_Close"},
+      {List_Rows, "List_Rows"},
+      {Command_Row_Chart, "Command_Row_Chart"},
+      {Command_Row_Thresholds, "Command_Row_Thresholds"},
+      {Command_Row_Firmware, "Command_Row_Firmware"},
+      {Command_Row_Check, "Command_Row_Check"},
+  };
+  for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
 
   auto* form = new QFormLayout;
   form->addRow(fromUtf8(wt::kSuggestConductors), Spin_Conductors);
   form->addRow(QString(), Check_Largest);
-  form->addRow(fromUtf8(wt::kSuggestSeries), Combo_Series);
+  auto* series = new QHBoxLayout;
+  series->addWidget(Combo_Series, 1);
+  series->addWidget(Command_Stock);
+  form->addRow(fromUtf8(wt::kSuggestSeries), series);
   form->addRow(fromUtf8(wt::kSuggestLow), Text_Low);
   form->addRow(fromUtf8(wt::kSuggestHigh), Text_High);
   form->addRow(fromUtf8(wt::kSuggestCount), Spin_Count);
@@ -98,11 +173,26 @@ SuggestDialog::SuggestDialog(const ToleranceSettings& tolerance, ShowResults app
   layout->addWidget(Progress_Search);
   layout->addWidget(Label_Status);
   layout->addLayout(buttons);
+  layout->addWidget(List_Rows, 1);
+  auto* rowButtons = new QHBoxLayout;
+  for (QPushButton* b : {Command_Row_Chart, Command_Row_Thresholds, Command_Row_Firmware, Command_Row_Check})
+    rowButtons->addWidget(b);
+  layout->addLayout(rowButtons);
 
   connect(Command_Start, &QPushButton::clicked, this, &SuggestDialog::Command_Start_Click);
   connect(Command_Cancel, &QPushButton::clicked, this, &SuggestDialog::Command_Cancel_Click);
   connect(Command_Save, &QPushButton::clicked, this, &SuggestDialog::Command_Save_Click);
   connect(Command_Close, &QPushButton::clicked, this, &SuggestDialog::close);
+  connect(Command_Stock, &QPushButton::clicked, this, &SuggestDialog::Command_Stock_Click);
+  connect(Command_Row_Chart, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Chart_Click);
+  connect(Command_Row_Thresholds, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Thresholds_Click);
+  connect(Command_Row_Firmware, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Firmware_Click);
+  connect(Command_Row_Check, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Check_Click);
+  connect(List_Rows, &QListWidget::currentRowChanged, this, [this] {
+    updateRowButtons();
+    if (chartWindow_ && chartWindow_->isVisible()) Command_Row_Chart_Click();
+  });
+  restoreSettings();
   setRunning(false);
 }
 
@@ -119,11 +209,21 @@ void SuggestDialog::stopWorker() {
 void SuggestDialog::setRunning(bool running) {
   for (QWidget* w :
        std::initializer_list<QWidget*>{Spin_Conductors, Check_Largest, Combo_Series, Text_Low, Text_High,
-                                       Spin_Count, Text_Seconds, Command_Start, Command_Close})
+                                       Command_Stock, Spin_Count, Text_Seconds, Command_Start, Command_Close})
     w->setEnabled(!running);
   Command_Cancel->setEnabled(running);
   Command_Cancel->setText(fromUtf8(wt::kCommandCancel));
   Command_Save->setEnabled(!running && !rows_.empty());
+  updateRowButtons();
+}
+
+void SuggestDialog::updateRowButtons() {
+  const bool idle = !running();
+  const bool selected = idle && selectedRecord();
+  Command_Row_Chart->setEnabled(selected);
+  Command_Row_Thresholds->setEnabled(selected);
+  Command_Row_Firmware->setEnabled(selected && adcOn());
+  Command_Row_Check->setEnabled(idle && !rows_.empty() && context_.checkRows);
 }
 
 void SuggestDialog::Command_Start_Click() {
@@ -145,8 +245,12 @@ void SuggestDialog::Command_Start_Click() {
   if (!high) return;
   std::optional<double> seconds = positive(Text_Seconds, wt::kSuggestSeconds);
   if (!seconds) return;
-  const ESeries series = allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
-  const std::string problem = searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
+  const bool stock = stockSelected();
+  const ESeries series =
+      stock ? ESeries::kE24 : allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
+  const std::string problem =
+      stock ? stockProblem(*low, *high, Spin_Conductors->value(), std::nullopt, separator_)
+            : searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
   if (!problem.empty()) {
     QString text = QString::fromStdString(problem) + QLatin1Char('.');
     text[0] = text[0].toUpper();
@@ -156,6 +260,7 @@ void SuggestDialog::Command_Start_Click() {
 
   SuggestRequest request;
   request.series = series;
+  if (stock) request.stockFile = stockPath_.toStdString();
   request.low = *low;
   request.high = *high;
   request.conductors = Spin_Conductors->value();
@@ -167,6 +272,8 @@ void SuggestDialog::Command_Start_Click() {
 
   cancel_ = false;
   rows_.clear();
+  records_.reset();
+  List_Rows->clear();
   Progress_Search->setValue(0);
   Label_Status->clear();
   setRunning(true);
@@ -178,7 +285,11 @@ void SuggestDialog::Command_Start_Click() {
     });
     Outcome outcome;
     outcome.cancelled = found.cancelled;
-    if (found.failure)
+    if (!found.problem.empty()) {
+      QString text = QString::fromStdString(found.problem) + QLatin1Char('.');
+      text[0] = text[0].toUpper();
+      outcome.failure = text.toStdString();
+    } else if (found.failure)
       outcome.failure =
           found.failure->kind == FailureKind::kMemory || found.failure->kind == FailureKind::kOverflow
               ? wt::kSuggestMemoryFailure
@@ -208,6 +319,7 @@ void SuggestDialog::finish(const Outcome& outcome) {
     Label_Status->setText(QString::fromStdString(outcome.failure));
   else
     Label_Status->setText(fromUtf8(texts::kStatusFinished));
+  showRows(outcome);
   if (!outcome.lines.empty() && appendLines_) {
     SuggestOutcome shown;
     shown.lines = outcome.lines;
@@ -217,6 +329,160 @@ void SuggestDialog::finish(const Outcome& outcome) {
   }
   setRunning(false);
   emit searchEnded();
+}
+
+void SuggestDialog::showRows(const Outcome& outcome) {
+  SuggestOutcome found;
+  found.lines = outcome.lines;
+  found.rows = rows_;
+  found.rowLines = outcome.rowLines;
+  records_.emplace(suggestionRecords(found, context_.settings, 0));
+  List_Rows->clear();
+  for (size_t i = 0; i < rows_.size() && i < outcome.rowLines.size(); ++i)
+    List_Rows->addItem(QString::fromStdString(outcome.lines[static_cast<size_t>(outcome.rowLines[i])]));
+  if (List_Rows->count() > 0) List_Rows->setCurrentRow(0);
+}
+
+LevelChartWindow* SuggestDialog::chartWindow() const {
+  return chartWindow_;
+}
+
+const RowRecord* SuggestDialog::selectedRecord() const {
+  const int row = List_Rows->currentRow();
+  if (!records_ || row < 0 || row >= static_cast<int>(records_->records().size())) return nullptr;
+  return &records_->records()[static_cast<size_t>(row)];
+}
+
+bool SuggestDialog::adcOn() const {
+  return false;
+}
+
+bool SuggestDialog::stockSelected() const {
+  return !stockPath_.isEmpty() && Combo_Series->currentIndex() == static_cast<int>(allSeries().size());
+}
+
+void SuggestDialog::setStockPath(const QString& path) {
+  stockPath_ = path;
+  const int item = static_cast<int>(allSeries().size());
+  const QString caption = fromUtf8(wt::kSuggestStockItem).arg(QFileInfo(path).fileName());
+  if (Combo_Series->count() > item)
+    Combo_Series->setItemText(item, caption);
+  else
+    Combo_Series->addItem(caption);
+  Combo_Series->setItemData(item, path, Qt::ToolTipRole);
+  Combo_Series->setCurrentIndex(item);
+}
+
+void SuggestDialog::Command_Stock_Click() {
+  if (!context_.openDialog) return;
+  Class_Module_CommonDialog& dialog = *context_.openDialog;
+  const QString before = dialog.InitDir;
+  if (!stockPath_.isEmpty()) dialog.InitDir = QFileInfo(stockPath_).path();
+  dialog.FileName.clear();
+  dialog.DialogTitle = fromUtf8(wt::kSuggestStockTitle);
+  dialog.Filter = fromUtf8(wt::kOpenFilter);
+  const bool chosen = dialog.ShowOpen(this) == 0;
+  dialog.InitDir = before;  // the main window's tables keep their folder
+  if (chosen) setStockPath(dialog.FileName);
+}
+
+void SuggestDialog::restoreSettings() {
+  const QString path = settingsFileExists(context_.settingsWritePath.toStdString())
+                           ? context_.settingsWritePath
+                           : context_.settingsReadPath;
+  if (path.isEmpty() || !settingsFileExists(path.toStdString())) return;
+  if (auto n = wholeEntry(readEntry(path, kEntryConductors), Spin_Conductors->minimum(),
+                          Spin_Conductors->maximum()))
+    Spin_Conductors->setValue(*n);
+  if (auto largest = wholeEntry(readEntry(path, kEntryLargest), 0, 1)) Check_Largest->setChecked(*largest);
+  const QString stock = QString::fromStdString(readEntry(path, kEntryStockFile));
+  if (!stock.isEmpty()) setStockPath(stock);
+  const std::string series = readEntry(path, kEntrySeries);
+  if (std::optional<ESeries> named = parseSeries(series)) {
+    const auto& all = allSeries();
+    Combo_Series->setCurrentIndex(static_cast<int>(std::find(all.begin(), all.end(), *named) - all.begin()));
+  } else if (series != kStockEntry && !stock.isEmpty()) {
+    Combo_Series->setCurrentIndex(2);  // E24
+  }
+  for (auto [field, key] : {std::pair{Text_Low, kEntryLow}, std::pair{Text_High, kEntryHigh},
+                            std::pair{Text_Seconds, kEntrySeconds}}) {
+    const std::string text = readEntry(path, key);
+    if (!text.empty()) field->setText(QString::fromStdString(text));
+  }
+  if (auto count = wholeEntry(readEntry(path, kEntryCount), Spin_Count->minimum(), Spin_Count->maximum()))
+    Spin_Count->setValue(*count);
+}
+
+void SuggestDialog::saveSettings() const {
+  const QString& path = context_.settingsWritePath;
+  if (path.isEmpty()) return;
+  prepareSettingsFile(path, context_.settingsReadPath);
+  const std::string series = stockSelected()
+                                 ? std::string(kStockEntry)
+                                 : seriesName(allSeries()[static_cast<size_t>(Combo_Series->currentIndex())]);
+  const std::pair<const char*, std::string> entries[] = {
+      {kEntryConductors, std::to_string(Spin_Conductors->value())},
+      {kEntryLargest, Check_Largest->isChecked() ? "1" : "0"},
+      {kEntrySeries, series},
+      {kEntryStockFile, stockPath_.toStdString()},
+      {kEntryLow, Text_Low->text().toStdString()},
+      {kEntryHigh, Text_High->text().toStdString()},
+      {kEntryCount, std::to_string(Spin_Count->value())},
+      {kEntrySeconds, Text_Seconds->text().toStdString()},
+  };
+  try {
+    // A refused entry is said by the main window's save at the close, which meets the same file.
+    for (const auto& [key, value] : entries) vWrite_Ini(path.toStdString(), kSection, key, value);
+  } catch (const FailureError& e) {
+    showFailure(nullptr, "vWrite_Ini", e.failure());
+  }
+}
+
+void SuggestDialog::Command_Row_Chart_Click() {
+  const RowRecord* record = selectedRecord();
+  if (!record) return;
+  const std::optional<ChartInput> input = chartInput(*record, records_->settings());
+  if (!input) return;
+  if (!chartWindow_) chartWindow_ = new LevelChartWindow(parentWidget() ? parentWidget() : this);
+  chartWindow_->saveFolder = saveFolder;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  chartWindow_->showChart(
+      toleranceChart(input->row, input->values, input->tolerances, input->result, input->decimalSeparator));
+  QApplication::restoreOverrideCursor();
+  chartWindow_->show();
+  chartWindow_->raise();
+  chartWindow_->activateWindow();
+}
+
+void SuggestDialog::Command_Row_Thresholds_Click() {
+  const RowRecord* record = selectedRecord();
+  if (!record) return;
+  const std::optional<ThresholdTableRow> row = thresholdRow(*record, records_->tolerances());
+  if (!row) return;
+  std::optional<QString> path =
+      askSavePath(this, fromUtf8(wt::kSaveThresholdsTitle),
+                  {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, saveFolder);
+  if (!path) return;
+  try {
+    writeThresholdTable(path->toStdString(), {*row});
+  } catch (const FailureError& error) {
+    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
+  }
+}
+
+void SuggestDialog::Command_Row_Firmware_Click() {
+  const RowRecord* record = selectedRecord();
+  if (!record || !adcOn()) return;
+}
+
+void SuggestDialog::Command_Row_Check_Click() {
+  if (running() || rows_.empty() || !context_.checkRows) return;
+  std::vector<std::vector<double>> rows;
+  for (const SuggestedRow& row : rows_) rows.push_back(row.values);
+  const auto checkRows = context_.checkRows;
+  // The check runs in the main window, which this dialog would keep blocked; it closes first.
+  close();
+  checkRows(rows);
 }
 
 void SuggestDialog::Command_Cancel_Click() {
@@ -259,6 +525,11 @@ void SuggestDialog::reject() {
     return;
   }
   QDialog::reject();
+}
+
+void SuggestDialog::done(int result) {
+  saveSettings();
+  QDialog::done(result);
 }
 
 }  // namespace tarvelin

@@ -1,10 +1,14 @@
 // The "Подобрать ряд…" dialog: the series search on a worker thread, its progress, its rows for the result
-// list and the table to check them with. The window opens it and takes its rows (app/form_main.cpp).
+// list and the table to check them with, and what a found row can be turned into: its level chart, its
+// threshold table, its firmware header, a check run in the main window. It keeps its own entries in the
+// window's settings file. The window opens it and takes its rows (app/form_main.cpp).
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +21,30 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 
+class Class_Module_CommonDialog;
+
 namespace tarvelin {
+
+class LevelChartWindow;
+
+// What the dialog takes from the main window.
+struct SuggestContext {
+  // The main window's settings as a tolerance run takes them: the search's tolerances, and the settings the
+  // rows' records, charts, tables and headers are made with.
+  ResolvedSettings settings;
+  // The settings file the dialog's entries are restored from and saved to (the main window's).
+  QString settingsReadPath;
+  QString settingsWritePath;
+  // The program's open dialog, for the stock list; the save dialogs open in its folder.
+  Class_Module_CommonDialog* openDialog = nullptr;
+  // Checks rows in the main window as the rows of a table would be (after the dialog has closed).
+  std::function<void(const std::vector<std::vector<double>>& rows)> checkRows;
+};
 
 class SuggestDialog : public QDialog {
   Q_OBJECT
@@ -30,15 +53,17 @@ class SuggestDialog : public QDialog {
   // The lines of a finished search for the result list, and its rows, best first.
   using ShowResults = std::function<void(const SuggestOutcome& shown)>;
 
-  // `tolerance` comes from the main window's fields and is shown, not edited; `appendLines` takes the lines
-  // and rows of every finished search.
-  SuggestDialog(const ToleranceSettings& tolerance, ShowResults appendLines, QWidget* parent);
+  // The tolerances of `context` come from the main window's fields and are shown, not edited; `appendLines`
+  // takes the lines and rows of every finished search. The dialog's own entries are restored now.
+  SuggestDialog(SuggestContext context, ShowResults appendLines, QWidget* parent);
   // A running search is cancelled and waited for.
   ~SuggestDialog() override;
 
   QSpinBox* Spin_Conductors;
   QCheckBox* Check_Largest;
+  // E6 … E192, then, once a stock file was chosen, that file's item (kStockItem).
   QComboBox* Combo_Series;
+  QPushButton* Command_Stock;  // "Номиналы из файла…"
   QLineEdit* Text_Low;
   QLineEdit* Text_High;
   QSpinBox* Spin_Count;
@@ -50,8 +75,24 @@ class SuggestDialog : public QDialog {
   QPushButton* Command_Cancel;
   QPushButton* Command_Save;
   QPushButton* Command_Close;
+  // The rows of the last search, best first, one line each; the buttons below act on the selected one
+  // (the check, on every row).
+  QListWidget* List_Rows;
+  QPushButton* Command_Row_Chart;
+  QPushButton* Command_Row_Thresholds;
+  QPushButton* Command_Row_Firmware;
+  QPushButton* Command_Row_Check;
   // Where the save dialog opens: the folder of the last table checked.
   QString saveFolder;
+
+  // The stock file the search takes its values from when its item is selected; empty when none was chosen.
+  const QString& stockPath() const { return stockPath_; }
+  // Chooses `path` as the stock list and selects its item.
+  void setStockPath(const QString& path);
+  // The dialog's entries in the settings file, in its own section.
+  void restoreSettings();
+  void saveSettings() const;
+  LevelChartWindow* chartWindow() const;
 
   bool running() const { return worker_.joinable(); }
   // The rows of the last finished search, best first.
@@ -62,6 +103,11 @@ class SuggestDialog : public QDialog {
   void Command_Cancel_Click();
   void Command_Save_Click();
   bool saveTable(const QString& path);
+  void Command_Stock_Click();
+  void Command_Row_Chart_Click();
+  void Command_Row_Thresholds_Click();
+  void Command_Row_Firmware_Click();
+  void Command_Row_Check_Click();
 
  signals:
   // A search has ended (finished, cancelled or failed) and the controls are idle again.
@@ -70,6 +116,7 @@ class SuggestDialog : public QDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  void done(int result) override;
 
  private:
   struct Outcome;
@@ -77,13 +124,24 @@ class SuggestDialog : public QDialog {
   void setRunning(bool running);
   void showProgress(int conductors, const SearchProgress& progress);
   void stopWorker();
+  void showRows(const Outcome& outcome);
+  void updateRowButtons();
+  // The record of the selected row; none when no row is selected.
+  const RowRecord* selectedRecord() const;
+  bool stockSelected() const;
+  // Whether the rows were analysed with the ADC's code model (then they get a firmware header).
+  bool adcOn() const;
 
+  SuggestContext context_;
   ToleranceSettings tolerance_;
   ShowResults appendLines_;
   std::string separator_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};
   std::vector<SuggestedRow> rows_;
+  std::optional<RunRecords> records_;  // of rows_, for the chart, the table and the header
+  QString stockPath_;
+  QPointer<LevelChartWindow> chartWindow_;
 };
 
 }  // namespace tarvelin

@@ -53,17 +53,6 @@ bool writeIni(const QString& path, const std::string& section, const std::string
   }
 }
 
-// A first save into the user's folder starts from the file the restore read beside the program, so that
-// whatever else that file holds carries over; the folder is made as needed.
-void prepareSettingsFile(const QString& path, const QString& source) {
-  QDir().mkpath(QFileInfo(path).path());
-  if (source == path || settingsFileExists(path.toStdString()) || !settingsFileExists(source.toStdString()))
-    return;
-  QFile from(source);
-  QFile to(path);
-  if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::NewOnly)) to.write(from.readAll());
-}
-
 [[noreturn]] void fail(FailureKind kind, int line) {
   throw FailureError(makeFailure(kind, line));
 }
@@ -219,6 +208,15 @@ void save(const SettingsScope& scope) {
 }
 
 }  // namespace
+
+void prepareSettingsFile(const QString& path, const QString& source) {
+  QDir().mkpath(QFileInfo(path).path());
+  if (source == path || settingsFileExists(path.toStdString()) || !settingsFileExists(source.toStdString()))
+    return;
+  QFile from(source);
+  QFile to(path);
+  if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::NewOnly)) to.write(from.readAll());
+}
 
 void vSettings(const SettingsScope& scope, int direction) {
   try {

@@ -29,4 +29,9 @@ struct SettingsScope {
 // says once when the file took not every entry. Any other direction does nothing.
 void vSettings(const SettingsScope& scope, int direction);
 
+// Before a first save into the user's folder (`path`), the file the restore read beside the program
+// (`source`) is copied there, so that whatever else that file holds carries over; the folder is made as
+// needed. Nothing happens when `path` exists or is `source`.
+void prepareSettingsFile(const QString& path, const QString& source);
+
 }  // namespace tarvelin

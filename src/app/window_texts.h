@@ -62,6 +62,7 @@ inline constexpr const char* kTipAnalyserError =
     "анализатора» (10^−N В).";
 inline constexpr const char* kCommandChart = "Диаграмма уровней…";
 inline constexpr const char* kCommandSaveThresholds = "Сохранить таблицу порогов…";
+inline constexpr const char* kCommandSaveFirmware = "Сохранить для прошивки…";
 inline constexpr const char* kSaveThresholdsTitle = "Сохранить таблицу порогов";
 inline constexpr const char* kFilterCsv = "Текст CSV (*.csv)";
 inline constexpr const char* kFilterXlsx = "Книга Excel (*.xlsx)";
@@ -97,6 +98,10 @@ inline constexpr const char* kSuggestSave = "Сохранить таблицу�
 inline constexpr const char* kSuggestClose = "Закрыть";
 inline constexpr const char* kSuggestSaveTitle = "Сохранить ряды таблицей";
 inline constexpr const char* kSuggestBadNumber = "Значение поля «%1» не является положительным числом.";
+inline constexpr const char* kSuggestStock = "Номиналы из файла…";
+inline constexpr const char* kSuggestStockTitle = "Открыть файл номиналов";
+inline constexpr const char* kSuggestStockItem = "Номиналы из файла %1";  // the file's name
+inline constexpr const char* kSuggestCheckInMain = "Проверить в главном окне";
 inline constexpr const char* kSuggestMemoryFailure = "Недостаточно памяти для рядов такой длины.";
 
 }  // namespace tarvelin::window_texts

@@ -3,10 +3,14 @@
 
 #include "suggest/suggestion_lines.h"
 #include "suggest/tolerance_evaluator.h"
+#include "workbook/workbook.h"
 
 namespace tarvelin {
 
 std::string suggestProblem(const SuggestRequest& request) {
+  if (request.stockFile)
+    return stockProblem(request.low, request.high, request.conductors, std::nullopt,
+                        request.decimalSeparator);
   return searchProblem(request.series, request.low, request.high, request.conductors,
                        request.decimalSeparator);
 }
@@ -17,7 +21,23 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
   outcome.problem = suggestProblem(request);
   if (!outcome.problem.empty()) return outcome;
   SearchSettings settings;
-  settings.candidates = seriesValues(request.series, request.low, request.high);
+  if (request.stockFile) {
+    try {
+      settings.candidates =
+          stockValues(*request.stockFile, request.low, request.high, request.decimalSeparator, &cancel);
+    } catch (const ReadCancelled&) {
+      outcome.cancelled = true;
+      return outcome;
+    } catch (...) {
+      outcome.failure = currentFailure(0);
+      return outcome;
+    }
+    outcome.problem = stockProblem(request.low, request.high, request.conductors, settings.candidates.size(),
+                                   request.decimalSeparator);
+    if (!outcome.problem.empty()) return outcome;
+  } else {
+    settings.candidates = seriesValues(request.series, request.low, request.high);
+  }
   settings.conductors = request.conductors;
   settings.count = request.count;
   settings.seconds = request.seconds;
@@ -40,8 +60,11 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
       result =
           searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) { show(conductors, p); });
     }
-    lines.insert(lines.begin(), suggestHeaderLine(request.series, conductors, request.low, request.high,
-                                                  result, request.decimalSeparator));
+    lines.insert(lines.begin(), request.stockFile
+                                    ? stockHeaderLine(conductors, request.low, request.high, result,
+                                                      request.decimalSeparator)
+                                    : suggestHeaderLine(request.series, conductors, request.low, request.high,
+                                                        result, request.decimalSeparator));
     for (size_t i = 0; i < result.rows.size(); ++i) {
       outcome.rowLines.push_back(static_cast<int>(lines.size()));
       appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], request.decimalSeparator, lines);

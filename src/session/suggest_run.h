@@ -19,6 +19,9 @@ namespace tarvelin {
 
 struct SuggestRequest {
   ESeries series = ESeries::kE24;
+  // A stock table (any file the program reads) whose values within the range take the place of the series';
+  // read by runSuggestion (stockValues), a file that cannot be read is its failure.
+  std::optional<std::string> stockFile;
   double low = 100, high = 100000;  // ohms
   int conductors = 2;               // n, or where the largest-n search begins
   int count = 10;
@@ -45,7 +48,8 @@ struct SuggestOutcome {
 // Progress: the number of values per row searched and how far that search is.
 using SuggestProgressSink = std::function<void(int conductors, const SearchProgress& progress)>;
 
-// What is wrong with the request, as a Russian sentence without the final stop; empty when nothing is.
+// What is wrong with the request, as a Russian sentence without the final stop; empty when nothing is. A
+// stock list's number of values is checked once it is read.
 std::string suggestProblem(const SuggestRequest& request);
 
 // Runs the search on this thread until its budget ends or `cancel` is set (then cancelled, no rows).

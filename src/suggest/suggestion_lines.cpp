@@ -10,18 +10,40 @@
 
 namespace tarvelin {
 
-std::string searchProblem(ESeries series, double low, double high, int conductors,
-                          const std::string& separator) {
+namespace {
+
+// The problems of the range and of n, before the values are counted.
+std::string rangeProblem(double low, double high, int conductors, const std::string& separator) {
   if (!(low > 0) || !(high > 0) || !std::isfinite(low) || !std::isfinite(high))
     return texts::kSuggestRangeNotPositive;
-  const std::string range = numberText(low, separator) + ".." + numberText(high, separator);
-  if (low > high) return texts::kSuggestRangeEmpty + range + texts::kSuggestRangeEmptyEnd;
+  if (low > high)
+    return texts::kSuggestRangeEmpty + numberText(low, separator) + ".." + numberText(high, separator) +
+           texts::kSuggestRangeEmptyEnd;
   if (conductors < kMinSuggestConductors || conductors > kMaxSuggestConductors)
     return texts::kSuggestConductorsOutside;
+  return {};
+}
+
+}  // namespace
+
+std::string searchProblem(ESeries series, double low, double high, int conductors,
+                          const std::string& separator) {
+  if (std::string problem = rangeProblem(low, high, conductors, separator); !problem.empty()) return problem;
+  const std::string range = numberText(low, separator) + ".." + numberText(high, separator);
   const size_t values = seriesValues(series, low, high).size();
   if (values < static_cast<size_t>(conductors))
     return texts::kSuggestFewValues + range + texts::kSuggestFewValuesSeries + seriesName(series) +
            texts::kSuggestFewValuesCount + std::to_string(values) + texts::kSuggestFewValuesLess +
+           std::to_string(conductors) + ")";
+  return {};
+}
+
+std::string stockProblem(double low, double high, int conductors, std::optional<size_t> values,
+                         const std::string& separator) {
+  if (std::string problem = rangeProblem(low, high, conductors, separator); !problem.empty()) return problem;
+  if (values && *values < static_cast<size_t>(conductors))
+    return texts::kSuggestFewValues + numberText(low, separator) + ".." + numberText(high, separator) +
+           texts::kSuggestFewValuesStock + std::to_string(*values) + texts::kSuggestFewValuesLess +
            std::to_string(conductors) + ")";
   return {};
 }

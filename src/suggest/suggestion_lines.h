@@ -1,6 +1,8 @@
 // The result lines of suggested rows: the one place where the search's figures meet the decimal separator.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,11 @@ namespace tarvelin {
 // final stop; empty when nothing is.
 std::string searchProblem(ESeries series, double low, double high, int conductors,
                           const std::string& separator);
+
+// The same for a stock list of `values` values in [low, high] (none: not read yet, only the range and n are
+// checked).
+std::string stockProblem(double low, double high, int conductors, std::optional<size_t> values,
+                         const std::string& separator);
 
 // The header line of one search.
 std::string suggestHeaderLine(ESeries series, int conductors, double low, double high,
