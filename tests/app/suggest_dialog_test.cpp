@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include "app/tolerance_fields.h"
 #include "common/texts.h"
 #include "dialogs/save_dialog.h"
+#include "settings/module_ini_functions.h"
 #include "support/window_fixture.h"
 #include "workbook/workbook.h"
 
@@ -39,6 +41,17 @@ class SuggestDialogTest : public WindowTest {
     dialog.Text_Low->setText(QString::fromLatin1(low));
     dialog.Text_High->setText(QString::fromLatin1(high));
     dialog.Text_Seconds->setText(QString::fromLatin1(seconds));
+  }
+
+  // Starts the search and waits for its end.
+  static bool search(SuggestDialog& dialog) {
+    QSignalSpy ended(&dialog, &SuggestDialog::searchEnded);
+    dialog.Command_Start->click();
+    return ended.count() == 1 || ended.wait(30000);
+  }
+
+  std::string entry(const char* key) const {
+    return sRead_Ini(settingsPath().toStdString(), "SuggestDialog", key);
   }
 };
 
@@ -227,6 +240,147 @@ TEST_F(SuggestDialogTest, BadFieldsAreReportedAndNothingStarts) {
     ASSERT_EQ(messages_.size(), 1u) << c.says;
     EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8(c.says))) << messages_[0].text.toStdString();
   }
+}
+
+// "Номиналы из файла…" takes the values through the program's open dialog; the search then chooses among the
+// values of that table within the range, and the main window's tables keep their folder.
+TEST_F(SuggestDialogTest, StockListFromAFile) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const QString before = form->commonDialog().InitDir;
+  QDir(folder()).mkdir(QStringLiteral("склад"));
+  const QString stock = writeFile(QStringLiteral("склад/номиналы.csv"),
+                                  "Номинал,Кол-во\n150,10\n330,2\n330,5\n1000,1\n2200,4\n47,3\n9100,1\n");
+  chooseFile(*form, stock);
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  dialog->Command_Stock->click();
+  ASSERT_EQ(dialogCalls_.size(), 1u);
+  EXPECT_EQ(dialogCalls_[0].title, QString::fromUtf8("Открыть файл номиналов"));
+  EXPECT_EQ(dialog->stockPath(), stock);
+  EXPECT_EQ(dialog->Combo_Series->currentText(), QString::fromUtf8("Номиналы из файла номиналы.csv"));
+  EXPECT_EQ(form->commonDialog().InitDir, before);
+
+  fill(*dialog, 3, "", "100", "5000", "20");
+  dialog->Combo_Series->setCurrentIndex(dialog->Combo_Series->count() - 1);
+  dialog->Spin_Count->setValue(3);
+  ASSERT_TRUE(search(*dialog));
+  ASSERT_FALSE(dialog->rows().empty()) << dialog->Label_Status->text().toStdString();
+  const std::vector<double> offered{150, 330, 1000, 2200};  // 47 and 9100 lie outside the range
+  for (const SuggestedRow& row : dialog->rows())
+    for (double value : row.values)
+      EXPECT_NE(std::find(offered.begin(), offered.end(), value), offered.end()) << value;
+  EXPECT_TRUE(lines(*form).first().startsWith(
+      QString::fromUtf8("Подбор ряда номиналы из файла: проводников 3, сопротивления от 100 до 5000 Ом")));
+
+  // Too few values of the stock list in the range: said, and nothing is shown.
+  fill(*dialog, 5, "", "100", "5000", "1");
+  dialog->Combo_Series->setCurrentIndex(dialog->Combo_Series->count() - 1);
+  ASSERT_TRUE(search(*dialog));
+  EXPECT_TRUE(dialog->rows().empty());
+  EXPECT_TRUE(dialog->Label_Status->text().contains(
+      QString::fromUtf8("номиналы из файла дают значений: 4 — меньше, чем проводников (5)")))
+      << dialog->Label_Status->text().toStdString();
+}
+
+// The dialog keeps its entries in its own section of the window's settings file, after the window's own, and
+// takes them back the next time it opens; an entry that does not fit keeps the default.
+TEST_F(SuggestDialogTest, RemembersItsSettings) {
+  writeDefaultSettings();
+  const QString stock = writeFile(QStringLiteral("stock.csv"), "100\n220\n470\n");
+  {
+    auto form = makeForm();
+    SuggestDialog* dialog = openDialog(*form);
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog, 7, "E96", "47", "4,7e5", "2,5");
+    dialog->Spin_Count->setValue(4);
+    dialog->Check_Largest->setChecked(true);
+    dialog->setStockPath(stock);
+    dialog->Combo_Series->setCurrentText(QStringLiteral("E96"));  // the stock file is kept, not selected
+    dialog->close();
+  }
+  EXPECT_EQ(entry("SuggestDialog_Conductors"), "7");
+  EXPECT_EQ(entry("SuggestDialog_Series"), "E96");
+  EXPECT_EQ(entry("SuggestDialog_Low"), "47");
+  EXPECT_EQ(entry("SuggestDialog_High"), "4,7e5");  // as typed
+  const QByteArray file = readFile(settingsPath());
+  EXPECT_LT(file.indexOf("Form_Main_Check_Use_R_Measurement"), file.indexOf("[SuggestDialog]"));
+  EXPECT_LT(file.indexOf("Form_Top"), file.indexOf("[SuggestDialog]"));
+  {
+    auto form = makeForm();
+    SuggestDialog* dialog = openDialog(*form);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Spin_Conductors->value(), 7);
+    EXPECT_TRUE(dialog->Check_Largest->isChecked());
+    EXPECT_EQ(dialog->Combo_Series->currentText(), QStringLiteral("E96"));
+    EXPECT_EQ(dialog->stockPath(), stock);
+    EXPECT_EQ(dialog->Text_Low->text(), QStringLiteral("47"));
+    EXPECT_EQ(dialog->Text_High->text(), QStringLiteral("4,7e5"));
+    EXPECT_EQ(dialog->Spin_Count->value(), 4);
+    EXPECT_EQ(dialog->Text_Seconds->text(), QStringLiteral("2,5"));
+    dialog->Combo_Series->setCurrentIndex(dialog->Combo_Series->count() - 1);
+    dialog->close();
+  }
+  EXPECT_EQ(entry("SuggestDialog_Series"), "Stock");
+  vWrite_Ini(settingsPath().toStdString(), "SuggestDialog", "SuggestDialog_Conductors", "99");
+  vWrite_Ini(settingsPath().toStdString(), "SuggestDialog", "SuggestDialog_Count", "x");
+  {
+    auto form = makeForm();
+    SuggestDialog* dialog = openDialog(*form);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Spin_Conductors->value(), 6);
+    EXPECT_EQ(dialog->Spin_Count->value(), 10);
+    EXPECT_EQ(dialog->Combo_Series->currentText(), QString::fromUtf8("Номиналы из файла stock.csv"));
+    EXPECT_TRUE(messages_.empty());
+  }
+}
+
+// A found row is charted and tabled from the dialog; "Проверить в главном окне" runs every row found in the
+// main window's mode, as a table of those rows would be checked.
+TEST_F(SuggestDialogTest, RowActions) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->Command_Row_Chart->isEnabled());
+  EXPECT_FALSE(dialog->Command_Row_Check->isEnabled());
+  fill(*dialog, 3, "E6", "100", "1000", "20");
+  dialog->Spin_Count->setValue(2);
+  ASSERT_TRUE(search(*dialog));
+  ASSERT_EQ(dialog->List_Rows->count(), 2);
+  EXPECT_TRUE(dialog->List_Rows->item(1)->text().startsWith(QString::fromUtf8("Подобранный ряд №2:")));
+  EXPECT_FALSE(dialog->Command_Row_Firmware->isEnabled()) << "the ADC is off";
+  dialog->List_Rows->setCurrentRow(1);
+
+  dialog->Command_Row_Chart->click();
+  ASSERT_TRUE(dialog->chartWindow());
+  EXPECT_EQ(dialog->chartWindow()->View_Chart->chart().bands.size(), 7u);
+  EXPECT_NE(dialog->chartWindow()->View_Chart->chart().title.find("2"), std::string::npos)
+      << dialog->chartWindow()->View_Chart->chart().title;
+
+  const QString table = pathOf(QStringLiteral("ряд2.csv"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(table); });
+  dialog->Command_Row_Thresholds->click();
+  setSaveDialogHook({});
+  const QList<QByteArray> rows = readFile(table).trimmed().split('\n');
+  ASSERT_EQ(rows.size(), 1 + 7);  // the header and the selected row's seven connections
+  EXPECT_TRUE(rows[1].startsWith("2,")) << rows[1].toStdString();
+
+  const std::vector<SuggestedRow> found = dialog->rows();
+  ui(*form).Option_Check_Matrix->setChecked(true);
+  dialog->Command_Row_Check->click();
+  QTest::qWait(50);
+  EXPECT_TRUE(form->findChildren<SuggestDialog*>().isEmpty() || !dialog->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(ui(*form).Command_Check->isEnabled() && !lines(*form).isEmpty(), 10000);
+  const QStringList shown = lines(*form);
+  for (size_t r = 0; r < found.size(); ++r) {
+    QString row = QString::fromUtf8("Строка №%1: ").arg(r + 1);
+    const QStringList of = shown.filter(row);
+    ASSERT_EQ(of.size(), 1) << row.toStdString() << "\n" << shown.join('\n').toStdString();
+    EXPECT_TRUE(of[0].contains(QString::number(found[r].values.back())));
+  }
+  EXPECT_EQ(ui(*form).Label_Rows->text(), QString::number(found.size()));
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace
