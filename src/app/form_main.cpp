@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "app/adc_fields.h"
 #include "app/keyboard_layout.h"
 #include "app/program_files.h"
 #include "app/result_lines_model.h"
@@ -212,6 +213,8 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
 // destroyed, after this window's own members are gone.
 Form_Main::~Form_Main() {
   delete habits_;
+  delete adc_;
+  adc_ = nullptr;
   delete tolerance_;
   tolerance_ = nullptr;
 }
@@ -335,6 +338,7 @@ void Form_Main::createToleranceControls() {
   modes->addButton(Option_Check_Matrix);
   modes->addButton(Option_Calculate_Accuracy_Voltage);
   modes->addButton(tolerance_->modeOption());
+  adc_ = new AdcControls(*this, *List_Results, *tolerance_, [this] { return commonDialog().InitDir; });
 }
 
 void Form_Main::createSuggestCommand() {
@@ -393,6 +397,7 @@ void Form_Main::listControls() {
       {QStringLiteral("Label_URL"), Label_URL, ControlKind::kLabel},
   };
   for (const WindowControl& control : tolerance_->controls()) controls_.push_back(control);
+  for (const WindowControl& control : adc_->controls()) controls_.push_back(control);
 }
 
 void Form_Main::addHabits() {
@@ -400,12 +405,14 @@ void Form_Main::addHabits() {
   // tolerance frame beside it.
   std::vector<QWidget*> order{Command_Check, Command_Cancel, Command_Copy, Command_Suggest, Command_Help};
   for (QWidget* stop : tolerance_->buttonTabStops()) order.push_back(stop);
+  for (QWidget* stop : adc_->buttonTabStops()) order.push_back(stop);
   for (QWidget* stop : std::initializer_list<QWidget*>{
            List_Results, Option_Check_Matrix, Option_Calculate_Accuracy_Voltage, Check_Use_R_Measurement,
            Check_Clear_Listbox_Results, Check_Good_Results_Only, Text_Shunt_Accuracy_Needed,
            Text_Accuracy_Needed, Text_Voltage_Needed})
     order.push_back(stop);
   for (QWidget* stop : tolerance_->frameTabStops()) order.push_back(stop);
+  for (QWidget* stop : adc_->frameTabStops()) order.push_back(stop);
   habits_ =
       addWindowHabits({*this,
                        Command_Check,
@@ -548,6 +555,7 @@ void Form_Main::Command_Cancel_Click() {
 
 void Form_Main::setRunningControls() {
   Frame_Settings->setEnabled(false);
+  adc_->setRunning(true);
   Command_Check->setEnabled(false);
   Command_Help->setEnabled(false);
   Command_Cancel->setEnabled(true);
@@ -584,12 +592,13 @@ void Form_Main::failurePath(const Failure& failure) {
   Command_Help->setEnabled(true);
   Command_Cancel->setEnabled(false);
   tolerance_->runFailed();
+  adc_->setRunning(false);
 }
 
 // The tolerance fields are not corrected: a run of the tolerance mode starts only when they hold valid
 // values, else the user is told which field and what range before any file is asked for.
 bool Form_Main::toleranceFieldsReady() {
-  return !tolerance_->modeSelected() || tolerance_->checkFields(this);
+  return !tolerance_->modeSelected() || (tolerance_->checkFields(this) && adc_->checkFields(this));
 }
 
 void Form_Main::Command_Check_Click() {
@@ -655,6 +664,14 @@ void Form_Main::runRows(
     failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
     return;
   }
+  if (settings.mode == Mode::kTolerance) {
+    const std::optional<AdcFieldValues> chain = adc_->values();
+    if (!chain) {
+      failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
+      return;
+    }
+    settings.tolerance.fixedShunt = chain->shuntValue;
+  }
 
   WindowResults results(*resultLines_);
   WindowProgress progress(Label_Process, Label_Rows, List_Results, *resultLines_, Progress_Run);
@@ -675,6 +692,7 @@ void Form_Main::runRows(
   }
   endOfRun();
   tolerance_->runEnded();
+  adc_->setRunning(false);
 }
 
 void Form_Main::Command_Copy_Click() {

@@ -26,6 +26,7 @@ class Class_Module_CommonDialog;
 
 namespace tarvelin {
 
+class AdcControls;
 class ClickLabel;
 class ResultLinesModel;
 class ToleranceControls;
@@ -49,6 +50,8 @@ class Form_Main : public QWidget {
   ResultLinesModel& resultLines() const { return *resultLines_; }
   // The tolerance mode's option, fields and buttons.
   ToleranceControls* tolerance() const { return tolerance_; }
+  // The measuring chain's fields and the firmware header's button, beside the tolerance fields.
+  AdcControls* adc() const { return adc_; }
 
   // Every control with its name and kind, in the window's control order.
   const std::vector<WindowControl>& controlsInOrder() const { return controls_; }
@@ -164,6 +167,7 @@ class Form_Main : public QWidget {
   std::vector<WindowControl> controls_;
   RunEngine engine_;
   ToleranceControls* tolerance_ = nullptr;
+  AdcControls* adc_ = nullptr;
   QObject* habits_ = nullptr;  // watches the controls' events; goes before they do
   std::atomic<bool> cancel_{false};
   bool firstStartHelpShown_ = false;

@@ -23,7 +23,8 @@ enum class ControlKind {
   kOptionButton,
   kLabel,
   kListBox,
-  kPicture
+  kPicture,
+  kComboBox  // keeps the data of its current item
 };
 
 struct WindowControl {

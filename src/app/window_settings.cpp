@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,7 @@ namespace {
 // Statement numbers of vSettings shown by its failure message.
 constexpr int kLineRestoreOption = 8;
 constexpr int kLineRestoreCheck = 10;
+constexpr int kLineRestoreCombo = 11;
 constexpr int kLineRestoreLeft = 13;
 constexpr int kLineRestoreTop = 14;
 
@@ -158,6 +160,18 @@ void restore(const SettingsScope& scope) {
         box->setCheckState(state);
         break;
       }
+      case ControlKind::kComboBox: {
+        auto* combo = static_cast<QComboBox*>(control.control);
+        const int item = combo->findData(QString::fromStdString(entry()).trimmed());
+        if (item < 0) {
+          Failure failure =
+              makeFailure(FailureKind::kOther, window_texts::kInvalidPropertyValue, kLineRestoreCombo);
+          failure.number = kInvalidPropertyNumber;
+          throw FailureError(failure);
+        }
+        combo->setCurrentIndex(item);
+        break;
+      }
       default:
         break;
     }
@@ -191,6 +205,9 @@ void save(const SettingsScope& scope) {
         break;
       case ControlKind::kCheckBox:
         write(section, key, checkStateText(static_cast<QCheckBox*>(control.control)->checkState()));
+        break;
+      case ControlKind::kComboBox:
+        write(section, key, static_cast<QComboBox*>(control.control)->currentData().toString().toStdString());
         break;
       default:
         break;

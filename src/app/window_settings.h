@@ -22,7 +22,8 @@ struct SettingsScope {
   QString& dialogFolder;                       // the open dialog's folder
 };
 
-// Restores (kRestore) or saves (kSave) the text fields, option buttons and check boxes of the scope in its
+// Restores (kRestore) or saves (kSave) the text fields, option buttons, check boxes and combo boxes (the data
+// of the current item) of the scope in its
 // control order under the section named after the window, then the window position in Program_Settings.
 // Restore reads `readPath` and does nothing when that file does not exist; a stored value that does not
 // fit its control stops the restore there with the standard failure message. Save writes `writePath` and

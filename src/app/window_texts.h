@@ -63,6 +63,8 @@ inline constexpr const char* kTipAnalyserError =
 inline constexpr const char* kCommandChart = "Диаграмма уровней…";
 inline constexpr const char* kCommandSaveThresholds = "Сохранить таблицу порогов…";
 inline constexpr const char* kCommandSaveFirmware = "Сохранить для прошивки…";
+inline constexpr const char* kSaveFirmwareTitle = "Сохранить заголовок для прошивки";
+inline constexpr const char* kFilterHeader = "Заголовок C (*.h)";
 inline constexpr const char* kSaveThresholdsTitle = "Сохранить таблицу порогов";
 inline constexpr const char* kFilterCsv = "Текст CSV (*.csv)";
 inline constexpr const char* kFilterXlsx = "Книга Excel (*.xlsx)";
@@ -79,6 +81,43 @@ inline constexpr const char* kFilterPng = "Рисунок PNG (*.png)";
 inline constexpr const char* kFilterSvg = "Рисунок SVG (*.svg)";
 inline constexpr const char* kChartNoRow =
     "Выберите в списке результатов строку последнего расчета с учетом допусков.";
+
+// The measuring chain beside the tolerance fields: the ADC, the shunt and the yield.
+inline constexpr const char* kFrameAdc = "АЦП и шунт";
+inline constexpr const char* kCheckAdcCodes = "Считать в кодах АЦП";
+inline constexpr const char* kLabelAdcBits = "Разрядность АЦП, бит";
+inline constexpr const char* kLabelAdcReference = "Опорное напряжение АЦП, В";
+inline constexpr const char* kAdcReferenceSupply = "питание (ратиометрически)";
+inline constexpr const char* kLabelAdcReferenceTolerance = "Допуск опорного напряжения, %";
+inline constexpr const char* kLabelAdcError = "Погрешность АЦП, МЗР";
+inline constexpr const char* kLabelAdcGainError = "Ошибка усиления АЦП, %";
+inline constexpr const char* kLabelShuntSeries = "Ряд шунта";
+inline constexpr const char* kShuntSeriesNone = "любой (не из ряда)";
+inline constexpr const char* kLabelShuntValue = "Шунт, Ом";
+inline constexpr const char* kShuntValueChosen = "подбирается";
+inline constexpr const char* kFrameYield = "Выход годных";
+inline constexpr const char* kLabelYieldTesters = "Число тестеров в выборке";
+inline constexpr const char* kYieldOff = "не считать";
+inline constexpr const char* kLabelYieldDistribution = "Распределение отклонений";
+inline constexpr const char* kDistributionUniform = "равномерное";
+inline constexpr const char* kDistributionNormal = "нормальное (σ = допуск / 3)";
+inline constexpr const char* kTipWhole = "Целое число от %1 до %2.";
+inline constexpr const char* kTipAdcReference =
+    "Вольты (запятая или точка); пусто — опорным служит напряжение питания, и его допуск сокращается.";
+inline constexpr const char* kTipAdcError =
+    "Смещение и интегральная нелинейность в младших разрядах, от 0 до %1 (запятая или точка).";
+inline constexpr const char* kTipShuntSeries =
+    "Шунт выбирается из значений этого ряда; «любой» — наилучшее значение без округления.";
+inline constexpr const char* kTipShuntValue = "Ом (запятая или точка); пусто — шунт подбирается.";
+inline constexpr const char* kTipYieldDistribution = "Как детали отклоняются от номинала в пределах допуска.";
+// The messages of a measuring-chain field that holds no valid value: %1 the field's label, %2 the text as
+// typed, %3 and %4 the range (the others are the tolerance fields', session/session_texts.h). A field that
+// may stay empty says what empty stands for.
+inline constexpr const char* kFieldNotWhole =
+    "Значение поля «%1» («%2») не является целым числом. Введите целое число от %3 до %4.";
+inline constexpr const char* kAdcReferenceEmpty = "Пустое поле — опорным служит напряжение питания.";
+inline constexpr const char* kShuntValueEmpty = "Пустое поле — шунт подбирается.";
+inline constexpr const char* kYieldTestersEmpty = "Пустое поле — выход годных не считается.";
 
 // The series search dialog.
 inline constexpr const char* kSuggestTitle = "Подбор ряда сопротивлений";

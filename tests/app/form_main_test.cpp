@@ -66,7 +66,8 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
   };
   const bool at96 = QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96;
   if (at96) {
-    EXPECT_EQ(form->size(), QSize(865, 686)) << "widened by the tolerance column, grown by the progress bar";
+    EXPECT_EQ(form->size(), QSize(1113, 686))
+        << "widened by the tolerance and measuring-chain columns, grown by the progress bar";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget->objectName().toStdString());

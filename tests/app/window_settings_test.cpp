@@ -40,6 +40,16 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Text_Shunt_Tolerance=0,1\n"
       "Form_Main_Text_Supply_Tolerance=0\n"
       "Form_Main_Text_Analyser_Error=\n"
+      "Form_Main_Check_Adc_Codes=0\n"
+      "Form_Main_Text_Adc_Bits=12\n"
+      "Form_Main_Text_Adc_Reference=\n"
+      "Form_Main_Text_Adc_Reference_Tolerance=0\n"
+      "Form_Main_Text_Adc_Error=1\n"
+      "Form_Main_Text_Adc_Gain_Error=0\n"
+      "Form_Main_Combo_Shunt_Series=none\n"
+      "Form_Main_Text_Shunt_Value=\n"
+      "Form_Main_Text_Yield_Testers=\n"
+      "Form_Main_Combo_Yield_Distribution=uniform\n"
       "[Program_Settings]\n"
       "Form_Left=" +
       left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,19 @@ struct FormControls {
   QLabel* const Label_Analyser_Error = get<QLabel>("Label_Analyser_Error");
   QLineEdit* const Text_Analyser_Error = get<QLineEdit>("Text_Analyser_Error");
   QLabel* const Label_Tolerance_Hint = get<QLabel>("Label_Tolerance_Hint");
+  QPushButton* const Command_Save_Firmware = get<QPushButton>("Command_Save_Firmware");
+  QGroupBox* const Frame_Adc = get<QGroupBox>("Frame_Adc");
+  QCheckBox* const Check_Adc_Codes = get<QCheckBox>("Check_Adc_Codes");
+  QLineEdit* const Text_Adc_Bits = get<QLineEdit>("Text_Adc_Bits");
+  QLineEdit* const Text_Adc_Reference = get<QLineEdit>("Text_Adc_Reference");
+  QLineEdit* const Text_Adc_Reference_Tolerance = get<QLineEdit>("Text_Adc_Reference_Tolerance");
+  QLineEdit* const Text_Adc_Error = get<QLineEdit>("Text_Adc_Error");
+  QLineEdit* const Text_Adc_Gain_Error = get<QLineEdit>("Text_Adc_Gain_Error");
+  QComboBox* const Combo_Shunt_Series = get<QComboBox>("Combo_Shunt_Series");
+  QLineEdit* const Text_Shunt_Value = get<QLineEdit>("Text_Shunt_Value");
+  QGroupBox* const Frame_Yield = get<QGroupBox>("Frame_Yield");
+  QLineEdit* const Text_Yield_Testers = get<QLineEdit>("Text_Yield_Testers");
+  QComboBox* const Combo_Yield_Distribution = get<QComboBox>("Combo_Yield_Distribution");
 };
 
 // The controls of the main window `form`, looked up now.

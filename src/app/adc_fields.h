@@ -1,0 +1,113 @@
+// The measuring chain's controls of Form_Main, beside the tolerance fields: the ADC (bits, reference, its
+// errors), the shunt (a standard series or a fixed value), the yield (testers, distribution), and the
+// button of the firmware header.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QWidget;
+
+namespace tarvelin {
+
+class ToleranceControls;
+struct WindowControl;
+
+// What the fields hold, read and checked: the values the run takes.
+struct AdcFieldValues {
+  bool adc = false;  // the code model is on
+  int bits = 12;
+  std::optional<double> reference;         // volts; none: the supply (ratiometric)
+  double referenceTolerance = 0;           // fraction
+  double error = 1;                        // LSB
+  double gainError = 0;                    // fraction
+  std::optional<std::string> shuntSeries;  // "E6" … "E192"; none: a free shunt
+  std::optional<double> shuntValue;        // ohms; none: chosen by the analysis
+  std::optional<int> yieldTesters;         // none: no yield
+  bool normalDistribution = false;
+};
+
+class AdcControls : public QObject {
+  Q_OBJECT
+
+ public:
+  // Creates the controls on `window` right of the tolerance column and widens the window for them; they are
+  // enabled with the tolerance mode. The firmware header is written for the row of the line selected in
+  // `list` among the records of `tolerance`'s last run.
+  AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance,
+              std::function<QString()> folder);
+
+  static constexpr int kColumnLeft = 12975;
+  static constexpr int kColumnWidth = 3600;
+
+  // The Tab stops among the window's buttons, and those of the frames, each in their order.
+  std::vector<QWidget*> buttonTabStops() const;
+  std::vector<QWidget*> frameTabStops() const;
+  // The controls in their order after the tolerance controls, with the values that entries missing from
+  // settings files of earlier versions stand for.
+  std::vector<WindowControl> controls() const;
+
+  // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
+  // no number or a number outside its range is named with its range; nothing starts. The ADC's fields are
+  // read only when the code model is on.
+  struct FieldProblem {
+    QLineEdit* field;
+    QString message;
+  };
+  std::optional<FieldProblem> fieldProblem() const;
+  // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
+  // into that field with its text as typed, and returns false.
+  bool checkFields(QWidget* messageParent);
+  // The values of the fields; nothing when a field holds no valid value.
+  std::optional<AdcFieldValues> values() const;
+
+  void Command_Save_Firmware_Click();
+  // A run starts (the frames are disabled while it lasts) or ends, or a search was shown: the button
+  // follows the records kept.
+  void setRunning(bool running);
+
+ private:
+  void enableFields(bool toleranceMode);
+
+  QPushButton* Command_Save_Firmware;
+  QGroupBox* Frame_Adc;
+  QCheckBox* Check_Adc_Codes;
+  QLabel* Label_Adc_Bits;
+  QLineEdit* Text_Adc_Bits;
+  QLabel* Label_Adc_Reference;
+  QLineEdit* Text_Adc_Reference;
+  QLabel* Label_Adc_Reference_Tolerance;
+  QLineEdit* Text_Adc_Reference_Tolerance;
+  QLabel* Label_Adc_Error;
+  QLineEdit* Text_Adc_Error;
+  QLabel* Label_Adc_Gain_Error;
+  QLineEdit* Text_Adc_Gain_Error;
+  QLabel* Label_Shunt_Series;
+  QComboBox* Combo_Shunt_Series;
+  QLabel* Label_Shunt_Value;
+  QLineEdit* Text_Shunt_Value;
+  QGroupBox* Frame_Yield;
+  QLabel* Label_Yield_Testers;
+  QLineEdit* Text_Yield_Testers;
+  QLabel* Label_Yield_Distribution;
+  QComboBox* Combo_Yield_Distribution;
+
+  QWidget& window_;
+  QListView& list_;
+  ToleranceControls& tolerance_;
+  std::function<QString()> folder_;
+  bool toleranceMode_ = false;
+};
+
+}  // namespace tarvelin

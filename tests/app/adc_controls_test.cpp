@@ -1,0 +1,262 @@
+// The measuring chain in the window: the ADC, shunt and yield fields beside the tolerance fields, their
+// rules, their settings entries and what a run takes of them.
+#include <QApplication>
+#include <QComboBox>
+
+#include "app/adc_fields.h"
+#include "app/window_settings.h"
+#include "settings/module_ini_functions.h"
+#include "support/window_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+using AdcWindow = WindowTest;
+
+std::vector<QWidget*> chainControls(const Form_Main& form) {
+  const FormControls c = ui(form);
+  return {c.Command_Save_Firmware, c.Frame_Adc, c.Frame_Yield};
+}
+
+// The new column stands right of the tolerance column inside the window, overlapping nothing; its fields
+// follow the tolerance mode, the ADC's the code model's check box too.
+TEST_F(AdcWindow, ColumnBesideTheToleranceFieldsFollowsTheMode) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  EXPECT_EQ(c.Command_Save_Firmware->text(), QString::fromUtf8("Сохранить для прошивки…"));
+  EXPECT_EQ(c.Command_Save_Firmware->geometry().top(), c.Command_Save_Thresholds->geometry().top());
+  EXPECT_GT(c.Command_Save_Firmware->geometry().left(), c.Command_Level_Chart->geometry().right());
+  for (QWidget* added : chainControls(*form)) {
+    EXPECT_TRUE(form->rect().contains(added->geometry())) << added->objectName().toStdString();
+    for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == added || other->isHidden() || !other->isWidgetType() || other->objectName().isEmpty())
+        continue;
+      EXPECT_FALSE(other->geometry().intersects(added->geometry()))
+          << added->objectName().toStdString() << " over " << other->objectName().toStdString();
+    }
+  }
+  // Inside the frames, every label and field clear of the others and within its frame.
+  for (QGroupBox* frame : {c.Frame_Adc, c.Frame_Yield}) {
+    const QList<QWidget*> inside = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* a : inside) {
+      EXPECT_TRUE(frame->rect().contains(a->geometry())) << a->objectName().toStdString();
+      for (QWidget* b : inside) {
+        if (a == b || a->objectName().isEmpty() || b->objectName().isEmpty()) continue;
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+      }
+    }
+  }
+
+  const std::vector<QWidget*> adcFields{c.Text_Adc_Bits, c.Text_Adc_Reference, c.Text_Adc_Reference_Tolerance,
+                                        c.Text_Adc_Error, c.Text_Adc_Gain_Error};
+  const std::vector<QWidget*> otherFields{c.Check_Adc_Codes, c.Combo_Shunt_Series, c.Text_Shunt_Value,
+                                          c.Text_Yield_Testers, c.Combo_Yield_Distribution};
+  auto enabled = [](const std::vector<QWidget*>& fields, bool on) {
+    for (QWidget* field : fields) EXPECT_EQ(field->isEnabled(), on) << field->objectName().toStdString();
+  };
+  enabled(adcFields, false);
+  enabled(otherFields, false);
+  c.Option_Calculate_Tolerances->click();
+  enabled(adcFields, false);
+  enabled(otherFields, true);
+  c.Check_Adc_Codes->click();
+  enabled(adcFields, true);
+  c.Option_Check_Matrix->click();
+  enabled(adcFields, false);
+  enabled(otherFields, false);
+  EXPECT_FALSE(c.Command_Save_Firmware->isEnabled()) << "no run with the ADC's codes yet";
+}
+
+// The fields keep what was typed; a comma or a point is taken; a value that does not do is named with its
+// range, keeps its text and its focus, and no run starts.
+TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  c.Option_Calculate_Tolerances->setChecked(true);
+  c.Check_Adc_Codes->setChecked(true);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  struct Case {
+    QLineEdit* field;
+    const char* typed;
+    const char* message;  // the start of the message; empty: the run starts
+  };
+  const Case cases[] = {
+      {c.Text_Adc_Bits, "16", ""},
+      {c.Text_Adc_Bits, " 1 ", ""},
+      {c.Text_Adc_Bits, "32", ""},
+      {c.Text_Adc_Bits, "0",
+       "Значение поля «Разрядность АЦП, бит» (0) вне допустимого диапазона: от 1 до 32."},
+      {c.Text_Adc_Bits, "33", "Значение поля «Разрядность АЦП, бит» (33) вне допустимого диапазона"},
+      {c.Text_Adc_Bits, "12,5",
+       "Значение поля «Разрядность АЦП, бит» («12,5») не является целым числом. Введите целое число от 1 до "
+       "32."},
+      {c.Text_Adc_Bits, "", "Значение поля «Разрядность АЦП, бит» («») не является целым числом."},
+      {c.Text_Adc_Reference, "", ""},  // the supply
+      {c.Text_Adc_Reference, "2,5", ""},
+      {c.Text_Adc_Reference, "3.3", ""},
+      {c.Text_Adc_Reference, "0",
+       "Значение поля «Опорное напряжение АЦП, В» (0) вне допустимого диапазона: "
+       "от 0,001 до 1000."},
+      {c.Text_Adc_Reference, "2,5.1",
+       "Значение поля «Опорное напряжение АЦП, В» («2,5.1») не является числом. Введите число от 0,001 до "
+       "1000; дробную часть можно отделить запятой или точкой. Пустое поле — опорным служит напряжение "
+       "питания."},
+      {c.Text_Adc_Reference_Tolerance, "0,5", ""},
+      {c.Text_Adc_Reference_Tolerance, "100",
+       "Значение поля «Допуск опорного напряжения, %» (100) вне допустимого диапазона: от 0 до 99,9."},
+      {c.Text_Adc_Error, "0.5", ""},
+      {c.Text_Adc_Error, "-1",
+       "Значение поля «Погрешность АЦП, МЗР» (-1) вне допустимого диапазона: от 0 до "
+       "1000."},
+      {c.Text_Adc_Gain_Error, "abc", "Значение поля «Ошибка усиления АЦП, %» («abc») не является числом."},
+      {c.Text_Shunt_Value, "", ""},
+      {c.Text_Shunt_Value, "3010", ""},
+      {c.Text_Shunt_Value, "4,7e3", ""},
+      {c.Text_Shunt_Value, "0",
+       "Значение поля «Шунт, Ом» (0) вне допустимого диапазона: от 0,001 до "
+       "1000000000."},
+      {c.Text_Shunt_Value, "кОм", "Значение поля «Шунт, Ом» («кОм») не является числом."},
+      {c.Text_Yield_Testers, "", ""},
+      {c.Text_Yield_Testers, "10000", ""},
+      {c.Text_Yield_Testers, "0",
+       "Значение поля «Число тестеров в выборке» (0) вне допустимого диапазона: от "
+       "1 до 1000000."},
+      {c.Text_Yield_Testers, "1e3,5", "Значение поля «Число тестеров в выборке» («1e3,5») не является целым"},
+  };
+  const std::vector<QLineEdit*> fields{
+      c.Text_Adc_Bits,     c.Text_Adc_Reference,  c.Text_Adc_Reference_Tolerance,
+      c.Text_Adc_Error,    c.Text_Adc_Gain_Error, c.Text_Shunt_Value,
+      c.Text_Yield_Testers};
+  const QStringList defaults{"12", "", "0", "1", "0", "", ""};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field->objectName().toStdString() + " '" + k.typed + "'");
+    for (size_t i = 0; i < fields.size(); ++i) fields[i]->setText(defaults[static_cast<int>(i)]);
+    k.field->setFocus();
+    k.field->setText(QString::fromUtf8(k.typed));
+    c.Text_Voltage_Needed->setFocus();
+    messages_.clear();
+    dialogCalls_.clear();
+    bool ran = false;
+    chooseFile(*form, pathOf("rows.csv"));
+    form->setRunEngine([&](auto&&...) {
+      ran = true;
+      return RunOutcome{};
+    });
+    runCheck(*form);
+    EXPECT_EQ(k.field->text(), QString::fromUtf8(k.typed)) << "the text stays as typed";
+    if (!*k.message) {
+      EXPECT_TRUE(ran);
+      EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+      continue;
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(dialogCalls_.empty()) << "no file is asked for";
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].text.startsWith(QString::fromUtf8(k.message)))
+        << messages_[0].text.toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), k.field);
+  }
+  // The ADC's fields are not read while its code model is off, nor any of them in another mode.
+  for (size_t i = 0; i < fields.size(); ++i) fields[i]->setText(defaults[static_cast<int>(i)]);
+  c.Text_Adc_Bits->setText("abc");
+  c.Check_Adc_Codes->setChecked(false);
+  messages_.clear();
+  runCheck(*form);
+  EXPECT_TRUE(messages_.empty());
+  c.Text_Shunt_Value->setText("abc");
+  c.Option_Check_Matrix->setChecked(true);
+  runCheck(*form);
+  EXPECT_TRUE(messages_.empty());
+}
+
+// A fixed shunt reaches the tolerance run; an empty field leaves the shunt to the analysis.
+TEST_F(AdcWindow, FixedShuntReachesTheRun) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ui(*form).Option_Calculate_Tolerances->setChecked(true);
+  std::optional<RunSettings> seen;
+  chooseFile(*form, pathOf("rows.csv"));
+  form->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
+    seen = settings;
+    return RunOutcome{};
+  });
+  for (const auto& [typed, shunt] : {std::pair<const char*, std::optional<double>>{"4,7e3", 4700},
+                                     {" 3010.5 ", 3010.5},
+                                     {"", std::nullopt}}) {
+    ui(*form).Text_Shunt_Value->setText(typed);
+    seen.reset();
+    runCheck(*form);
+    ASSERT_TRUE(seen) << typed;
+    EXPECT_EQ(seen->tolerance.fixedShunt, shunt) << typed;
+  }
+}
+
+// The entries come after the tolerance fields', with the shunt series and the distribution kept as names;
+// a file of an earlier version gives the defaults; a series the program does not know stops the restore.
+TEST_F(AdcWindow, SettingsRoundTrip) {
+  {
+    auto form = makeForm();
+    const FormControls c = ui(*form);
+    c.Option_Calculate_Tolerances->setChecked(true);
+    c.Check_Adc_Codes->setChecked(true);
+    c.Text_Adc_Bits->setText("10");
+    c.Text_Adc_Reference->setText("2,048");
+    c.Text_Adc_Reference_Tolerance->setText("0,1");
+    c.Text_Adc_Error->setText("2");
+    c.Text_Adc_Gain_Error->setText("0.5");
+    c.Combo_Shunt_Series->setCurrentText("E96");
+    c.Text_Shunt_Value->setText("abc");  // kept as typed, as the tolerance fields are
+    c.Text_Yield_Testers->setText("5000");
+    c.Combo_Yield_Distribution->setCurrentIndex(1);
+    form->vSettings(kSave);
+  }
+  const QByteArray file = readFile(settingsPath());
+  EXPECT_LT(file.indexOf("Form_Main_Text_Analyser_Error="), file.indexOf("Form_Main_Check_Adc_Codes=1"));
+  EXPECT_TRUE(file.contains("Form_Main_Combo_Shunt_Series=E96\n"));
+  EXPECT_TRUE(file.contains("Form_Main_Combo_Yield_Distribution=normal\n"));
+  EXPECT_LT(file.indexOf("Form_Main_Combo_Yield_Distribution"), file.indexOf("[Program_Settings]"));
+  {
+    auto form = makeForm();
+    const FormControls c = ui(*form);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(c.Check_Adc_Codes->isChecked());
+    EXPECT_TRUE(c.Text_Adc_Bits->isEnabled());
+    EXPECT_EQ(c.Text_Adc_Bits->text(), "10");
+    EXPECT_EQ(c.Text_Adc_Reference->text(), "2,048");
+    EXPECT_EQ(c.Text_Adc_Reference_Tolerance->text(), "0,1");
+    EXPECT_EQ(c.Text_Adc_Error->text(), "2");
+    EXPECT_EQ(c.Text_Adc_Gain_Error->text(), "0.5");
+    EXPECT_EQ(c.Combo_Shunt_Series->currentText(), "E96");
+    EXPECT_EQ(c.Text_Shunt_Value->text(), "abc");
+    EXPECT_EQ(c.Text_Yield_Testers->text(), "5000");
+    EXPECT_EQ(c.Combo_Yield_Distribution->currentIndex(), 1);
+  }
+
+  writeDefaultSettings();  // an earlier version's file: no entry of the new fields
+  {
+    auto form = makeForm();
+    const FormControls c = ui(*form);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_FALSE(c.Check_Adc_Codes->isChecked());
+    EXPECT_EQ(c.Text_Adc_Bits->text(), "12");
+    EXPECT_EQ(c.Text_Adc_Reference->text(), "");
+    EXPECT_EQ(c.Text_Adc_Error->text(), "1");
+    EXPECT_EQ(c.Combo_Shunt_Series->currentIndex(), 0);
+    EXPECT_EQ(c.Text_Yield_Testers->text(), "");
+    EXPECT_EQ(c.Combo_Yield_Distribution->currentIndex(), 0);
+  }
+
+  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Combo_Shunt_Series", "E7");
+  auto form = makeForm();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8("Недопустимое значение свойства")))
+      << messages_[0].text.toStdString();
+  EXPECT_EQ(ui(*form).Combo_Shunt_Series->currentIndex(), 0);
+}
+
+}  // namespace
+}  // namespace tarvelin
