@@ -18,6 +18,7 @@
 #include "common/number_text.h"
 #include "dialogs/message_box.h"
 #include "session/session_texts.h"
+#include "session/settings.h"
 #include "suggest/e_series.h"
 
 namespace tarvelin {
@@ -31,20 +32,11 @@ constexpr int kRightMargin = 120;
 constexpr int kFieldStep = 630;
 
 // The ranges of the fields, in the units typed.
-constexpr int kBitsLowest = 1, kBitsHighest = 32;
-constexpr double kReferenceLowest = 0.001, kReferenceHighest = 1000;
 constexpr double kPercentHighest = kToleranceFieldHighest;
-constexpr double kErrorHighest = 1000;
-constexpr double kShuntLowest = 0.001, kShuntHighest = 1e9;
-constexpr int kTestersLowest = 1, kTestersHighest = 1000000;
 
 const char* const kSeriesNone = "none";
 const char* const kDistributionUniform = "uniform";
 const char* const kDistributionNormal = "normal";
-
-QString filled(const char* pattern, const QString& label, const QString& typed, double low, double high) {
-  return fromUtf8(pattern).arg(label, typed, regionalText(low), regionalText(high));
-}
 
 }  // namespace
 
@@ -76,7 +68,7 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
   };
   Text_Adc_Bits = field(frame, Label_Adc_Bits, wt::kLabelAdcBits, "Label_Adc_Bits",
                         new QLineEdit(QStringLiteral("12"), frame), "Text_Adc_Bits",
-                        fromUtf8(wt::kTipWhole).arg(kBitsLowest).arg(kBitsHighest));
+                        fromUtf8(wt::kTipWhole).arg(kAdcBitsLowest).arg(kAdcBitsHighest));
   Text_Adc_Reference = field(frame, Label_Adc_Reference, wt::kLabelAdcReference, "Label_Adc_Reference",
                              new QLineEdit(frame), "Text_Adc_Reference", fromUtf8(wt::kTipAdcReference));
   Text_Adc_Reference->setPlaceholderText(fromUtf8(wt::kAdcReferenceSupply));
@@ -84,9 +76,9 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
       frame, Label_Adc_Reference_Tolerance, wt::kLabelAdcReferenceTolerance, "Label_Adc_Reference_Tolerance",
       new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Reference_Tolerance",
       fromUtf8(wt::kTipTolerance).arg(regionalText(kPercentHighest), regionalText(0)));
-  Text_Adc_Error = field(frame, Label_Adc_Error, wt::kLabelAdcError, "Label_Adc_Error",
-                         new QLineEdit(QStringLiteral("1"), frame), "Text_Adc_Error",
-                         fromUtf8(wt::kTipAdcError).arg(regionalText(kErrorHighest)));
+  Text_Adc_Error =
+      field(frame, Label_Adc_Error, wt::kLabelAdcError, "Label_Adc_Error",
+            new QLineEdit(QStringLiteral("1"), frame), "Text_Adc_Error", fromUtf8(wt::kTipAdcError));
   Text_Adc_Gain_Error =
       field(frame, Label_Adc_Gain_Error, wt::kLabelAdcGainError, "Label_Adc_Gain_Error",
             new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Gain_Error",
@@ -109,7 +101,7 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
   top = 300;
   Text_Yield_Testers =
       field(frame, Label_Yield_Testers, wt::kLabelYieldTesters, "Label_Yield_Testers", new QLineEdit(frame),
-            "Text_Yield_Testers", fromUtf8(wt::kTipWhole).arg(kTestersLowest).arg(kTestersHighest));
+            "Text_Yield_Testers", fromUtf8(wt::kTipWhole).arg(1).arg(kYieldTestersHighest));
   Text_Yield_Testers->setPlaceholderText(fromUtf8(wt::kYieldOff));
   Combo_Yield_Distribution =
       field(frame, Label_Yield_Distribution, wt::kLabelYieldDistribution, "Label_Yield_Distribution",
@@ -158,7 +150,8 @@ std::vector<WindowControl> AdcControls::controls() const {
       {QStringLiteral("Text_Adc_Reference"), Text_Adc_Reference, ControlKind::kTextBox, QString()},
       {QStringLiteral("Text_Adc_Reference_Tolerance"), Text_Adc_Reference_Tolerance, ControlKind::kTextBox,
        regionalText(0)},
-      {QStringLiteral("Text_Adc_Error"), Text_Adc_Error, ControlKind::kTextBox, regionalText(1)},
+      {QStringLiteral("Text_Adc_Error"), Text_Adc_Error, ControlKind::kTextBox,
+       regionalText(kAdcErrorDefault)},
       {QStringLiteral("Text_Adc_Gain_Error"), Text_Adc_Gain_Error, ControlKind::kTextBox, regionalText(0)},
       {QStringLiteral("Combo_Shunt_Series"), Combo_Shunt_Series, ControlKind::kComboBox,
        QString::fromLatin1(kSeriesNone)},
@@ -179,97 +172,105 @@ std::vector<WindowControl> AdcControls::controls() const {
   };
 }
 
-namespace {
+std::variant<ChainSettings, AdcControls::FieldProblem> AdcControls::resolve() const {
+  const std::string separator = regionalDecimalSeparator().toStdString();
+  FieldNames names;
+  names.style = FieldNames::Style::kWindow;
+  names.adcBits = Label_Adc_Bits->text().toStdString();
+  names.adcReference = Label_Adc_Reference->text().toStdString();
+  names.adcReferenceTolerance = Label_Adc_Reference_Tolerance->text().toStdString();
+  names.adcError = Label_Adc_Error->text().toStdString();
+  names.adcGainError = Label_Adc_Gain_Error->text().toStdString();
+  names.shuntSeries = Label_Shunt_Series->text().toStdString();
+  names.yieldTesters = Label_Yield_Testers->text().toStdString();
+  names.yieldDistribution = Label_Yield_Distribution->text().toStdString();
+  auto fieldOf = [this](SettingsField field) -> QLineEdit* {
+    switch (field) {
+      case SettingsField::kAdcBits:
+        return Text_Adc_Bits;
+      case SettingsField::kAdcReference:
+        return Text_Adc_Reference;
+      case SettingsField::kAdcReferenceTolerance:
+        return Text_Adc_Reference_Tolerance;
+      case SettingsField::kAdcError:
+        return Text_Adc_Error;
+      case SettingsField::kAdcGainError:
+        return Text_Adc_Gain_Error;
+      default:
+        return Text_Yield_Testers;
+    }
+  };
+  auto problemOf = [&](const SettingsProblem& problem) {
+    return FieldProblem{fieldOf(problem.field), QString::fromStdString(problem.message)};
+  };
 
-// One field's rule: a number in [low, high], whole when `whole`; empty stands for `emptyHint`'s meaning
-// when it is given.
-struct Rule {
-  QLineEdit* field;
-  const QLabel* label;
-  double low, high;
-  bool whole;
-  const char* emptyHint;  // appended to the message of a field that may stay empty; null: may not
-};
-
-// The value of the field, or its problem.
-std::variant<std::optional<double>, AdcControls::FieldProblem> valueOf(const Rule& rule) {
-  const QString typed = rule.field->text().trimmed();
-  const QString label = rule.label->text();
-  if (typed.isEmpty() && rule.emptyHint) return std::optional<double>();
-  const std::optional<double> value = commaOrPointValue(rule.field->text());
-  if (!value || (rule.whole && std::isfinite(*value) && *value != std::floor(*value))) {
-    QString message =
-        filled(rule.whole ? wt::kFieldNotWhole : st::kToleranceNotNumber, label, typed, rule.low, rule.high);
-    if (rule.emptyHint) message += QLatin1Char(' ') + fromUtf8(rule.emptyHint);
-    return AdcControls::FieldProblem{rule.field, message};
+  ChainSettings chain;
+  if (Check_Adc_Codes->isChecked()) {
+    EnteredAdc entered;
+    // With the code model on the bits are always given: an empty field holds no whole number.
+    if (Text_Adc_Bits->text().trimmed().isEmpty())
+      return FieldProblem{Text_Adc_Bits,
+                          fromUtf8(st::kWholeOutOfRange)
+                              .arg(Label_Adc_Bits->text(), QString(), regionalText(kAdcBitsLowest),
+                                   regionalText(kAdcBitsHighest))};
+    entered.bits = Text_Adc_Bits->text().toStdString();
+    entered.reference = Text_Adc_Reference->text().toStdString();
+    entered.referenceTolerance = Text_Adc_Reference_Tolerance->text().toStdString();
+    entered.error = Text_Adc_Error->text().toStdString();
+    entered.gainError = Text_Adc_Gain_Error->text().toStdString();
+    const QString series = Combo_Shunt_Series->currentData().toString();
+    if (series != QLatin1String(kSeriesNone)) entered.shuntSeries = series.toStdString();
+    const AdcResolution adc = resolveAdc(entered, names, separator);
+    if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&adc)) return problemOf(*problem);
+    chain.adc = std::get<ResolvedAdc>(adc).adc;
+    chain.shuntSeries = std::get<ResolvedAdc>(adc).shuntSeries;
   }
-  if (!(*value >= rule.low && *value <= rule.high))
-    return AdcControls::FieldProblem{rule.field,
-                                     filled(st::kToleranceOutOfRange, label, typed, rule.low, rule.high)};
-  return value;
+
+  // The fixed shunt: a number above 0, as the checker's --shunt-value; empty leaves it to the analysis.
+  const QString shunt = Text_Shunt_Value->text().trimmed();
+  if (!shunt.isEmpty()) {
+    const std::optional<double> value = commaOrPointValue(shunt);
+    const QString label = Label_Shunt_Value->text();
+    if (!value)
+      return FieldProblem{Text_Shunt_Value,
+                          fromUtf8(st::kNumberNotNumber).arg(label, shunt, fromUtf8(st::kRangeAboveZero)) +
+                              QLatin1Char(' ') + fromUtf8(wt::kShuntValueEmpty)};
+    if (!(*value > 0) || !std::isfinite(*value))
+      return FieldProblem{Text_Shunt_Value,
+                          fromUtf8(st::kNumberOutOfRange).arg(label, shunt, fromUtf8(st::kRangeAboveZero))};
+    chain.fixedShunt = *value;
+  }
+
+  EnteredYield yield;
+  yield.testers = Text_Yield_Testers->text().toStdString();
+  yield.distribution = Combo_Yield_Distribution->currentData().toString().toStdString();
+  const YieldResolution resolved = resolveYield(yield, names, separator);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) return problemOf(*problem);
+  chain.yield = std::get<std::optional<YieldSettings>>(resolved);
+  return chain;
 }
 
-}  // namespace
-
-std::optional<AdcFieldValues> AdcControls::values() const {
-  // Read in the order of the fields; those of the ADC only when its code model is on.
-  const bool adc = Check_Adc_Codes->isChecked();
-  AdcFieldValues values;
-  values.adc = adc;
-  std::optional<FieldProblem> problem;
-  auto read = [&](const Rule& rule) -> std::optional<double> {
-    if (problem) return std::nullopt;
-    auto value = valueOf(rule);
-    if (auto* p = std::get_if<FieldProblem>(&value)) {
-      problem = *p;
-      return std::nullopt;
-    }
-    return std::get<std::optional<double>>(value);
-  };
-  if (adc) {
-    if (auto v = read({Text_Adc_Bits, Label_Adc_Bits, kBitsLowest, kBitsHighest, true, nullptr}))
-      values.bits = static_cast<int>(*v);
-    values.reference = read({Text_Adc_Reference, Label_Adc_Reference, kReferenceLowest, kReferenceHighest,
-                             false, wt::kAdcReferenceEmpty});
-    if (auto v = read({Text_Adc_Reference_Tolerance, Label_Adc_Reference_Tolerance, 0, kPercentHighest, false,
-                       nullptr}))
-      values.referenceTolerance = *v / 100;
-    if (auto v = read({Text_Adc_Error, Label_Adc_Error, 0, kErrorHighest, false, nullptr})) values.error = *v;
-    if (auto v = read({Text_Adc_Gain_Error, Label_Adc_Gain_Error, 0, kPercentHighest, false, nullptr}))
-      values.gainError = *v / 100;
-  }
-  const QString series = Combo_Shunt_Series->currentData().toString();
-  if (series != QLatin1String(kSeriesNone)) values.shuntSeries = series.toStdString();
-  values.shuntValue =
-      read({Text_Shunt_Value, Label_Shunt_Value, kShuntLowest, kShuntHighest, false, wt::kShuntValueEmpty});
-  if (auto v = read({Text_Yield_Testers, Label_Yield_Testers, kTestersLowest, kTestersHighest, true,
-                     wt::kYieldTestersEmpty}))
-    values.yieldTesters = static_cast<int>(*v);
-  values.normalDistribution =
-      Combo_Yield_Distribution->currentData().toString() == QLatin1String(kDistributionNormal);
-  if (problem) return std::nullopt;
-  return values;
+std::optional<ChainSettings> AdcControls::settings() const {
+  auto resolved = resolve();
+  if (auto* chain = std::get_if<ChainSettings>(&resolved)) return *chain;
+  return std::nullopt;
 }
 
 std::optional<AdcControls::FieldProblem> AdcControls::fieldProblem() const {
-  const bool adc = Check_Adc_Codes->isChecked();
-  const Rule rules[] = {
-      {Text_Adc_Bits, Label_Adc_Bits, kBitsLowest, kBitsHighest, true, nullptr},
-      {Text_Adc_Reference, Label_Adc_Reference, kReferenceLowest, kReferenceHighest, false,
-       wt::kAdcReferenceEmpty},
-      {Text_Adc_Reference_Tolerance, Label_Adc_Reference_Tolerance, 0, kPercentHighest, false, nullptr},
-      {Text_Adc_Error, Label_Adc_Error, 0, kErrorHighest, false, nullptr},
-      {Text_Adc_Gain_Error, Label_Adc_Gain_Error, 0, kPercentHighest, false, nullptr},
-      {Text_Shunt_Value, Label_Shunt_Value, kShuntLowest, kShuntHighest, false, wt::kShuntValueEmpty},
-      {Text_Yield_Testers, Label_Yield_Testers, kTestersLowest, kTestersHighest, true,
-       wt::kYieldTestersEmpty},
-  };
-  for (const Rule& rule : rules) {
-    if (!adc && rule.field != Text_Shunt_Value && rule.field != Text_Yield_Testers) continue;
-    auto value = valueOf(rule);
-    if (auto* problem = std::get_if<FieldProblem>(&value)) return *problem;
-  }
+  auto resolved = resolve();
+  if (auto* problem = std::get_if<FieldProblem>(&resolved)) return *problem;
   return std::nullopt;
+}
+
+bool AdcControls::completeSettings(RunSettings& settings) const {
+  if (settings.mode != Mode::kTolerance) return true;
+  const std::optional<ChainSettings> chain = this->settings();
+  if (!chain) return false;
+  settings.tolerance.fixedShunt = chain->fixedShunt;
+  settings.adc = chain->adc;
+  settings.shuntSeries = chain->shuntSeries;
+  settings.yield = chain->yield;
+  return true;
 }
 
 bool AdcControls::checkFields(QWidget* messageParent) {

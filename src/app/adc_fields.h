@@ -8,7 +8,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "analysis/adc_codes.h"
+#include "analysis/yield.h"
+#include "run/run_engine.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,18 +29,12 @@ namespace tarvelin {
 class ToleranceControls;
 struct WindowControl;
 
-// What the fields hold, read and checked: the values the run takes.
-struct AdcFieldValues {
-  bool adc = false;  // the code model is on
-  int bits = 12;
-  std::optional<double> reference;         // volts; none: the supply (ratiometric)
-  double referenceTolerance = 0;           // fraction
-  double error = 1;                        // LSB
-  double gainError = 0;                    // fraction
-  std::optional<std::string> shuntSeries;  // "E6" … "E192"; none: a free shunt
-  std::optional<double> shuntValue;        // ohms; none: chosen by the analysis
-  std::optional<int> yieldTesters;         // none: no yield
-  bool normalDistribution = false;
+// What the fields hold, resolved: the settings a tolerance run takes of them.
+struct ChainSettings {
+  std::optional<AdcSettings> adc;          // none: the code model is off
+  std::optional<std::string> shuntSeries;  // "E96" when the shunt is chosen from a series
+  std::optional<YieldSettings> yield;      // none: no yield
+  std::optional<double> fixedShunt;        // ohms; none: chosen by the analysis
 };
 
 class AdcControls : public QObject {
@@ -58,9 +57,10 @@ class AdcControls : public QObject {
   // settings files of earlier versions stand for.
   std::vector<WindowControl> controls() const;
 
-  // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
-  // no number or a number outside its range is named with its range; nothing starts. The ADC's fields are
-  // read only when the code model is on.
+  // The fields keep what the user typed; a value is taken with a decimal comma or point (the session's
+  // rules, session/settings.h). A field that holds no number or a number outside its range is named with its
+  // range; nothing starts. The ADC's fields (the shunt series among them) are read only when the code model
+  // is on; an empty field is not given (the reference: the supply; the testers: no yield).
   struct FieldProblem {
     QLineEdit* field;
     QString message;
@@ -69,8 +69,10 @@ class AdcControls : public QObject {
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
-  // The values of the fields; nothing when a field holds no valid value.
-  std::optional<AdcFieldValues> values() const;
+  // The settings of the fields; nothing when a field holds no valid value.
+  std::optional<ChainSettings> settings() const;
+  // Completes a tolerance run's settings; false when a field holds no valid value.
+  bool completeSettings(RunSettings& settings) const;
 
   void Command_Save_Firmware_Click();
   // A run starts (the frames are disabled while it lasts) or ends, or a search was shown: the button
@@ -79,6 +81,7 @@ class AdcControls : public QObject {
 
  private:
   void enableFields(bool toleranceMode);
+  std::variant<ChainSettings, FieldProblem> resolve() const;
 
   QPushButton* Command_Save_Firmware;
   QGroupBox* Frame_Adc;

@@ -664,13 +664,9 @@ void Form_Main::runRows(
     failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
     return;
   }
-  if (settings.mode == Mode::kTolerance) {
-    const std::optional<AdcFieldValues> chain = adc_->values();
-    if (!chain) {
-      failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
-      return;
-    }
-    settings.tolerance.fixedShunt = chain->shuntValue;
+  if (!adc_->completeSettings(settings)) {
+    failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
+    return;
   }
 
   WindowResults results(*resultLines_);

@@ -105,19 +105,14 @@ inline constexpr const char* kTipWhole = "Целое число от %1 до %2.
 inline constexpr const char* kTipAdcReference =
     "Вольты (запятая или точка); пусто — опорным служит напряжение питания, и его допуск сокращается.";
 inline constexpr const char* kTipAdcError =
-    "Смещение и интегральная нелинейность в младших разрядах, от 0 до %1 (запятая или точка).";
+    "Смещение и интегральная нелинейность в младших разрядах, от 0 и больше (запятая или точка).";
 inline constexpr const char* kTipShuntSeries =
     "Шунт выбирается из значений этого ряда; «любой» — наилучшее значение без округления.";
 inline constexpr const char* kTipShuntValue = "Ом (запятая или точка); пусто — шунт подбирается.";
 inline constexpr const char* kTipYieldDistribution = "Как детали отклоняются от номинала в пределах допуска.";
-// The messages of a measuring-chain field that holds no valid value: %1 the field's label, %2 the text as
-// typed, %3 and %4 the range (the others are the tolerance fields', session/session_texts.h). A field that
-// may stay empty says what empty stands for.
-inline constexpr const char* kFieldNotWhole =
-    "Значение поля «%1» («%2») не является целым числом. Введите целое число от %3 до %4.";
-inline constexpr const char* kAdcReferenceEmpty = "Пустое поле — опорным служит напряжение питания.";
+// Added to the message of a fixed shunt that is no number (the messages are the session's,
+// session/session_texts.h).
 inline constexpr const char* kShuntValueEmpty = "Пустое поле — шунт подбирается.";
-inline constexpr const char* kYieldTestersEmpty = "Пустое поле — выход годных не считается.";
 
 // The series search dialog.
 inline constexpr const char* kSuggestTitle = "Подбор ряда сопротивлений";

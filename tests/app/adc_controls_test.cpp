@@ -89,43 +89,37 @@ TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
       {c.Text_Adc_Bits, " 1 ", ""},
       {c.Text_Adc_Bits, "32", ""},
       {c.Text_Adc_Bits, "0",
-       "Значение поля «Разрядность АЦП, бит» (0) вне допустимого диапазона: от 1 до 32."},
-      {c.Text_Adc_Bits, "33", "Значение поля «Разрядность АЦП, бит» (33) вне допустимого диапазона"},
-      {c.Text_Adc_Bits, "12,5",
-       "Значение поля «Разрядность АЦП, бит» («12,5») не является целым числом. Введите целое число от 1 до "
-       "32."},
-      {c.Text_Adc_Bits, "", "Значение поля «Разрядность АЦП, бит» («») не является целым числом."},
+       "Значение поля «Разрядность АЦП, бит» («0») должно быть целым числом от 1 до 32."},
+      {c.Text_Adc_Bits, "33", "Значение поля «Разрядность АЦП, бит» («33») должно быть целым"},
+      {c.Text_Adc_Bits, "12,5", "Значение поля «Разрядность АЦП, бит» («12,5») должно быть целым"},
+      {c.Text_Adc_Bits, "", "Значение поля «Разрядность АЦП, бит» («») должно быть целым числом от 1 до 32."},
       {c.Text_Adc_Reference, "", ""},  // the supply
       {c.Text_Adc_Reference, "2,5", ""},
       {c.Text_Adc_Reference, "3.3", ""},
       {c.Text_Adc_Reference, "0",
-       "Значение поля «Опорное напряжение АЦП, В» (0) вне допустимого диапазона: "
-       "от 0,001 до 1000."},
+       "Значение поля «Опорное напряжение АЦП, В» (0) вне допустимого диапазона: больше 0."},
       {c.Text_Adc_Reference, "2,5.1",
-       "Значение поля «Опорное напряжение АЦП, В» («2,5.1») не является числом. Введите число от 0,001 до "
-       "1000; дробную часть можно отделить запятой или точкой. Пустое поле — опорным служит напряжение "
-       "питания."},
+       "Значение поля «Опорное напряжение АЦП, В» («2,5.1») не является числом. Введите опорное напряжение "
+       "АЦП, В, больше 0; пустое поле — опорное напряжение равно напряжению питания."},
       {c.Text_Adc_Reference_Tolerance, "0,5", ""},
       {c.Text_Adc_Reference_Tolerance, "100",
        "Значение поля «Допуск опорного напряжения, %» (100) вне допустимого диапазона: от 0 до 99,9."},
       {c.Text_Adc_Error, "0.5", ""},
       {c.Text_Adc_Error, "-1",
-       "Значение поля «Погрешность АЦП, МЗР» (-1) вне допустимого диапазона: от 0 до "
-       "1000."},
+       "Значение поля «Погрешность АЦП, МЗР» (-1) вне допустимого диапазона: от 0 и больше."},
       {c.Text_Adc_Gain_Error, "abc", "Значение поля «Ошибка усиления АЦП, %» («abc») не является числом."},
       {c.Text_Shunt_Value, "", ""},
       {c.Text_Shunt_Value, "3010", ""},
       {c.Text_Shunt_Value, "4,7e3", ""},
-      {c.Text_Shunt_Value, "0",
-       "Значение поля «Шунт, Ом» (0) вне допустимого диапазона: от 0,001 до "
-       "1000000000."},
-      {c.Text_Shunt_Value, "кОм", "Значение поля «Шунт, Ом» («кОм») не является числом."},
+      {c.Text_Shunt_Value, "0", "Значение поля «Шунт, Ом» (0) вне допустимого диапазона: больше 0."},
+      {c.Text_Shunt_Value, "кОм",
+       "Значение поля «Шунт, Ом» («кОм») не является числом. Введите число больше 0; дробную часть можно "
+       "отделить запятой или точкой. Пустое поле — шунт подбирается."},
       {c.Text_Yield_Testers, "", ""},
       {c.Text_Yield_Testers, "10000", ""},
       {c.Text_Yield_Testers, "0",
-       "Значение поля «Число тестеров в выборке» (0) вне допустимого диапазона: от "
-       "1 до 1000000."},
-      {c.Text_Yield_Testers, "1e3,5", "Значение поля «Число тестеров в выборке» («1e3,5») не является целым"},
+       "Значение поля «Число тестеров в выборке» («0») должно быть целым числом от 1 до 100000000."},
+      {c.Text_Yield_Testers, "1e3,5", "Значение поля «Число тестеров в выборке» («1e3,5») должно быть целым"},
   };
   const std::vector<QLineEdit*> fields{
       c.Text_Adc_Bits,     c.Text_Adc_Reference,  c.Text_Adc_Reference_Tolerance,
@@ -173,11 +167,13 @@ TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
   EXPECT_TRUE(messages_.empty());
 }
 
-// A fixed shunt reaches the tolerance run; an empty field leaves the shunt to the analysis.
-TEST_F(AdcWindow, FixedShuntReachesTheRun) {
+// A tolerance run takes the chain's settings: the fixed shunt, and with the code model on the ADC, the shunt
+// series' values and the yield; an empty field leaves its setting out.
+TEST_F(AdcWindow, RunTakesTheChainSettings) {
   writeDefaultSettings();
   auto form = makeForm();
-  ui(*form).Option_Calculate_Tolerances->setChecked(true);
+  const FormControls c = ui(*form);
+  c.Option_Calculate_Tolerances->setChecked(true);
   std::optional<RunSettings> seen;
   chooseFile(*form, pathOf("rows.csv"));
   form->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
@@ -187,12 +183,47 @@ TEST_F(AdcWindow, FixedShuntReachesTheRun) {
   for (const auto& [typed, shunt] : {std::pair<const char*, std::optional<double>>{"4,7e3", 4700},
                                      {" 3010.5 ", 3010.5},
                                      {"", std::nullopt}}) {
-    ui(*form).Text_Shunt_Value->setText(typed);
+    c.Text_Shunt_Value->setText(typed);
     seen.reset();
     runCheck(*form);
     ASSERT_TRUE(seen) << typed;
     EXPECT_EQ(seen->tolerance.fixedShunt, shunt) << typed;
+    EXPECT_FALSE(seen->adc);
+    EXPECT_FALSE(seen->yield);
   }
+
+  c.Combo_Shunt_Series->setCurrentText("E12");
+  c.Check_Adc_Codes->setChecked(true);
+  c.Text_Adc_Bits->setText("10");
+  c.Text_Adc_Reference->setText("2,5");
+  c.Text_Adc_Reference_Tolerance->setText("0.2");
+  c.Text_Adc_Error->setText("1,5");
+  c.Text_Adc_Gain_Error->setText("0,5");
+  c.Text_Yield_Testers->setText("2000");
+  c.Combo_Yield_Distribution->setCurrentIndex(1);
+  runCheck(*form);
+  ASSERT_TRUE(seen && seen->adc);
+  EXPECT_EQ(seen->adc->bits, 10);
+  EXPECT_EQ(seen->adc->reference, 2.5);
+  EXPECT_DOUBLE_EQ(seen->adc->referenceTolerance, 0.002);
+  EXPECT_EQ(seen->adc->error, 1.5);
+  EXPECT_DOUBLE_EQ(seen->adc->gainError, 0.005);
+  EXPECT_EQ(seen->shuntSeries, std::optional<std::string>("E12"));
+  ASSERT_TRUE(seen->adc->standardShunts);
+  const std::vector<double>& shunts = *seen->adc->standardShunts;
+  EXPECT_NE(std::find(shunts.begin(), shunts.end(), 8200.0), shunts.end());
+  EXPECT_EQ(std::find(shunts.begin(), shunts.end(), 7500.0), shunts.end()) << "an E24 value";
+  ASSERT_TRUE(seen->yield);
+  EXPECT_EQ(seen->yield->testers, 2000);
+  EXPECT_EQ(seen->yield->distribution, YieldDistribution::kNormal);
+
+  c.Text_Adc_Reference->setText("");  // the supply
+  c.Combo_Shunt_Series->setCurrentIndex(0);
+  runCheck(*form);
+  ASSERT_TRUE(seen && seen->adc);
+  EXPECT_FALSE(seen->adc->reference);
+  EXPECT_FALSE(seen->adc->standardShunts);
+  EXPECT_FALSE(seen->shuntSeries);
 }
 
 // The entries come after the tolerance fields', with the shunt series and the distribution kept as names;
