@@ -111,6 +111,12 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
   Combo_Yield_Distribution->addItem(fromUtf8(wt::kDistributionNormal),
                                     QString::fromLatin1(kDistributionNormal));
 
+  Label_Yield_Hint = place(new QLabel(fromUtf8(wt::kYieldHint), frame), "Label_Yield_Hint",
+                           layoutRect(120, top + 60, 3360, 1140), normal);
+  Label_Yield_Hint->setWordWrap(true);
+  Label_Yield_Hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label_Yield_Hint->setEnabled(false);  // drawn in the quieter colour of explanations
+
   connect(tolerance_.modeOption(), &QAbstractButton::toggled, this, &AdcControls::enableFields);
   connect(Check_Adc_Codes, &QCheckBox::toggled, this, [this] { enableFields(toleranceMode_); });
   connect(Command_Save_Firmware, &QPushButton::clicked, this, &AdcControls::Command_Save_Firmware_Click);
@@ -169,6 +175,7 @@ std::vector<WindowControl> AdcControls::controls() const {
       {QStringLiteral("Label_Shunt_Value"), Label_Shunt_Value, ControlKind::kLabel},
       {QStringLiteral("Label_Yield_Testers"), Label_Yield_Testers, ControlKind::kLabel},
       {QStringLiteral("Label_Yield_Distribution"), Label_Yield_Distribution, ControlKind::kLabel},
+      {QStringLiteral("Label_Yield_Hint"), Label_Yield_Hint, ControlKind::kLabel},
   };
 }
 

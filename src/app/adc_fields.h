@@ -105,6 +105,7 @@ class AdcControls : public QObject {
   QLineEdit* Text_Yield_Testers;
   QLabel* Label_Yield_Distribution;
   QComboBox* Combo_Yield_Distribution;
+  QLabel* Label_Yield_Hint;
 
   QWidget& window_;
   QListView& list_;

@@ -101,6 +101,9 @@ inline constexpr const char* kYieldOff = "не считать";
 inline constexpr const char* kLabelYieldDistribution = "Распределение отклонений";
 inline constexpr const char* kDistributionUniform = "равномерное";
 inline constexpr const char* kDistributionNormal = "нормальное (σ = допуск / 3)";
+inline constexpr const char* kYieldHint =
+    "Доля тестеров, верно читающих каждое соединение и обрыв при случайных отклонениях деталей в пределах "
+    "допусков; не больше 20 резисторов в строке.";
 inline constexpr const char* kTipWhole = "Целое число от %1 до %2.";
 inline constexpr const char* kTipAdcReference =
     "Вольты (запятая или точка); пусто — опорным служит напряжение питания, и его допуск сокращается.";
