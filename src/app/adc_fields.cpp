@@ -2,6 +2,7 @@
 // firmware header button.
 #include "app/adc_fields.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,6 +18,9 @@
 #include "app/window_texts.h"
 #include "common/number_text.h"
 #include "dialogs/message_box.h"
+#include "dialogs/save_dialog.h"
+#include "export/firmware_header.h"
+#include "session/row_record.h"
 #include "session/session_texts.h"
 #include "session/settings.h"
 #include "suggest/e_series.h"
@@ -294,10 +298,44 @@ bool AdcControls::checkFields(QWidget* messageParent) {
 void AdcControls::setRunning(bool running) {
   Frame_Adc->setEnabled(!running);
   Frame_Yield->setEnabled(!running);
-  // The header needs a run whose records hold the ADC's codes.
-  Command_Save_Firmware->setEnabled(false);
+  // The header needs a run whose records hold the ADC's codes (or one that kept none, to say why).
+  const std::optional<RunRecords>& last = tolerance_.lastRun();
+  bool codes = last && last->overflowed();
+  if (last)
+    for (const RowRecord& record : last->records())
+      if (record.adc) {
+        codes = true;
+        break;
+      }
+  Command_Save_Firmware->setEnabled(!running && codes);
 }
 
-void AdcControls::Command_Save_Firmware_Click() {}
+void AdcControls::Command_Save_Firmware_Click() {
+  const std::optional<RunRecords>& last = tolerance_.lastRun();
+  if (!last || tolerance_.saidOverflow()) return;
+  const RowRecord* record = tolerance_.selectedRecord();
+  const std::optional<FirmwareHeaderRow> row = record ? firmwareRow(*record, last->settings()) : std::nullopt;
+  if (!row) {
+    showMessage(&window_, fromUtf8(wt::kFirmwareNoRow));
+    return;
+  }
+  // An unsuitable row gets no header: the firmware would misread the pair that overlaps.
+  if (const std::optional<std::string> refusal = firmwareRefusal(*record->adc)) {
+    showMessage(&window_, QString::fromStdString(*refusal));
+    return;
+  }
+  const std::optional<QString> path =
+      askSavePath(&window_, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, folder_());
+  if (!path) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    writeFirmwareHeader(path->toStdString(), *row);
+  } catch (const FailureError& e) {
+    QApplication::restoreOverrideCursor();
+    showMessage(&window_, QString::fromStdString(e.failure().description), {}, MessageIcon::kError);
+    return;
+  }
+  QApplication::restoreOverrideCursor();
+}
 
 }  // namespace tarvelin

@@ -779,6 +779,7 @@ void Form_Main::showSearch(const RunSettings& settings, const SuggestOutcome& sh
   Label_Process->setText(fromUtf8(texts::kStatusFinished));
   Label_Rows->setText(QString::number(shown.rows.size()));
   tolerance_->searchShown(suggestionRecords(shown, settings, first));
+  adc_->setRunning(false);
   const QModelIndex top = resultLines_->index(first);
   List_Results->setCurrentIndex(top);
   List_Results->scrollTo(top, QAbstractItemView::PositionAtTop);

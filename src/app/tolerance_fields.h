@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QListView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,6 +89,12 @@ class ToleranceControls : public QObject {
   // The run failed: nothing of it is kept.
   void runFailed();
 
+  // The record whose lines (its row end included) hold the line selected in the list; none for lines of no
+  // record.
+  const RowRecord* selectedRecord() const { return recordAtLine(list_.currentIndex().row()); }
+  // Says why a run that passed the records' bound has no table and no chart; false when it did not.
+  bool saidOverflow();
+
   // The records of the last tolerance run or series search.
   const std::optional<RunRecords>& lastRun() const { return lastRun_; }
   LevelChartWindow* chartWindow() const;
@@ -105,8 +112,6 @@ class ToleranceControls : public QObject {
   void showSelectedRow();
   // The record whose lines (its row end included) hold list line `index`; none for lines of no record.
   const RowRecord* recordAtLine(int index) const;
-  // Says why a run that passed the records' bound has no table and no chart; false when it did not.
-  bool saidOverflow();
 
   QPushButton* Command_Save_Thresholds;
   QPushButton* Command_Level_Chart;

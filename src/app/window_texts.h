@@ -65,6 +65,8 @@ inline constexpr const char* kCommandSaveThresholds = "Сохранить таб
 inline constexpr const char* kCommandSaveFirmware = "Сохранить для прошивки…";
 inline constexpr const char* kSaveFirmwareTitle = "Сохранить заголовок для прошивки";
 inline constexpr const char* kFilterHeader = "Заголовок C (*.h)";
+inline constexpr const char* kFirmwareNoRow =
+    "Выберите в списке результатов строку последнего расчета в кодах АЦП.";
 inline constexpr const char* kSaveThresholdsTitle = "Сохранить таблицу порогов";
 inline constexpr const char* kFilterCsv = "Текст CSV (*.csv)";
 inline constexpr const char* kFilterXlsx = "Книга Excel (*.xlsx)";

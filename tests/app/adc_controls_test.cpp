@@ -5,6 +5,7 @@
 
 #include "app/adc_fields.h"
 #include "app/window_settings.h"
+#include "dialogs/save_dialog.h"
 #include "settings/module_ini_functions.h"
 #include "support/window_fixture.h"
 
@@ -287,6 +288,66 @@ TEST_F(AdcWindow, SettingsRoundTrip) {
   EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8("Недопустимое значение свойства")))
       << messages_[0].text.toStdString();
   EXPECT_EQ(ui(*form).Combo_Shunt_Series->currentIndex(), 0);
+}
+
+// "Сохранить для прошивки…" writes the header of the row whose lines are selected, after a run in the ADC's
+// codes; an unsuitable row is refused naming its pair, a line of no row is said.
+TEST_F(AdcWindow, FirmwareHeaderOfTheSelectedRow) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  c.Option_Calculate_Tolerances->setChecked(true);
+  const QString table = writeFile("rows.csv", "1000,2200,4700\n1000,1001\n");
+  chooseFile(*form, table);
+  runCheck(*form);
+  EXPECT_FALSE(c.Command_Save_Firmware->isEnabled()) << "a run in volts";
+
+  c.Check_Adc_Codes->setChecked(true);
+  c.Text_Adc_Bits->setText("12");
+  runCheck(*form);
+  ASSERT_TRUE(c.Command_Save_Firmware->isEnabled());
+  const QStringList shown = lines(*form);
+  auto lineOf = [&](const char* start) {
+    for (int i = 0; i < shown.size(); ++i)
+      if (shown[i].startsWith(QString::fromUtf8(start))) return i;
+    return -1;
+  };
+  const int first = lineOf("Строка №1:"), second = lineOf("Строка №2:");
+  ASSERT_GE(first, 0);
+  ASSERT_GT(second, first);
+
+  QString offered;
+  const QString header = pathOf("пороги.h");
+  setSaveDialogHook([&](const QString&, const QStringList& filters, const QString&) {
+    offered = filters.join('|');
+    return std::optional<QString>(header);
+  });
+  setCurrentRow(*form, first + 1);  // a line of row 1 below its first
+  c.Command_Save_Firmware->click();
+  EXPECT_EQ(offered, QString::fromUtf8("Заголовок C (*.h)"));
+  const QByteArray text = readFile(header);
+  EXPECT_TRUE(text.contains("#define TARVELIN_CONDUCTORS 3")) << text.toStdString();
+  EXPECT_TRUE(text.contains("#define TARVELIN_ADC_BITS 12"));
+  EXPECT_TRUE(text.contains("tarvelin_decode"));
+  EXPECT_TRUE(messages_.empty());
+
+  offered.clear();
+  setCurrentRow(*form, second);
+  c.Command_Save_Firmware->click();
+  EXPECT_TRUE(offered.isEmpty()) << "no file is asked for an unsuitable row";
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, QString::fromUtf8("Ряд непригоден: коды состояний «2» и «1» перекрываются; "
+                                                 "заголовок для прошивки не записан"));
+
+  messages_.clear();
+  addLines(*form, {QStringLiteral("строка не из расчета")});
+  setCurrentRow(*form, static_cast<int>(shown.size()));
+  c.Command_Save_Firmware->click();
+  setSaveDialogHook({});
+  EXPECT_TRUE(offered.isEmpty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text,
+            QString::fromUtf8("Выберите в списке результатов строку последнего расчета в кодах АЦП."));
 }
 
 }  // namespace
