@@ -743,9 +743,14 @@ void Form_Main::Command_Suggest_Click() {
   // The window's tolerances, supply voltage and analyser accuracy, as a tolerance run would take them: a
   // tolerance field that holds no valid value is named and nothing opens; the voltage and the analyser
   // accuracy keep their defaults when they hold no number.
-  if (!tolerance_->checkFields(this)) return;
+  if (!tolerance_->checkFields(this) || !adc_->checkFields(this)) return;
   RunSettings settings;
   settings.tolerance = *tolerance_->fieldTolerances();
+  // The rows' firmware headers are made with the window's ADC; the search itself takes the tolerances.
+  if (const std::optional<ChainSettings> chain = adc_->settings()) {
+    settings.adc = chain->adc;
+    settings.shuntSeries = chain->shuntSeries;
+  }
   settings.supplyVoltage = settings.tolerance.supplyVoltage;
   if (std::optional<double> accuracy = regionalValue(Text_Accuracy_Needed->text()))
     settings.analyserAccuracy = *accuracy;

@@ -28,9 +28,12 @@
 #include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
+#include "export/firmware_header.h"
 #include "export/row_table.h"
 #include "export/threshold_table.h"
+#include "run/line_list.h"
 #include "run/run_engine.h"
+#include "session/rows_workbook.h"
 #include "session/suggest_run.h"
 #include "settings/module_ini_functions.h"
 #include "suggest/e_series.h"
@@ -354,7 +357,7 @@ const RowRecord* SuggestDialog::selectedRecord() const {
 }
 
 bool SuggestDialog::adcOn() const {
-  return false;
+  return context_.settings.adc.has_value();
 }
 
 bool SuggestDialog::stockSelected() const {
@@ -471,8 +474,41 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
 }
 
 void SuggestDialog::Command_Row_Firmware_Click() {
-  const RowRecord* record = selectedRecord();
-  if (!record || !adcOn()) return;
+  const RowRecord* selected = selectedRecord();
+  if (!selected || !adcOn()) return;
+  // The row's codes come from the run's own analysis of a table of that one row, with the main window's ADC.
+  ResolvedSettings settings = context_.settings;
+  settings.mode = Mode::kTolerance;
+  settings.yield.reset();
+  RunRecords analysed(settings);
+  LineList lines;
+  SilentProgress progress;
+  const std::atomic<bool> never{false};
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const RunOutcome outcome =
+      runCheck(RowsWorkbook({selected->values}), settings, lines, progress, never, &analysed);
+  QApplication::restoreOverrideCursor();
+  if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
+      !analysed.records().front().adc) {
+    showMessage(this, QString::fromStdString(outcome.failure.description), fromUtf8(wt::kSuggestTitle));
+    return;
+  }
+  RowRecord record = analysed.records().front();
+  record.row = selected->row;  // the row's rank among the suggestions
+  if (const std::optional<std::string> refusal = firmwareRefusal(*record.adc)) {
+    showMessage(this, QString::fromStdString(*refusal), fromUtf8(wt::kSuggestTitle));
+    return;
+  }
+  const std::optional<FirmwareHeaderRow> row = firmwareRow(record, settings);
+  if (!row) return;
+  std::optional<QString> path =
+      askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);
+  if (!path) return;
+  try {
+    writeFirmwareHeader(path->toStdString(), *row);
+  } catch (const FailureError& error) {
+    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
+  }
 }
 
 void SuggestDialog::Command_Row_Check_Click() {

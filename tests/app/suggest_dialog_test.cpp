@@ -383,5 +383,31 @@ TEST_F(SuggestDialogTest, RowActions) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// With the main window's ADC on, a found row gets its firmware header from the dialog.
+TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  form->findChild<QCheckBox*>(QStringLiteral("Check_Adc_Codes"))->setChecked(true);
+  form->findChild<QLineEdit*>(QStringLiteral("Text_Adc_Bits"))->setText(QStringLiteral("16"));
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  fill(*dialog, 3, "E6", "100", "1000", "20");
+  dialog->Spin_Count->setValue(2);
+  ASSERT_TRUE(search(*dialog));
+  ASSERT_EQ(dialog->List_Rows->count(), 2);
+  dialog->List_Rows->setCurrentRow(1);
+  ASSERT_TRUE(dialog->Command_Row_Firmware->isEnabled());
+  const QString header = pathOf(QStringLiteral("ряд2.h"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(header); });
+  dialog->Command_Row_Firmware->click();
+  setSaveDialogHook({});
+  ASSERT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  const QByteArray text = readFile(header);
+  EXPECT_TRUE(text.contains("#define TARVELIN_CONDUCTORS 3")) << text.toStdString();
+  EXPECT_TRUE(text.contains("#define TARVELIN_ADC_BITS 16"));
+  for (double value : dialog->rows()[1].values)
+    EXPECT_TRUE(text.contains(QByteArray::number(value))) << value;
+}
+
 }  // namespace
 }  // namespace tarvelin
