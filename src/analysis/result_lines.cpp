@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "analysis/conductors.h"
 #include "check/connections.h"
 #include "common/number_text.h"
 #include "common/texts.h"
@@ -19,6 +20,10 @@ std::string trimmed(const std::string& text) {
 
 std::string resultNumber(double value, const std::string& separator) {
   return std::isinf(value) && value > 0 ? texts::kUnreachable : numberText(value, separator);
+}
+
+std::string stateText(uint32_t mask) {
+  return mask == 0 ? std::string(texts::kAdcOpenState) : "«" + conductorNumbersText(mask) + "»";
 }
 
 }  // namespace
@@ -80,6 +85,51 @@ void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const 
   lines.push_back(std::string(texts::kToleranceAnalyserPrefix) +
                   numberText(result.maxAnalyserError, separator) + texts::kToleranceVoltEnd);
   lines.push_back(result.suitable ? texts::kToleranceVerdictGood : texts::kToleranceVerdictBad);
+}
+
+std::string ohmText(double ohms, int digits, const std::string& separator) {
+  if (ohms >= 1e6) return significantText(ohms / 1e6, digits, separator) + " " + texts::kMegaOhm;
+  if (ohms >= 1e3) return significantText(ohms / 1e3, digits, separator) + " " + texts::kKiloOhm;
+  return significantText(ohms, digits, separator) + " " + texts::kOhm;
+}
+
+void appendAdcLines(const AdcResult& result, int bits, bool fixedShunt,
+                    const std::optional<std::string>& shuntSeries, const std::string& separator,
+                    Lines& lines) {
+  if (!fixedShunt && shuntSeries && result.standardShunt)
+    lines.push_back(std::string(texts::kAdcStandardShunt) + ohmText(result.shunt, 6, separator) + " (" +
+                    *shuntSeries + ")" + texts::kRowEnd);
+  else
+    lines.push_back(std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
+                    toleranceShuntText(result.shunt, fixedShunt, separator) + texts::kToleranceOhmEnd);
+  lines.push_back(std::string(texts::kAdcMarginPrefix) + significantText(result.minMarginLsb, 4, separator) +
+                  texts::kAdcMarginBits + std::to_string(bits) + texts::kAdcMarginStates +
+                  stateText(result.tightest.first) + texts::kMinDiffSetsAnd +
+                  stateText(result.tightest.second) + texts::kRowEnd);
+  lines.push_back(std::string(texts::kToleranceResistorPrefix) +
+                  numberText(tolerancePercent(result.maxResistorTolerance), separator) +
+                  texts::kTolerancePercentEnd);
+  lines.push_back(result.minAdcBits
+                      ? texts::kAdcFewestBits + std::to_string(*result.minAdcBits) + texts::kAdcBitsEnd
+                      : std::string(texts::kAdcNoBits));
+  lines.push_back(result.suitable ? texts::kToleranceVerdictGood : texts::kToleranceVerdictBad);
+}
+
+void appendYieldLine(const std::optional<YieldResult>& result, const std::optional<std::string>& refusal,
+                     const std::string& separator, Lines& lines) {
+  if (!result) {
+    if (refusal) lines.push_back(*refusal);
+    return;
+  }
+  std::string line = std::string(texts::kYieldPrefix) + significantText(result->percent, 4, separator) +
+                     texts::kYieldInterval + significantText(result->intervalLo, 4, separator) + "…" +
+                     significantText(result->intervalHi, 4, separator) + texts::kYieldSamples +
+                     std::to_string(result->samples);
+  if (result->mostMisread)
+    line += texts::kYieldMisread + stateText(*result->mostMisread) + texts::kRowEnd;
+  else
+    line += texts::kYieldNoMisread;
+  lines.push_back(line);
 }
 
 }  // namespace tarvelin

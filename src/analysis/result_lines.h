@@ -2,12 +2,15 @@
 // decimal separator and the texts of the lines.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/accuracy.h"
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "analysis/uniqueness.h"
+#include "analysis/yield.h"
 
 namespace tarvelin {
 
@@ -37,5 +40,21 @@ std::string toleranceShuntText(double shunt, bool fixedShunt, const std::string&
 // verdict.
 void appendToleranceLines(const ToleranceResult& result, bool fixedShunt, const std::string& separator,
                           Lines& lines);
+
+// A resistance with its unit, to `digits` significant digits: below 1 kΩ in ohms ("470 Ом"), below 1 MΩ in
+// kiloohms ("3,01 кОм"), above in megaohms ("1,5 МОм").
+std::string ohmText(double ohms, int digits, const std::string& separator);
+
+// The tolerance mode's lines with an ADC of `bits` bits: the shunt (a fixed one as "Заданный шунт", a
+// standard one of `shuntSeries` as "Шунт 3,01 кОм (E96).", else "Оптимальный шунт"), the smallest margin in
+// LSB with its pair of states, the largest resistor tolerance, the fewest bits and the verdict.
+void appendAdcLines(const AdcResult& result, int bits, bool fixedShunt,
+                    const std::optional<std::string>& shuntSeries, const std::string& separator,
+                    Lines& lines);
+
+// The yield's line: the share of good testers with its 95 % interval, the testers sampled and the state
+// most often misread; `refusal` in its place for a row that gets none.
+void appendYieldLine(const std::optional<YieldResult>& result, const std::optional<std::string>& refusal,
+                     const std::string& separator, Lines& lines);
 
 }  // namespace tarvelin

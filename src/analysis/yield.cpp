@@ -118,7 +118,9 @@ ShareInterval wilsonInterval(int64_t good, int64_t samples) {
   const double z2 = kWilsonZ * kWilsonZ;
   const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
   const double half = kWilsonZ * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n)) / (1 + z2 / n);
-  return ShareInterval{std::max(0.0, centre - half), std::min(1.0, centre + half)};
+  // At no success (every success) the interval's end is 0 (1) exactly; the formula leaves rounding there.
+  return ShareInterval{good == 0 ? 0.0 : std::max(0.0, centre - half),
+                       good == samples ? 1.0 : std::min(1.0, centre + half)};
 }
 
 YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings& tolerance,

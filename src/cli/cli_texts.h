@@ -32,11 +32,27 @@ inline constexpr const char* kUsage =
     "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
     "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
     "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
+    "\n"
+    "Режим tolerance с АЦП (коды вместо вольт):\n"
+    "  --adc-bits N              разрядность АЦП, 1…32; включает расчет в кодах АЦП\n"
+    "  --adc-reference supply|V  опорное напряжение АЦП: напряжение питания (по умолчанию) или V вольт\n"
+    "  --adc-reference-tolerance P  допуск опорного напряжения, %, 0…100 без 100 (по умолчанию 0)\n"
+    "  --adc-error LSB           смещение и интегральная нелинейность АЦП, ЕМР, 0 и больше (по умолчанию 1)\n"
+    "  --adc-gain-error P        ошибка усиления АЦП, %, 0…100 без 100 (по умолчанию 0)\n"
+    "  --shunt-series E6|E12|E24|E48|E96|E192  шунт из стандартного ряда\n"
+    "  --firmware ФАЙЛ.h         записать заголовок C99 с порогами первой строки с результатом\n"
+    "  --force                   записать заголовок и для непригодной строки\n"
+    "Доля годных тестеров (режим tolerance, с АЦП или без):\n"
+    "  --yield K                 испытать K случайных тестеров, 1…100000000 (обычно 10000); строки до 20\n"
+    "                            значений\n"
+    "  --distribution uniform|normal  распределение отклонений (по умолчанию uniform)\n"
+    "  --seed X                  начальное число, 0…2147483647 (по умолчанию 1)\n"
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
     "\n"
     "Коды завершения: 0 все строки проверены; 1 ошибка в ячейке; 2 неверные параметры, файл не читается\n"
-    "или вывод не записан; 3 не хватает памяти, строка слишком длинна или ее значения переполняют\n"
+    "или вывод не записан (в том числе заголовок для непригодной строки без --force); 3 не хватает памяти, "
+    "строка слишком длинна или ее значения переполняют\n"
     "вычисления; 130 прервано (Ctrl-C).\n";
 
 inline constexpr const char* kSuggestUsage =
@@ -111,5 +127,23 @@ inline constexpr const char* kStdoutPipeClosed = "программа, читав
 inline constexpr const char* kStdoutNoPermission = "нет права на запись";
 inline constexpr const char* kStdoutWouldBlock = "вывод не принимает данные";
 inline constexpr const char* kStdoutSystemError = "системная ошибка №%1";  // %1 the errno value
+
+// Usage errors of the ADC, yield and firmware options.
+inline constexpr const char* kNeedsTolerance = " действует в режиме tolerance: укажите --mode tolerance";
+inline constexpr const char* kNeedsAdcBits = " действует только вместе с --adc-bits";
+inline constexpr const char* kNeedsYield = " действует только вместе с --yield";
+inline constexpr const char* kNeedsFixedReference =
+    "--adc-reference-tolerance действует только с опорным напряжением в вольтах (--adc-reference V)";
+inline constexpr const char* kAnalyserErrorWithAdc =
+    "--analyser-error задает погрешность в вольтах и не сочетается с --adc-bits: погрешность АЦП задает "
+    "--adc-error";
+inline constexpr const char* kFirmwareWithoutAdc =
+    "--firmware записывает пороги кодов АЦП: укажите --adc-bits";
+inline constexpr const char* kForceWithoutFirmware = "--force действует только вместе с --firmware";
+inline constexpr const char* kPlotWithAdc =
+    "--plot рисует диаграмму уровней в вольтах и не сочетается с --adc-bits";
+inline constexpr const char* kFirmwareFormat = "--firmware записывает заголовок C в файл .h";
+inline constexpr const char* kFirmwareNoRow =
+    "заголовок для прошивки не записан: в таблице нет строки из двух значений";
 
 }  // namespace tarvelin::cli_texts

@@ -22,6 +22,7 @@
 #include "cli/terminal_caption.h"
 #include "common/filled_text.h"
 #include "common/texts.h"
+#include "export/firmware_header.h"
 #include "export/table_file.h"
 #include "export/threshold_table.h"
 #include "run/run_engine.h"
@@ -112,6 +113,11 @@ class TerminalProgress : public ProgressSink {
   double share_ = -1;
 };
 
+// Whether `path` names a C header: it ends in ".h" (either case).
+bool firmwarePath(const std::string& path) {
+  return path.size() > 2 && path[path.size() - 2] == '.' && (path.back() == 'h' || path.back() == 'H');
+}
+
 // Prints `text` on stdout and ends the program: with 0, or with the status of output that was not written.
 [[noreturn]] void printAndExit(const std::string& text) {
   StandardOutput output;
@@ -129,7 +135,33 @@ struct Options {
   std::string plot;
   bool tableGiven = false;
   bool plotGiven = false;
+  std::string firmware;
+  bool firmwareGiven = false;
+  bool force = false;
+  // The first ADC or yield option given, for the usage errors of options given without what they need.
+  std::optional<std::string> firstAdcOption, firstAdcSubOption, firstYieldSubOption;
 };
+
+// Writes the header of the first row with an ADC result; an unsuitable row only when forced. Returns the
+// exit status when it ends the run.
+std::optional<int> writeFirmware(const Options& options, const FirstAdcRecord& first) {
+  try {
+    std::optional<FirmwareHeaderRow> row;
+    if (first.first()) row = firmwareRow(*first.first(), options.settings);
+    if (!row) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kFirmwareNoRow));
+    if (!options.force)
+      if (std::optional<std::string> refusal = firmwareRefusal(*first.first()->adc))
+        throw FailureError(makeFailure(FailureKind::kFile, *refusal));
+    writeFirmwareHeader(options.firmware, *row, &gCancel);
+  } catch (const RunCancelled&) {
+    std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
+    return kExitInterrupted;
+  } catch (const FailureError& error) {
+    std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
+    return kExitUsageError;
+  }
+  return std::nullopt;
+}
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
   Options options;
@@ -167,6 +199,22 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       options.entered.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
     } else if (std::optional<SettingsField> field = toleranceOption(arg)) {
       readToleranceOption(*field, value(), separator, options.entered.tolerance);
+    } else if (std::optional<SettingsField> adcField = adcOption(arg)) {
+      readAdcOption(*adcField, value(), separator, options.entered);
+      if (!options.firstAdcOption) options.firstAdcOption = arg;
+      if (*adcField != SettingsField::kAdcBits && *adcField != SettingsField::kYieldTesters &&
+          *adcField != SettingsField::kYieldDistribution && *adcField != SettingsField::kYieldSeed &&
+          !options.firstAdcSubOption)
+        options.firstAdcSubOption = arg;
+      if ((*adcField == SettingsField::kYieldDistribution || *adcField == SettingsField::kYieldSeed) &&
+          !options.firstYieldSubOption)
+        options.firstYieldSubOption = arg;
+    } else if (arg == "--firmware") {
+      options.firmware = value();
+      options.firmwareGiven = true;
+      if (!options.firstAdcOption) options.firstAdcOption = arg;
+    } else if (arg == "--force") {
+      options.force = true;
     } else if (arg == "--table") {
       options.table = value();
       options.tableGiven = true;
@@ -200,6 +248,19 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     usageError(cli_texts::kTableNeedsTolerance);
   if (options.plotGiven && options.entered.mode != Mode::kTolerance)
     usageError(cli_texts::kPlotNeedsTolerance);
+  const EnteredSettings& entered = options.entered;
+  if (options.firstAdcOption && entered.mode != Mode::kTolerance)
+    usageError(*options.firstAdcOption + cli_texts::kNeedsTolerance);
+  if (options.force && !options.firmwareGiven) usageError(cli_texts::kForceWithoutFirmware);
+  if (options.firmwareGiven && !entered.adc.bits) usageError(cli_texts::kFirmwareWithoutAdc);
+  if (options.firstAdcSubOption && !entered.adc.bits)
+    usageError(*options.firstAdcSubOption + cli_texts::kNeedsAdcBits);
+  if (options.firstYieldSubOption && !entered.yield.testers)
+    usageError(*options.firstYieldSubOption + cli_texts::kNeedsYield);
+  if (entered.adc.bits && entered.tolerance.analyserError) usageError(cli_texts::kAnalyserErrorWithAdc);
+  if (entered.adc.referenceTolerance && (!entered.adc.reference || *entered.adc.reference == "supply"))
+    usageError(cli_texts::kNeedsFixedReference);
+  if (entered.adc.bits && options.plotGiven) usageError(cli_texts::kPlotWithAdc);
   // The output files are checked now, not after the whole run.
   if (options.tableGiven)
     checkOutputPath(options.table, {"--table", tableFormatOf(options.table) != TableFormat::kOther,
@@ -207,6 +268,9 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   if (options.plotGiven)
     checkOutputPath(options.plot, {"--plot", isChartPath(options.plot), cli_texts::kPlotFormat,
                                    chart_texts::kChartNotWritten});
+  if (options.firmwareGiven)
+    checkOutputPath(options.firmware, {"--firmware", firmwarePath(options.firmware),
+                                       cli_texts::kFirmwareFormat, kFirmwareWriteFailed});
   options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
   // Every value was checked as it was read: resolving names no field.
   Resolution resolution = resolveSettings(options.entered, FieldNames{});
@@ -274,7 +338,8 @@ int main(int argc, char** argv) {
   TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
                             options.settings.decimalSeparator);
   RowOutput rows(options.settings, options.json ? &output : nullptr, !options.table.empty());
-  FirstChartRecord chart(options.settings, &rows);
+  FirstAdcRecord firmware(&rows);
+  FirstChartRecord chart(options.settings, &firmware);
   std::unique_ptr<QGuiApplication> chartFonts;
   if (!options.plot.empty()) chartFonts = chartApplication();
   RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &chart);
@@ -306,6 +371,11 @@ int main(int argc, char** argv) {
       return kExitUsageError;
     }
   }
+
+  // The firmware header of the first row with a result, under the same condition as the table.
+  if (!options.firmware.empty() &&
+      (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell))
+    if (std::optional<int> status = writeFirmware(options, firmware)) return *status;
 
   switch (outcome.kind) {
     case RunOutcome::Kind::kFinished:

@@ -88,7 +88,30 @@ void readToleranceOption(SettingsField field, const char* value, const std::stri
     case SettingsField::kFixedShunt:
       tolerance.fixedShunt = number;
       break;
+    default:
+      break;
   }
+}
+
+std::optional<SettingsField> adcOption(const std::string& arg) {
+  const FieldNames names;
+  for (SettingsField field :
+       {SettingsField::kAdcBits, SettingsField::kAdcReference, SettingsField::kAdcReferenceTolerance,
+        SettingsField::kAdcError, SettingsField::kAdcGainError, SettingsField::kShuntSeries,
+        SettingsField::kYieldTesters, SettingsField::kYieldDistribution, SettingsField::kYieldSeed})
+    if (arg == names.of(field)) return field;
+  return std::nullopt;
+}
+
+void readAdcOption(SettingsField field, const char* value, const std::string& separator,
+                   EnteredSettings& entered) {
+  FieldResolution resolved = resolveField(field, value, FieldNames{}, std::nullopt, separator);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) usageError(problem->message);
+  std::optional<std::string>* entries[] = {
+      &entered.adc.bits,      &entered.adc.reference,      &entered.adc.referenceTolerance,
+      &entered.adc.error,     &entered.adc.gainError,      &entered.adc.shuntSeries,
+      &entered.yield.testers, &entered.yield.distribution, &entered.yield.seed};
+  *entries[static_cast<int>(field) - static_cast<int>(SettingsField::kAdcBits)] = value;
 }
 
 }  // namespace tarvelin

@@ -53,4 +53,12 @@ void readToleranceOption(SettingsField field, const char* value, const std::stri
 void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
                          ToleranceSettings& tolerance);
 
+// The settings field of an ADC or yield option (--adc-bits … --shunt-series, --yield, --distribution,
+// --seed); nothing for any other argument.
+std::optional<SettingsField> adcOption(const std::string& arg);
+// Checks the value of ADC or yield option `field` as the session resolves it (a usage error with its
+// message otherwise) and keeps it as entered.
+void readAdcOption(SettingsField field, const char* value, const std::string& separator,
+                   EnteredSettings& entered);
+
 }  // namespace tarvelin

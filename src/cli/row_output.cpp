@@ -4,9 +4,9 @@
 namespace tarvelin {
 
 void RowOutput::record(const RowRecord& record) {
-  if (json_) json_->write(jsonRecord(record, settings_.mode) + "\n");
+  if (json_) json_->write(jsonRecord(record, settings_) + "\n");
   if (table_)
-    if (std::optional<ThresholdTableRow> row = thresholdRow(record, settings_.tolerance))
+    if (std::optional<ThresholdTableRow> row = thresholdRow(record, settings_))
       tableRows_.push_back(std::move(*row));
 }
 

@@ -50,6 +50,25 @@ inline constexpr const char* kToleranceOhmEnd = " Ом.";
 inline constexpr const char* kToleranceVerdictGood = "Вывод: ряд ПОДХОДИТ при заданных допусках.";
 inline constexpr const char* kToleranceVerdictBad = "Вывод: ряд НЕ подходит при заданных допусках.";
 
+// The tolerance mode with an ADC: the standard shunt ("Шунт 3,01 кОм (E96)."), the margin in LSB at N bits
+// between two states, the fewest bits; then the yield.
+inline constexpr const char* kAdcStandardShunt = "Шунт ";
+inline constexpr const char* kOhm = "Ом";
+inline constexpr const char* kKiloOhm = "кОм";
+inline constexpr const char* kMegaOhm = "МОм";
+inline constexpr const char* kAdcMarginPrefix = "Наименьший запас: ";
+inline constexpr const char* kAdcMarginBits = " ЕМР при разрядности АЦП ";
+inline constexpr const char* kAdcMarginStates = " бит между состояниями ";
+inline constexpr const char* kAdcOpenState = "«нет соединения»";
+inline constexpr const char* kAdcFewestBits = "Наименьшая разрядность АЦП: ";
+inline constexpr const char* kAdcBitsEnd = " бит.";
+inline constexpr const char* kAdcNoBits = "Наименьшая разрядность АЦП: больше 32 бит.";
+inline constexpr const char* kYieldPrefix = "Доля годных тестеров: ";
+inline constexpr const char* kYieldInterval = " % (95 %-й интервал ";
+inline constexpr const char* kYieldSamples = " %) из ";
+inline constexpr const char* kYieldMisread = " испытанных; чаще всего неверно читается ";
+inline constexpr const char* kYieldNoMisread = " испытанных; все состояния читаются верно.";
+
 // Threshold table: the header and the failure to write it.
 inline constexpr const char* kTableRow = "Строка";
 inline constexpr const char* kTableConductors = "Проводники";
@@ -60,6 +79,24 @@ inline constexpr const char* kTableHigh = "Верхняя граница, В";
 inline constexpr const char* kTableThreshold = "Порог до следующего, В";
 inline constexpr const char* kTableMargin = "Запас до следующего, В";
 inline constexpr const char* kTableSheet = "Пороги";
+// With an ADC: the codes beside the volts, the open state's name, and the sheet of the settings.
+inline constexpr const char* kTableCodeLow = "Код от";
+inline constexpr const char* kTableCodeHigh = "Код до";
+inline constexpr const char* kTableCodeThreshold = "Порог до следующего, код";
+inline constexpr const char* kTableOpenState = "нет соединения";
+inline constexpr const char* kTableSettingsSheet = "Параметры";
+inline constexpr const char* kTableShunt = "Шунт, Ом";
+inline constexpr const char* kTableShuntSeries = "Ряд шунта";
+inline constexpr const char* kTableSupply = "Напряжение питания, В";
+inline constexpr const char* kTableResistorTolerance = "Допуск резисторов, %";
+inline constexpr const char* kTableShuntTolerance = "Допуск шунта, %";
+inline constexpr const char* kTableSupplyTolerance = "Допуск питания, %";
+inline constexpr const char* kTableAdcBits = "Разрядность АЦП, бит";
+inline constexpr const char* kTableAdcReference = "Опорное напряжение АЦП, В";
+inline constexpr const char* kTableAdcReferenceSupply = "питание";
+inline constexpr const char* kTableAdcReferenceTolerance = "Допуск опорного, %";
+inline constexpr const char* kTableAdcError = "Погрешность АЦП, ЕМР";
+inline constexpr const char* kTableAdcGainError = "Ошибка усиления АЦП, %";
 inline constexpr const char* kTableWriteFailed = "Не удается записать таблицу порогов ";
 inline constexpr const char* kTableUnknownType = "Таблица порогов записывается в файл .csv или .xlsx: ";
 inline constexpr const char* kRowTableWriteFailed = "Не удается записать таблицу рядов ";

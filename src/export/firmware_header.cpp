@@ -13,8 +13,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr const char* kNotWritten = "Не удалось записать файл";
-
 // The smallest unsigned type that holds `largest`, and its size in bytes.
 struct CType {
   const char* name;
@@ -119,7 +117,7 @@ void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
                          const std::atomic<bool>* cancel) {
   const std::string text = firmwareHeaderText(row);
   writeTableFile(
-      path, kNotWritten, [&](OutputFile& out) { out.write(text); }, cancel);
+      path, kFirmwareWriteFailed, [&](OutputFile& out) { out.write(text); }, cancel);
 }
 
 }  // namespace tarvelin

@@ -33,6 +33,9 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row);
 // Why a row gets no header without being forced: "…" naming the overlapping pair; none for a suitable row.
 std::optional<std::string> firmwareRefusal(const AdcResult& result);
 
+// The message of a header that cannot be written, before the file's name and the cause.
+inline constexpr const char* kFirmwareWriteFailed = "Не удается записать заголовок для прошивки ";
+
 // Writes the header to `path` (UTF-8) whole or not at all through the one file writer. Throws FailureError
 // of kind kFile naming the file and the cause when it cannot be written, RunCancelled when `cancel` is set
 // while it is written (the old file stays).

@@ -1,6 +1,7 @@
 // Threshold tables in .csv by the en-US rules of our own reader, and in .xlsx by our own workbook writer.
 #include "export/threshold_table.h"
 
+#include <cmath>
 #include <optional>
 
 #include "analysis/conductors.h"
@@ -15,13 +16,49 @@ namespace tarvelin {
 
 namespace {
 
-// One line of the table, numbers still numbers; the last connection of a row has no threshold or margin.
+// One line of the table, numbers still numbers; the last state of a row has no threshold or margin, the
+// open state no resistance.
 struct Line {
   int row;
   std::string conductors;
-  double numbers[4];  // value, reading, lo, hi
+  std::optional<double> resistance;
+  double numbers[3];  // reading, lo, hi
   std::optional<double> threshold, margin;
+  bool codes = false;  // the next three are set (a row of the ADC)
+  uint32_t codeLo = 0, codeHi = 0;
+  std::optional<uint32_t> codeThreshold;
 };
+
+// The lines of a row of the ADC: its states at the shunt with their codes, the volts those codes stand for
+// at the nominal reference (x Vref / 2^N), the nominal reading U Rs / (Rs + Rc).
+template <typename Write>
+void adcLines(OutputFile& out, const ThresholdTableRow& row, Write& write) {
+  const AdcCodes codes = adcCodes(row.values, row.settings, *row.adc, row.shunt);
+  const double reference = row.adc->reference.value_or(row.settings.supplyVoltage);
+  const double volts = reference / std::ldexp(1.0, row.adc->bits);
+  for (size_t k = 0; k < codes.bands.size(); ++k) {
+    const AdcBand& band = codes.bands[k];
+    const bool open = band.mask == 0;
+    Line line{row.row,
+              open ? std::string(texts::kTableOpenState) : conductorNumbersText(band.mask),
+              open ? std::nullopt : std::optional<double>(band.resistance),
+              {open ? 0 : row.settings.supplyVoltage * row.shunt / (row.shunt + band.resistance),
+               band.xLo * volts, band.xHi * volts},
+              {},
+              {},
+              true,
+              band.codeLo,
+              band.codeHi,
+              {}};
+    if (k + 1 < codes.bands.size()) {
+      line.threshold = (band.xHi + codes.bands[k + 1].xLo) / 2 * volts;
+      line.margin = (codes.bands[k + 1].xLo - band.xHi) * volts;
+      line.codeThreshold = codes.thresholds[k];
+    }
+    write(line);
+    if (out.failed()) return;
+  }
+}
 
 // Hands every line to `write`; stops early once the file has failed or is cancelled.
 template <typename Write>
@@ -29,13 +66,23 @@ void forEachLine(OutputFile& out, const std::vector<ThresholdTableRow>& rows, Wr
   for (const ThresholdTableRow& row : rows) {
     if (out.failed() || out.cancelled()) return;
     if (row.values.size() < 2) continue;
+    if (row.adc) {
+      adcLines(out, row, write);
+      if (out.failed()) return;
+      continue;
+    }
     const std::vector<ConnectionBand> bands = connectionBands(row.values, row.settings, row.shunt);
     for (size_t k = 0; k < bands.size(); ++k) {
       const ConnectionBand& band = bands[k];
       Line line{row.row,
                 conductorNumbersText(band.mask),
-                {band.resistance, band.reading, band.lo, band.hi},
+                band.resistance,
+                {band.reading, band.lo, band.hi},
                 {},
+                {},
+                false,
+                0,
+                0,
                 {}};
       if (k + 1 < bands.size()) {
         line.threshold = (band.hi + bands[k + 1].lo) / 2;
@@ -47,9 +94,17 @@ void forEachLine(OutputFile& out, const std::vector<ThresholdTableRow>& rows, Wr
   }
 }
 
+// Whether the table holds rows of the ADC: it then has the code columns and the settings sheet.
+bool withCodes(const std::vector<ThresholdTableRow>& rows) {
+  for (const ThresholdTableRow& row : rows)
+    if (row.adc) return true;
+  return false;
+}
+
 const char* const kHeader[] = {texts::kTableRow,       texts::kTableConductors, texts::kTableResistance,
                                texts::kTableReading,   texts::kTableLow,        texts::kTableHigh,
                                texts::kTableThreshold, texts::kTableMargin};
+const char* const kCodeHeader[] = {texts::kTableCodeLow, texts::kTableCodeHigh, texts::kTableCodeThreshold};
 
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos &&
@@ -63,23 +118,73 @@ std::string csvField(const std::string& text) {
   return quoted + "\"";
 }
 
+std::string optionalText(const std::optional<double>& value) {
+  return value ? roundTripText(*value) : std::string();
+}
+
 void writeCsv(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
+  const bool codes = withCodes(rows);
   std::string text;
   for (size_t c = 0; c < std::size(kHeader); ++c) text += (c ? "," : "") + csvField(kHeader[c]);
+  if (codes)
+    for (const char* caption : kCodeHeader) text += "," + csvField(caption);
   text += "\r\n";
   out.write(text);
   forEachLine(out, rows, [&](const Line& line) {
     text.clear();
-    text += std::to_string(line.row) + ',' + csvField(line.conductors);
+    text += std::to_string(line.row) + ',' + csvField(line.conductors) + ',' + optionalText(line.resistance);
     for (double v : line.numbers) text += ',' + roundTripText(v);
-    text += ',' + (line.threshold ? roundTripText(*line.threshold) : std::string());
-    text += ',' + (line.margin ? roundTripText(*line.margin) : std::string());
+    text += ',' + optionalText(line.threshold);
+    text += ',' + optionalText(line.margin);
+    if (codes) {
+      if (line.codes)
+        text += ',' + std::to_string(line.codeLo) + ',' + std::to_string(line.codeHi) + ',' +
+                (line.codeThreshold ? std::to_string(*line.codeThreshold) : std::string());
+      else
+        text += ",,,";
+    }
     text += "\r\n";
     out.write(text);
   });
 }
 
+// The settings sheet: one line per row of the ADC with its shunt and every setting it was computed for.
+void settingsSheet(XlsxWriter& book, const std::vector<ThresholdTableRow>& rows) {
+  book.addSheet(texts::kTableSettingsSheet);
+  book.newLine();
+  for (const char* caption :
+       {texts::kTableRow, texts::kTableShunt, texts::kTableShuntSeries, texts::kTableSupply,
+        texts::kTableResistorTolerance, texts::kTableShuntTolerance, texts::kTableSupplyTolerance,
+        texts::kTableAdcBits, texts::kTableAdcReference, texts::kTableAdcReferenceTolerance,
+        texts::kTableAdcError, texts::kTableAdcGainError})
+    book.text(caption);
+  for (const ThresholdTableRow& row : rows) {
+    if (!row.adc || row.values.size() < 2) continue;
+    if (book.lines() >= XlsxWriter::kSheetLines) return;
+    book.newLine();
+    book.number(row.row);
+    book.number(row.shunt);
+    if (row.shuntSeries)
+      book.text(*row.shuntSeries);
+    else
+      book.skipCell();
+    book.number(row.settings.supplyVoltage);
+    book.number(row.settings.resistorTolerance * 100);
+    book.number(row.settings.shuntTolerance * 100);
+    book.number(row.settings.supplyTolerance * 100);
+    book.number(row.adc->bits);
+    if (row.adc->reference)
+      book.number(*row.adc->reference);
+    else
+      book.text(texts::kTableAdcReferenceSupply);
+    book.number(row.adc->referenceTolerance * 100);
+    book.number(row.adc->error);
+    book.number(row.adc->gainError * 100);
+  }
+}
+
 void writeXlsx(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
+  const bool codes = withCodes(rows);
   XlsxWriter book(out);
   int sheets = 0;
   auto newSheet = [&] {
@@ -87,6 +192,8 @@ void writeXlsx(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
     book.addSheet(sheets == 1 ? texts::kTableSheet : texts::kTableSheet + (" " + std::to_string(sheets)));
     book.newLine();
     for (const char* caption : kHeader) book.text(caption);
+    if (codes)
+      for (const char* caption : kCodeHeader) book.text(caption);
   };
   newSheet();
   forEachLine(out, rows, [&](const Line& l) {
@@ -94,13 +201,26 @@ void writeXlsx(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
     book.newLine();
     book.number(l.row);
     book.text(l.conductors);
+    if (l.resistance)
+      book.number(*l.resistance);
+    else
+      book.skipCell();
     for (double v : l.numbers) book.number(v);
     if (l.threshold)
       book.number(*l.threshold);
     else
       book.skipCell();
-    if (l.margin) book.number(*l.margin);
+    if (l.margin)
+      book.number(*l.margin);
+    else if (l.codes)
+      book.skipCell();
+    if (l.codes) {
+      book.number(l.codeLo);
+      book.number(l.codeHi);
+      if (l.codeThreshold) book.number(*l.codeThreshold);
+    }
   });
+  if (codes && !out.failed() && !out.cancelled()) settingsSheet(book, rows);
   book.finish();
 }
 

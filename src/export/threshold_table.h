@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 
 namespace tarvelin {
@@ -17,6 +19,10 @@ struct ThresholdTableRow {
   std::vector<double> values;
   ToleranceSettings settings;
   double shunt = 0;
+  // With an ADC (its standard shunts not used): the lines are its states, the open state first, with their
+  // codes; none: the volts only.
+  std::optional<AdcSettings> adc = std::nullopt;
+  std::optional<std::string> shuntSeries = std::nullopt;  // "E96" when `shunt` is a value of that series
 };
 
 // Writes the table to `path` (UTF-8): a header line, then per row and connection in ascending reading the

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "analysis/accuracy.h"
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "analysis/uniqueness.h"
+#include "analysis/yield.h"
 
 namespace tarvelin {
 
@@ -21,7 +23,11 @@ struct RowRecord {
   // only its smallest and largest value are set.
   std::vector<std::pair<double, UniquenessResult>> uniqueness;
   std::optional<AccuracyFigures> accuracy;   // accuracy mode, rows of two values or more
-  std::optional<ToleranceResult> tolerance;  // tolerance mode, rows of two values or more
+  std::optional<ToleranceResult> tolerance;  // tolerance mode without an ADC, rows of two values or more
+  std::optional<AdcResult> adc;              // tolerance mode with an ADC, rows of two values or more
+  // Tolerance mode with the yield asked, rows of two to kYieldMaxValues values: at the shunt of `tolerance`
+  // or `adc`.
+  std::optional<YieldResult> yield;
   // The lines it put into the result list, in the list's own indices: its row line at firstLine, then its
   // analysis lines; the row end (".") that follows them is not counted.
   int firstLine = 0;

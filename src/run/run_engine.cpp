@@ -110,6 +110,30 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   }
   if (settings.mode == Mode::kTolerance) {
     const ToleranceSettings& tolerance = settings.tolerance;
+    // The yield at the shunt the row's figures were computed at; a row too long for it says why.
+    auto yieldAt = [&](double shunt) {
+      if (!settings.yield) return;
+      if (std::optional<std::string> refusal = yieldRefusal(row.values.size())) {
+        appendYieldLine(std::nullopt, refusal, settings.decimalSeparator, lines);
+        return;
+      }
+      results.yield = analyseYield(row.values, tolerance, settings.adc, shunt, *settings.yield, poll);
+      appendYieldLine(results.yield, std::nullopt, settings.decimalSeparator, lines);
+    };
+    if (settings.adc) {
+      const AdcResult result =
+          rowValuesStep([&] { return analyseAdc(values, row.values, tolerance, *settings.adc, poll); });
+      if (!result.suitable && settings.goodResultsOnly) {
+        out.drop();
+        return;
+      }
+      appendAdcLines(result, settings.adc->bits, tolerance.fixedShunt.has_value(), settings.shuntSeries,
+                     settings.decimalSeparator, lines);
+      results.adc = result;
+      yieldAt(result.shunt);
+      out.add(lines);
+      return;
+    }
     const ToleranceResult result =
         rowValuesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
     if (!result.suitable && settings.goodResultsOnly) {
@@ -117,8 +141,9 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
       return;
     }
     appendToleranceLines(result, tolerance.fixedShunt.has_value(), settings.decimalSeparator, lines);
-    out.add(lines);
     results.tolerance = result;
+    yieldAt(result.shunt);
+    out.add(lines);
     return;
   }
   AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
@@ -181,6 +206,8 @@ struct RowJob {
     results.uniqueness.clear();
     results.accuracy.reset();
     results.tolerance.reset();
+    results.adc.reset();
+    results.yield.reset();
     error = nullptr;
   }
 };

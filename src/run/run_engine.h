@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "analysis/accuracy.h"
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "analysis/uniqueness.h"
+#include "analysis/yield.h"
 #include "check/progress.h"
 #include "common/failure.h"
 #include "run/row_reader.h"
@@ -42,6 +44,11 @@ struct RunSettings {
   // Tolerance mode, resolved: fractions and volts as the analysis takes them, its supply voltage that of
   // `supplyVoltage`, its analyser error filled in (session/settings.h resolves what the user entered).
   ToleranceSettings tolerance;
+  // Tolerance mode with an ADC: the code model (its standard shunts those of `shuntSeries`); none: volts.
+  std::optional<AdcSettings> adc;
+  std::optional<std::string> shuntSeries;  // "E96": the series of adc->standardShunts; none: a free shunt
+  // Tolerance mode: the yield of every row, at the shunt its figures were computed at; none: not asked.
+  std::optional<YieldSettings> yield;
 };
 
 // The result list of the window: lines in order.

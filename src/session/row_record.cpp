@@ -129,6 +129,48 @@ void accuracyFields(const RowRecord& results, JsonObject& object) {
       .boolean("suitable", f.suitable);
 }
 
+// The yield's fields: null for a row that got none.
+void yieldFields(const RowRecord& results, JsonObject& object) {
+  if (!results.yield) {
+    for (const char* name : {"yield_percent", "yield_interval_percent", "yield_samples", "most_misread"})
+      object.null(name);
+    return;
+  }
+  const YieldResult& y = *results.yield;
+  object.number("yield_percent", y.percent)
+      .field("yield_interval_percent", "[" + jsonNumber(y.intervalLo) + "," + jsonNumber(y.intervalHi) + "]")
+      .number("yield_samples", static_cast<double>(y.samples))
+      .field("most_misread", y.mostMisread ? columns(*y.mostMisread) : std::string("null"));
+}
+
+// The tolerance fields of an ADC result, then its own.
+void adcFields(const RowRecord& results, const ResolvedSettings& settings, JsonObject& object) {
+  if (!results.adc) {
+    for (const char* name : {"shunt_ohm", "min_margin_volt", "conductors", "max_resistor_tolerance_percent",
+                             "max_analyser_error_volt", "suitable", "adc_bits", "min_margin_lsb",
+                             "min_adc_bits", "shunt_series"})
+      object.null(name);
+    return;
+  }
+  const AdcResult& a = *results.adc;
+  object.number("shunt_ohm", a.shunt)
+      .null("min_margin_volt")
+      .field("conductors", pair(a.tightest.first, a.tightest.second))
+      .number("max_resistor_tolerance_percent", tolerancePercent(a.maxResistorTolerance))
+      .null("max_analyser_error_volt")
+      .boolean("suitable", a.suitable)
+      .number("adc_bits", settings.adc->bits)
+      .number("min_margin_lsb", a.minMarginLsb);
+  if (a.minAdcBits)
+    object.number("min_adc_bits", *a.minAdcBits);
+  else
+    object.null("min_adc_bits");
+  if (settings.shuntSeries && a.standardShunt && !settings.tolerance.fixedShunt)
+    object.field("shunt_series", "\"" + *settings.shuntSeries + "\"");
+  else
+    object.null("shunt_series");
+}
+
 void toleranceFields(const RowRecord& results, JsonObject& object) {
   if (!results.tolerance) {
     for (const char* name : {"shunt_ohm", "min_margin_volt", "conductors", "max_resistor_tolerance_percent",
@@ -170,16 +212,62 @@ std::string jsonRecord(const RowRecord& results, Mode mode) {
   return object.text();
 }
 
+std::string jsonRecord(const RowRecord& results, const ResolvedSettings& settings) {
+  if (settings.mode != Mode::kTolerance || (!settings.adc && !settings.yield))
+    return jsonRecord(results, settings.mode);
+  JsonObject object;
+  object.number("row", results.row).field("values", numbers(results.values)).field("mode", "\"tolerance\"");
+  if (settings.adc)
+    adcFields(results, settings, object);
+  else
+    toleranceFields(results, object);
+  if (settings.yield) yieldFields(results, object);
+  return object.text();
+}
+
 std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ToleranceSettings& tolerances) {
   if (!record.tolerance) return std::nullopt;
-  return ThresholdTableRow{record.row, record.values, tolerances, record.tolerance->shunt};
+  return ThresholdTableRow{record.row, record.values, tolerances, record.tolerance->shunt, {}, {}};
+}
+
+std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ResolvedSettings& settings) {
+  if (!settings.adc || !record.adc) return thresholdRow(record, settings.tolerance);
+  ThresholdTableRow row;
+  row.row = record.row;
+  row.values = record.values;
+  row.settings = settings.tolerance;
+  row.shunt = record.adc->shunt;
+  AdcSettings adc = *settings.adc;
+  adc.standardShunts.reset();  // the shunt is chosen: the table does not carry the series' values
+  row.adc = std::move(adc);
+  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
+  return row;
+}
+
+std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const ResolvedSettings& settings) {
+  if (!settings.adc || !record.adc) return std::nullopt;
+  FirmwareHeaderRow row;
+  row.row = record.row;
+  row.values = record.values;
+  row.tolerance = settings.tolerance;
+  row.adc = *settings.adc;
+  row.adc.standardShunts.reset();
+  row.shunt = record.adc->shunt;
+  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
+  row.suitable = record.adc->suitable;
+  return row;
+}
+
+void FirstAdcRecord::record(const RowRecord& record) {
+  if (!first_ && record.adc) first_ = record;
+  if (next_) next_->record(record);
 }
 
 std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
   std::vector<ThresholdTableRow> rows;
   rows.reserve(records.records().size());
   for (const RowRecord& record : records.records())
-    if (std::optional<ThresholdTableRow> row = thresholdRow(record, records.tolerances()))
+    if (std::optional<ThresholdTableRow> row = thresholdRow(record, records.settings()))
       rows.push_back(std::move(*row));
   return rows;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/firmware_header.h"
 #include "export/threshold_table.h"
 #include "run/row_record.h"
 #include "session/settings.h"
@@ -55,12 +56,35 @@ std::string jsonNumber(double value);
 // One JSON object (one line, no line break) with the results of a record of a run of `mode`. Fields: row,
 // values, mode ("rows", "accuracy", "tolerance") and the mode's own; see the checker's help.
 std::string jsonRecord(const RowRecord& record, Mode mode);
+// The same under the run's settings: in the tolerance mode with an ADC the tolerance fields are the ADC's
+// (shunt_ohm, conductors of the tightest pair of states, the open state [], max_resistor_tolerance_percent,
+// suitable; min_margin_volt and max_analyser_error_volt null) and adc_bits, min_margin_lsb, min_adc_bits,
+// shunt_series follow; with the yield, yield_percent, yield_interval_percent, yield_samples, most_misread.
+std::string jsonRecord(const RowRecord& record, const ResolvedSettings& settings);
 
 // The threshold-table row of a tolerance record analysed with `tolerances`; nothing for a record without
 // a tolerance result.
 std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ToleranceSettings& tolerances);
+// The same under the run's settings: a record of the ADC gets its codes.
+std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ResolvedSettings& settings);
 // The threshold-table rows of every tolerance record kept.
 std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records);
+
+// The firmware header of a record with an ADC result, at the shunt its figures were computed at; nothing
+// for a record without one. `suitable` is the result's.
+std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const ResolvedSettings& settings);
+
+// Keeps the first record with an ADC result and hands every record on to `next` (none when null).
+class FirstAdcRecord : public RecordSink {
+ public:
+  explicit FirstAdcRecord(RecordSink* next) : next_(next) {}
+  void record(const RowRecord& record) override;
+  const std::optional<RowRecord>& first() const { return first_; }
+
+ private:
+  RecordSink* next_;
+  std::optional<RowRecord> first_;
+};
 
 // What the level chart of a row is drawn from.
 struct ChartInput {

@@ -17,12 +17,34 @@ inline constexpr const char* kAnalyserErrorNotNumber =
 inline constexpr const char* kAnalyserErrorOutOfRange =
     "Значение поля «%1» (%2) вне допустимого диапазона: от 0 и меньше напряжения источника питания (%3 В).";
 
+// The window's ADC and yield fields: %1 the label, %2 the text as typed (trimmed), %3 and %4 the range or
+// %3 the range in words ("от 0 и больше", "больше 0").
+inline constexpr const char* kWholeOutOfRange =
+    "Значение поля «%1» («%2») должно быть целым числом от %3 до %4.";
+inline constexpr const char* kNumberNotNumber =
+    "Значение поля «%1» («%2») не является числом. Введите число %3; дробную часть можно отделить запятой "
+    "или точкой.";
+inline constexpr const char* kNumberOutOfRange = "Значение поля «%1» (%2) вне допустимого диапазона: %3.";
+inline constexpr const char* kRangeFromZero = "от 0 и больше";
+inline constexpr const char* kRangeAboveZero = "больше 0";
+inline constexpr const char* kReferenceNotNumber =
+    "Значение поля «%1» («%2») не является числом. Введите опорное напряжение АЦП, В, больше 0; пустое поле "
+    "— опорное напряжение равно напряжению питания.";
+inline constexpr const char* kSeriesUnknown =
+    "Значение поля «%1» («%2») не является стандартным рядом: E6, E12, E24, E48, E96 или E192.";
+inline constexpr const char* kDistributionUnknown =
+    "Значение поля «%1» («%2») неизвестно: uniform (равномерное) или normal (нормальное).";
+
 // The checker's option values: "значение NAME «VALUE» " then one of these.
 inline constexpr const char* kValueOf = "значение ";
 inline constexpr const char* kNotNumber = " не является числом";
 inline constexpr const char* kOutOfRange = " вне допустимого диапазона (";
 inline constexpr const char* kOutOfRangeEnd = ")";
 inline constexpr const char* kBelowHundred = " должно быть меньше 100";
+inline constexpr const char* kNotWhole = " не является целым числом";
+inline constexpr const char* kNotReference = " не является числом больше 0 и не supply";
+inline constexpr const char* kNotSeries = " неизвестно: E6, E12, E24, E48, E96 или E192";
+inline constexpr const char* kNotDistribution = " неизвестно: uniform или normal";
 // Ranges: "0…13", "больше 0", "0 и больше", "больше 0 и не больше 1000000", "0…100 без 100".
 inline constexpr const char* kRangeTo = "…";
 inline constexpr const char* kRangeAbove = "больше ";

@@ -1,10 +1,14 @@
 // Entered settings resolved: one reading of the numbers, one set of ranges, each front end's messages.
 #include "session/settings.h"
 
+#include <cmath>
+#include <initializer_list>
+
 #include "analysis/accuracy.h"
 #include "common/filled_text.h"
 #include "common/number_text.h"
 #include "session/session_texts.h"
+#include "suggest/e_series.h"
 
 namespace tarvelin {
 
@@ -34,9 +38,60 @@ std::optional<double> numberOf(const std::string& text, Style style, const std::
   return number;
 }
 
+// Fields in percent, 0 up to (not including) 100: the tolerances, the ADC's reference tolerance and gain
+// error.
 bool isTolerance(SettingsField field) {
   return field == SettingsField::kResistorTolerance || field == SettingsField::kShuntTolerance ||
-         field == SettingsField::kSupplyTolerance;
+         field == SettingsField::kSupplyTolerance || field == SettingsField::kAdcReferenceTolerance ||
+         field == SettingsField::kAdcGainError;
+}
+
+// Whole fields and their ranges.
+struct WholeRange {
+  double lowest, highest;
+};
+std::optional<WholeRange> wholeRange(SettingsField field) {
+  switch (field) {
+    case SettingsField::kAdcBits:
+      return WholeRange{kAdcBitsLowest, kAdcBitsHighest};
+    case SettingsField::kYieldTesters:
+      return WholeRange{1, static_cast<double>(kYieldTestersHighest)};
+    case SettingsField::kYieldSeed:
+      return WholeRange{0, static_cast<double>(kYieldSeedHighest)};
+    default:
+      return std::nullopt;
+  }
+}
+
+bool isWhole(double number) {
+  return std::floor(number) == number;
+}
+
+std::string lowerAscii(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// A choice field's value: a series' index in allSeries(), a distribution 0 or 1; nothing for another text.
+std::optional<double> choiceOf(SettingsField field, const std::string& text) {
+  if (field == SettingsField::kShuntSeries) {
+    const std::optional<ESeries> series = parseSeries(text);
+    if (!series) return std::nullopt;
+    const std::vector<ESeries>& all = allSeries();
+    for (size_t k = 0; k < all.size(); ++k)
+      if (all[k] == *series) return static_cast<double>(k);
+    return std::nullopt;
+  }
+  const std::string lower = lowerAscii(text);
+  if (lower == "uniform") return 0.0;
+  if (lower == "normal") return 1.0;
+  return std::nullopt;
+}
+
+bool isSupply(const std::string& text) {
+  return lowerAscii(text) == "supply";
 }
 
 // The checker's messages: "значение NAME «TEXT» …".
@@ -47,8 +102,16 @@ SettingsProblem checkerProblem(SettingsField field, const FieldNames& names, con
 
 FieldResolution checkerField(SettingsField field, const std::string& text, const FieldNames& names,
                              const std::string& separator) {
+  if (field == SettingsField::kShuntSeries || field == SettingsField::kYieldDistribution) {
+    if (const std::optional<double> choice = choiceOf(field, text)) return choice;
+    return checkerProblem(field, names, text,
+                          field == SettingsField::kShuntSeries ? st::kNotSeries : st::kNotDistribution);
+  }
+  if (field == SettingsField::kAdcReference && isSupply(text)) return std::optional<double>();
   const std::optional<double> number = numberOf(text, Style::kChecker, separator);
-  if (!number) return checkerProblem(field, names, text, st::kNotNumber);
+  if (!number)
+    return checkerProblem(field, names, text,
+                          field == SettingsField::kAdcReference ? st::kNotReference : st::kNotNumber);
   auto outside = [&](const std::string& range) {
     return checkerProblem(field, names, text, st::kOutOfRange + range + st::kOutOfRangeEnd);
   };
@@ -61,7 +124,14 @@ FieldResolution checkerField(SettingsField field, const std::string& text, const
     }
     return *number / 100;
   }
-  if (field == SettingsField::kAnalyserError) {
+  if (const std::optional<WholeRange> range = wholeRange(field)) {
+    if (*number < range->lowest || *number > range->highest)
+      return outside(numberText(range->lowest, separator) + st::kRangeTo +
+                     numberText(range->highest, separator));
+    if (!isWhole(*number)) return checkerProblem(field, names, text, st::kNotWhole);
+    return *number;
+  }
+  if (field == SettingsField::kAnalyserError || field == SettingsField::kAdcError) {
     if (*number < 0) return outside(numberText(0, separator) + st::kRangeAndAbove);
     return *number;
   }
@@ -73,6 +143,37 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
                             std::optional<double> supplyVoltage, const std::string& separator) {
   const std::string typed = trimmed(text);
   const std::string& label = names.of(field);
+  if (field >= SettingsField::kAdcBits) {
+    if (typed.empty()) return std::optional<double>();  // not given
+    if (field == SettingsField::kShuntSeries || field == SettingsField::kYieldDistribution) {
+      if (const std::optional<double> choice = choiceOf(field, typed)) return choice;
+      return SettingsProblem{
+          field, filled(field == SettingsField::kShuntSeries ? st::kSeriesUnknown : st::kDistributionUnknown,
+                        {label, typed})};
+    }
+    if (field == SettingsField::kAdcReference && isSupply(typed)) return std::optional<double>();
+  }
+  if (const std::optional<WholeRange> range = wholeRange(field)) {
+    const std::optional<double> value = numberOf(typed, Style::kWindow, separator);
+    if (!value || !isWhole(*value) || *value < range->lowest || *value > range->highest)
+      return SettingsProblem{field,
+                             filled(st::kWholeOutOfRange, {label, typed, numberText(range->lowest, separator),
+                                                           numberText(range->highest, separator)})};
+    return *value;
+  }
+  if (field == SettingsField::kAdcReference || field == SettingsField::kAdcError) {
+    const bool reference = field == SettingsField::kAdcReference;
+    const std::optional<double> value = numberOf(typed, Style::kWindow, separator);
+    if (!value)
+      return SettingsProblem{field, reference
+                                        ? filled(st::kReferenceNotNumber, {label, typed})
+                                        : filled(st::kNumberNotNumber, {label, typed, st::kRangeFromZero})};
+    if (reference ? !(*value > 0) : *value < 0)
+      return SettingsProblem{field,
+                             filled(st::kNumberOutOfRange,
+                                    {label, typed, reference ? st::kRangeAboveZero : st::kRangeFromZero})};
+    return *value;
+  }
   if (isTolerance(field)) {
     const std::string lowest = numberText(kToleranceFieldLowest, separator);
     const std::string highest = numberText(kToleranceFieldHighest, separator);
@@ -110,6 +211,24 @@ const std::string& FieldNames::of(SettingsField field) const {
       return analyserError;
     case SettingsField::kFixedShunt:
       break;
+    case SettingsField::kAdcBits:
+      return adcBits;
+    case SettingsField::kAdcReference:
+      return adcReference;
+    case SettingsField::kAdcReferenceTolerance:
+      return adcReferenceTolerance;
+    case SettingsField::kAdcError:
+      return adcError;
+    case SettingsField::kAdcGainError:
+      return adcGainError;
+    case SettingsField::kShuntSeries:
+      return shuntSeries;
+    case SettingsField::kYieldTesters:
+      return yieldTesters;
+    case SettingsField::kYieldDistribution:
+      return yieldDistribution;
+    case SettingsField::kYieldSeed:
+      return yieldSeed;
   }
   return fixedShunt;
 }
@@ -160,9 +279,76 @@ ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optio
       case SettingsField::kFixedShunt:
         tolerance.fixedShunt = *number;
         break;
+      default:
+        break;
     }
   }
   return tolerance;
+}
+
+namespace {
+
+// The value of an entry that is given: nothing when it is not (or resolves to nothing), else the number.
+struct EntryReader {
+  const FieldNames& names;
+  const std::string& separator;
+  std::optional<SettingsProblem> problem;
+
+  std::optional<double> operator()(SettingsField field, const std::optional<std::string>& text) {
+    if (!text || problem) return std::nullopt;
+    FieldResolution value = resolveField(field, *text, names, std::nullopt, separator);
+    if (SettingsProblem* p = std::get_if<SettingsProblem>(&value)) {
+      problem = *p;
+      return std::nullopt;
+    }
+    return std::get<std::optional<double>>(value);
+  }
+};
+
+// The standard shunts of a series: every value from far below to far above any row's searched shunts.
+constexpr double kStandardShuntLowest = 1e-6;
+constexpr double kStandardShuntHighest = 1e15;
+
+}  // namespace
+
+AdcResolution resolveAdc(const EnteredAdc& entered, const FieldNames& names,
+                         const std::string& decimalSeparator) {
+  EntryReader read{names, decimalSeparator, std::nullopt};
+  const std::optional<double> bits = read(SettingsField::kAdcBits, entered.bits);
+  if (read.problem) return *read.problem;
+  if (!bits) return ResolvedAdc{};
+  AdcSettings adc;
+  adc.bits = static_cast<int>(*bits);
+  adc.reference = read(SettingsField::kAdcReference, entered.reference);
+  adc.referenceTolerance =
+      read(SettingsField::kAdcReferenceTolerance, entered.referenceTolerance).value_or(0);
+  adc.error = read(SettingsField::kAdcError, entered.error).value_or(kAdcErrorDefault);
+  adc.gainError = read(SettingsField::kAdcGainError, entered.gainError).value_or(0);
+  const std::optional<double> series = read(SettingsField::kShuntSeries, entered.shuntSeries);
+  if (read.problem) return *read.problem;
+  ResolvedAdc resolved;
+  if (series) {
+    const ESeries chosen = allSeries()[static_cast<size_t>(*series)];
+    adc.standardShunts = seriesValues(chosen, kStandardShuntLowest, kStandardShuntHighest);
+    resolved.shuntSeries = seriesName(chosen);
+  }
+  resolved.adc = std::move(adc);
+  return resolved;
+}
+
+YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& names,
+                             const std::string& decimalSeparator) {
+  EntryReader read{names, decimalSeparator, std::nullopt};
+  const std::optional<double> testers = read(SettingsField::kYieldTesters, entered.testers);
+  if (read.problem) return *read.problem;
+  if (!testers) return std::optional<YieldSettings>();
+  YieldSettings yield;
+  yield.testers = static_cast<int64_t>(*testers);
+  if (read(SettingsField::kYieldDistribution, entered.distribution).value_or(0) == 1)
+    yield.distribution = YieldDistribution::kNormal;
+  yield.seed = static_cast<uint64_t>(read(SettingsField::kYieldSeed, entered.seed).value_or(1));
+  if (read.problem) return *read.problem;
+  return yield;
 }
 
 Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& names) {
@@ -180,6 +366,14 @@ Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& nam
                        entered.supplyVoltage, entered.analyserAccuracy, names, entered.decimalSeparator);
   if (SettingsProblem* problem = std::get_if<SettingsProblem>(&tolerance)) return *problem;
   settings.tolerance = std::get<ToleranceSettings>(tolerance);
+  if (entered.mode != Mode::kTolerance) return settings;
+  AdcResolution adc = resolveAdc(entered.adc, names, entered.decimalSeparator);
+  if (SettingsProblem* problem = std::get_if<SettingsProblem>(&adc)) return *problem;
+  settings.adc = std::get<ResolvedAdc>(adc).adc;
+  settings.shuntSeries = std::get<ResolvedAdc>(adc).shuntSeries;
+  YieldResolution yield = resolveYield(entered.yield, names, entered.decimalSeparator);
+  if (SettingsProblem* problem = std::get_if<SettingsProblem>(&yield)) return *problem;
+  settings.yield = std::get<std::optional<YieldSettings>>(yield);
   return settings;
 }
 

@@ -3,6 +3,7 @@
 // options and the settings file's values all go through it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -35,6 +36,33 @@ inline constexpr double kResistorToleranceDefault = 1;
 inline constexpr double kShuntToleranceDefault = 0.1;
 inline constexpr double kSupplyToleranceDefault = 0;
 
+// The ADC's entries as typed, tolerance mode only. Nothing (or, in the window, an empty text) is not given:
+// without bits the ADC is off and the other entries are not read; the reference is the supply ("supply" is
+// the same), the reference tolerance 0 %, the error 1 LSB, the gain error 0 %, the shunt free.
+struct EnteredAdc {
+  std::optional<std::string> bits;                // N, whole, 1 … 32
+  std::optional<std::string> reference;           // volts, > 0, or "supply"
+  std::optional<std::string> referenceTolerance;  // percent, as the tolerances
+  std::optional<std::string> error;               // LSB, 0 and above
+  std::optional<std::string> gainError;           // percent, as the tolerances
+  std::optional<std::string> shuntSeries;         // "E6" … "E192" (either case)
+};
+
+// The yield's entries as typed, tolerance mode only (with or without the ADC). Without testers no yield is
+// computed and the other two are not read.
+struct EnteredYield {
+  std::optional<std::string> testers;       // K, whole, 1 … kYieldTestersHighest
+  std::optional<std::string> distribution;  // "uniform" (the default) or "normal"
+  std::optional<std::string> seed;          // whole, 0 … kYieldSeedHighest (default 1)
+};
+
+inline constexpr int kAdcBitsLowest = 1;
+inline constexpr int kAdcBitsHighest = 32;
+inline constexpr double kAdcErrorDefault = 1;           // LSB
+inline constexpr int64_t kYieldTestersDefault = 10000;  // the window's default of the field
+inline constexpr int64_t kYieldTestersHighest = 100000000;
+inline constexpr int64_t kYieldSeedHighest = 2147483647;  // as the series search's seed
+
 struct EnteredSettings {
   Mode mode = Mode::kCheckRows;
   // The numeric settings as the window's correction or the checker's options left them.
@@ -46,6 +74,8 @@ struct EnteredSettings {
   int threads = 0;                     // 0 = all cores
   std::string decimalSeparator = ",";  // the user's regional decimal separator
   EnteredTolerance tolerance;
+  EnteredAdc adc;
+  EnteredYield yield;
 };
 
 enum class SettingsField {
@@ -53,7 +83,16 @@ enum class SettingsField {
   kShuntTolerance,
   kSupplyTolerance,
   kAnalyserError,
-  kFixedShunt
+  kFixedShunt,
+  kAdcBits,
+  kAdcReference,
+  kAdcReferenceTolerance,
+  kAdcError,
+  kAdcGainError,
+  kShuntSeries,
+  kYieldTesters,
+  kYieldDistribution,
+  kYieldSeed,
 };
 
 // How a front end reads and names its fields, so that each keeps its own messages word for word.
@@ -63,7 +102,8 @@ struct FieldNames {
     // 0 and above; messages "значение --option «text» ...".
     kChecker,
     // Fields: a decimal comma or point whatever the region; tolerances 0 to 99.9; the analyser error below
-    // the supply voltage; messages "Значение поля «label» ...".
+    // the supply voltage; messages "Значение поля «label» ...". The ADC's and the yield's fields: an empty
+    // text is not given.
     kWindow,
   };
   Style style = Style::kChecker;
@@ -72,6 +112,15 @@ struct FieldNames {
   std::string supplyTolerance = "--supply-tolerance";
   std::string analyserError = "--analyser-error";
   std::string fixedShunt = "--shunt-value";
+  std::string adcBits = "--adc-bits";
+  std::string adcReference = "--adc-reference";
+  std::string adcReferenceTolerance = "--adc-reference-tolerance";
+  std::string adcError = "--adc-error";
+  std::string adcGainError = "--adc-gain-error";
+  std::string shuntSeries = "--shunt-series";
+  std::string yieldTesters = "--yield";
+  std::string yieldDistribution = "--distribution";
+  std::string yieldSeed = "--seed";
 
   const std::string& of(SettingsField field) const;
 };
@@ -85,6 +134,10 @@ struct SettingsProblem {
 // window's analyser error is empty, or the problem. `supplyVoltage` bounds the window's analyser error;
 // nothing when the voltage is no number (the run reports that), and the error is then held to 0 and above
 // only.
+// The ADC's and the yield's fields: percent fields (the reference tolerance, the gain error) come as
+// fractions, the error in LSB, whole fields (bits, testers, seed) as their number; the reference "supply"
+// is nothing; a series is its index in allSeries(), a distribution 0 (uniform) or 1 (normal); the window's
+// empty text of any of them is nothing.
 using FieldResolution = std::variant<std::optional<double>, SettingsProblem>;
 FieldResolution resolveField(SettingsField field, const std::string& text, const FieldNames& names,
                              std::optional<double> supplyVoltage, const std::string& decimalSeparator);
@@ -97,7 +150,23 @@ ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optio
                                      double analyserAccuracy, const FieldNames& names,
                                      const std::string& decimalSeparator);
 
-// The resolved settings, or the first problem. The tolerance entries are read in the tolerance mode only.
+// The ADC settings of the entries (standard shunts: every value of the series), or the first problem in
+// field order; nothing when no bits are given.
+struct ResolvedAdc {
+  std::optional<AdcSettings> adc;
+  std::optional<std::string> shuntSeries;  // the series' name ("E96") when a series is given
+};
+using AdcResolution = std::variant<ResolvedAdc, SettingsProblem>;
+AdcResolution resolveAdc(const EnteredAdc& entered, const FieldNames& names,
+                         const std::string& decimalSeparator);
+
+// The yield settings of the entries, or the first problem; nothing when no testers are given.
+using YieldResolution = std::variant<std::optional<YieldSettings>, SettingsProblem>;
+YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& names,
+                             const std::string& decimalSeparator);
+
+// The resolved settings, or the first problem. The tolerance, ADC and yield entries are read in the tolerance
+// mode only (tolerance first, then the ADC, then the yield).
 using Resolution = std::variant<ResolvedSettings, SettingsProblem>;
 Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& names);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tarvelin {
 namespace {
 
@@ -105,6 +107,106 @@ TEST(Settings, EachFrontEndKeepsItsMessages) {
       EXPECT_EQ(std::get<SettingsProblem>(r).field, c.field);
     }
   }
+}
+
+// The ADC and the yield: off unless their first entry is given, defaults filled in, a series' values and
+// name, and the first problem named in each front end's words.
+TEST(Settings, AdcAndYieldEntries) {
+  EnteredSettings entered;
+  entered.mode = Mode::kTolerance;
+  ResolvedSettings plain = std::get<ResolvedSettings>(resolveSettings(entered, FieldNames{}));
+  EXPECT_FALSE(plain.adc);
+  EXPECT_FALSE(plain.yield);
+  entered.adc.reference = "nonsense";  // not read without bits
+  entered.yield.seed = "-1";           // not read without testers
+  EXPECT_TRUE(std::holds_alternative<ResolvedSettings>(resolveSettings(entered, FieldNames{})));
+
+  entered.adc = EnteredAdc{"12", "supply", {}, {}, "0,5", "e96"};
+  entered.yield = EnteredYield{"500", "normal", "7"};
+  const ResolvedSettings s = std::get<ResolvedSettings>(resolveSettings(entered, FieldNames{}));
+  ASSERT_TRUE(s.adc);
+  EXPECT_EQ(s.adc->bits, 12);
+  EXPECT_FALSE(s.adc->reference);
+  EXPECT_EQ(s.adc->error, 1);
+  EXPECT_DOUBLE_EQ(s.adc->gainError, 0.005);
+  EXPECT_EQ(s.shuntSeries, "E96");
+  ASSERT_TRUE(s.adc->standardShunts);
+  const std::vector<double>& shunts = *s.adc->standardShunts;
+  EXPECT_NE(std::find(shunts.begin(), shunts.end(), 3010.0), shunts.end());
+  EXPECT_TRUE(std::is_sorted(shunts.begin(), shunts.end()));
+  ASSERT_TRUE(s.yield);
+  EXPECT_EQ(s.yield->testers, 500);
+  EXPECT_EQ(s.yield->distribution, YieldDistribution::kNormal);
+  EXPECT_EQ(s.yield->seed, 7u);
+
+  entered.adc.reference = "3.3";
+  entered.adc.referenceTolerance = "0.2";
+  const ResolvedSettings fixed = std::get<ResolvedSettings>(resolveSettings(entered, FieldNames{}));
+  EXPECT_EQ(fixed.adc->reference, 3.3);
+  EXPECT_DOUBLE_EQ(fixed.adc->referenceTolerance, 0.002);
+
+  FieldNames window;
+  window.style = FieldNames::Style::kWindow;
+  window.adcBits = "Разрядность АЦП";
+  window.adcError = "Погрешность АЦП, ЕМР";
+  window.shuntSeries = "Ряд шунта";
+  // The window's empty texts are not given: the ADC is off.
+  EnteredSettings empty;
+  empty.mode = Mode::kTolerance;
+  empty.adc = EnteredAdc{"", "", "", "", "", ""};
+  empty.yield = EnteredYield{" ", "", ""};
+  const ResolvedSettings none = std::get<ResolvedSettings>(resolveSettings(empty, window));
+  EXPECT_FALSE(none.adc);
+  EXPECT_FALSE(none.yield);
+
+  struct Case {
+    FieldNames names;
+    SettingsField field;
+    std::string text;
+    std::string message;
+  };
+  const FieldNames checker;
+  const Case cases[] = {
+      {checker, SettingsField::kAdcBits, "0", "значение --adc-bits «0» вне допустимого диапазона (1…32)"},
+      {checker, SettingsField::kAdcBits, "12,5", "значение --adc-bits «12,5» не является целым числом"},
+      {checker, SettingsField::kAdcReference, "x",
+       "значение --adc-reference «x» не является числом больше 0 и не supply"},
+      {checker, SettingsField::kAdcReference, "0",
+       "значение --adc-reference «0» вне допустимого диапазона (больше 0)"},
+      {checker, SettingsField::kAdcGainError, "100",
+       "значение --adc-gain-error «100» должно быть меньше 100"},
+      {checker, SettingsField::kAdcError, "-1",
+       "значение --adc-error «-1» вне допустимого диапазона (0 и больше)"},
+      {checker, SettingsField::kShuntSeries, "E7",
+       "значение --shunt-series «E7» неизвестно: E6, E12, E24, E48, E96 или E192"},
+      {checker, SettingsField::kYieldTesters, "0",
+       "значение --yield «0» вне допустимого диапазона (1…100000000)"},
+      {checker, SettingsField::kYieldDistribution, "gauss",
+       "значение --distribution «gauss» неизвестно: uniform или normal"},
+      {checker, SettingsField::kYieldSeed, "2147483648",
+       "значение --seed «2147483648» вне допустимого диапазона (0…2147483647)"},
+      {window, SettingsField::kAdcBits, " 33 ",
+       "Значение поля «Разрядность АЦП» («33») должно быть целым числом от 1 до 32."},
+      {window, SettingsField::kAdcError, "-0,5",
+       "Значение поля «Погрешность АЦП, ЕМР» (-0,5) вне допустимого диапазона: от 0 и больше."},
+      {window, SettingsField::kAdcError, "x",
+       "Значение поля «Погрешность АЦП, ЕМР» («x») не является числом. Введите число от 0 и больше; "
+       "дробную часть можно отделить запятой или точкой."},
+      {window, SettingsField::kShuntSeries, "E5",
+       "Значение поля «Ряд шунта» («E5») не является стандартным рядом: E6, E12, E24, E48, E96 или E192."},
+  };
+  for (const Case& c : cases) {
+    FieldResolution r = resolveField(c.field, c.text, c.names, std::nullopt, ",");
+    ASSERT_TRUE(std::holds_alternative<SettingsProblem>(r)) << c.text;
+    EXPECT_EQ(std::get<SettingsProblem>(r).message, c.message);
+    EXPECT_EQ(std::get<SettingsProblem>(r).field, c.field);
+  }
+  // The window reads a comma or a point; the checker's whole numbers accept the exponent form.
+  EXPECT_EQ(std::get<std::optional<double>>(resolveField(SettingsField::kAdcError, "0,5", window, {}, ".")),
+            0.5);
+  EXPECT_EQ(
+      std::get<std::optional<double>>(resolveField(SettingsField::kYieldTesters, "1e4", checker, {}, ",")),
+      10000);
 }
 
 }  // namespace
