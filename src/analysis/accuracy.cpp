@@ -1,4 +1,5 @@
-// Accuracy mode: per shunt value one scan of the ordered connections; passes and refinements around it.
+// Accuracy mode: the shunts of a sweep pass computed together in one pass over the ordered connections, each
+// pair's product only where a bound from the pair's difference cannot rule it out; passes and refinements.
 #include "analysis/accuracy.h"
 
 #include <algorithm>
@@ -20,6 +21,12 @@ constexpr int64_t kStepChunk = int64_t{1} << 18;
 // Step products are computed per block into a small buffer, so the compiler can vectorise the divisions; the
 // minimum and the number of products equal to it do not depend on the order the products are visited in.
 constexpr int64_t kProductBlock = 2048;
+
+// Shunts of one pass computed together; a pass has about eleven.
+constexpr size_t kPassGroup = 16;
+
+// Shunts, bounds and ratios from this size up keep every step of a product far from underflow.
+constexpr double kSmallestBounded = 1e-250;
 
 // One chunk of neighbours k = begin .. end - 1 (begin >= 1).
 ShuntStep stepRange(const ConnectionValues& values, bool shuntFlag, double shunt, int64_t begin,
@@ -52,7 +59,142 @@ ShuntStep stepRange(const ConnectionValues& values, bool shuntFlag, double shunt
   return step;
 }
 
+// How the pass evaluates one shunt value.
+enum class ShuntKind {
+  kZero,     // +0: every product is +0
+  kBounded,  // with the shunt flag, large enough that no step of a product underflows: pairs are bounded
+  kScanned,  // anything else: every pair is computed
+};
+
+ShuntKind shuntKind(const ConnectionValues& values, bool shuntFlag, double shunt) {
+  if (shunt == 0 && !std::signbit(shunt)) return ShuntKind::kZero;
+  const double largest = values[values.size() - 1];
+  if (shuntFlag && shunt >= kSmallestBounded && shunt > largest * kSmallestBounded)
+    return ShuntKind::kBounded;
+  return ShuntKind::kScanned;
+}
+
+// Pairs whose lower bound is checked at once; the bound takes the largest value of the segment.
+constexpr int64_t kSegment = 256;
+constexpr double kUnitRoundoff = 0x1p-53;
+
+// The products of all pass shunts over one chunk of neighbours k = begin .. end - 1, into steps[0 ..).
+//
+// Why a pair left out cannot change a step: for the pair of values hi >= lo, with D = hi - lo, H = hi + s
+// (exact reals) and s a bounded shunt, each of the five roundings of the product errs by at most the unit
+// roundoff u, so the ratio errs by at most 3.0001u and the computed product is at least
+// (D / H - 3.0001u) (s / H) (1 - 4.0001u). It therefore exceeds a bound P >= 0 whenever
+// D > P H^2 / (s (1 - 4.0001u)) + 3.0001u H, a threshold that grows with H. Taken at the largest value of a
+// segment, widened by far more than the roundings of the threshold and of D (a few u), with P the smallest
+// product of the chunk so far (a product of a real pair, so at least the final minimum), a pair whose
+// difference exceeds it has a product above the final minimum: it neither lowers the minimum nor ties it.
+void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector<double>& shunts,
+               const std::vector<ShuntKind>& kinds, int64_t begin, int64_t end, ShuntStep* steps) {
+  std::vector<size_t> bounded;
+  for (size_t j = 0; j < shunts.size(); ++j) {
+    if (kinds[j] == ShuntKind::kZero) {
+      steps[j] = ShuntStep{0.0, static_cast<int>(std::min<int64_t>(end - begin, kTieCountCap))};
+    } else if (kinds[j] == ShuntKind::kScanned) {
+      steps[j] = stepRange(values, shuntFlag, shunts[j], begin, end);
+    } else {
+      steps[j] = ShuntStep{};
+      bounded.push_back(j);
+    }
+  }
+  if (bounded.empty()) return;
+  const double* descending = values.descending();
+  const int64_t size = values.size();
+  // The pair of neighbour k stands at p = size - k: values descending[p] >= descending[p + 1].
+  const int64_t first = size - end + 1;
+  const int64_t last = size - begin + 1;
+  auto take = [&](ShuntStep& step, double product) {
+    if (product < step.passMinimum) {
+      step.passMinimum = product;
+      step.tieCount = 1;
+    } else if (product == step.passMinimum && step.tieCount < kTieCountCap) {
+      ++step.tieCount;
+    }
+  };
+  double products[kSegment];
+  for (int64_t segment = first; segment < last; segment += kSegment) {
+    const int64_t segmentEnd = std::min(segment + kSegment, last);
+    const double* current = descending + segment;
+    const int64_t length = segmentEnd - segment;
+    double threshold = 0;
+    for (size_t j : bounded) {
+      const double s = shunts[j];
+      const double bound = std::max(steps[j].passMinimum, kSmallestBounded);
+      const double h = current[0] + s;
+      threshold = std::max(threshold, (bound * (h / s) * h + 4 * kUnitRoundoff * h) * (1 + 1e-9));
+    }
+    int64_t candidates = 0;
+    for (int64_t i = 0; i < length; ++i) candidates += current[i] - current[i + 1] <= threshold;
+    if (candidates == 0) continue;
+    if (candidates > kSegment / 8) {
+      // Most pairs are candidates (equal or crowded values): all of them, as the scan computes them.
+      for (size_t j : bounded) {
+        const double shunt = shunts[j];
+        for (int64_t i = 0; i < length; ++i) {
+          const double value = current[i] + shunt;
+          products[i] = (1 - (current[i + 1] + shunt) / value) * (shunt / value);
+        }
+        for (int64_t i = 0; i < length; ++i) take(steps[j], products[i]);
+      }
+      continue;
+    }
+    for (int64_t i = 0; i < length; ++i) {
+      if (!(current[i] - current[i + 1] <= threshold)) continue;
+      for (size_t j : bounded) {
+        const double shunt = shunts[j];
+        const double value = current[i] + shunt;
+        take(steps[j], (1 - (current[i + 1] + shunt) / value) * (shunt / value));
+      }
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool shuntFlag,
+                                         const std::vector<double>& shunts, WorkPoll& poll) {
+  const size_t count = shunts.size();
+  std::vector<ShuntKind> kinds;
+  for (double shunt : shunts) kinds.push_back(shuntKind(values, shuntFlag, shunt));
+  std::vector<ShuntStep> steps(count);
+  if (count == 0) return steps;
+  const int64_t upper = values.size() - 1;
+  if (upper <= kStepChunk) {
+    poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min<int64_t>(1, upper), upper + 1});
+    passRange(values, shuntFlag, shunts, kinds, 1, upper + 1, steps.data());
+    return steps;
+  }
+  const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
+  std::vector<ShuntStep> parts(static_cast<size_t>(chunks) * count);
+  parallelChunks(
+      chunks, poll.threads(),
+      [&](int64_t c) {
+        const int64_t begin = 1 + c * kStepChunk;
+        passRange(values, shuntFlag, shunts, kinds, begin, std::min(begin + kStepChunk, upper + 1),
+                  parts.data() + static_cast<size_t>(c) * count);
+      },
+      [&](int64_t done) {
+        poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min(1 + done * kStepChunk, upper),
+                      upper + 1});
+      });
+  // Chunks combine in order, as those of one shunt step do.
+  for (size_t j = 0; j < count; ++j) {
+    ShuntStep& step = steps[j];
+    for (int64_t c = 0; c < chunks; ++c) {
+      const ShuntStep& part = parts[static_cast<size_t>(c) * count + j];
+      if (part.passMinimum < step.passMinimum) {
+        step = part;
+      } else if (part.passMinimum == step.passMinimum) {
+        step.tieCount = std::min(step.tieCount + part.tieCount, kTieCountCap);
+      }
+    }
+  }
+  return steps;
+}
 
 double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
   if (!bFrom_Step) {
@@ -109,20 +251,42 @@ AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySet
   AccuracyResult result;
   for (;;) {
     result = AccuracyResult{};
-    for (double shunt = start; shunt <= end;) {
-      poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, values.size()});
-      // A shunt whose sum with a connection value does not fit is a failed computation: passed over.
-      if (std::isfinite(values[values.size() - 1] + shunt)) {
-        const ShuntStep found = accuracyShuntStep(values, settings.shuntFlag, shunt, poll);
-        result.lastShunt = shunt;
-        if (found.tieCount <= 1) {
-          if (result.measuringAccuracy > found.passMinimum) break;
-          result.measuringAccuracy = found.passMinimum;
+    // The shunts of a pass are computed together, a group at a time, then taken in order as one by one: a
+    // pass ends at the first unique step product below the one before, so the rest of its group is unused.
+    double shunt = start;
+    bool more = shunt <= end;
+    bool ended = false;
+    while (more && !ended) {
+      std::vector<double> group;
+      while (more && group.size() < kPassGroup) {
+        group.push_back(shunt);
+        const double next = shunt + step;
+        if (next == shunt) {
+          more = false;  // a step too small to move the shunt ends the pass
+        } else {
+          shunt = next;
+          more = shunt <= end;
         }
       }
-      const double next = shunt + step;
-      if (next == shunt) break;  // a step too small to move the shunt ends the pass
-      shunt = next;
+      // A shunt whose sum with a connection value does not fit is a failed computation: passed over.
+      std::vector<double> computed;
+      for (double g : group)
+        if (std::isfinite(values[values.size() - 1] + g)) computed.push_back(g);
+      const std::vector<ShuntStep> found = accuracyPassSteps(values, settings.shuntFlag, computed, poll);
+      size_t next = 0;
+      for (double g : group) {
+        poll(Progress{Progress::Stage::kEnumerate, g, step, 0, values.size()});
+        if (!std::isfinite(values[values.size() - 1] + g)) continue;
+        const ShuntStep& f = found[next++];
+        result.lastShunt = g;
+        if (f.tieCount <= 1) {
+          if (result.measuringAccuracy > f.passMinimum) {
+            ended = true;
+            break;
+          }
+          result.measuringAccuracy = f.passMinimum;
+        }
+      }
     }
     // A step of 0 cannot get finer; only a tolerance that underflows to 0 would keep refining it.
     if (!(step >= tolerance) || step == 0) return result;
