@@ -77,6 +77,10 @@ ShuntKind shuntKind(const ConnectionValues& values, bool shuntFlag, double shunt
 // Pairs whose lower bound is checked at once; the bound takes the largest value of the segment.
 constexpr int64_t kSegment = 256;
 constexpr double kUnitRoundoff = 0x1p-53;
+// Sampled pairs whose products bound each chunk's from the start.
+constexpr int64_t kSeedPairs = 4096;
+// Tables of fewer pairs are computed in full.
+constexpr int64_t kBoundedPairs = 4 * kSeedPairs;
 
 // The products of all pass shunts over one chunk of neighbours k = begin .. end - 1, into steps[0 ..).
 //
@@ -86,10 +90,12 @@ constexpr double kUnitRoundoff = 0x1p-53;
 // (D / H - 3.0001u) (s / H) (1 - 4.0001u). It therefore exceeds a bound P >= 0 whenever
 // D > P H^2 / (s (1 - 4.0001u)) + 3.0001u H, a threshold that grows with H. Taken at the largest value of a
 // segment, widened by far more than the roundings of the threshold and of D (a few u), with P the smallest
-// product of the chunk so far (a product of a real pair, so at least the final minimum), a pair whose
-// difference exceeds it has a product above the final minimum: it neither lowers the minimum nor ties it.
+// product of the chunk so far or of the seed pairs (products of real pairs, so at least the final minimum), a
+// pair whose difference exceeds it has a product above the final minimum: it neither lowers the minimum nor
+// ties it.
 void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector<double>& shunts,
-               const std::vector<ShuntKind>& kinds, int64_t begin, int64_t end, ShuntStep* steps) {
+               const std::vector<ShuntKind>& kinds, const std::vector<double>& seeds, int64_t begin,
+               int64_t end, ShuntStep* steps) {
   std::vector<size_t> bounded;
   for (size_t j = 0; j < shunts.size(); ++j) {
     if (kinds[j] == ShuntKind::kZero) {
@@ -123,7 +129,7 @@ void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector
     double threshold = 0;
     for (size_t j : bounded) {
       const double s = shunts[j];
-      const double bound = std::max(steps[j].passMinimum, kSmallestBounded);
+      const double bound = std::max(std::min(steps[j].passMinimum, seeds[j]), kSmallestBounded);
       const double h = current[0] + s;
       threshold = std::max(threshold, (bound * (h / s) * h + 4 * kUnitRoundoff * h) * (1 + 1e-9));
     }
@@ -153,6 +159,29 @@ void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector
   }
 }
 
+// The smallest product of each bounded shunt over a sample of pairs (every stride-th, and the pairs of the
+// largest and the smallest values, where monotone rows put their minimum): the bounds a chunk starts from, so
+// that a chunk whose products fall along the scan does not compute every pair.
+std::vector<double> seedBounds(const ConnectionValues& values, const std::vector<double>& shunts,
+                               const std::vector<ShuntKind>& kinds) {
+  std::vector<double> seeds(shunts.size(), kRunningMinimumStart);
+  const double* descending = values.descending();
+  const int64_t last = values.size();  // pairs stand at p = 1 .. size - 1
+  const int64_t stride = std::max<int64_t>(1, last / kSeedPairs);
+  auto seed = [&](int64_t p) {
+    for (size_t j = 0; j < shunts.size(); ++j) {
+      if (kinds[j] != ShuntKind::kBounded) continue;
+      const double shunt = shunts[j];
+      const double value = descending[p] + shunt;
+      seeds[j] = std::min(seeds[j], (1 - (descending[p + 1] + shunt) / value) * (shunt / value));
+    }
+  };
+  for (int64_t p = 1; p < last; p += stride) seed(p);
+  for (int64_t p = std::max<int64_t>(1, last - kSegment); p < last; ++p) seed(p);
+  for (int64_t p = 1; p < std::min(last, 1 + kSegment); ++p) seed(p);
+  return seeds;
+}
+
 }  // namespace
 
 std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool shuntFlag,
@@ -163,9 +192,16 @@ std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool sh
   std::vector<ShuntStep> steps(count);
   if (count == 0) return steps;
   const int64_t upper = values.size() - 1;
+  if (upper < kBoundedPairs) {
+    // Short rows: every pair, shunt by shunt; bounds and seeds would cost more than they save.
+    poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min<int64_t>(1, upper), upper + 1});
+    for (size_t j = 0; j < count; ++j) steps[j] = stepRange(values, shuntFlag, shunts[j], 1, upper + 1);
+    return steps;
+  }
+  const std::vector<double> seeds = seedBounds(values, shunts, kinds);
   if (upper <= kStepChunk) {
     poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min<int64_t>(1, upper), upper + 1});
-    passRange(values, shuntFlag, shunts, kinds, 1, upper + 1, steps.data());
+    passRange(values, shuntFlag, shunts, kinds, seeds, 1, upper + 1, steps.data());
     return steps;
   }
   const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
@@ -174,7 +210,7 @@ std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool sh
       chunks, poll.threads(),
       [&](int64_t c) {
         const int64_t begin = 1 + c * kStepChunk;
-        passRange(values, shuntFlag, shunts, kinds, begin, std::min(begin + kStepChunk, upper + 1),
+        passRange(values, shuntFlag, shunts, kinds, seeds, begin, std::min(begin + kStepChunk, upper + 1),
                   parts.data() + static_cast<size_t>(c) * count);
       },
       [&](int64_t done) {

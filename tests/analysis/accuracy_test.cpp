@@ -150,7 +150,8 @@ TEST(Accuracy, PassStepsEqualOneScanPerShunt) {
   SilentProgress sink;
   std::atomic<bool> cancel{false};
   for (int round = 0; round < 300; ++round) {
-    const int n = round < 6 ? 19 : 2 + static_cast<int>(random() % 15);  // 19: several chunks
+    // Tables from 2^14 pairs up are bounded; 19 values make several chunks.
+    const int n = round < 6 ? 19 : static_cast<int>(round % 2 ? 14 + random() % 3 : 2 + random() % 15);
     const std::vector<double> row = randomRow(random, n);
     const double maximum = *std::max_element(row.begin(), row.end());
     WorkPoll build(sink, cancel);
@@ -179,7 +180,7 @@ TEST(Accuracy, SweepEqualsOneScanPerShunt) {
   std::atomic<bool> cancel{false};
   WorkPoll poll(sink, cancel);
   for (int round = 0; round < 300; ++round) {
-    const int n = 2 + static_cast<int>(random() % 15);
+    const int n = static_cast<int>(round % 2 ? 14 + random() % 3 : 2 + random() % 15);
     const std::vector<double> row = randomRow(random, n);
     const ConnectionValues values(row, poll);
     AccuracySettings settings;
