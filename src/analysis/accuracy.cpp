@@ -278,52 +278,84 @@ ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, doub
   return step;
 }
 
+namespace {
+
+// The sweep pass from `start` to `end`, shunt by shunt: each shunt's step is one scan of the table. Short
+// tables take this path, where a scan costs less than computing shunts past the pass's end would.
+void passOneByOne(const ConnectionValues& values, bool shuntFlag, double start, double end, double step,
+                  AccuracyResult& result, WorkPoll& poll) {
+  for (double shunt = start; shunt <= end;) {
+    poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, values.size()});
+    // A shunt whose sum with a connection value does not fit is a failed computation: passed over.
+    if (std::isfinite(values[values.size() - 1] + shunt)) {
+      const ShuntStep found = accuracyShuntStep(values, shuntFlag, shunt, poll);
+      result.lastShunt = shunt;
+      if (found.tieCount <= 1) {
+        if (result.measuringAccuracy > found.passMinimum) break;
+        result.measuringAccuracy = found.passMinimum;
+      }
+    }
+    const double next = shunt + step;
+    if (next == shunt) break;  // a step too small to move the shunt ends the pass
+    shunt = next;
+  }
+}
+
+// The same pass with its shunts computed together, a group at a time, then taken in order as one by one: a
+// pass ends at the first unique step product below the one before, so the rest of its group goes unused.
+void passGrouped(const ConnectionValues& values, bool shuntFlag, double start, double end, double step,
+                 AccuracyResult& result, WorkPoll& poll) {
+  double shunt = start;
+  bool more = shunt <= end;
+  for (bool ended = false; more && !ended;) {
+    std::vector<double> group;
+    while (more && group.size() < kPassGroup) {
+      group.push_back(shunt);
+      const double next = shunt + step;
+      if (next == shunt) {
+        more = false;
+      } else {
+        shunt = next;
+        more = shunt <= end;
+      }
+    }
+    std::vector<double> computed;
+    for (double g : group)
+      if (std::isfinite(values[values.size() - 1] + g)) computed.push_back(g);
+    const std::vector<ShuntStep> found = accuracyPassSteps(values, shuntFlag, computed, poll);
+    size_t next = 0;
+    for (double g : group) {
+      poll(Progress{Progress::Stage::kEnumerate, g, step, 0, values.size()});
+      if (!std::isfinite(values[values.size() - 1] + g)) continue;
+      const ShuntStep& f = found[next++];
+      result.lastShunt = g;
+      if (f.tieCount <= 1) {
+        if (result.measuringAccuracy > f.passMinimum) {
+          ended = true;
+          break;
+        }
+        result.measuringAccuracy = f.passMinimum;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySettings& settings,
                                WorkPoll& poll) {
   double start = 0;
   double end = settings.shuntFlag ? settings.rowMaximum : 0;
   double step = settings.shuntFlag ? settings.rowMaximum / 10 : 1;
   const double tolerance = dE_Count(settings.shuntAccuracy, false);
+  const bool grouped = values.size() - 1 >= kBoundedPairs;
   AccuracyResult result;
   for (;;) {
     result = AccuracyResult{};
-    // The shunts of a pass are computed together, a group at a time, then taken in order as one by one: a
-    // pass ends at the first unique step product below the one before, so the rest of its group is unused.
-    double shunt = start;
-    bool more = shunt <= end;
-    bool ended = false;
-    while (more && !ended) {
-      std::vector<double> group;
-      while (more && group.size() < kPassGroup) {
-        group.push_back(shunt);
-        const double next = shunt + step;
-        if (next == shunt) {
-          more = false;  // a step too small to move the shunt ends the pass
-        } else {
-          shunt = next;
-          more = shunt <= end;
-        }
-      }
-      // A shunt whose sum with a connection value does not fit is a failed computation: passed over.
-      std::vector<double> computed;
-      for (double g : group)
-        if (std::isfinite(values[values.size() - 1] + g)) computed.push_back(g);
-      const std::vector<ShuntStep> found = accuracyPassSteps(values, settings.shuntFlag, computed, poll);
-      size_t next = 0;
-      for (double g : group) {
-        poll(Progress{Progress::Stage::kEnumerate, g, step, 0, values.size()});
-        if (!std::isfinite(values[values.size() - 1] + g)) continue;
-        const ShuntStep& f = found[next++];
-        result.lastShunt = g;
-        if (f.tieCount <= 1) {
-          if (result.measuringAccuracy > f.passMinimum) {
-            ended = true;
-            break;
-          }
-          result.measuringAccuracy = f.passMinimum;
-        }
-      }
-    }
+    if (grouped)
+      passGrouped(values, settings.shuntFlag, start, end, step, result, poll);
+    else
+      passOneByOne(values, settings.shuntFlag, start, end, step, result, poll);
     // A step of 0 cannot get finer; only a tolerance that underflows to 0 would keep refining it.
     if (!(step >= tolerance) || step == 0) return result;
     start = result.lastShunt - 2 * step;

@@ -23,6 +23,9 @@ namespace {
 // Walks of up to 2^kTaskBits masks are one task: a few milliseconds.
 constexpr int kTaskBits = 20;
 
+// Rows shorter than this are walked at once: their walk costs less than finding the targets' sums.
+constexpr size_t kMeetFrom = 12;
+
 class MaskSearch {
  public:
   MaskSearch(const std::vector<double>& row, bool shuntFlag, double shunt, const std::vector<double>& targets)

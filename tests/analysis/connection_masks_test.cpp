@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <map>
 #include <random>
@@ -47,7 +46,7 @@ TEST(ConnectionMasks, EveryTargetGetsADistinctMaskOfItsValue) {
   SilentProgress sink;
   std::atomic<bool> cancel{false};
   for (int round = 0; round < 400; ++round) {
-    const int n = 1 + static_cast<int>(random() % 16);
+    const int n = static_cast<int>(round % 2 ? 12 + random() % 5 : 1 + random() % 16);  // met from 12
     const std::vector<double> row = randomRow(random, n);
     const bool shuntFlag = random() % 2 == 0;
     const double shunt = shuntFlag ? std::uniform_real_distribution<double>(0, 300)(random) : 0;
@@ -71,14 +70,10 @@ TEST(ConnectionMasks, EveryTargetGetsADistinctMaskOfItsValue) {
         const std::vector<uint32_t>& all = masksOf[targets[t]];
         ++asked[targets[t]];
         SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n << " target " << t);
-        if (all.empty() || asked[targets[t]] > all.size()) {
-          EXPECT_EQ(masks[t], 0u);
-        } else if (all.size() == 1) {
-          EXPECT_EQ(masks[t], all[0]);
-        } else {
-          EXPECT_NE(std::find(all.begin(), all.end(), masks[t]), all.end());
-          for (size_t u = 0; u < t; ++u) EXPECT_NE(masks[u], masks[t]);
-        }
+        // Up to 2^20 masks are one walk on any number of threads: the k-th target of a value gets the k-th
+        // mask of that value in walk order.
+        const size_t k = asked[targets[t]];
+        EXPECT_EQ(masks[t], k <= all.size() ? all[k - 1] : 0u);
       }
     }
   }
