@@ -1,7 +1,7 @@
 // Long rows against the floor kernel: the whole run of one row (check rows and accuracy, defaults of each
 // mode) on one thread and on all cores, median of several runs, each run in a child process of its own.
 //
-//   bench_long_rows [low n = 20] [high n = 26] [runs = 3] [row = random|binary] [modes = rows,accuracy]
+//   bench_long_rows [low n = 20] [high n = 28] [runs = 3] [row = random|binary] [modes = rows,accuracy]
 //
 // Prints a Markdown table; "÷ floor" divides the one-thread time by the floor kernel's (median of as many).
 // Built with -march=native where the compiler takes it, as the floor is meant to be the best of this machine.
@@ -98,7 +98,7 @@ std::string ratio(double s, double floor) {
 
 int main(int argc, char** argv) {
   const int low = argc > 1 ? std::atoi(argv[1]) : 20;
-  const int high = argc > 2 ? std::atoi(argv[2]) : 26;
+  const int high = argc > 2 ? std::atoi(argv[2]) : 28;
   const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
   const bool binary = argc > 4 && std::string(argv[4]) == "binary";
   const std::string modes = argc > 5 ? argv[5] : "rows,accuracy";

@@ -26,10 +26,14 @@ inline double floorKernel(const std::vector<double>& row) {
       j -= !fromLeft;
     }
   }
+  // One reciprocal per connection: each value is computed once and kept for the next pair.
   double best = 1e300;
+  double previous = 1 / sums[1];
   for (int64_t k = 1; k + 1 < size; ++k) {
-    const double d = 1 / sums[k] - 1 / sums[k + 1];
+    const double next = 1 / sums[k + 1];
+    const double d = previous - next;
     if (d < best) best = d;
+    previous = next;
   }
   return best;
 }

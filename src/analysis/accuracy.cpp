@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "check/parallel.h"
 #include "common/number_text.h"
@@ -82,6 +83,46 @@ constexpr int64_t kSeedPairs = 4096;
 // Tables of fewer pairs are computed in full.
 constexpr int64_t kBoundedPairs = 4 * kSeedPairs;
 
+// The first value of a segment of pairs (the largest) and its smallest difference, computed as the pairs'
+// filter computes it, so a segment is passed over exactly when each of its pairs would be.
+struct Segment {
+  double top = 0;
+  double smallestDifference = 0;
+};
+constexpr int64_t kSegmentsPerChunk = kStepChunk / kSegment;
+
+// Segments of chunk c (chunks of kStepChunk neighbours, k = 1 + c kStepChunk ..) start at the chunk's first
+// pair; summary[c kSegmentsPerChunk + g] is segment g of chunk c.
+void summariseChunk(const ConnectionValues& values, int64_t begin, int64_t end, Segment* segments) {
+  const double* descending = values.descending();
+  const int64_t size = values.size();
+  const int64_t last = size - begin + 1;
+  for (int64_t segment = size - end + 1; segment < last; segment += kSegment, ++segments) {
+    const double* current = descending + segment;
+    const int64_t length = std::min(segment + kSegment, last) - segment;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (int64_t i = 0; i < length; ++i) smallest = std::min(smallest, current[i] - current[i + 1]);
+    *segments = Segment{current[0], smallest};
+  }
+}
+
+std::vector<Segment> segmentSummary(const ConnectionValues& values, WorkPoll& poll) {
+  const int64_t upper = values.size() - 1;
+  const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
+  std::vector<Segment> summary(static_cast<size_t>(chunks * kSegmentsPerChunk));
+  parallelChunks(
+      chunks, upper > kStepChunk ? poll.threads() : 1,
+      [&](int64_t c) {
+        const int64_t begin = 1 + c * kStepChunk;
+        summariseChunk(values, begin, std::min(begin + kStepChunk, upper + 1),
+                       summary.data() + c * kSegmentsPerChunk);
+      },
+      [&](int64_t done) {
+        poll(Progress{Progress::Stage::kAccuracy, 0, 0, std::min(1 + done * kStepChunk, upper), upper + 1});
+      });
+  return summary;
+}
+
 // The products of all pass shunts over one chunk of neighbours k = begin .. end - 1, into steps[0 ..).
 //
 // Why a pair left out cannot change a step: for the pair of values hi >= lo, with D = hi - lo, H = hi + s
@@ -94,8 +135,8 @@ constexpr int64_t kBoundedPairs = 4 * kSeedPairs;
 // pair whose difference exceeds it has a product above the final minimum: it neither lowers the minimum nor
 // ties it.
 void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector<double>& shunts,
-               const std::vector<ShuntKind>& kinds, const std::vector<double>& seeds, int64_t begin,
-               int64_t end, ShuntStep* steps) {
+               const std::vector<ShuntKind>& kinds, const std::vector<double>& seeds, const Segment* segments,
+               int64_t begin, int64_t end, ShuntStep* steps) {
   std::vector<size_t> bounded;
   for (size_t j = 0; j < shunts.size(); ++j) {
     if (kinds[j] == ShuntKind::kZero) {
@@ -122,17 +163,19 @@ void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector
     }
   };
   double products[kSegment];
-  for (int64_t segment = first; segment < last; segment += kSegment) {
-    const int64_t segmentEnd = std::min(segment + kSegment, last);
-    const double* current = descending + segment;
-    const int64_t length = segmentEnd - segment;
+  for (int64_t segment = first; segment < last; segment += kSegment, ++segments) {
     double threshold = 0;
     for (size_t j : bounded) {
       const double s = shunts[j];
       const double bound = std::max(std::min(steps[j].passMinimum, seeds[j]), kSmallestBounded);
-      const double h = current[0] + s;
+      const double h = segments->top + s;
       threshold = std::max(threshold, (bound * (h / s) * h + 4 * kUnitRoundoff * h) * (1 + 1e-9));
     }
+    // The segment's smallest difference above the threshold: every difference is, so no pair is read.
+    if (segments->smallestDifference > threshold) continue;
+    const int64_t segmentEnd = std::min(segment + kSegment, last);
+    const double* current = descending + segment;
+    const int64_t length = segmentEnd - segment;
     int64_t candidates = 0;
     for (int64_t i = 0; i < length; ++i) candidates += current[i] - current[i + 1] <= threshold;
     if (candidates == 0) continue;
@@ -182,10 +225,10 @@ std::vector<double> seedBounds(const ConnectionValues& values, const std::vector
   return seeds;
 }
 
-}  // namespace
-
-std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool shuntFlag,
-                                         const std::vector<double>& shunts, WorkPoll& poll) {
+// accuracyPassSteps with the segment summary of the table (built once per row when tables are bounded).
+std::vector<ShuntStep> passSteps(const ConnectionValues& values, bool shuntFlag,
+                                 const std::vector<double>& shunts, const std::vector<Segment>& summary,
+                                 WorkPoll& poll) {
   const size_t count = shunts.size();
   std::vector<ShuntKind> kinds;
   for (double shunt : shunts) kinds.push_back(shuntKind(values, shuntFlag, shunt));
@@ -201,7 +244,7 @@ std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool sh
   const std::vector<double> seeds = seedBounds(values, shunts, kinds);
   if (upper <= kStepChunk) {
     poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min<int64_t>(1, upper), upper + 1});
-    passRange(values, shuntFlag, shunts, kinds, seeds, 1, upper + 1, steps.data());
+    passRange(values, shuntFlag, shunts, kinds, seeds, summary.data(), 1, upper + 1, steps.data());
     return steps;
   }
   const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
@@ -210,8 +253,8 @@ std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool sh
       chunks, poll.threads(),
       [&](int64_t c) {
         const int64_t begin = 1 + c * kStepChunk;
-        passRange(values, shuntFlag, shunts, kinds, seeds, begin, std::min(begin + kStepChunk, upper + 1),
-                  parts.data() + static_cast<size_t>(c) * count);
+        passRange(values, shuntFlag, shunts, kinds, seeds, summary.data() + c * kSegmentsPerChunk, begin,
+                  std::min(begin + kStepChunk, upper + 1), parts.data() + static_cast<size_t>(c) * count);
       },
       [&](int64_t done) {
         poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min(1 + done * kStepChunk, upper),
@@ -230,6 +273,15 @@ std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool sh
     }
   }
   return steps;
+}
+
+}  // namespace
+
+std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool shuntFlag,
+                                         const std::vector<double>& shunts, WorkPoll& poll) {
+  const std::vector<Segment> summary =
+      values.size() - 1 >= kBoundedPairs ? segmentSummary(values, poll) : std::vector<Segment>();
+  return passSteps(values, shuntFlag, shunts, summary, poll);
 }
 
 double dE_Count(double dValue, bool bFrom_Step, const std::string& separator) {
@@ -304,7 +356,7 @@ void passOneByOne(const ConnectionValues& values, bool shuntFlag, double start, 
 // The same pass with its shunts computed together, a group at a time, then taken in order as one by one: a
 // pass ends at the first unique step product below the one before, so the rest of its group goes unused.
 void passGrouped(const ConnectionValues& values, bool shuntFlag, double start, double end, double step,
-                 AccuracyResult& result, WorkPoll& poll) {
+                 const std::vector<Segment>& summary, AccuracyResult& result, WorkPoll& poll) {
   double shunt = start;
   bool more = shunt <= end;
   for (bool ended = false; more && !ended;) {
@@ -322,7 +374,7 @@ void passGrouped(const ConnectionValues& values, bool shuntFlag, double start, d
     std::vector<double> computed;
     for (double g : group)
       if (std::isfinite(values[values.size() - 1] + g)) computed.push_back(g);
-    const std::vector<ShuntStep> found = accuracyPassSteps(values, shuntFlag, computed, poll);
+    const std::vector<ShuntStep> found = passSteps(values, shuntFlag, computed, summary, poll);
     size_t next = 0;
     for (double g : group) {
       poll(Progress{Progress::Stage::kEnumerate, g, step, 0, values.size()});
@@ -349,11 +401,12 @@ AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySet
   double step = settings.shuntFlag ? settings.rowMaximum / 10 : 1;
   const double tolerance = dE_Count(settings.shuntAccuracy, false);
   const bool grouped = values.size() - 1 >= kBoundedPairs;
+  const std::vector<Segment> summary = grouped ? segmentSummary(values, poll) : std::vector<Segment>();
   AccuracyResult result;
   for (;;) {
     result = AccuracyResult{};
     if (grouped)
-      passGrouped(values, settings.shuntFlag, start, end, step, result, poll);
+      passGrouped(values, settings.shuntFlag, start, end, step, summary, result, poll);
     else
       passOneByOne(values, settings.shuntFlag, start, end, step, result, poll);
     // A step of 0 cannot get finer; only a tolerance that underflows to 0 would keep refining it.
