@@ -3,8 +3,12 @@
 //
 //   bench_long_rows [low n = 20] [high n = 28] [runs = 3] [row = random|binary] [modes = rows,accuracy]
 //
-// Prints a Markdown table; "÷ floor" divides the one-thread time by the floor kernel's (median of as many).
-// Built with -march=native where the compiler takes it, as the floor is meant to be the best of this machine.
+// Prints a Markdown table; "÷ floor" divides a time by the floor kernel's (median of as many, each run in a
+// child process as well). The user CPU time of the one-thread runs is shown beside the wall time: on a shared
+// machine the kernel's first touch of a fresh table (system time) varies from run to run far more than the
+// work itself. Built with -march=native where the compiler takes it, as the floor is meant to be the best of
+// this machine.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,14 +38,41 @@ std::vector<double> benchRowOf(int n, bool binary) {
   return row;
 }
 
-// Seconds of one run in a child process; a negative figure when the run failed.
-double runOnce(const std::vector<double>& row, Mode mode, int threads) {
+struct Timing {
+  double wall = -1;  // negative when the run failed
+  double user = 0;
+};
+
+// One run of `work` (returning false on a failure) in a child process: its wall time and user CPU time.
+template <typename Work>
+Timing inChild(Work&& work) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe(fds) != 0) return {};
   std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    const auto start = Clock::now();
+    const bool ok = work();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!ok) seconds = -1;
+    const bool written = write(fds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  Timing timing;
+  if (pid < 0 || read(fds[0], &timing.wall, sizeof timing.wall) != static_cast<ssize_t>(sizeof timing.wall))
+    timing.wall = -1;
+  close(fds[0]);
+  rusage usage{};
+  if (pid > 0) wait4(pid, nullptr, 0, &usage);
+  timing.user =
+      static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+  return timing;
+}
+
+Timing runOnce(const std::vector<double>& row, Mode mode, int threads) {
+  return inChild([&] {
     const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({row});
     RunSettings settings;
     settings.mode = mode;
@@ -50,19 +81,16 @@ double runOnce(const std::vector<double>& row, Mode mode, int threads) {
     reference::LineList results;
     reference::SilentProgress progress;
     const std::atomic<bool> cancel{false};
-    const auto start = Clock::now();
-    const RunOutcome outcome = runCheck(book, settings, results, progress, cancel);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (outcome.kind != RunOutcome::Kind::kFinished) seconds = -1;
-    const bool written = write(fds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
-    _exit(written ? 0 : 1);
-  }
-  close(fds[1]);
-  double seconds = -1;
-  if (pid < 0 || read(fds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
-  close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return seconds;
+    return runCheck(book, settings, results, progress, cancel).kind == RunOutcome::Kind::kFinished;
+  });
+}
+
+Timing floorOnce(const std::vector<double>& row) {
+  return inChild([&] {
+    volatile double best = bench::floorKernel(row);
+    (void)best;
+    return true;
+  });
 }
 
 double median(std::vector<double> times) {
@@ -70,14 +98,17 @@ double median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-double medianRun(const std::vector<double>& row, Mode mode, int threads, int runs) {
-  std::vector<double> times;
+// Medians of the wall and of the user time over `runs` runs.
+template <typename Once>
+Timing medianOf(int runs, Once&& once) {
+  std::vector<double> walls, users;
   for (int r = 0; r < runs; ++r) {
-    const double t = runOnce(row, mode, threads);
-    if (t < 0) return -1;
-    times.push_back(t);
+    const Timing t = once();
+    if (t.wall < 0) return {};
+    walls.push_back(t.wall);
+    users.push_back(t.user);
   }
-  return median(times);
+  return Timing{median(walls), median(users)};
 }
 
 std::string seconds(double s) {
@@ -108,25 +139,21 @@ int main(int argc, char** argv) {
               binary ? "binary-weighted 100 · 2^k" : "random distinct values (benchRow)", runs,
               threadCount(0));
   std::printf(
-      "| n | floor kernel, 1 thread | mode | 1 thread | ÷ floor | all cores | ÷ floor |\n"
+      "| n | floor kernel, 1 thread (user) | mode | 1 thread (user) | ÷ floor (user) | all cores | ÷ floor "
+      "|\n"
       "|---|---|---|---|---|---|---|\n");
   for (int n = low; n <= high; ++n) {
     const std::vector<double> row = benchRowOf(n, binary);
-    std::vector<double> floorTimes;
-    for (int r = 0; r < runs; ++r) {
-      const auto start = Clock::now();
-      volatile double best = bench::floorKernel(row);
-      (void)best;
-      floorTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    const double floor = median(floorTimes);
+    const Timing floor = medianOf(runs, [&] { return floorOnce(row); });
     for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
       if ((mode == Mode::kCheckRows && !rows) || (mode == Mode::kAccuracy && !accuracy)) continue;
-      const double one = medianRun(row, mode, 1, runs);
-      const double all = medianRun(row, mode, 0, runs);
-      std::printf("| %d | %s | %s | %s | %s | %s | %s |\n", n, seconds(floor).c_str(),
-                  mode == Mode::kCheckRows ? "check rows" : "accuracy", seconds(one).c_str(),
-                  ratio(one, floor).c_str(), seconds(all).c_str(), ratio(all, floor).c_str());
+      const Timing one = medianOf(runs, [&] { return runOnce(row, mode, 1); });
+      const Timing all = medianOf(runs, [&] { return runOnce(row, mode, 0); });
+      std::printf("| %d | %s (%s) | %s | %s (%s) | %s (%s) | %s | %s |\n", n, seconds(floor.wall).c_str(),
+                  seconds(floor.user).c_str(), mode == Mode::kCheckRows ? "check rows" : "accuracy",
+                  seconds(one.wall).c_str(), seconds(one.user).c_str(), ratio(one.wall, floor.wall).c_str(),
+                  ratio(one.user, floor.user).c_str(), seconds(all.wall).c_str(),
+                  ratio(all.wall, floor.wall).c_str());
     }
   }
   return 0;
