@@ -18,6 +18,9 @@ constexpr int kTieCountCap = 32767;  // the tie counter is a 16-bit integer that
 
 // Neighbours per chunk of a shunt step: a few milliseconds of work.
 constexpr int64_t kStepChunk = int64_t{1} << 18;
+// Neighbours per chunk of a pass: a pass computes up to kPassGroup shunts of each pair it cannot rule out, so
+// a chunk of crowded values (every pair computed) still takes a few milliseconds.
+constexpr int64_t kPassChunk = kStepChunk / 8;
 
 // Step products are computed per block into a small buffer, so the compiler can vectorise the divisions; the
 // minimum and the number of products equal to it do not depend on the order the products are visited in.
@@ -89,9 +92,9 @@ struct Segment {
   double top = 0;
   double smallestDifference = 0;
 };
-constexpr int64_t kSegmentsPerChunk = kStepChunk / kSegment;
+constexpr int64_t kSegmentsPerChunk = kPassChunk / kSegment;
 
-// Segments of chunk c (chunks of kStepChunk neighbours, k = 1 + c kStepChunk ..) start at the chunk's first
+// Segments of chunk c (chunks of kPassChunk neighbours, k = 1 + c kPassChunk ..) start at the chunk's first
 // pair; summary[c kSegmentsPerChunk + g] is segment g of chunk c.
 void summariseChunk(const ConnectionValues& values, int64_t begin, int64_t end, Segment* segments) {
   const double* descending = values.descending();
@@ -108,17 +111,17 @@ void summariseChunk(const ConnectionValues& values, int64_t begin, int64_t end, 
 
 std::vector<Segment> segmentSummary(const ConnectionValues& values, WorkPoll& poll) {
   const int64_t upper = values.size() - 1;
-  const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
+  const int64_t chunks = (upper + kPassChunk - 1) / kPassChunk;
   std::vector<Segment> summary(static_cast<size_t>(chunks * kSegmentsPerChunk));
   parallelChunks(
-      chunks, upper > kStepChunk ? poll.threads() : 1,
+      chunks, upper > kPassChunk ? poll.threads() : 1,
       [&](int64_t c) {
-        const int64_t begin = 1 + c * kStepChunk;
-        summariseChunk(values, begin, std::min(begin + kStepChunk, upper + 1),
+        const int64_t begin = 1 + c * kPassChunk;
+        summariseChunk(values, begin, std::min(begin + kPassChunk, upper + 1),
                        summary.data() + c * kSegmentsPerChunk);
       },
       [&](int64_t done) {
-        poll(Progress{Progress::Stage::kAccuracy, 0, 0, std::min(1 + done * kStepChunk, upper), upper + 1});
+        poll(Progress{Progress::Stage::kAccuracy, 0, 0, std::min(1 + done * kPassChunk, upper), upper + 1});
       });
   return summary;
 }
@@ -242,22 +245,22 @@ std::vector<ShuntStep> passSteps(const ConnectionValues& values, bool shuntFlag,
     return steps;
   }
   const std::vector<double> seeds = seedBounds(values, shunts, kinds);
-  if (upper <= kStepChunk) {
+  if (upper <= kPassChunk) {
     poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min<int64_t>(1, upper), upper + 1});
     passRange(values, shuntFlag, shunts, kinds, seeds, summary.data(), 1, upper + 1, steps.data());
     return steps;
   }
-  const int64_t chunks = (upper + kStepChunk - 1) / kStepChunk;
+  const int64_t chunks = (upper + kPassChunk - 1) / kPassChunk;
   std::vector<ShuntStep> parts(static_cast<size_t>(chunks) * count);
   parallelChunks(
       chunks, poll.threads(),
       [&](int64_t c) {
-        const int64_t begin = 1 + c * kStepChunk;
+        const int64_t begin = 1 + c * kPassChunk;
         passRange(values, shuntFlag, shunts, kinds, seeds, summary.data() + c * kSegmentsPerChunk, begin,
-                  std::min(begin + kStepChunk, upper + 1), parts.data() + static_cast<size_t>(c) * count);
+                  std::min(begin + kPassChunk, upper + 1), parts.data() + static_cast<size_t>(c) * count);
       },
       [&](int64_t done) {
-        poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min(1 + done * kStepChunk, upper),
+        poll(Progress{Progress::Stage::kAccuracy, shunts[0], 0, std::min(1 + done * kPassChunk, upper),
                       upper + 1});
       });
   // Chunks combine in order, as those of one shunt step do.
