@@ -10,8 +10,8 @@
 #include "analysis/accuracy.h"
 #include "analysis/uniqueness.h"
 #include "check/connection_values.h"
-#include "check/large_buffer.h"
 #include "check/progress.h"
+#include "floor_kernel.h"
 
 namespace {
 
@@ -22,30 +22,7 @@ double seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// The least any exact method must do: merge the sorted sums n times (in place from the back, one thread) and
-// scan the result once for the smallest neighbour difference.
-double floorKernel(const std::vector<double>& row) {
-  const int64_t size = int64_t{1} << row.size();
-  LargeBuffer sums(static_cast<size_t>(size));
-  sums[0] = 0;
-  int64_t m = 1;
-  for (size_t r = row.size(); r-- > 0; m *= 2) {
-    const double x = 1 / row[r];
-    for (int64_t i = m - 1, j = m - 1, w = 2 * m - 1; j >= 0;) {
-      const double shifted = x + sums[j];
-      if (i >= 0 && sums[i] > shifted)
-        sums[w--] = sums[i--];
-      else
-        sums[w--] = shifted, --j;
-    }
-  }
-  double best = 1e300;
-  for (int64_t k = 1; k + 1 < size; ++k) {
-    const double d = 1 / sums[k] - 1 / sums[k + 1];
-    if (d < best) best = d;
-  }
-  return best;
-}
+using bench::floorKernel;
 
 }  // namespace
 

@@ -24,6 +24,12 @@ struct ShuntStep {
 // One shunt value of a sweep pass over the ordered connections (at least two of them).
 ShuntStep accuracyShuntStep(const ConnectionValues& values, bool shuntFlag, double shunt, WorkPoll& poll);
 
+// The steps of several shunt values at once, in one pass over the connections: each equals what
+// accuracyShuntStep gives for its shunt. Pairs whose products are bounded above the smallest one so far are
+// not computed.
+std::vector<ShuntStep> accuracyPassSteps(const ConnectionValues& values, bool shuntFlag,
+                                         const std::vector<double>& shunts, WorkPoll& poll);
+
 struct AccuracySettings {
   double shuntAccuracy = 3;
   double analyserAccuracy = 3;

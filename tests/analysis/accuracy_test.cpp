@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "analysis/result_lines.h"
 #include "check/progress.h"
@@ -73,6 +78,121 @@ TEST(Accuracy, HugeSupplyVoltageNeedsAFiniteAccuracy) {
   const AccuracyFigures unreachable = accuracyFigures(AccuracyResult{0, 75}, settings);
   EXPECT_EQ(unreachable.minAnalyserAccuracy, std::numeric_limits<double>::infinity());
   EXPECT_EQ(unreachable.minSupplyVoltage, std::numeric_limits<double>::infinity());
+}
+
+// Random rows of the kinds that crowd or tie the step products: random decimals, small integers (equal
+// connection values), binary weights, values a few units in the last place apart, consecutive doubles (sums
+// whose products round to 0 beside exact ties).
+std::vector<double> randomRow(std::mt19937_64& random, int n) {
+  std::vector<double> row;
+  const int kind = static_cast<int>(random() % 5);
+  for (int b = 0; b < n; ++b) {
+    switch (kind) {
+      case 0:
+        row.push_back(std::uniform_real_distribution<double>(100, 200)(random));
+        break;
+      case 1:
+        row.push_back(static_cast<double>(1 + random() % 10));
+        break;
+      case 2:
+        row.push_back(100.0 * static_cast<double>(uint64_t{1} << b));
+        break;
+      case 3:
+        row.push_back(std::nextafter(150.0, 1e9) + static_cast<double>(random() % 4) * 1e-13);
+        break;
+      default:
+        row.push_back(150 + std::ldexp(static_cast<double>(b), -45));
+        break;
+    }
+  }
+  return row;
+}
+
+bool sameStep(const ShuntStep& a, const ShuntStep& b) {
+  return std::memcmp(&a.passMinimum, &b.passMinimum, sizeof a.passMinimum) == 0 && a.tieCount == b.tieCount;
+}
+
+// The sweep as it ran before the passes were computed together: one full scan per shunt.
+AccuracyResult searchOneByOne(const ConnectionValues& values, const AccuracySettings& settings,
+                              WorkPoll& poll) {
+  double start = 0;
+  double end = settings.shuntFlag ? settings.rowMaximum : 0;
+  double step = settings.shuntFlag ? settings.rowMaximum / 10 : 1;
+  const double tolerance = dE_Count(settings.shuntAccuracy, false);
+  AccuracyResult result;
+  for (;;) {
+    result = AccuracyResult{};
+    for (double shunt = start; shunt <= end;) {
+      if (std::isfinite(values[values.size() - 1] + shunt)) {
+        const ShuntStep found = accuracyShuntStep(values, settings.shuntFlag, shunt, poll);
+        result.lastShunt = shunt;
+        if (found.tieCount <= 1) {
+          if (result.measuringAccuracy > found.passMinimum) break;
+          result.measuringAccuracy = found.passMinimum;
+        }
+      }
+      const double next = shunt + step;
+      if (next == shunt) break;
+      shunt = next;
+    }
+    if (!(step >= tolerance) || step == 0) return result;
+    start = result.lastShunt - 2 * step;
+    if (start < 0) start = 0;
+    end = result.lastShunt;
+    step = (end - start) / 10;
+  }
+}
+
+// Bounded pairs must leave every step bit for bit as the full scan gives it, ties and their count included,
+// for the shunts of real sweeps and for shunts at the edges of the bounds (0, -0, tiny, negative, huge).
+TEST(Accuracy, PassStepsEqualOneScanPerShunt) {
+  std::mt19937_64 random(77);
+  SilentProgress sink;
+  std::atomic<bool> cancel{false};
+  for (int round = 0; round < 300; ++round) {
+    // Tables from 2^14 pairs up are bounded; 19 values make several chunks.
+    const int n = round < 6 ? 19 : static_cast<int>(round % 2 ? 14 + random() % 3 : 2 + random() % 15);
+    const std::vector<double> row = randomRow(random, n);
+    const double maximum = *std::max_element(row.begin(), row.end());
+    WorkPoll build(sink, cancel);
+    const ConnectionValues values(row, build);
+    std::vector<double> shunts = {0.0, -0.0, 1e-300, -3, 1e300, maximum / 10, maximum};
+    for (int k = 0; k < 10; ++k) shunts.push_back(std::uniform_real_distribution<double>(0, maximum)(random));
+    for (bool shuntFlag : {true, false}) {
+      for (int threads : {1, 3}) {
+        WorkPoll poll(sink, cancel, threads);
+        const std::vector<ShuntStep> steps = accuracyPassSteps(values, shuntFlag, shunts, poll);
+        ASSERT_EQ(steps.size(), shunts.size());
+        for (size_t j = 0; j < shunts.size(); ++j) {
+          const ShuntStep one = accuracyShuntStep(values, shuntFlag, shunts[j], poll);
+          EXPECT_TRUE(sameStep(steps[j], one))
+              << "round " << round << " n " << n << " shunt " << shunts[j] << ": " << steps[j].passMinimum
+              << " × " << steps[j].tieCount << " against " << one.passMinimum << " × " << one.tieCount;
+        }
+      }
+    }
+  }
+}
+
+TEST(Accuracy, SweepEqualsOneScanPerShunt) {
+  std::mt19937_64 random(78);
+  SilentProgress sink;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll(sink, cancel);
+  for (int round = 0; round < 300; ++round) {
+    const int n = static_cast<int>(round % 2 ? 14 + random() % 3 : 2 + random() % 15);
+    const std::vector<double> row = randomRow(random, n);
+    const ConnectionValues values(row, poll);
+    AccuracySettings settings;
+    settings.shuntFlag = random() % 5 != 0;
+    settings.shuntAccuracy = static_cast<double>(random() % 8);
+    settings.rowMaximum = *std::max_element(row.begin(), row.end());
+    const AccuracyResult bounded = searchBestShunt(values, settings, poll);
+    const AccuracyResult scanned = searchOneByOne(values, settings, poll);
+    EXPECT_EQ(std::memcmp(&bounded, &scanned, sizeof bounded), 0)
+        << "round " << round << ": " << bounded.measuringAccuracy << " at " << bounded.lastShunt
+        << " against " << scanned.measuringAccuracy << " at " << scanned.lastShunt;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// Long rows against the floor kernel: the whole run of one row (check rows and accuracy, defaults of each
+// mode) on one thread and on all cores, median of several runs, each run in a child process of its own.
+//
+//   bench_long_rows [low n = 20] [high n = 28] [runs = 3] [row = random|binary] [modes = rows,accuracy]
+//
+// Prints a Markdown table; "÷ floor" divides a time by the floor kernel's (median of as many, each run in a
+// child process as well). The user CPU time of the one-thread runs is shown beside the wall time: on a shared
+// machine the kernel's first touch of a fresh table (system time) varies from run to run far more than the
+// work itself. Built with -march=native where the compiler takes it, as the floor is meant to be the best of
+// this machine.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "check/parallel.h"
+#include "floor_kernel.h"
+#include "run/run_engine.h"
+#include "support/bench_rows.h"
+#include "support/memory_workbook.h"
+
+namespace {
+
+using namespace tarvelin;
+using Clock = std::chrono::steady_clock;
+
+std::vector<double> benchRowOf(int n, bool binary) {
+  if (!binary) return reference::benchRow(n);
+  std::vector<double> row;
+  for (int b = 0; b < n; ++b) row.push_back(100.0 * std::ldexp(1.0, b));
+  return row;
+}
+
+struct Timing {
+  double wall = -1;  // negative when the run failed
+  double user = 0;
+};
+
+// One run of `work` (returning false on a failure) in a child process: its wall time and user CPU time.
+template <typename Work>
+Timing inChild(Work&& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const auto start = Clock::now();
+    const bool ok = work();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!ok) seconds = -1;
+    const bool written = write(fds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  Timing timing;
+  if (pid < 0 || read(fds[0], &timing.wall, sizeof timing.wall) != static_cast<ssize_t>(sizeof timing.wall))
+    timing.wall = -1;
+  close(fds[0]);
+  rusage usage{};
+  if (pid > 0) wait4(pid, nullptr, 0, &usage);
+  timing.user =
+      static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
+  return timing;
+}
+
+Timing runOnce(const std::vector<double>& row, Mode mode, int threads) {
+  return inChild([&] {
+    const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({row});
+    RunSettings settings;
+    settings.mode = mode;
+    settings.shuntFlag = mode == Mode::kAccuracy;  // as the mode options set it
+    settings.threads = threads;
+    reference::LineList results;
+    reference::SilentProgress progress;
+    const std::atomic<bool> cancel{false};
+    return runCheck(book, settings, results, progress, cancel).kind == RunOutcome::Kind::kFinished;
+  });
+}
+
+Timing floorOnce(const std::vector<double>& row) {
+  return inChild([&] {
+    volatile double best = bench::floorKernel(row);
+    (void)best;
+    return true;
+  });
+}
+
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Medians of the wall and of the user time over `runs` runs.
+template <typename Once>
+Timing medianOf(int runs, Once&& once) {
+  std::vector<double> walls, users;
+  for (int r = 0; r < runs; ++r) {
+    const Timing t = once();
+    if (t.wall < 0) return {};
+    walls.push_back(t.wall);
+    users.push_back(t.user);
+  }
+  return Timing{median(walls), median(users)};
+}
+
+std::string seconds(double s) {
+  if (s < 0) return "failed";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", s);
+  return text;
+}
+
+std::string ratio(double s, double floor) {
+  if (s < 0) return "—";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f×", s / floor);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int low = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int high = argc > 2 ? std::atoi(argv[2]) : 28;
+  const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+  const bool binary = argc > 4 && std::string(argv[4]) == "binary";
+  const std::string modes = argc > 5 ? argv[5] : "rows,accuracy";
+  const bool rows = modes.find("rows") != std::string::npos;
+  const bool accuracy = modes.find("accuracy") != std::string::npos;
+  std::printf("Rows: %s; median of %d runs; all cores = %d threads.\n\n",
+              binary ? "binary-weighted 100 · 2^k" : "random distinct values (benchRow)", runs,
+              threadCount(0));
+  std::printf(
+      "| n | floor kernel, 1 thread (user) | mode | 1 thread (user) | ÷ floor (user) | all cores | ÷ floor "
+      "|\n"
+      "|---|---|---|---|---|---|---|\n");
+  for (int n = low; n <= high; ++n) {
+    const std::vector<double> row = benchRowOf(n, binary);
+    const Timing floor = medianOf(runs, [&] { return floorOnce(row); });
+    for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
+      if ((mode == Mode::kCheckRows && !rows) || (mode == Mode::kAccuracy && !accuracy)) continue;
+      const Timing one = medianOf(runs, [&] { return runOnce(row, mode, 1); });
+      const Timing all = medianOf(runs, [&] { return runOnce(row, mode, 0); });
+      std::printf("| %d | %s (%s) | %s | %s (%s) | %s (%s) | %s | %s |\n", n, seconds(floor.wall).c_str(),
+                  seconds(floor.user).c_str(), mode == Mode::kCheckRows ? "check rows" : "accuracy",
+                  seconds(one.wall).c_str(), seconds(one.user).c_str(), ratio(one.wall, floor.wall).c_str(),
+                  ratio(one.user, floor.user).c_str(), seconds(all.wall).c_str(),
+                  ratio(all.wall, floor.wall).c_str());
+    }
+  }
+  return 0;
+}
