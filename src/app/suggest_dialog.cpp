@@ -458,9 +458,13 @@ void SuggestDialog::Command_Row_Chart_Click() {
 }
 
 void SuggestDialog::Command_Row_Thresholds_Click() {
-  const RowRecord* record = selectedRecord();
-  if (!record) return;
-  const std::optional<ThresholdTableRow> row = thresholdRow(*record, records_->tolerances());
+  const RowRecord* selected = selectedRecord();
+  if (!selected) return;
+  // With the ADC on, the table holds the row's codes beside the volts.
+  std::optional<RowRecord> analysed;
+  if (adcOn() && !(analysed = analysedRecord(*selected))) return;
+  const std::optional<ThresholdTableRow> row =
+      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->tolerances());
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveThresholdsTitle),
@@ -473,10 +477,7 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
   }
 }
 
-void SuggestDialog::Command_Row_Firmware_Click() {
-  const RowRecord* selected = selectedRecord();
-  if (!selected || !adcOn()) return;
-  // The row's codes come from the run's own analysis of a table of that one row, with the main window's ADC.
+std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected) {
   ResolvedSettings settings = context_.settings;
   settings.mode = Mode::kTolerance;
   settings.yield.reset();
@@ -486,20 +487,28 @@ void SuggestDialog::Command_Row_Firmware_Click() {
   const std::atomic<bool> never{false};
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const RunOutcome outcome =
-      runCheck(RowsWorkbook({selected->values}), settings, lines, progress, never, &analysed);
+      runCheck(RowsWorkbook({selected.values}), settings, lines, progress, never, &analysed);
   QApplication::restoreOverrideCursor();
   if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
       !analysed.records().front().adc) {
     showMessage(this, QString::fromStdString(outcome.failure.description), fromUtf8(wt::kSuggestTitle));
-    return;
+    return std::nullopt;
   }
   RowRecord record = analysed.records().front();
-  record.row = selected->row;  // the row's rank among the suggestions
-  if (const std::optional<std::string> refusal = firmwareRefusal(*record.adc)) {
+  record.row = selected.row;  // the row's rank among the suggestions
+  return record;
+}
+
+void SuggestDialog::Command_Row_Firmware_Click() {
+  const RowRecord* selected = selectedRecord();
+  if (!selected || !adcOn()) return;
+  const std::optional<RowRecord> record = analysedRecord(*selected);
+  if (!record) return;
+  if (const std::optional<std::string> refusal = firmwareRefusal(*record->adc)) {
     showMessage(this, QString::fromStdString(*refusal), fromUtf8(wt::kSuggestTitle));
     return;
   }
-  const std::optional<FirmwareHeaderRow> row = firmwareRow(record, settings);
+  const std::optional<FirmwareHeaderRow> row = firmwareRow(*record, context_.settings);
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);

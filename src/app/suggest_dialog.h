@@ -129,6 +129,9 @@ class SuggestDialog : public QDialog {
   // The record of the selected row; none when no row is selected.
   const RowRecord* selectedRecord() const;
   bool stockSelected() const;
+  // The selected row analysed by the run with the main window's ADC, numbered by its rank; none (said)
+  // when the analysis failed.
+  std::optional<RowRecord> analysedRecord(const RowRecord& selected);
   // Whether the rows were analysed with the ADC's code model (then they get a firmware header).
   bool adcOn() const;
 

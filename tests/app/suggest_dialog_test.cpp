@@ -418,6 +418,17 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(text.contains("#define TARVELIN_ADC_BITS 16"));
   for (double value : dialog->rows()[1].values)
     EXPECT_TRUE(text.contains(QByteArray::number(value))) << value;
+
+  // The threshold table of the row gets the codes' columns and the open state's line.
+  const QString table = pathOf(QStringLiteral("ряд2.csv"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(table); });
+  dialog->Command_Row_Thresholds->click();
+  setSaveDialogHook({});
+  const QList<QByteArray> rows = readFile(table).trimmed().split('\n');
+  ASSERT_EQ(rows.size(), 1 + 1 + 7) << readFile(table).toStdString();
+  EXPECT_TRUE(
+      rows[0].trimmed().endsWith(QString::fromUtf8(",Код от,Код до,\"Порог до следующего, код\"").toUtf8()))
+      << rows[0].toStdString();
 }
 
 }  // namespace
