@@ -69,7 +69,7 @@ void LevelChartView::zoom(double factor, double x) {
 
 void LevelChartView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (chart_.bands.empty()) {
+  if (chart_.size() == 0) {
     painter.fillRect(rect(), Qt::white);
     painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, note_);
     return;
@@ -150,7 +150,7 @@ void LevelChartWindow::showChart(LevelChart chart, const QString& note) {
 }
 
 void LevelChartWindow::updateButtons() {
-  const bool any = !View_Chart->chart().bands.empty();
+  const bool any = !View_Chart->chart().size() == 0;
   for (QPushButton* button : {Command_Zoom_In, Command_Zoom_Out, Command_Zoom_Whole, Command_Save_Chart})
     button->setEnabled(any);
 }
