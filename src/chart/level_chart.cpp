@@ -670,6 +670,31 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   return stats;
 }
 
+bool parseChartSize(const std::string& text, ChartSize& size) {
+  std::string t = text;
+  for (const std::string& cross : {std::string("\u00d7"), std::string("X")}) {
+    const size_t at = t.find(cross);
+    if (at != std::string::npos) t.replace(at, cross.size(), "x");
+  }
+  const size_t x = t.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= t.size() || x > 5 || t.size() - x - 1 > 5) return false;
+  auto number = [](const std::string& digits, int& value) {
+    value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    return true;
+  };
+  ChartSize read;
+  if (!number(t.substr(0, x), read.width) || !number(t.substr(x + 1), read.height)) return false;
+  if (read.width < kMinChartSize.width || read.height < kMinChartSize.height ||
+      read.width > kMaxChartSize.width || read.height > kMaxChartSize.height)
+    return false;
+  size = read;
+  return true;
+}
+
 void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
                     const QSize& size, ChartView view) {
   const QString name = fromUtf8(path);

@@ -97,6 +97,14 @@ LevelRange tightestRange(const LevelChart& chart);
 // the next band (with that band's conductors).
 std::string bandDescription(const LevelChart& chart, int64_t i);
 
+// A picture's size written WIDTHxHEIGHT (x, X or ×), in kMinChartSize .. kMaxChartSize pixels; none
+// otherwise.
+struct ChartSize {
+  int width = 0, height = 0;
+};
+inline constexpr ChartSize kMinChartSize{200, 150}, kMaxChartSize{8192, 8192};
+bool parseChartSize(const std::string& text, ChartSize& size);
+
 // Writes the chart of `range` to `path`, SVG or PNG by the file's extension (any letter case), `size` in
 // pixels. The file is written whole or not at all; throws FailureError (kind kFile) when it cannot be, or
 // when the extension is neither.
