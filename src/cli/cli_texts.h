@@ -31,6 +31,9 @@ inline constexpr const char* kUsage =
     "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
     "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
     "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
+    "  --plot-view levels|margins  полосы показаний или запасы между соседями (по умолчанию levels\n"
+    "                            для строк до 10 значений, margins для более длинных)\n"
+    "  --plot-size ШxВ           размер рисунка в точках, 200x150…8192x8192 (по умолчанию 1400x560)\n"
     "  --help                    эта справка\n"
     "  --version                 версия программы\n"
     "\n"
@@ -61,5 +64,12 @@ inline constexpr const char* kSuggestUsage =
 // The series search ended inside its first evaluations: %s the budget in seconds, %d the values per row.
 inline constexpr const char* kNoRowInBudget =
     "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n";
+
+// The chart options.
+inline constexpr const char* kPlotViewBad = "--plot-view принимает levels или margins, а не «";
+inline constexpr const char* kPlotSizeBad =
+    "--plot-size задает размер рисунка как ШИРИНАxВЫСОТА в точках, от 200x150 до 8192x8192, а не «";
+inline constexpr const char* kPlotOptionAlone = " задает вид диаграммы --plot: укажите --plot ФАЙЛ";
+inline constexpr const char* kQuoteEnd = "»";
 
 }  // namespace tarvelin::cli_texts

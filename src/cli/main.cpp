@@ -127,6 +127,8 @@ struct Options {
   std::string plot;
   bool tableGiven = false;
   bool plotGiven = false;
+  PlotOptions plotOptions;
+  std::string plotOptionGiven;  // the first of --plot-view and --plot-size given
 };
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
@@ -171,6 +173,21 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     } else if (arg == "--plot") {
       options.plot = value();
       options.plotGiven = true;
+    } else if (arg == "--plot-view") {
+      const std::string view = value();
+      if (view == "levels")
+        options.plotOptions.view = ChartView::kLevels;
+      else if (view == "margins")
+        options.plotOptions.view = ChartView::kMargins;
+      else
+        usageError(cli_texts::kPlotViewBad + view + cli_texts::kQuoteEnd);
+      if (options.plotOptionGiven.empty()) options.plotOptionGiven = arg;
+    } else if (arg == "--plot-size") {
+      const std::string size = value();
+      ChartSize read;
+      if (!parseChartSize(size, read)) usageError(cli_texts::kPlotSizeBad + size + cli_texts::kQuoteEnd);
+      options.plotOptions.size = read;
+      if (options.plotOptionGiven.empty()) options.plotOptionGiven = arg;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--good-only") {
@@ -198,6 +215,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     usageError("--table записывает таблицу порогов режима tolerance: укажите --mode tolerance");
   if (options.plotGiven && options.entered.mode != Mode::kTolerance)
     usageError("--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance");
+  if (!options.plotOptionGiven.empty() && !options.plotGiven)
+    usageError(options.plotOptionGiven + cli_texts::kPlotOptionAlone);
   // The output files are checked now, not after the whole run.
   if (options.tableGiven)
     checkOutputPath(options.table,
@@ -302,7 +321,7 @@ int main(int argc, char** argv) {
       if (!chart.input())
         throw FailureError(makeFailure(
             FailureKind::kFile, "диаграмма уровней не записана: в таблице нет строки из двух значений"));
-      writeFirstRowChart(options.plot, *chart.input());
+      writeFirstRowChart(options.plot, *chart.input(), options.plotOptions);
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsageError;
