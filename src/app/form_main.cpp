@@ -33,6 +33,7 @@
 #include "dialogs/form_help.h"
 #include "dialogs/message_box.h"
 #include "run/run_settings.h"
+#include "session/settings.h"
 #include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
@@ -619,7 +620,9 @@ void Form_Main::checkTable(const QString& path) {
   Label_Rows->setText(QStringLiteral("0"));
   tolerance_->runStarting();
 
-  RunSettings settings;
+  // The numeric fields as their correction left them, resolved as the checker's options are; a field that
+  // holds no number ends the run as a type mismatch (the tolerance fields were checked above).
+  EnteredSettings entered;
   std::optional<double> shunt = regionalValue(Text_Shunt_Accuracy_Needed->text());
   std::optional<double> analyser = regionalValue(Text_Accuracy_Needed->text());
   std::optional<double> voltage = regionalValue(Text_Voltage_Needed->text());
@@ -627,17 +630,20 @@ void Form_Main::checkTable(const QString& path) {
     failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
     return;
   }
-  settings.shuntAccuracy = *shunt;
-  settings.analyserAccuracy = *analyser;
-  settings.supplyVoltage = *voltage;
-  settings.shuntFlag = Check_Use_R_Measurement->checkState() != Qt::Unchecked;  // ticked or greyed
-  settings.mode = Option_Check_Matrix->isChecked() ? Mode::kCheckRows : Mode::kAccuracy;
-  settings.goodResultsOnly = Check_Good_Results_Only->checkState() == Qt::Checked;
-  settings.decimalSeparator = regionalDecimalSeparator().toStdString();
-  if (!tolerance_->completeSettings(settings)) {
+  entered.shuntAccuracy = *shunt;
+  entered.analyserAccuracy = *analyser;
+  entered.supplyVoltage = *voltage;
+  entered.shuntFlag = Check_Use_R_Measurement->checkState() != Qt::Unchecked;  // ticked or greyed
+  entered.mode = Option_Check_Matrix->isChecked() ? Mode::kCheckRows : Mode::kAccuracy;
+  entered.goodResultsOnly = Check_Good_Results_Only->checkState() == Qt::Checked;
+  entered.decimalSeparator = regionalDecimalSeparator().toStdString();
+  tolerance_->enterMode(entered);
+  const Resolution resolution = resolveSettings(entered, tolerance_->fieldNames());
+  if (std::holds_alternative<SettingsProblem>(resolution)) {
     failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
     return;
   }
+  const ResolvedSettings& settings = std::get<ResolvedSettings>(resolution);
 
   WindowResults results(*resultLines_);
   WindowProgress progress(Label_Process, Label_Rows, List_Results, *resultLines_, Progress_Run);
@@ -713,13 +719,19 @@ void Form_Main::Command_Suggest_Click() {
   // tolerance field that holds no valid value is named and nothing opens; the voltage and the analyser
   // accuracy keep their defaults when they hold no number.
   if (!tolerance_->checkFields(this)) return;
-  RunSettings settings;
-  settings.tolerance = *tolerance_->fieldTolerances();
-  settings.supplyVoltage = settings.tolerance.supplyVoltage;
-  if (std::optional<double> accuracy = regionalValue(Text_Accuracy_Needed->text()))
-    settings.analyserAccuracy = *accuracy;
-  settings.mode = Mode::kTolerance;
-  settings.decimalSeparator = regionalDecimalSeparator().toStdString();
+  EnteredSettings entered;
+  entered.mode = Mode::kTolerance;
+  entered.supplyVoltage = regionalValue(Text_Voltage_Needed->text()).value_or(entered.supplyVoltage);
+  entered.analyserAccuracy = regionalValue(Text_Accuracy_Needed->text()).value_or(entered.analyserAccuracy);
+  entered.decimalSeparator = regionalDecimalSeparator().toStdString();
+  entered.tolerance = tolerance_->entered();
+  const Resolution resolution = resolveSettings(entered, tolerance_->fieldNames());
+  // Against the default voltage that stands for one that is no number, the analyser error may not do.
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolution)) {
+    showMessage(this, QString::fromStdString(problem->message));
+    return;
+  }
+  const ResolvedSettings settings = std::get<ResolvedSettings>(resolution);
   auto* dialog = new SuggestDialog(
       settings.tolerance, [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
       this);

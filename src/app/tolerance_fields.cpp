@@ -194,26 +194,10 @@ bool ToleranceControls::checkFields(QWidget* messageParent) {
   return false;
 }
 
-std::optional<ToleranceSettings> ToleranceControls::fieldTolerances() const {
-  const ResolvedSettings defaults;
-  const std::optional<double> voltage = regionalValue(voltage_.text());
-  const std::optional<double> accuracy = regionalValue(accuracy_.text());
-  const ToleranceResolution resolved = resolveTolerance(
-      entered(), voltage.value_or(defaults.supplyVoltage), accuracy.value_or(defaults.analyserAccuracy),
-      fieldNames(), regionalDecimalSeparator().toStdString());
-  if (std::holds_alternative<SettingsProblem>(resolved)) return std::nullopt;
-  return std::get<ToleranceSettings>(resolved);
-}
-
-bool ToleranceControls::completeSettings(RunSettings& settings) const {
-  if (!Option_Calculate_Tolerances->isChecked()) return true;
-  const ToleranceResolution resolved =
-      resolveTolerance(entered(), settings.supplyVoltage, settings.analyserAccuracy, fieldNames(),
-                       regionalDecimalSeparator().toStdString());
-  if (std::holds_alternative<SettingsProblem>(resolved)) return false;
+void ToleranceControls::enterMode(EnteredSettings& settings) const {
+  if (!Option_Calculate_Tolerances->isChecked()) return;
   settings.mode = Mode::kTolerance;
-  settings.tolerance = std::get<ToleranceSettings>(resolved);
-  return true;
+  settings.tolerance = entered();
 }
 
 void ToleranceControls::runStarting() {

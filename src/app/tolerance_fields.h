@@ -70,12 +70,11 @@ class ToleranceControls : public QObject {
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
-  // The tolerances the fields hold, whatever mode is selected, resolved with the window's supply voltage and
-  // analyser accuracy (their defaults when they hold no number); nothing when a field holds no valid value.
-  std::optional<ToleranceSettings> fieldTolerances() const;
-  // Completes the run's settings when the tolerance mode is selected; false when a field holds no valid
-  // value.
-  bool completeSettings(RunSettings& settings) const;
+  // The fields as entered, and how the window names them in its messages.
+  EnteredTolerance entered() const;
+  FieldNames fieldNames() const;
+  // Completes the settings of a run as entered when the tolerance mode is selected: its mode and the fields.
+  void enterMode(EnteredSettings& settings) const;
   // A run starts: the last run's records go.
   void runStarting();
   // The observer of the starting run's rows: a recorder in the tolerance mode, none in the others.
@@ -99,9 +98,6 @@ class ToleranceControls : public QObject {
  private:
   void becomeIdle();
   void updateButtons();
-  // The fields as entered, and how the window names them.
-  EnteredTolerance entered() const;
-  FieldNames fieldNames() const;
   void showSelectedRow();
   // The record whose lines (its row end included) hold list line `index`; none for lines of no record.
   const RowRecord* recordAtLine(int index) const;

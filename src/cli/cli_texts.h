@@ -1,5 +1,6 @@
 // The checker's Russian texts: usage, option messages and statuses of its own. Texts the window shares live
-// in common/texts.h, the settings' messages in session/session_texts.h.
+// in common/texts.h, the settings' messages in session/session_texts.h. Patterns take their parts as %1, %2,
+// … (common/filled_text.h) unless marked as printf formats.
 #pragma once
 
 namespace tarvelin::cli_texts {
@@ -65,11 +66,59 @@ inline constexpr const char* kSuggestUsage =
 inline constexpr const char* kNoRowInBudget =
     "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n";
 
-// The chart options.
-inline constexpr const char* kPlotViewBad = "--plot-view принимает levels или margins, а не «";
+// The chart options; %1 the value as given, or the option.
+inline constexpr const char* kPlotViewBad = "--plot-view принимает levels или margins, а не «%1»";
 inline constexpr const char* kPlotSizeBad =
-    "--plot-size задает размер рисунка как ШИРИНАxВЫСОТА в точках, от 200x150 до 8192x8192, а не «";
-inline constexpr const char* kPlotOptionAlone = " задает вид диаграммы --plot: укажите --plot ФАЙЛ";
-inline constexpr const char* kQuoteEnd = "»";
+    "--plot-size задает размер рисунка как ШИРИНАxВЫСОТА в точках, от 200x150 до 8192x8192, а не «%1»";
+inline constexpr const char* kPlotOptionAlone = "%1 задает вид диаграммы --plot: укажите --plot ФАЙЛ";
+
+// A usage error on stderr (printf: %s the message), then status 2.
+inline constexpr const char* kUsageError = "tarvelin-check: %s\nПодробнее: tarvelin-check --help\n";
+// The usage errors of the arguments; %1 an option or an argument as given, %2 its value.
+inline constexpr const char* kNeedsValue = "после %1 нужно значение";
+inline constexpr const char* kNeedsFileName = "после %1 нужно имя файла";
+inline constexpr const char* kUnknownOption = "неизвестный параметр %1";
+inline constexpr const char* kUnknownMode = "режим «%1» неизвестен: rows, accuracy или tolerance";
+inline constexpr const char* kShuntOnOff = "--shunt принимает on или off, а не «%1»";
+inline constexpr const char* kSecondFile = "указано больше одного файла";
+inline constexpr const char* kNoFile = "не указан файл таблицы";
+inline constexpr const char* kTableNeedsTolerance =
+    "--table записывает таблицу порогов режима tolerance: укажите --mode tolerance";
+inline constexpr const char* kPlotNeedsTolerance =
+    "--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance";
+inline constexpr const char* kTableFormat = "--table записывает таблицу порогов в файл .csv или .xlsx";
+inline constexpr const char* kPlotFormat = "--plot записывает диаграмму в файл .svg или .png";
+// A value of an option that takes whole numbers only (the settings' other value messages:
+// session/session_texts.h).
+inline constexpr const char* kNotWholeNumber = "значение %1 «%2» не является целым числом";
+
+// The series search's arguments.
+inline constexpr const char* kRangeForm = "диапазон «%1» нужно указать как МИН..МАКС";
+inline constexpr const char* kUnknownSeries = "ряд «%1» неизвестен: E6, E12, E24, E48, E96 или E192";
+inline constexpr const char* kUnknownSuggestOption = "параметр %1 неизвестен при подборе ряда";
+inline constexpr const char* kSuggestNeedsNoFile = "при подборе ряда файл таблицы не нужен: «%1»";
+inline constexpr const char* kNoConductors = "не указано число проводников: --suggest N";
+inline constexpr const char* kOutFormat = "--out записывает ряды в файл .csv или .xlsx";
+
+// The progress line on a terminal after the caption (printf: %s the gap after the caption, the share done
+// in percent, then the minutes and seconds left).
+inline constexpr const char* kProgressShareLeft = "%s%.0f%%, осталось %ld:%02ld";
+inline constexpr const char* kProgressShare = "%s%.0f%%";
+
+// The level chart of --plot when no row has one.
+inline constexpr const char* kNoChartRow =
+    "диаграмма уровней не записана: в таблице нет строки из двух значений";
+
+// A write to stdout that failed: %1 the cause, one of those below (or texts::kFileDeviceError,
+// texts::kFileTooLarge).
+inline constexpr const char* kStdoutFailed =
+    "tarvelin-check: не удалось записать стандартный вывод (stdout): %1";
+inline constexpr const char* kStdoutNoSpace = "нет места на диске";
+inline constexpr const char* kStdoutQuota = "превышена дисковая квота";
+inline constexpr const char* kStdoutClosed = "он закрыт или открыт только для чтения";
+inline constexpr const char* kStdoutPipeClosed = "программа, читавшая вывод, закрыла канал";
+inline constexpr const char* kStdoutNoPermission = "нет права на запись";
+inline constexpr const char* kStdoutWouldBlock = "вывод не принимает данные";
+inline constexpr const char* kStdoutSystemError = "системная ошибка №%1";  // %1 the errno value
 
 }  // namespace tarvelin::cli_texts

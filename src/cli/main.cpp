@@ -20,6 +20,7 @@
 #include "cli/standard_output.h"
 #include "cli/suggest_command.h"
 #include "cli/terminal_caption.h"
+#include "common/filled_text.h"
 #include "common/texts.h"
 #include "export/table_file.h"
 #include "export/threshold_table.h"
@@ -92,10 +93,11 @@ class TerminalProgress : public ProgressSink {
       char figures[96];
       if (share_ > 0.01) {
         const long left = std::lround(elapsed * (1 - share_) / share_);
-        std::snprintf(figures, sizeof figures, "%s%.0f%%, осталось %ld:%02ld", line.empty() ? "" : "  ",
+        std::snprintf(figures, sizeof figures, cli_texts::kProgressShareLeft, line.empty() ? "" : "  ",
                       share_ * 100, left / 60, left % 60);
       } else {
-        std::snprintf(figures, sizeof figures, "%s%.0f%%", line.empty() ? "" : "  ", share_ * 100);
+        std::snprintf(figures, sizeof figures, cli_texts::kProgressShare, line.empty() ? "" : "  ",
+                      share_ * 100);
       }
       return line + figures;
     });
@@ -137,7 +139,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* {
-      if (i + 1 >= argc) usageError("после " + arg + " нужно значение");
+      if (i + 1 >= argc) usageError(filled(cli_texts::kNeedsValue, {arg}));
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
@@ -153,7 +155,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       else if (mode == "tolerance")
         options.entered.mode = Mode::kTolerance;
       else
-        usageError("режим «" + mode + "» неизвестен: rows, accuracy или tolerance");
+        usageError(filled(cli_texts::kUnknownMode, {mode}));
     } else if (arg == "--shunt-accuracy") {
       options.entered.shuntAccuracy =
           numberOption(arg, value(), separator, kShuntAccuracyLowest, kShuntAccuracyHighest, true);
@@ -180,12 +182,12 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       else if (view == "margins")
         options.plotOptions.view = ChartView::kMargins;
       else
-        usageError(cli_texts::kPlotViewBad + view + cli_texts::kQuoteEnd);
+        usageError(filled(cli_texts::kPlotViewBad, {view}));
       if (options.plotOptionGiven.empty()) options.plotOptionGiven = arg;
     } else if (arg == "--plot-size") {
       const std::string size = value();
       ChartSize read;
-      if (!parseChartSize(size, read)) usageError(cli_texts::kPlotSizeBad + size + cli_texts::kQuoteEnd);
+      if (!parseChartSize(size, read)) usageError(filled(cli_texts::kPlotSizeBad, {size}));
       options.plotOptions.size = read;
       if (options.plotOptionGiven.empty()) options.plotOptionGiven = arg;
     } else if (arg == "--json") {
@@ -199,33 +201,31 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       else if (flag == "off")
         options.shunt = false;
       else
-        usageError("--shunt принимает on или off, а не «" + flag + "»");
+        usageError(filled(cli_texts::kShuntOnOff, {flag}));
     } else if (arg == "--") {
       if (i + 1 < argc) options.file = argv[++i];
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      usageError("неизвестный параметр " + arg);
+      usageError(filled(cli_texts::kUnknownOption, {arg}));
     } else if (options.file.empty()) {
       options.file = arg;
     } else {
-      usageError("указано больше одного файла");
+      usageError(cli_texts::kSecondFile);
     }
   }
-  if (options.file.empty()) usageError("не указан файл таблицы");
+  if (options.file.empty()) usageError(cli_texts::kNoFile);
   if (options.tableGiven && options.entered.mode != Mode::kTolerance)
-    usageError("--table записывает таблицу порогов режима tolerance: укажите --mode tolerance");
+    usageError(cli_texts::kTableNeedsTolerance);
   if (options.plotGiven && options.entered.mode != Mode::kTolerance)
-    usageError("--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance");
+    usageError(cli_texts::kPlotNeedsTolerance);
   if (!options.plotOptionGiven.empty() && !options.plotGiven)
-    usageError(options.plotOptionGiven + cli_texts::kPlotOptionAlone);
+    usageError(filled(cli_texts::kPlotOptionAlone, {options.plotOptionGiven}));
   // The output files are checked now, not after the whole run.
   if (options.tableGiven)
-    checkOutputPath(options.table,
-                    {"--table", tableFormatOf(options.table) != TableFormat::kOther,
-                     "--table записывает таблицу порогов в файл .csv или .xlsx", texts::kTableWriteFailed});
+    checkOutputPath(options.table, {"--table", tableFormatOf(options.table) != TableFormat::kOther,
+                                    cli_texts::kTableFormat, texts::kTableWriteFailed});
   if (options.plotGiven)
-    checkOutputPath(options.plot,
-                    {"--plot", isChartPath(options.plot), "--plot записывает диаграмму в файл .svg или .png",
-                     chart_texts::kChartNotWritten});
+    checkOutputPath(options.plot, {"--plot", isChartPath(options.plot), cli_texts::kPlotFormat,
+                                   chart_texts::kChartNotWritten});
   options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
   // Every value was checked as it was read: resolving names no field.
   Resolution resolution = resolveSettings(options.entered, FieldNames{});
@@ -318,9 +318,7 @@ int main(int argc, char** argv) {
   if (!options.plot.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     try {
-      if (!chart.input())
-        throw FailureError(makeFailure(
-            FailureKind::kFile, "диаграмма уровней не записана: в таблице нет строки из двух значений"));
+      if (!chart.input()) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kNoChartRow));
       writeFirstRowChart(options.plot, *chart.input(), options.plotOptions);
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());

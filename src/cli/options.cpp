@@ -5,32 +5,36 @@
 #include <cstdlib>
 #include <optional>
 
+#include "cli/cli_texts.h"
 #include "common/number_text.h"
 #include "run/run_settings.h"
+#include "session/session_texts.h"
 
 namespace tarvelin {
 
+namespace st = session_texts;
+
 void usageError(const std::string& message) {
-  std::fprintf(stderr, "tarvelin-check: %s\nПодробнее: tarvelin-check --help\n", message.c_str());
+  std::fprintf(stderr, cli_texts::kUsageError, message.c_str());
   std::exit(kExitUsageError);
 }
 
 double parsedNumber(const std::string& name, const char* value, const std::string& separator) {
   std::optional<double> number = parseRegionalNumber(value, ".");
   if (!number && separator != ".") number = parseRegionalNumber(value, separator);
-  if (!number) usageError("значение " + name + " «" + value + "» не является числом");
+  if (!number) usageError(st::kValueOf + name + " «" + value + "»" + st::kNotNumber);
   return *number;
 }
 
 std::string rangeText(double low, double high, bool lowInclusive, const std::string& separator) {
   const std::string lowText = numberText(low, separator);
-  if (high == kNoUpperLimit) return lowInclusive ? lowText + " и больше" : "больше " + lowText;
-  if (lowInclusive) return lowText + "…" + numberText(high, separator);
-  return "больше " + lowText + " и не больше " + numberText(high, separator);
+  if (high == kNoUpperLimit) return lowInclusive ? lowText + st::kRangeAndAbove : st::kRangeAbove + lowText;
+  if (lowInclusive) return lowText + st::kRangeTo + numberText(high, separator);
+  return st::kRangeAbove + lowText + st::kRangeNotAbove + numberText(high, separator);
 }
 
 void outOfRange(const std::string& name, const char* value, const std::string& range) {
-  usageError("значение " + name + " «" + value + "» вне допустимого диапазона (" + range + ")");
+  usageError(st::kValueOf + name + " «" + value + "»" + st::kOutOfRange + range + st::kOutOfRangeEnd);
 }
 
 double numberOption(const std::string& name, const char* value, const std::string& separator, double low,

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cli/cli_texts.h"
 #include "cli/options.h"
+#include "common/filled_text.h"
+#include "common/texts.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -18,26 +21,26 @@ namespace {
 std::string causeOf(int error) {
   switch (error) {
     case ENOSPC:
-      return "нет места на диске";
+      return cli_texts::kStdoutNoSpace;
 #ifdef EDQUOT
     case EDQUOT:
-      return "превышена дисковая квота";
+      return cli_texts::kStdoutQuota;
 #endif
     case EBADF:
-      return "он закрыт или открыт только для чтения";
+      return cli_texts::kStdoutClosed;
     case EPIPE:
-      return "программа, читавшая вывод, закрыла канал";
+      return cli_texts::kStdoutPipeClosed;
     case EIO:
-      return "ошибка ввода-вывода";
+      return texts::kFileDeviceError;
     case EFBIG:
-      return "файл слишком велик";
+      return texts::kFileTooLarge;
     case EACCES:
     case EPERM:
-      return "нет права на запись";
+      return cli_texts::kStdoutNoPermission;
     case EAGAIN:
-      return "вывод не принимает данные";
+      return cli_texts::kStdoutWouldBlock;
     default:
-      return "системная ошибка №" + std::to_string(error);
+      return filled(cli_texts::kStdoutSystemError, {std::to_string(error)});
   }
 }
 
@@ -61,7 +64,7 @@ void StandardOutput::failed(int error) {
 }
 
 std::string StandardOutput::message() const {
-  return "tarvelin-check: не удалось записать стандартный вывод (stdout): " + causeOf(error_.load());
+  return filled(cli_texts::kStdoutFailed, {causeOf(error_.load())});
 }
 
 bool standardOutputOpen() {

@@ -14,6 +14,7 @@
 #include "cli/standard_output.h"
 #include "cli/terminal_caption.h"
 #include "common/failure.h"
+#include "common/filled_text.h"
 #include "common/number_text.h"
 #include "common/texts.h"
 #include "export/row_table.h"
@@ -56,14 +57,13 @@ struct SuggestOptions {
 
 int wholeOption(const std::string& name, const char* value, const std::string& separator, int low, int high) {
   double number = numberOption(name, value, separator, low, high, true);
-  if (number != std::floor(number))
-    usageError("значение " + name + " «" + value + "» не является целым числом");
+  if (number != std::floor(number)) usageError(filled(cli_texts::kNotWholeNumber, {name, value}));
   return static_cast<int>(number);
 }
 
 void parseRange(const std::string& text, const std::string& separator, SuggestOptions& options) {
   const size_t dots = text.find("..");
-  if (dots == std::string::npos) usageError("диапазон «" + text + "» нужно указать как МИН..МАКС");
+  if (dots == std::string::npos) usageError(filled(cli_texts::kRangeForm, {text}));
   const std::string low = text.substr(0, dots), high = text.substr(dots + 2);
   options.low = numberOption("--range", low.c_str(), separator, 0, kNoUpperLimit, false);
   options.high = numberOption("--range", high.c_str(), separator, 0, kNoUpperLimit, false);
@@ -74,7 +74,7 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* {
-      if (i + 1 >= argc) usageError("после " + arg + " нужно значение");
+      if (i + 1 >= argc) usageError(filled(cli_texts::kNeedsValue, {arg}));
       return argv[++i];
     };
     if (arg == "--suggest") {
@@ -87,7 +87,7 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     } else if (arg == "--series") {
       const std::string name = value();
       std::optional<ESeries> series = parseSeries(name);
-      if (!series) usageError("ряд «" + name + "» неизвестен: E6, E12, E24, E48, E96 или E192");
+      if (!series) usageError(filled(cli_texts::kUnknownSeries, {name}));
       options.series = *series;
     } else if (arg == "--range") {
       parseRange(value(), separator, options);
@@ -112,20 +112,19 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       options.out = value();
       options.outGiven = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      usageError("параметр " + arg + " неизвестен при подборе ряда");
+      usageError(filled(cli_texts::kUnknownSuggestOption, {arg}));
     } else {
-      usageError("при подборе ряда файл таблицы не нужен: «" + arg + "»");
+      usageError(filled(cli_texts::kSuggestNeedsNoFile, {arg}));
     }
   }
   if (!options.conductors) {
-    if (!options.largest) usageError("не указано число проводников: --suggest N");
+    if (!options.largest) usageError(cli_texts::kNoConductors);
     options.conductors = kMinSuggestConductors;
   }
   // The table file is checked now, not after the whole search.
   if (options.outGiven)
-    checkOutputPath(options.out,
-                    {"--out", tableFormatOf(options.out) != TableFormat::kOther,
-                     "--out записывает ряды в файл .csv или .xlsx", texts::kRowTableWriteFailed});
+    checkOutputPath(options.out, {"--out", tableFormatOf(options.out) != TableFormat::kOther,
+                                  cli_texts::kOutFormat, texts::kRowTableWriteFailed});
   return options;
 }
 

@@ -1,9 +1,8 @@
 // Entered settings resolved: one reading of the numbers, one set of ranges, each front end's messages.
 #include "session/settings.h"
 
-#include <initializer_list>
-
 #include "analysis/accuracy.h"
+#include "common/filled_text.h"
 #include "common/number_text.h"
 #include "session/session_texts.h"
 
@@ -13,20 +12,6 @@ namespace {
 
 namespace st = session_texts;
 using Style = FieldNames::Style;
-
-// `pattern` with %1, %2, … replaced by the arguments in order.
-std::string filled(const char* pattern, std::initializer_list<std::string> arguments) {
-  std::string text;
-  for (const char* p = pattern; *p; ++p) {
-    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && static_cast<size_t>(p[1] - '1') < arguments.size()) {
-      text += *(arguments.begin() + (p[1] - '1'));
-      ++p;
-    } else {
-      text += *p;
-    }
-  }
-  return text;
-}
 
 std::string trimmed(const std::string& text) {
   const char* blanks = " \t\n\v\f\r";

@@ -86,6 +86,17 @@ TEST_F(SuggestDialogTest, BadToleranceFieldOpensNothing) {
   EXPECT_EQ(openDialog(*form), nullptr);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith(QString::fromUtf8("Значение поля «Допуск шунта, %» («0.2.»)")));
+
+  // A supply voltage that is no number searches at the default 5 V: an analyser error that passed against
+  // no voltage at all is then out of range, and said so.
+  ui(*form).Text_Shunt_Tolerance->setText("0.1");
+  ui(*form).Text_Voltage_Needed->setText("x");
+  ui(*form).Text_Analyser_Error->setText("6");
+  EXPECT_EQ(openDialog(*form), nullptr);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_TRUE(
+      messages_[1].text.startsWith(QString::fromUtf8("Значение поля «Погрешность анализатора, В» (6)")))
+      << messages_[1].text.toStdString();
 }
 
 // The search runs while the window keeps serving events; its rows go to the list and into a table.
