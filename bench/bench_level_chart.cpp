@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
   const int high = argc > 2 ? std::atoi(argv[2]) : 22;
   std::mt19937_64 random(20261222);
   QTemporaryDir dir;
-  std::printf("%4s %12s %10s %11s %10s %10s %10s\n", "n", "bands", "bands ms", "draw ms", "zoomed ms",
-              "svg ms", "png ms");
+  std::printf("%4s %12s %10s %11s %10s %10s %10s %12s %12s %12s\n", "n", "bands", "bands ms", "draw ms",
+              "zoomed ms", "svg ms", "png ms", "values ms", "margins ms", "panned ms");
   for (int n = low; n <= high; n += 2) {
     const std::vector<double> row = randomRow(n, random);
     ToleranceSettings settings;
@@ -70,8 +71,27 @@ int main(int argc, char** argv) {
     start = Clock::now();
     saveLevelChart(dir.filePath("c.png").toStdString(), chart, whole, QSize(1200, 500));
     const double pngMs = milliseconds(start);
-    std::printf("%4d %12zu %10.1f %9.1f%s %10.1f %10.1f %10.1f\n", n, chart.bands.size(), bandsMs, drawMs,
-                drawn.aggregated ? " a" : "  ", zoomedMs, svgMs, pngMs);
+    // The window's and the checker's chart: bands from the ordered values, the margin view whole, and a
+    // frame of a pan over a tenth of the row.
+    start = Clock::now();
+    LevelChart fromValues;
+    fromValues.readings = std::make_shared<RowReadings>(row, settings, 20000);
+    const double valuesMs = milliseconds(start);
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    QPainter framePainter(&frame);
+    start = Clock::now();
+    drawChart(framePainter, frame.rect(), fromValues, whole, ChartView::kMargins);
+    const double marginsMs = milliseconds(start);
+    const LevelRange tenth{whole.from + (whole.to - whole.from) * 0.45,
+                           whole.from + (whole.to - whole.from) * 0.55};
+    start = Clock::now();
+    drawChart(framePainter, frame.rect(), fromValues, tenth, ChartView::kLevels);
+    drawChart(framePainter, frame.rect(), fromValues, tenth, ChartView::kMargins);
+    const double pannedMs = milliseconds(start) / 2;
+    framePainter.end();
+    std::printf("%4d %12zu %10.1f %9.1f%s %10.1f %10.1f %10.1f %12.1f %12.1f %12.1f\n", n, chart.bands.size(),
+                bandsMs, drawMs, drawn.aggregated ? " a" : "  ", zoomedMs, svgMs, pngMs, valuesMs, marginsMs,
+                pannedMs);
   }
   return 0;
 }

@@ -1,13 +1,17 @@
 // The level chart window and its zoomable view.
 #include "app/level_chart_window.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -30,8 +34,10 @@ constexpr double kZoomStep = 1.5;
 constexpr double kDeepestZoom = 1e-9;
 // The window's first size, in pixels.
 constexpr int kPreferredWidth = 1100, kPreferredHeight = 560;
-// Saved pictures are at least this large, whatever the window's size.
-constexpr int kMinSavedWidth = 1000, kMinSavedHeight = 450;
+// The size a picture is saved at unless the user gives another.
+constexpr const char* kSavedSize = "1920x1080";
+// A press that moves less than this many pixels is a click, not a drag.
+constexpr double kClickSlop = 3;
 // Statement numbers of Command_Save_Chart_Click for its failure message.
 constexpr int kLineWriteChart = 3;
 
@@ -41,12 +47,37 @@ LevelChartView::LevelChartView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(600, 320);
   setFocusPolicy(Qt::WheelFocus);
   setCursor(Qt::OpenHandCursor);
+  setMouseTracking(true);
 }
 
 void LevelChartView::setChart(LevelChart chart, const QString& note) {
   chart_ = std::move(chart);
   note_ = note;
+  selected_ = -1;
+  emit selectionChanged({});
   showWhole();
+}
+
+void LevelChartView::setView(ChartView view) {
+  view_ = view;
+  update();
+}
+
+void LevelChartView::showTightest() {
+  if (chart_.tightest < 0) return;
+  setRange(tightestRange(chart_));
+  select(chart_.tightest);
+}
+
+void LevelChartView::select(int64_t band) {
+  selected_ = band >= 0 && band < chart_.size() ? band : -1;
+  emit selectionChanged(selected_ < 0 ? QString()
+                                      : QString::fromStdString(bandDescription(chart_, selected_)));
+  update();
+}
+
+int64_t LevelChartView::bandAtX(double x) const {
+  return bandAt(rect(), chart_, range_, view_, x);
 }
 
 void LevelChartView::showWhole() {
@@ -63,18 +94,18 @@ void LevelChartView::setRange(LevelRange range) {
 }
 
 void LevelChartView::zoom(double factor, double x) {
-  const double at = readingAtX(rect(), range_, x);
+  const double at = readingAtX(rect(), range_, x, view_);
   setRange({at - (at - range_.from) / factor, at + (range_.to - at) / factor});
 }
 
 void LevelChartView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (chart_.bands.empty()) {
+  if (chart_.size() == 0) {
     painter.fillRect(rect(), Qt::white);
     painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, note_);
     return;
   }
-  drawLevelChart(painter, rect(), chart_, range_);
+  drawChart(painter, rect(), chart_, range_, view_, selected_);
 }
 
 void LevelChartView::wheelEvent(QWheelEvent* event) {
@@ -86,17 +117,32 @@ void LevelChartView::wheelEvent(QWheelEvent* event) {
 void LevelChartView::mousePressEvent(QMouseEvent* event) {
   dragX_ = event->position().x();
   dragRange_ = range_;
+  dragged_ = false;
   setCursor(Qt::ClosedHandCursor);
 }
 
 void LevelChartView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) {
     setCursor(Qt::OpenHandCursor);
+    const int64_t band = chart_.size() > 0 ? bandAtX(event->position().x()) : -1;
+    if (band >= 0)
+      QToolTip::showText(event->globalPosition().toPoint(),
+                         QString::fromStdString(bandDescription(chart_, band)), this);
+    else
+      QToolTip::hideText();
     return;
   }
-  const double shift =
-      readingAtX(rect(), dragRange_, dragX_) - readingAtX(rect(), dragRange_, event->position().x());
+  if (std::fabs(event->position().x() - dragX_) >= kClickSlop) dragged_ = true;
+  if (!dragged_) return;
+  const double shift = readingAtX(rect(), dragRange_, dragX_, view_) -
+                       readingAtX(rect(), dragRange_, event->position().x(), view_);
   setRange({dragRange_.from + shift, dragRange_.to + shift});
+}
+
+void LevelChartView::mouseReleaseEvent(QMouseEvent* event) {
+  setCursor(Qt::OpenHandCursor);
+  if (event->button() == Qt::LeftButton && !dragged_ && chart_.size() > 0)
+    select(bandAtX(event->position().x()));
 }
 
 void LevelChartView::mouseDoubleClickEvent(QMouseEvent*) {
@@ -113,20 +159,44 @@ LevelChartWindow::LevelChartWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
   Command_Zoom_In = new QPushButton(fromUtf8(wt::kCommandZoomIn), this);
   Command_Zoom_Out = new QPushButton(fromUtf8(wt::kCommandZoomOut), this);
   Command_Zoom_Whole = new QPushButton(fromUtf8(wt::kCommandZoomWhole), this);
+  Command_Tightest_Pair = new QPushButton(fromUtf8(wt::kCommandTightestPair), this);
   Command_Save_Chart = new QPushButton(fromUtf8(wt::kCommandSaveChart), this);
+  Combo_Save_Extent = new QComboBox(this);
+  Combo_Save_Extent->addItems({fromUtf8(wt::kSaveExtentWhole), fromUtf8(wt::kSaveExtentView)});
+  Text_Save_Size = new QLineEdit(QString::fromLatin1(kSavedSize), this);
+  Text_Save_Size->setToolTip(fromUtf8(wt::kSaveSizeTip));
+  Text_Save_Size->setMaximumWidth(90);
   Label_Chart_Hint = new QLabel(fromUtf8(wt::kChartHint), this);
   Label_Chart_Hint->setEnabled(false);
+  Label_Chart_Hint->setWordWrap(true);
+  Tab_Chart_View = new QTabBar(this);
+  Tab_Chart_View->addTab(fromUtf8(wt::kChartViewLevels));
+  Tab_Chart_View->addTab(fromUtf8(wt::kChartViewMargins));
+  Text_Chart_Selection = new QLineEdit(this);
+  Text_Chart_Selection->setReadOnly(true);
+  Text_Chart_Selection->setPlaceholderText(fromUtf8(wt::kChartSelectionHint));
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Tab_Chart_View);
+  buttons->addSpacing(12);
   buttons->addWidget(Command_Zoom_In);
   buttons->addWidget(Command_Zoom_Out);
   buttons->addWidget(Command_Zoom_Whole);
+  buttons->addWidget(Command_Tightest_Pair);
   buttons->addSpacing(12);
   buttons->addWidget(Label_Chart_Hint, 1);
+  buttons->addWidget(Combo_Save_Extent);
+  buttons->addWidget(Text_Save_Size);
   buttons->addWidget(Command_Save_Chart);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
   layout->addWidget(View_Chart, 1);
+  layout->addWidget(Text_Chart_Selection);
+
+  connect(Tab_Chart_View, &QTabBar::currentChanged, this,
+          [this](int index) { View_Chart->setView(index == 1 ? ChartView::kMargins : ChartView::kLevels); });
+  connect(View_Chart, &LevelChartView::selectionChanged, Text_Chart_Selection, &QLineEdit::setText);
+  connect(Command_Tightest_Pair, &QPushButton::clicked, View_Chart, &LevelChartView::showTightest);
 
   auto centre = [this] { return View_Chart->width() / 2.0; };
   connect(Command_Zoom_In, &QPushButton::clicked, this,
@@ -145,24 +215,37 @@ LevelChartWindow::LevelChartWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
 }
 
 void LevelChartWindow::showChart(LevelChart chart, const QString& note) {
+  // A long row's bands crowd the level view: its tight places show as dips of the margin view.
+  const int64_t bands = chart.size();
+  int values = 0;
+  while (values < 31 && (int64_t{1} << (values + 1)) - 1 <= bands) ++values;
+  if (bands > 0) Tab_Chart_View->setCurrentIndex(values > kLevelViewValues ? 1 : 0);
   View_Chart->setChart(std::move(chart), note);
   updateButtons();
 }
 
 void LevelChartWindow::updateButtons() {
-  const bool any = !View_Chart->chart().bands.empty();
+  const bool any = !View_Chart->chart().size() == 0;
   for (QPushButton* button : {Command_Zoom_In, Command_Zoom_Out, Command_Zoom_Whole, Command_Save_Chart})
     button->setEnabled(any);
 }
 
 void LevelChartWindow::Command_Save_Chart_Click() {
+  ChartSize size;
+  if (!parseChartSize(Text_Save_Size->text().trimmed().toStdString(), size)) {
+    showMessage(this, fromUtf8(wt::kSaveSizeBad));
+    Text_Save_Size->setFocus(Qt::OtherFocusReason);
+    Text_Save_Size->selectAll();
+    return;
+  }
   std::optional<QString> path = askSavePath(this, fromUtf8(wt::kSaveChartTitle),
                                             {fromUtf8(wt::kFilterPng), fromUtf8(wt::kFilterSvg)}, saveFolder);
   if (!path) return;
-  const QSize size(std::max(View_Chart->width(), kMinSavedWidth),
-                   std::max(View_Chart->height(), kMinSavedHeight));
+  const bool whole = Combo_Save_Extent->currentIndex() == 0;
+  const LevelChart& chart = View_Chart->chart();
   try {
-    saveLevelChart(path->toStdString(), View_Chart->chart(), View_Chart->range(), size);
+    saveLevelChart(path->toStdString(), chart, whole ? fullRange(chart) : View_Chart->range(),
+                   QSize(size.width, size.height), View_Chart->view());
   } catch (const FailureError& e) {
     Failure failure = e.failure();
     failure.line = kLineWriteChart;

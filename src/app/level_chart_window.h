@@ -5,13 +5,17 @@
 
 #include "chart/level_chart.h"
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QTabBar;
 
 namespace tarvelin {
 
-// Paints a level chart; the mouse wheel zooms around the pointer, dragging moves the visible range, a double
-// click shows the whole chart again.
+// Paints a level chart in either view; the mouse wheel zooms around the pointer, dragging moves the visible
+// range, a double click shows the whole chart again; pointing at a band or a dip names it in a tip, a click
+// selects it.
 class LevelChartView : public QWidget {
   Q_OBJECT
  public:
@@ -24,12 +28,25 @@ class LevelChartView : public QWidget {
   // Zooms by `factor` (> 1 shows more detail) keeping the reading under pixel column `x` in place.
   void zoom(double factor, double x);
   void showWhole();
+  void setView(ChartView view);
+  ChartView view() const { return view_; }
+  // Zooms to the tightest pair and selects its lower band.
+  void showTightest();
+  // The selected band (-1: none) and its description.
+  int64_t selected() const { return selected_; }
+  void select(int64_t band);
+  // The band the pointer at pixel column x names.
+  int64_t bandAtX(double x) const;
+
+ signals:
+  void selectionChanged(const QString& description);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
@@ -40,6 +57,9 @@ class LevelChartView : public QWidget {
   LevelRange range_;
   double dragX_ = 0;
   LevelRange dragRange_;
+  bool dragged_ = false;
+  ChartView view_ = ChartView::kLevels;
+  int64_t selected_ = -1;
 };
 
 class LevelChartWindow : public QWidget {
@@ -58,10 +78,17 @@ class LevelChartWindow : public QWidget {
   QPushButton* Command_Zoom_In;
   QPushButton* Command_Zoom_Out;
   QPushButton* Command_Zoom_Whole;
+  QPushButton* Command_Tightest_Pair;
   QPushButton* Command_Save_Chart;
+  QComboBox* Combo_Save_Extent;  // the whole row or the current view
+  QLineEdit* Text_Save_Size;     // WIDTHxHEIGHT of a saved picture
   QLabel* Label_Chart_Hint;
+  QTabBar* Tab_Chart_View;          // levels, margins
+  QLineEdit* Text_Chart_Selection;  // the selected band, to copy
 
   void Command_Save_Chart_Click();
+  // Rows of more values than this open in the margin view, shorter ones in the level view.
+  static constexpr int kLevelViewValues = 10;
 
  private:
   void updateButtons();

@@ -81,6 +81,15 @@ inline constexpr const char* kChartHint =
 inline constexpr const char* kSaveChartTitle = "Сохранить диаграмму уровней";
 inline constexpr const char* kFilterPng = "Рисунок PNG (*.png)";
 inline constexpr const char* kFilterSvg = "Рисунок SVG (*.svg)";
+inline constexpr const char* kChartViewLevels = "Уровни";
+inline constexpr const char* kChartViewMargins = "Запасы";
+inline constexpr const char* kCommandTightestPair = "К самой узкой паре";
+inline constexpr const char* kChartSelectionHint = "Щелкните полосу или провал, чтобы выбрать его";
+inline constexpr const char* kSaveExtentWhole = "Вся строка";
+inline constexpr const char* kSaveExtentView = "Текущий вид";
+inline constexpr const char* kSaveSizeTip = "Размер рисунка в точках: ШИРИНАxВЫСОТА, от 200x150 до 8192x8192";
+inline constexpr const char* kSaveSizeBad =
+    "Размер рисунка задается как ШИРИНАxВЫСОТА в точках, от 200x150 до 8192x8192, например 1920x1080.";
 inline constexpr const char* kChartNoRow =
     "Выберите в списке результатов строку последнего расчета с учетом допусков.";
 

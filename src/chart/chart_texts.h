@@ -13,6 +13,19 @@ inline constexpr const char* kChartTightestPair = "Самая тесная па�
 inline constexpr const char* kChartAnd = " и ";
 inline constexpr const char* kChartMargin = ", запас ";
 inline constexpr const char* kChartVolt = " В";
+// The margin view.
+inline constexpr const char* kChartGap = "наименьший запас до следующей полосы";
+inline constexpr const char* kChartLargestError = "наибольшая погрешность анализатора";
+inline constexpr const char* kChartGapAxis = "Запас до следующей полосы, В";
+inline constexpr const char* kChartGapAxisLog = "Запас до следующей полосы, В (логарифмическая шкала)";
+// One band: Полоса «1 3»: номинал 2,345 В, от 2,301 до 2,389 В; порог выше 2,4 В; запас до «2» 0,0012 В.
+inline constexpr const char* kChartBandOf = "Полоса ";
+inline constexpr const char* kChartNominal = ": номинал ";
+inline constexpr const char* kChartFrom = ", от ";
+inline constexpr const char* kChartTo = " до ";
+inline constexpr const char* kChartThresholdAbove = "; порог выше ";
+inline constexpr const char* kChartGapTo = "; запас до ";
+inline constexpr const char* kChartNoThresholdAbove = "; выше порогов нет";
 inline constexpr const char* kChartAggregated = "полосы сгруппированы по столбцам точек; увеличьте масштаб";
 
 // Captions: "Строка №3: 1000 2200 4700" and "Шунт 1500 Ом; допуски: резисторы 1 %, шунт 0,1 %, питание 0 %

@@ -11,6 +11,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/conductors.h"
 #include "chart/chart_texts.h"
@@ -40,6 +41,12 @@ constexpr double kAxisHeight = 46;  // ticks, their numbers and the axis caption
 constexpr double kMinPixelsPerBand = 4;
 // Conductor lists are written while each band has this many pixel columns on average.
 constexpr double kMinPixelsPerLabel = 13;
+// The margin view's left margin holds the gap axis' numbers.
+constexpr double kMarginAxisLeft = 70;
+// A linear gap axis reaches this many times the deepest overlap above 0.
+constexpr double kLinearHeadroom = 3;
+// A pointer names the gap of the nearest column with one up to this many pixels away.
+constexpr int kPointerReach = 4;
 // Axis numbers stand about this far apart.
 constexpr double kTickSpacing = 90;
 
@@ -75,13 +82,13 @@ struct Axis {
 };
 
 double marginAfter(const LevelChart& chart, int64_t i) {
-  return chart.bands[i + 1].lo - chart.bands[i].hi;
+  return chart.gapAfter(i);
 }
 double thresholdAfter(const LevelChart& chart, int64_t i) {
-  return (chart.bands[i].hi + chart.bands[i + 1].lo) / 2;
+  return chart.thresholdAfter(i);
 }
 bool overlapsNeighbour(const LevelChart& chart, int64_t i) {
-  const int64_t n = static_cast<int64_t>(chart.bands.size());
+  const int64_t n = chart.size();
   return (i > 0 && marginAfter(chart, i - 1) < 0) || (i + 1 < n && marginAfter(chart, i) < 0);
 }
 
@@ -176,15 +183,15 @@ void drawAggregated(QPainter& painter, const LevelChart& chart, const Axis& axis
   const int columns = std::max(1, static_cast<int>(std::floor(axis.width)));
   std::vector<int> cover(columns + 1, 0), overlap(columns + 1, 0);
   std::vector<int> good(columns + 1, 0), bad(columns + 1, 0);
-  const int64_t n = static_cast<int64_t>(chart.bands.size());
+  const int64_t n = chart.size();
   for (int64_t i = first; i <= last; ++i) {
-    markRun(cover, axis.column(chart.bands[i].lo, columns), axis.column(chart.bands[i].hi, columns));
+    markRun(cover, axis.column(chart.lo(i), columns), axis.column(chart.hi(i), columns));
   }
   // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend.
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
     const double margin = marginAfter(chart, i);
     if (margin < 0)
-      markRun(overlap, axis.column(chart.bands[i + 1].lo, columns), axis.column(chart.bands[i].hi, columns));
+      markRun(overlap, axis.column(chart.lo(i + 1), columns), axis.column(chart.hi(i), columns));
     const double t = thresholdAfter(chart, i);
     if (t >= axis.from && t <= axis.to) {
       const int c = axis.column(t, columns);
@@ -205,7 +212,7 @@ void drawAggregated(QPainter& painter, const LevelChart& chart, const Axis& axis
 
 void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, const Lanes& lanes,
                   const QRectF& labels, int64_t first, int64_t last) {
-  const int64_t n = static_cast<int64_t>(chart.bands.size());
+  const int64_t n = chart.size();
   const double laneHeight = lanes.height / 2;
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
     const double t = thresholdAfter(chart, i);
@@ -214,7 +221,7 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
     painter.drawLine(QPointF(axis.x(t), lanes.top - 4), QPointF(axis.x(t), lanes.top + lanes.height + 2));
   }
   for (int64_t i = first; i <= last; ++i) {
-    const LevelBand& band = chart.bands[i];
+    const LevelBand band{0, chart.lo(i), chart.hi(i)};
     const bool tight = chart.tightest >= 0 && (i == chart.tightest || i == chart.tightest + 1);
     const QColor color = tight ? kTightColor : overlapsNeighbour(chart, i) ? kOverlapColor : kBandColor;
     const double x0 = axis.x(band.lo), x1 = axis.x(band.hi);
@@ -227,19 +234,22 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
   painter.setBrush(kOverlapColor);
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
     if (marginAfter(chart, i) >= 0) continue;
-    const double x0 = axis.x(chart.bands[i + 1].lo), x1 = axis.x(chart.bands[i].hi);
+    const double x0 = axis.x(chart.lo(i + 1)), x1 = axis.x(chart.hi(i));
     painter.drawRect(QRectF(x0, lanes.overlapTop, std::max(1.0, x1 - x0), kOverlapStrip));
   }
   if ((last - first + 1) * kMinPixelsPerLabel > axis.width) return;
   painter.setFont(chartFont(11));
   painter.setPen(kAxisColor);
   QFontMetricsF metrics(painter.font());
+  std::vector<int64_t> shown;
+  for (int64_t i = first; i <= last; ++i) shown.push_back(i);
+  const std::vector<uint32_t> masks = chart.masks(shown);
   for (int64_t i = first; i <= last; ++i) {
-    const LevelBand& band = chart.bands[i];
-    const double x = axis.x((band.lo + band.hi) / 2);
+    const double x = axis.x((chart.lo(i) + chart.hi(i)) / 2);
     if (x < labels.left() || x > labels.right()) continue;
     const QString text =
-        metrics.elidedText(fromUtf8(conductorNumbersText(band.mask)), Qt::ElideRight, labels.height());
+        metrics.elidedText(fromUtf8(conductorNumbersText(masks[static_cast<size_t>(i - first)])),
+                           Qt::ElideRight, labels.height());
     painter.save();
     painter.translate(x + metrics.ascent() / 2 - 1, labels.bottom());
     painter.rotate(-90);
@@ -250,13 +260,12 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
 
 // The tightest pair drawn over everything, at least 2 pixels wide, with a mark above it.
 void drawTightest(QPainter& painter, const LevelChart& chart, const Axis& axis, const Lanes& lanes) {
-  if (chart.tightest < 0 || chart.tightest + 1 >= static_cast<int64_t>(chart.bands.size())) return;
+  if (chart.tightest < 0 || chart.tightest + 1 >= chart.size()) return;
   const double laneHeight = lanes.height / 2;
   painter.setPen(QPen(kTightColor.darker(140), 1));
   painter.setBrush(kTightColor);
   for (int64_t i : {chart.tightest, chart.tightest + 1}) {
-    const LevelBand& band = chart.bands[i];
-    const double x0 = axis.x(band.lo), x1 = axis.x(band.hi);
+    const double x0 = axis.x(chart.lo(i)), x1 = axis.x(chart.hi(i));
     if (x1 < axis.left || x0 > axis.left + axis.width) continue;
     const double y = lanes.top + (i % 2) * laneHeight + 2;
     const double w = std::max(2.0, x1 - x0);
@@ -273,13 +282,13 @@ void drawTightest(QPainter& painter, const LevelChart& chart, const Axis& axis, 
 }
 
 QString tightestCaption(const LevelChart& chart) {
-  if (chart.tightest < 0 || chart.tightest + 1 >= static_cast<int64_t>(chart.bands.size())) return {};
-  const LevelBand& a = chart.bands[chart.tightest];
-  const LevelBand& b = chart.bands[chart.tightest + 1];
+  if (chart.tightest < 0 || chart.tightest + 1 >= chart.size()) return {};
+  const std::vector<uint32_t> masks = chart.masks({chart.tightest, chart.tightest + 1});
   return QString::fromUtf8(ct::kChartTightestPair) + QStringLiteral("«") +
-         fromUtf8(conductorNumbersText(a.mask)) + QStringLiteral("»") + QString::fromUtf8(ct::kChartAnd) +
-         QStringLiteral("«") + fromUtf8(conductorNumbersText(b.mask)) + QStringLiteral("»") +
-         QString::fromUtf8(ct::kChartMargin) + shortNumber(b.lo - a.hi, chart.decimalSeparator) +
+         fromUtf8(conductorNumbersText(masks[0])) + QStringLiteral("»") + QString::fromUtf8(ct::kChartAnd) +
+         QStringLiteral("«") + fromUtf8(conductorNumbersText(masks[1])) + QStringLiteral("»") +
+         QString::fromUtf8(ct::kChartMargin) +
+         shortNumber(chart.gapAfter(chart.tightest), chart.decimalSeparator) +
          QString::fromUtf8(ct::kChartVolt);
 }
 
@@ -287,24 +296,288 @@ QString tightestCaption(const LevelChart& chart) {
   throw FailureError(makeFailure(FailureKind::kFile, text));
 }
 
+double leftMargin(ChartView view) {
+  return view == ChartView::kMargins ? kMarginAxisLeft : kMarginLeft;
+}
+
+// The plot's pixel columns: whole pixels, so that the margin view's columns are the screen's.
+double plotWidth(const QRectF& area, ChartView view) {
+  return std::max(1.0, std::floor(area.width() - leftMargin(view) - kMarginRight));
+}
+
+// The first band whose nominal reading is at least `reading` (nominal readings ascend with the bands).
+int64_t firstNominalFrom(const LevelChart& chart, double reading) {
+  int64_t a = 0, b = chart.size();
+  while (a < b) {
+    const int64_t m = a + (b - a) / 2;
+    if (chart.nominal(m) < reading)
+      a = m + 1;
+    else
+      b = m;
+  }
+  return a;
+}
+
+// Where gap i stands on the reading axis.
+double gapPosition(const LevelChart& chart, int64_t i) {
+  return (chart.nominal(i) + chart.nominal(i + 1)) / 2;
+}
+
+void drawMarginLegend(QPainter& painter, QPointF at) {
+  painter.setFont(chartFont(11));
+  QFontMetricsF metrics(painter.font());
+  const double box = 10;
+  auto item = [&](const QColor& color, bool line, const char* text) {
+    if (line) {
+      painter.setPen(QPen(color, 1.5, Qt::DashLine));
+      painter.drawLine(QPointF(at.x(), at.y() + box / 2), QPointF(at.x() + box, at.y() + box / 2));
+    } else {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(color);
+      painter.drawRect(QRectF(at.x(), at.y(), box, box));
+    }
+    painter.setPen(kAxisColor);
+    const QString caption = QString::fromUtf8(text);
+    painter.drawText(QPointF(at.x() + box + 4, at.y() + box - 1), caption);
+    at.rx() += box + 4 + metrics.horizontalAdvance(caption) + 16;
+  };
+  item(kBandColor, false, ct::kChartGap);
+  item(kOverlapColor, false, ct::kChartOverlap);
+  item(kThresholdColor, true, ct::kChartLargestError);
+  item(kTightColor, false, ct::kChartTightest);
+}
+
+// The gap axis: log10 of the gap when every gap shown is positive, else linear around 0.
+struct GapAxis {
+  bool log = false;
+  double low = 0, high = 1;  // in axis units (log10 volts or volts)
+  double top = 0, height = 1;
+  double unit(double gap) const { return log ? std::log10(gap) : gap; }
+  double y(double gap) const {
+    const double u = std::clamp(unit(gap), low, high);
+    return top + height - (u - low) / (high - low) * height;
+  }
+};
+
+GapAxis gapAxis(const MarginColumns& columns, const LevelChart& chart, const QRectF& plot) {
+  double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
+  for (double gap : columns.gap) {
+    if (!std::isfinite(gap)) continue;
+    smallest = std::min(smallest, gap);
+    largest = std::max(largest, gap);
+  }
+  GapAxis axis;
+  axis.top = plot.top();
+  axis.height = plot.height();
+  if (!std::isfinite(smallest)) return axis;
+  // The whole row decides the kind of axis, so panning keeps it.
+  const double rowSmallest =
+      chart.tightest >= 0 && chart.tightest + 1 < chart.size() ? chart.gapAfter(chart.tightest) : smallest;
+  axis.log = rowSmallest > 0 && smallest > 0;
+  if (axis.log) {
+    double high = largest;
+    if (chart.largestAnalyserError > 0) high = std::max(high, chart.largestAnalyserError);
+    axis.low = std::floor(std::log10(smallest));
+    axis.high = std::max(axis.low + 1, std::ceil(std::log10(high)));
+  } else {
+    const double depth = std::max(-smallest, 0.0);
+    // Tall positive gaps are cut off where overlaps would be squeezed to nothing.
+    double high = std::max(largest, 0.0);
+    if (depth > 0) high = std::min(high, depth * kLinearHeadroom);
+    if (chart.largestAnalyserError > 0 && chart.largestAnalyserError < std::max(high, depth) * 4)
+      high = std::max(high, chart.largestAnalyserError);
+    const double span = std::max(high + depth, 1e-300);
+    axis.low = -depth - span * 0.05;
+    axis.high = high + span * 0.05;
+  }
+  return axis;
+}
+
+void drawGapTicks(QPainter& painter, const GapAxis& axis, const QRectF& plot, const std::string& separator) {
+  painter.setFont(chartFont(11));
+  QFontMetricsF metrics(painter.font());
+  auto tick = [&](double unitValue, const QString& text) {
+    const double y = axis.top + axis.height - (unitValue - axis.low) / (axis.high - axis.low) * axis.height;
+    painter.setPen(QPen(kGridColor, 1));
+    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    painter.setPen(kAxisColor);
+    painter.drawText(QRectF(plot.left() - kMarginAxisLeft + 2, y - metrics.height() / 2, kMarginAxisLeft - 8,
+                            metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, text);
+  };
+  if (axis.log) {
+    const double decades = axis.high - axis.low;
+    const double step = std::max(1.0, std::ceil(decades / std::max(1.0, axis.height / 28)));
+    for (double k = axis.low; k <= axis.high + 1e-9; k += step)
+      tick(k, shortNumber(std::pow(10.0, k), separator));
+  } else {
+    const double step = tickStep(axis.high - axis.low, axis.height * kTickSpacing / 40);
+    for (double k = std::ceil(axis.low / step); k * step <= axis.high; k += 1)
+      tick(k * step, shortNumber(std::abs(k) < 1e-9 ? 0.0 : k * step, separator));
+  }
+  painter.setPen(QPen(kAxisColor, 1));
+  painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
+}
+
+void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, const QRectF& plot,
+                 int64_t selected) {
+  const int columns = static_cast<int>(axis.width);
+  const MarginColumns found = marginColumns(chart, {axis.from, axis.to}, columns);
+  const GapAxis gaps = gapAxis(found, chart, plot);
+  drawGapTicks(painter, gaps, plot, chart.decimalSeparator);
+  painter.save();
+  painter.setClipRect(plot);
+  const double base = gaps.log ? plot.bottom() : gaps.y(0);
+  painter.setPen(Qt::NoPen);
+  for (int c = 0; c < columns; ++c) {
+    const double gap = found.gap[static_cast<size_t>(c)];
+    if (!std::isfinite(gap)) continue;
+    const double y = gaps.y(gap);
+    painter.setBrush(gap < 0 ? kOverlapColor : kBandColor);
+    painter.drawRect(QRectF(axis.left + c, std::min(y, base), 1, std::max(1.0, std::fabs(base - y))));
+  }
+  if (!gaps.log) {
+    painter.setPen(QPen(kAxisColor, 1));
+    painter.drawLine(QPointF(plot.left(), base), QPointF(plot.right(), base));
+  }
+  if (chart.largestAnalyserError > 0) {
+    const double u = gaps.unit(chart.largestAnalyserError);
+    if (u >= gaps.low && u <= gaps.high) {
+      const double y = gaps.y(chart.largestAnalyserError);
+      painter.setPen(QPen(kThresholdColor, 1.5, Qt::DashLine));
+      painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+  }
+  if (selected >= 0 && selected + 1 < chart.size()) {
+    const double x = axis.x(gapPosition(chart, selected));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+  }
+  painter.restore();
+  if (chart.tightest >= 0 && chart.tightest + 1 < chart.size()) {
+    const double x = axis.x(gapPosition(chart, chart.tightest));
+    if (x >= plot.left() && x <= plot.right()) {
+      painter.setPen(QPen(kTightColor.darker(140), 1));
+      painter.setBrush(kTightColor);
+      QPainterPath mark;
+      mark.moveTo(x - 6, plot.top() - 12);
+      mark.lineTo(x + 6, plot.top() - 12);
+      mark.lineTo(x, plot.top() - 2);
+      mark.closeSubpath();
+      painter.drawPath(mark);
+    }
+  }
+  painter.setFont(chartFont(11));
+  painter.setPen(kAxisColor);
+  painter.drawText(QRectF(plot.left() + 6, plot.top() + 2, plot.width() - 12, 16),
+                   Qt::AlignLeft | Qt::AlignTop,
+                   QString::fromUtf8(gaps.log ? ct::kChartGapAxisLog : ct::kChartGapAxis));
+}
+
 }  // namespace
 
+std::vector<uint32_t> LevelChart::masks(const std::vector<int64_t>& indices) const {
+  if (readings) return readings->masks(indices);
+  std::vector<uint32_t> found;
+  found.reserve(indices.size());
+  for (int64_t i : indices) found.push_back(bands[static_cast<size_t>(i)].mask);
+  return found;
+}
+
 LevelRange fullRange(const LevelChart& chart) {
-  if (chart.bands.empty()) return {};
+  if (chart.size() == 0) return {};
   // Both bounds ascend with the bands.
-  const double lo = chart.bands.front().lo, hi = chart.bands.back().hi;
+  const double lo = chart.lo(0), hi = chart.hi(chart.size() - 1);
   const double pad = hi > lo ? (hi - lo) * 0.03 : std::max(0.5, std::fabs(lo) * 0.1);
   return {lo - pad, hi + pad};
 }
 
-double readingAtX(const QRectF& area, const LevelRange& range, double x) {
-  const double left = area.left() + kMarginLeft;
-  const double width = std::max(1.0, area.width() - kMarginLeft - kMarginRight);
-  return range.from + (x - left) / width * (range.to - range.from);
+double readingAtX(const QRectF& area, const LevelRange& range, double x, ChartView view) {
+  const double left = area.left() + leftMargin(view);
+  return range.from + (x - left) / plotWidth(area, view) * (range.to - range.from);
+}
+
+MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns) {
+  MarginColumns found;
+  columns = std::max(1, columns);
+  found.gap.assign(static_cast<size_t>(columns), std::numeric_limits<double>::infinity());
+  found.pair.assign(static_cast<size_t>(columns), -1);
+  const int64_t n = chart.size();
+  if (n < 2 || !(range.to > range.from)) return found;
+  const double scale = columns / (range.to - range.from);
+  // Gap positions ascend with the bands: the visible ones are one index range, found by bisection.
+  int64_t i = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
+  for (; i + 1 < n; ++i) {
+    const double x = gapPosition(chart, i);
+    if (x < range.from) continue;
+    if (x > range.to) break;
+    const int c = std::min(columns - 1, static_cast<int>((x - range.from) * scale));
+    const double gap = chart.gapAfter(i);
+    if (gap < found.gap[static_cast<size_t>(c)]) {
+      found.gap[static_cast<size_t>(c)] = gap;
+      found.pair[static_cast<size_t>(c)] = i;
+    }
+  }
+  return found;
+}
+
+int64_t bandAt(const QRectF& area, const LevelChart& chart, const LevelRange& range, ChartView view,
+               double x) {
+  const int64_t n = chart.size();
+  if (n == 0) return -1;
+  if (view == ChartView::kLevels) {
+    const double reading = readingAtX(area, range, x, view);
+    const int64_t above = std::min(firstNominalFrom(chart, reading), n - 1);
+    if (above > 0 && reading - chart.nominal(above - 1) < chart.nominal(above) - reading) return above - 1;
+    return above;
+  }
+  const int columns = static_cast<int>(plotWidth(area, view));
+  const MarginColumns found = marginColumns(chart, range, columns);
+  const int at = static_cast<int>(std::floor(x - (area.left() + leftMargin(view))));
+  // The nearest column with a gap, a few pixels either way.
+  for (int d = 0; d <= kPointerReach; ++d) {
+    for (int c : {at - d, at + d}) {
+      if (c >= 0 && c < columns && found.pair[static_cast<size_t>(c)] >= 0)
+        return found.pair[static_cast<size_t>(c)];
+    }
+  }
+  return -1;
+}
+
+LevelRange tightestRange(const LevelChart& chart) {
+  if (chart.tightest < 0 || chart.tightest + 1 >= chart.size()) return fullRange(chart);
+  const int64_t a = chart.tightest;
+  const double from = std::min(chart.lo(a), chart.nominal(a)),
+               to = std::max(chart.hi(a + 1), chart.nominal(a + 1));
+  const double span = std::max(to - from, 1e-12);
+  return {from - span * 0.6, to + span * 0.6};
+}
+
+std::string bandDescription(const LevelChart& chart, int64_t i) {
+  if (i < 0 || i >= chart.size()) return {};
+  const std::string& sep = chart.decimalSeparator;
+  auto volts = [&](double v) { return shortNumber(v, sep).toStdString() + ct::kChartVolt; };
+  const bool next = i + 1 < chart.size();
+  const std::vector<uint32_t> masks = next ? chart.masks({i, i + 1}) : chart.masks({i});
+  std::string text = std::string(ct::kChartBandOf) + "«" + conductorNumbersText(masks[0]) + "»" +
+                     ct::kChartNominal + volts(chart.nominal(i)) + ct::kChartFrom +
+                     shortNumber(chart.lo(i), sep).toStdString() + ct::kChartTo + volts(chart.hi(i));
+  if (next) {
+    text += ct::kChartThresholdAbove + volts(chart.thresholdAfter(i)) + ct::kChartGapTo + "«" +
+            conductorNumbersText(masks[1]) + "» " + volts(chart.gapAfter(i));
+  } else {
+    text += ct::kChartNoThresholdAbove;
+  }
+  return text;
 }
 
 LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
                               const LevelRange& range) {
+  return drawChart(painter, area, chart, range, ChartView::kLevels);
+}
+
+LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
+                         const LevelRange& range, ChartView view, int64_t selected) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(area, Qt::white);
@@ -322,29 +595,54 @@ LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const Level
   painter.setFont(chartFont(12));
   line(fromUtf8(chart.subtitle), kCaptionHeight);
   line(tightestCaption(chart), kCaptionHeight);
-  drawLegend(painter, QPointF(area.left() + kMarginLeft, y + 4));
+  if (view == ChartView::kMargins)
+    drawMarginLegend(painter, QPointF(area.left() + kMarginLeft, y + 4));
+  else
+    drawLegend(painter, QPointF(area.left() + kMarginLeft, y + 4));
   y += kLegendHeight;
 
   const double axisTop = area.bottom() - kAxisHeight;
-  const QRectF plot(area.left() + kMarginLeft, y, textWidth, std::max(40.0, axisTop - y));
+  const QRectF plot(area.left() + leftMargin(view), y, plotWidth(area, view), std::max(40.0, axisTop - y));
+  const Axis axis{range.from, range.to, plot.left(), plot.width()};
+  LevelDrawStats stats;
+  if (view == ChartView::kMargins) {
+    const QRectF gapsPlot = plot.adjusted(0, 16, 0, -4);
+    drawAxis(painter, axis, gapsPlot, axisTop, chart.decimalSeparator);
+    drawMargins(painter, chart, axis, gapsPlot, selected);
+    stats.aggregated = true;
+    painter.restore();
+    return stats;
+  }
   const QRectF labels(plot.left(), plot.top(), plot.width(), kLabelHeight);
   Lanes lanes;
   lanes.top = labels.bottom() + 18;
   lanes.overlapTop = axisTop - kOverlapStrip - 3;
   lanes.height = std::max(20.0, lanes.overlapTop - 6 - lanes.top);
-  const Axis axis{range.from, range.to, plot.left(), plot.width()};
   drawAxis(painter, axis, plot, axisTop, chart.decimalSeparator);
 
-  LevelDrawStats stats;
-  const auto& bands = chart.bands;
   // Both bounds ascend, so the visible bands are one index range.
-  const int64_t first = std::lower_bound(bands.begin(), bands.end(), range.from,
-                                         [](const LevelBand& b, double v) { return b.hi < v; }) -
-                        bands.begin();
-  const int64_t last = (std::upper_bound(bands.begin(), bands.end(), range.to,
-                                         [](double v, const LevelBand& b) { return v < b.lo; }) -
-                        bands.begin()) -
-                       1;
+  int64_t first = 0, last = chart.size();
+  {
+    int64_t a = 0, b = chart.size();
+    while (a < b) {
+      const int64_t m = a + (b - a) / 2;
+      if (chart.hi(m) < range.from)
+        a = m + 1;
+      else
+        b = m;
+    }
+    first = a;
+    a = 0;
+    b = chart.size();
+    while (a < b) {
+      const int64_t m = a + (b - a) / 2;
+      if (!(range.to < chart.lo(m)))
+        a = m + 1;
+      else
+        b = m;
+    }
+    last = a - 1;
+  }
   stats.visibleBands = std::max<int64_t>(0, last - first + 1);
   painter.save();
   painter.setClipRect(plot.adjusted(0, -2, 0, 0));
@@ -357,6 +655,11 @@ LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const Level
     }
   }
   drawTightest(painter, chart, axis, lanes);
+  if (selected >= 0 && selected < chart.size()) {
+    const double x = axis.x(chart.nominal(selected));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(QPointF(x, lanes.top - 4), QPointF(x, lanes.top + lanes.height + 2));
+  }
   painter.restore();
   if (stats.aggregated) {
     painter.setFont(chartFont(11));
@@ -367,8 +670,33 @@ LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const Level
   return stats;
 }
 
+bool parseChartSize(const std::string& text, ChartSize& size) {
+  std::string t = text;
+  for (const std::string& cross : {std::string("\u00d7"), std::string("X")}) {
+    const size_t at = t.find(cross);
+    if (at != std::string::npos) t.replace(at, cross.size(), "x");
+  }
+  const size_t x = t.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= t.size() || x > 5 || t.size() - x - 1 > 5) return false;
+  auto number = [](const std::string& digits, int& value) {
+    value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    return true;
+  };
+  ChartSize read;
+  if (!number(t.substr(0, x), read.width) || !number(t.substr(x + 1), read.height)) return false;
+  if (read.width < kMinChartSize.width || read.height < kMinChartSize.height ||
+      read.width > kMaxChartSize.width || read.height > kMaxChartSize.height)
+    return false;
+  size = read;
+  return true;
+}
+
 void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
-                    const QSize& size) {
+                    const QSize& size, ChartView view) {
   const QString name = fromUtf8(path);
   const bool svg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
   const bool png = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
@@ -386,7 +714,7 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     generator.setTitle(fromUtf8(chart.title));
     QPainter painter;
     if (painter.begin(&generator)) {
-      drawLevelChart(painter, area, chart, range);
+      drawChart(painter, area, chart, range, view);
       drawn = painter.end();
     }
   } else {
@@ -394,7 +722,7 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     image.fill(Qt::white);
     QPainter painter;
     if (painter.begin(&image)) {
-      drawLevelChart(painter, area, chart, range);
+      drawChart(painter, area, chart, range, view);
       painter.end();
       drawn = image.save(&picture, "PNG");
     }

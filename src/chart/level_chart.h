@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "chart/row_readings.h"
 
 class QPainter;
 class QRectF;
@@ -22,12 +25,31 @@ struct LevelBand {
 // What the chart shows; filled from any source of bands (the tolerance analysis, a test).
 struct LevelChart {
   // In ascending reading; lo and hi each ascend with it (both bounds fall as the connection's value grows).
+  // Explicit bands (tests, short rows) or, when `readings` is set, bands computed from a row's ordered
+  // values.
   std::vector<LevelBand> bands;
-  int64_t tightest = -1;  // the tightest pair is bands[tightest], bands[tightest + 1]; -1: none
-  std::string title;      // first caption line, e.g. the row
-  std::string subtitle;   // second caption line, e.g. the shunt and the tolerances
+  std::shared_ptr<const RowReadings> readings;
+  int64_t tightest = -1;             // the tightest pair is band tightest and tightest + 1; -1: none
+  double largestAnalyserError = -1;  // volts, drawn as a line in the margin view; below 0: none
+  std::string title;                 // first caption line, e.g. the row
+  std::string subtitle;              // second caption line, e.g. the shunt and the tolerances
   std::string decimalSeparator = ",";
+
+  int64_t size() const { return readings ? readings->size() : static_cast<int64_t>(bands.size()); }
+  double lo(int64_t i) const { return readings ? readings->lo(i) : bands[static_cast<size_t>(i)].lo; }
+  double hi(int64_t i) const { return readings ? readings->hi(i) : bands[static_cast<size_t>(i)].hi; }
+  // The nominal reading: the model's, or the middle of an explicit band.
+  double nominal(int64_t i) const { return readings ? readings->reading(i) : (lo(i) + hi(i)) / 2; }
+  std::vector<uint32_t> masks(const std::vector<int64_t>& indices) const;
+  uint32_t mask(int64_t i) const { return masks({i})[0]; }
+  // The gap from band i to band i + 1 (negative: they overlap) and the threshold between them.
+  double gapAfter(int64_t i) const { return lo(i + 1) - hi(i); }
+  double thresholdAfter(int64_t i) const { return (hi(i) + lo(i + 1)) / 2; }
 };
+
+// The two pictures of a chart: every band on the reading axis, or the gap from each band to the next
+// over the nominal reading (dips are the tight places).
+enum class ChartView { kLevels, kMargins };
 
 // The visible part of the reading axis, volts; from < to.
 struct LevelRange {
@@ -48,14 +70,45 @@ struct LevelDrawStats {
 // Draws the chart into `area` of `painter` (fonts follow the painter's device resolution).
 LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
                               const LevelRange& range);
+// Either view; `selected` (a band, -1 for none) is marked by a line through the plot.
+LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
+                         const LevelRange& range, ChartView view, int64_t selected = -1);
 
 // The reading at pixel column `x` of a chart drawn into `area` showing `range` (for zooming around a point).
-double readingAtX(const QRectF& area, const LevelRange& range, double x);
+double readingAtX(const QRectF& area, const LevelRange& range, double x, ChartView view = ChartView::kLevels);
+
+// The smallest gap over each of `columns` pixel columns of the margin view showing `range`, in one pass over
+// the visible gaps (gap i stands at the middle of the nominal readings of bands i and i + 1).
+struct MarginColumns {
+  std::vector<double> gap;    // +infinity where no gap falls into the column
+  std::vector<int64_t> pair;  // the band below the smallest gap; -1 where none
+};
+MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns);
+
+// The band a pointer at (x, y) of a chart drawn into `area` names: in the level view the band of the nearest
+// nominal reading, in the margin view the lower band of the column's smallest gap; -1 for none.
+int64_t bandAt(const QRectF& area, const LevelChart& chart, const LevelRange& range, ChartView view,
+               double x);
+
+// A range around the tightest pair that shows both its bands and their gap; the whole range without one.
+LevelRange tightestRange(const LevelChart& chart);
+
+// One line about band i: its conductors, nominal reading, lo and hi, the threshold above it and the gap to
+// the next band (with that band's conductors).
+std::string bandDescription(const LevelChart& chart, int64_t i);
+
+// A picture's size written WIDTHxHEIGHT (x, X or ×), in kMinChartSize .. kMaxChartSize pixels; none
+// otherwise.
+struct ChartSize {
+  int width = 0, height = 0;
+};
+inline constexpr ChartSize kMinChartSize{200, 150}, kMaxChartSize{8192, 8192};
+bool parseChartSize(const std::string& text, ChartSize& size);
 
 // Writes the chart of `range` to `path`, SVG or PNG by the file's extension (any letter case), `size` in
 // pixels. The file is written whole or not at all; throws FailureError (kind kFile) when it cannot be, or
 // when the extension is neither.
 void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
-                    const QSize& size);
+                    const QSize& size, ChartView view = ChartView::kLevels);
 
 }  // namespace tarvelin

@@ -32,6 +32,9 @@ inline constexpr const char* kUsage =
     "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
     "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
     "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
+    "  --plot-view levels|margins  полосы показаний или запасы между соседями (по умолчанию levels\n"
+    "                            для строк до 10 значений, margins для более длинных)\n"
+    "  --plot-size ШxВ           размер рисунка в точках, 200x150…8192x8192 (по умолчанию 1400x560)\n"
     "\n"
     "Режим tolerance с АЦП (коды вместо вольт):\n"
     "  --adc-bits N              разрядность АЦП, 1…32; включает расчет в кодах АЦП\n"
@@ -78,6 +81,12 @@ inline constexpr const char* kSuggestUsage =
 // The series search ended inside its first evaluations: %s the budget in seconds, %d the values per row.
 inline constexpr const char* kNoRowInBudget =
     "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n";
+
+// The chart options; %1 the value as given, or the option.
+inline constexpr const char* kPlotViewBad = "--plot-view принимает levels или margins, а не «%1»";
+inline constexpr const char* kPlotSizeBad =
+    "--plot-size задает размер рисунка как ШИРИНАxВЫСОТА в точках, от 200x150 до 8192x8192, а не «%1»";
+inline constexpr const char* kPlotOptionAlone = "%1 задает вид диаграммы --plot: укажите --plot ФАЙЛ";
 
 // A usage error on stderr (printf: %s the message), then status 2.
 inline constexpr const char* kUsageError = "tarvelin-check: %s\nПодробнее: tarvelin-check --help\n";

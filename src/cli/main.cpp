@@ -140,6 +140,8 @@ struct Options {
   bool force = false;
   // The first ADC or yield option given, for the usage errors of options given without what they need.
   std::optional<std::string> firstAdcOption, firstAdcSubOption, firstYieldSubOption;
+  PlotOptions plotOptions;
+  std::string plotOptionGiven;  // the first of --plot-view and --plot-size given
 };
 
 // Writes the header of the first row with an ADC result; an unsuitable row only when forced. Returns the
@@ -221,6 +223,21 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     } else if (arg == "--plot") {
       options.plot = value();
       options.plotGiven = true;
+    } else if (arg == "--plot-view") {
+      const std::string view = value();
+      if (view == "levels")
+        options.plotOptions.view = ChartView::kLevels;
+      else if (view == "margins")
+        options.plotOptions.view = ChartView::kMargins;
+      else
+        usageError(filled(cli_texts::kPlotViewBad, {view}));
+      if (options.plotOptionGiven.empty()) options.plotOptionGiven = arg;
+    } else if (arg == "--plot-size") {
+      const std::string size = value();
+      ChartSize read;
+      if (!parseChartSize(size, read)) usageError(filled(cli_texts::kPlotSizeBad, {size}));
+      options.plotOptions.size = read;
+      if (options.plotOptionGiven.empty()) options.plotOptionGiven = arg;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--good-only") {
@@ -261,6 +278,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   if (entered.adc.referenceTolerance && (!entered.adc.reference || *entered.adc.reference == "supply"))
     usageError(cli_texts::kNeedsFixedReference);
   if (entered.adc.bits && options.plotGiven) usageError(cli_texts::kPlotWithAdc);
+  if (!options.plotOptionGiven.empty() && !options.plotGiven)
+    usageError(filled(cli_texts::kPlotOptionAlone, {options.plotOptionGiven}));
   // The output files are checked now, not after the whole run.
   if (options.tableGiven)
     checkOutputPath(options.table, {"--table", tableFormatOf(options.table) != TableFormat::kOther,
@@ -365,7 +384,7 @@ int main(int argc, char** argv) {
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     try {
       if (!chart.input()) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kNoChartRow));
-      writeFirstRowChart(options.plot, *chart.input());
+      writeFirstRowChart(options.plot, *chart.input(), options.plotOptions);
     } catch (const FailureError& error) {
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsageError;

@@ -11,9 +11,6 @@ namespace tarvelin {
 
 namespace {
 
-// The picture's size in pixels: wide enough for the captions of a long row.
-constexpr int kChartWidth = 1400, kChartHeight = 560;
-
 // The checker's stderr carries its own messages only, not Qt's notes on the platform.
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -36,10 +33,12 @@ std::unique_ptr<QGuiApplication> chartApplication() {
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void writeFirstRowChart(const std::string& path, const ChartInput& input) {
+void writeFirstRowChart(const std::string& path, const ChartInput& input, const PlotOptions& options) {
   const LevelChart chart =
       toleranceChart(input.row, input.values, input.tolerances, input.result, input.decimalSeparator);
-  saveLevelChart(path, chart, fullRange(chart), QSize(kChartWidth, kChartHeight));
+  const ChartView view = options.view.value_or(input.values.size() > kLevelViewValues ? ChartView::kMargins
+                                                                                      : ChartView::kLevels);
+  saveLevelChart(path, chart, fullRange(chart), QSize(options.size.width, options.size.height), view);
 }
 
 }  // namespace tarvelin

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/level_chart.h"
 #include "session/row_record.h"
 
 namespace tarvelin {
@@ -19,7 +20,15 @@ bool isChartPath(const std::string& path);
 // otherwise: the checker shows no window and runs without a display.
 std::unique_ptr<QGuiApplication> chartApplication();
 
+// How --plot draws: the view (by default levels for rows of up to kLevelViewValues values, margins for
+// longer ones) and the picture's size.
+struct PlotOptions {
+  std::optional<ChartView> view;
+  ChartSize size{1400, 560};
+};
+inline constexpr size_t kLevelViewValues = 10;
+
 // Writes the chart of the first tolerance record, whole or not at all; throws FailureError (kind kFile).
-void writeFirstRowChart(const std::string& path, const ChartInput& input);
+void writeFirstRowChart(const std::string& path, const ChartInput& input, const PlotOptions& options = {});
 
 }  // namespace tarvelin

@@ -203,14 +203,14 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
   // The chart: the row whose lines are selected, none for the header line.
   ui(*form).Command_Level_Chart->click();
   ASSERT_TRUE(t.chartWindow());
-  EXPECT_TRUE(t.chartWindow()->View_Chart->chart().bands.empty()) << "the header line is selected";
+  EXPECT_TRUE(t.chartWindow()->View_Chart->chart().size() == 0) << "the header line is selected";
   const QStringList shown = lines(*form);
   int second = -1;
   for (int i = 0; i < shown.size() && second < 0; ++i)
     if (shown[i].startsWith(QString::fromUtf8("Подобранный ряд №2:"))) second = i;
   ASSERT_GT(second, 0);
   setCurrentRow(*form, second + 1);
-  EXPECT_EQ(t.chartWindow()->View_Chart->chart().bands.size(), 7u);
+  EXPECT_EQ(t.chartWindow()->View_Chart->chart().size(), 7);
 }
 
 TEST_F(SuggestDialogTest, CancelStopsTheSearchAndAddsNothing) {

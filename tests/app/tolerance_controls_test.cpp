@@ -298,17 +298,17 @@ TEST_F(ToleranceWindow, ChartWindowFollowsTheSelectedRow) {
   LevelChartWindow* window = t.chartWindow();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->View_Chart->chart().bands.size(), 3u);
+  EXPECT_EQ(window->View_Chart->chart().size(), 3);
   EXPECT_EQ(window->View_Chart->chart().tightest, 0) << "masks 2 and 1: the two single resistors";
   EXPECT_TRUE(window->Command_Save_Chart->isEnabled());
 
   setCurrentRow(*form, 6);  // row 2 has one value and no result
-  EXPECT_TRUE(window->View_Chart->chart().bands.empty());
+  EXPECT_TRUE(window->View_Chart->chart().size() == 0);
   EXPECT_FALSE(window->Command_Save_Chart->isEnabled());
   setCurrentRow(*form, 0);  // a line of an earlier run
-  EXPECT_TRUE(window->View_Chart->chart().bands.empty());
+  EXPECT_TRUE(window->View_Chart->chart().size() == 0);
   setCurrentRow(*form, 4);
-  EXPECT_EQ(window->View_Chart->chart().bands.size(), 3u);
+  EXPECT_EQ(window->View_Chart->chart().size(), 3);
 }
 
 TEST_F(ToleranceWindow, ChartZoomsAroundThePointerAndSaves) {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <numeric>
 
 #include "common/failure.h"
@@ -154,6 +156,151 @@ TEST(LevelChart, LongRowsAreDrawnAggregatedAndZoomShowsSingleBands) {
   EXPECT_FALSE(zoomed.aggregated);
   EXPECT_GE(zoomed.visibleBands, 21);
   EXPECT_LT(zoomed.visibleBands, 200);
+}
+
+// Pixels of the overlap colour inside the plot (below the captions and the legend, whose key is red too).
+struct RedColumns {
+  int pixels = 0;
+  int first = -1, last = -1;
+};
+RedColumns redInPlot(const QImage& image, int plotTop) {
+  RedColumns red;
+  for (int y = plotTop; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(214, 39, 40)) {
+        ++red.pixels;
+        red.first = red.first < 0 ? x : std::min(red.first, x);
+        red.last = std::max(red.last, x);
+      }
+  return red;
+}
+
+TEST(MarginView, RedDipsWhereBandsOverlapAndNoneWhereTheyDoNot) {
+  struct Case {
+    std::vector<double> row;
+    double shunt, tr;
+    bool overlaps;
+  };
+  const Case cases[] = {
+      {{1000, 2200, 4700, 10000}, 2000, 0.01, false},
+      {{1000, 2000, 3900, 8200, 16000}, 2500, 0.005, false},
+      {{1000, 1050, 4700}, 1500, 0.05, true},  // 1000 and 1050 overlap at 5 %
+      {{1000, 2000, 3900, 8200, 16000}, 2500, 0.05, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.size() * 100 + c.tr * 1000);
+    const LevelChart chart = chartOf(c.row, c.shunt, c.tr);
+    bool anyOverlap = false;
+    for (int64_t i = 0; i + 1 < chart.size(); ++i) anyOverlap |= chart.gapAfter(i) < 0;
+    ASSERT_EQ(anyOverlap, c.overlaps) << "the fixture";
+    QImage image(900, 420, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const LevelRange whole = fullRange(chart);
+    drawChart(painter, image.rect(), chart, whole, ChartView::kMargins);
+    painter.end();
+    const RedColumns red = redInPlot(image, 100);
+    EXPECT_EQ(red.pixels > 0, c.overlaps);
+    if (c.overlaps) {
+      // The dip of the tightest pair, an overlap here, is red at its own column.
+      const double at = (chart.nominal(chart.tightest) + chart.nominal(chart.tightest + 1)) / 2;
+      double column = 0;
+      for (int x = 0; x < image.width(); ++x)
+        if (readingAtX(image.rect(), whole, x, ChartView::kMargins) <= at) column = x;
+      EXPECT_LE(red.first, column);
+      EXPECT_GE(red.last, column);
+      EXPECT_EQ(bandAt(image.rect(), chart, whole, ChartView::kMargins, column), chart.tightest)
+          << "the pointer on the deepest dip names the tightest pair";
+    }
+  }
+}
+
+TEST(MarginView, ColumnsHoldTheSmallestGapOfTheirGaps) {
+  std::vector<double> row;
+  for (int i = 0; i < 14; ++i) row.push_back(1000 * std::pow(1.7, i));
+  const LevelChart chart = chartOf(row, 30000);
+  const LevelRange whole = fullRange(chart);
+  for (const LevelRange& range : {whole, LevelRange{1.0, 1.3}}) {
+    const int columns = 333;
+    const MarginColumns found = marginColumns(chart, range, columns);
+    std::vector<double> smallest(columns, std::numeric_limits<double>::infinity());
+    for (int64_t i = 0; i + 1 < chart.size(); ++i) {
+      const double x = (chart.nominal(i) + chart.nominal(i + 1)) / 2;
+      if (x < range.from || x > range.to) continue;
+      const int c =
+          std::min(columns - 1, static_cast<int>((x - range.from) / (range.to - range.from) * columns));
+      smallest[c] = std::min(smallest[c], chart.gapAfter(i));
+    }
+    for (int c = 0; c < columns; ++c) {
+      ASSERT_EQ(found.gap[c], smallest[c]) << c;
+      if (found.pair[c] >= 0) {
+        EXPECT_EQ(chart.gapAfter(found.pair[c]), smallest[c]);
+      }
+    }
+  }
+}
+
+TEST(RowReadings, BandsAndConductorsAsTheDirectModel) {
+  const std::vector<double> row{1000, 2200, 4700, 10000, 22000, 47000, 1000};  // two equal values
+  ToleranceSettings settings;
+  const LevelChart direct = chartOf(row, 3300);
+  LevelChart computed;
+  computed.readings = std::make_shared<RowReadings>(row, settings, 3300);
+  ASSERT_EQ(computed.size(), direct.size());
+  std::vector<int64_t> all;
+  for (int64_t i = 0; i < computed.size(); ++i) all.push_back(i);
+  const std::vector<uint32_t> masks = computed.masks(all);
+  for (int64_t i = 0; i < computed.size(); ++i) {
+    EXPECT_NEAR(computed.lo(i), direct.lo(i), 1e-12) << i;
+    EXPECT_NEAR(computed.hi(i), direct.hi(i), 1e-12) << i;
+    EXPECT_NEAR(computed.readings->valueOf(masks[i]), computed.readings->resistance(i), 1e-9) << i;
+  }
+  std::vector<uint32_t> sorted = masks;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "every connection named once";
+  EXPECT_EQ(sorted.front(), 1u);
+  EXPECT_EQ(sorted.back(), (1u << row.size()) - 1);
+  for (uint32_t mask : {1u, 0b1000001u, 0b111u}) {
+    const int64_t band = computed.readings->bandOf(mask);
+    ASSERT_GE(band, 0);
+    EXPECT_EQ(computed.readings->resistance(band), computed.readings->valueOf(mask));
+  }
+  EXPECT_EQ(computed.readings->bandOf(1u << row.size()), -1);
+}
+
+TEST(LevelChart, DescribesBandsAndZoomsToTheTightestPair) {
+  LevelChart chart;
+  chart.bands = {{4, 0.5, 0.6}, {2, 1.0, 1.2}, {1, 1.15, 1.5}, {3, 2.0, 2.5}};
+  chart.tightest = 1;
+  chart.decimalSeparator = ",";
+  EXPECT_EQ(bandDescription(chart, 1),
+            "Полоса «2»: номинал 1,1 В, от 1 до 1,2 В; порог выше 1,175 В; запас до «1» -0,05 В");
+  EXPECT_EQ(bandDescription(chart, 3), "Полоса «1 2»: номинал 2,25 В, от 2 до 2,5 В; выше порогов нет");
+  const LevelRange tight = tightestRange(chart);
+  EXPECT_LT(tight.from, 1.0);
+  EXPECT_GT(tight.to, 1.5);
+  EXPECT_GT(tight.from, 0.6) << "the neighbours stay out";
+  const QRectF area(0, 0, 800, 400);
+  double x = 0;
+  while (readingAtX(area, tight, x) < 1.1) ++x;
+  EXPECT_EQ(bandAt(area, chart, tight, ChartView::kLevels, x), 1);
+}
+
+TEST(LevelChart, PictureSizes) {
+  const std::pair<const char*, ChartSize> good[] = {{"1920x1080", {1920, 1080}},
+                                                    {"800X600", {800, 600}},
+                                                    {"200×150", {200, 150}},
+                                                    {"8192x8192", {8192, 8192}}};
+  for (const auto& [text, size] : good) {
+    ChartSize read;
+    ASSERT_TRUE(parseChartSize(text, read)) << text;
+    EXPECT_EQ(read.width, size.width);
+    EXPECT_EQ(read.height, size.height);
+  }
+  for (const char* text : {"", "1920", "x1080", "1920x", "199x150", "200x149", "8193x100", "1920x1080x2",
+                           "-20x100", "1e3x500", " 800x600", "99999999999x1"}) {
+    ChartSize read;
+    EXPECT_FALSE(parseChartSize(text, read)) << text;
+  }
 }
 
 }  // namespace

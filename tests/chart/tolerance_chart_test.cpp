@@ -65,8 +65,8 @@ TEST(ToleranceChart, SaysTheShuntAsTheLinesDoAndMarksTheTightestPair) {
     }
 
     ASSERT_GE(chart.tightest, 0);
-    EXPECT_EQ(chart.bands[chart.tightest].mask, result.tightest.larger);
-    EXPECT_EQ(chart.bands[chart.tightest + 1].mask, result.tightest.smaller);
+    EXPECT_EQ(chart.mask(chart.tightest), result.tightest.larger);
+    EXPECT_EQ(chart.mask(chart.tightest + 1), result.tightest.smaller);
   }
 }
 

@@ -54,3 +54,64 @@ TEST(CheckerPlot, RefusedPlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The width and height of a PNG file.
+std::pair<unsigned, unsigned> pngSize(const std::string& image) {
+  auto big = [&](size_t at) {
+    return (static_cast<unsigned char>(image[at]) << 24) | (static_cast<unsigned char>(image[at + 1]) << 16) |
+           (static_cast<unsigned char>(image[at + 2]) << 8) | static_cast<unsigned char>(image[at + 3]);
+  };
+  return image.size() > 24 ? std::pair<unsigned, unsigned>(big(16), big(20))
+                           : std::pair<unsigned, unsigned>();
+}
+
+TEST(CheckerPlot, ViewAndSize) {
+  struct Case {
+    std::string row, options;
+    bool margins;  // the margin view's axis caption is in the picture
+  };
+  const Case cases[] = {
+      {"100,200,400", "", false},
+      {"1,2,4,8,16,32,64,128,256,512,1024", "", true},  // 11 values: margins by default
+      {"1,2,4,8,16,32,64,128,256,512,1024", "--plot-view levels", false},
+      {"100,200,400", "--plot-view margins", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row + " " + c.options);
+    const fs::path table = writeTable("rows.csv", c.row + "\n");
+    CheckerRun run = check("--mode tolerance " + c.options + " --plot " + quoted(tempDir() / "v.svg") + " " +
+                           quoted(table));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readAll(tempDir() / "v.svg").find("Запас до следующей полосы") != std::string::npos, c.margins);
+  }
+  const fs::path table = writeTable("rows.csv", "100,200,400\n");
+  CheckerRun sized = check("--mode tolerance --plot-size 1920x1080 --plot " + quoted(tempDir() / "s.png") +
+                           " " + quoted(table));
+  ASSERT_EQ(sized.status, 0) << sized.err;
+  EXPECT_EQ(pngSize(readAll(tempDir() / "s.png")), std::make_pair(1920u, 1080u));
+}
+
+TEST(CheckerPlot, RefusedViewsAndSizesBeforeAnyWork) {
+  const fs::path table = writeTable("rows.csv", "100,200\n");
+  const std::string plot = " --plot " + quoted(tempDir() / "r.svg") + " ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--mode tolerance --plot-view bars" + plot, "--plot-view принимает levels или margins"},
+      {"--mode tolerance --plot-size 1920" + plot, "--plot-size задает размер"},
+      {"--mode tolerance --plot-size 100x100" + plot, "--plot-size задает размер"},
+      {"--mode tolerance --plot-size 9000x1000" + plot, "--plot-size задает размер"},
+      {"--mode tolerance --plot-size 800x-6" + plot, "--plot-size задает размер"},
+      {"--mode tolerance --plot-view margins ", "--plot-view задает вид диаграммы --plot"},
+      {"--mode tolerance --plot-size 800x600 ", "--plot-size задает вид диаграммы --plot"},
+  };
+  for (const auto& [options, message] : cases) {
+    CheckerRun run = check(options + quoted(table));
+    EXPECT_EQ(run.status, 2) << options;
+    EXPECT_TRUE(run.out.empty()) << options << ": no row was checked";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(tempDir() / "r.svg"));
+}
+
+}  // namespace

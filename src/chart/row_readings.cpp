@@ -1,0 +1,101 @@
+// Bands of a row from its ordered connection values.
+#include "chart/row_readings.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "analysis/connection_masks.h"
+#include "check/parallel.h"
+#include "check/progress.h"
+
+namespace tarvelin {
+
+namespace {
+
+// Masks kept for bands already named: a pointer moving over the chart names a few hundred at most.
+constexpr size_t kKnownMasks = 4096;
+// Equal values asked together on each side of a band, so that they get distinct masks.
+constexpr int64_t kEqualRun = 64;
+
+}  // namespace
+
+RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt)
+    : row_(row),
+      model_{settings.supplyVoltage * (1 - settings.supplyTolerance),
+             settings.supplyVoltage * (1 + settings.supplyTolerance),
+             1 - settings.shuntTolerance,
+             1 + settings.shuntTolerance,
+             1 + settings.resistorTolerance,
+             1 - settings.resistorTolerance,
+             settings.analyserError,
+             0},
+      shunt_(shunt),
+      voltage_(settings.supplyVoltage) {
+  SilentProgress silent;
+  const std::atomic<bool> never{false};
+  WorkPoll poll(silent, never, threadCount(0));
+  values_.reserve(row.size(), poll.threads());
+  values_.build(row, poll);
+}
+
+double RowReadings::valueOf(uint32_t mask) const {
+  double sum = 0;
+  for (int b = static_cast<int>(row_.size()) - 1; b >= 0; --b)
+    if (mask & (uint32_t{1} << b)) sum = 1 / row_[static_cast<size_t>(b)] + sum;
+  return 1 / sum;
+}
+
+int64_t RowReadings::bandOf(uint32_t mask, bool first) const {
+  if (mask == 0 || mask >> row_.size() != 0) return -1;
+  const double value = valueOf(mask);
+  // Band i holds the i-th largest value: bisect the descending values.
+  int64_t a = 0, b = size();
+  while (a < b) {
+    const int64_t m = a + (b - a) / 2;
+    if (first ? resistance(m) > value : resistance(m) >= value)
+      a = m + 1;
+    else
+      b = m;
+  }
+  const int64_t at = first ? a : a - 1;
+  return at >= 0 && at < size() && resistance(at) == value ? at : -1;
+}
+
+void RowReadings::name(int64_t i, uint32_t mask) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  known_[i] = mask;
+}
+
+std::vector<uint32_t> RowReadings::masks(const std::vector<int64_t>& indices) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int64_t> wanted;
+  for (int64_t i : indices)
+    if (!known_.count(i)) wanted.push_back(i);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  if (!wanted.empty()) {
+    // Equal values get distinct masks only when asked together: take in the whole run of equal values.
+    std::vector<int64_t> asked;
+    for (int64_t i : wanted) {
+      int64_t a = i, b = i;
+      while (a > 0 && i - a < kEqualRun && resistance(a - 1) == resistance(i)) --a;
+      while (b + 1 < size() && b - i < kEqualRun && resistance(b + 1) == resistance(i)) ++b;
+      for (int64_t k = a; k <= b; ++k)
+        if (asked.empty() || asked.back() < k) asked.push_back(k);
+    }
+    std::vector<double> targets;
+    for (int64_t i : asked) targets.push_back(resistance(i));
+    SilentProgress silent;
+    const std::atomic<bool> never{false};
+    WorkPoll poll(silent, never);
+    const std::vector<uint32_t> found = findMasks(row_, false, 0, targets, poll);
+    if (known_.size() + asked.size() > kKnownMasks) known_.clear();
+    for (size_t k = 0; k < asked.size(); ++k) known_[asked[k]] = found[k];
+  }
+  std::vector<uint32_t> result;
+  result.reserve(indices.size());
+  for (int64_t i : indices) result.push_back(known_.at(i));
+  return result;
+}
+
+}  // namespace tarvelin
