@@ -365,7 +365,7 @@ TEST_F(SuggestDialogTest, RowActions) {
 
   dialog->Command_Row_Chart->click();
   ASSERT_TRUE(dialog->chartWindow());
-  EXPECT_EQ(dialog->chartWindow()->View_Chart->chart().bands.size(), 7u);
+  EXPECT_EQ(dialog->chartWindow()->View_Chart->chart().size(), 7);
   EXPECT_NE(dialog->chartWindow()->View_Chart->chart().title.find("2"), std::string::npos)
       << dialog->chartWindow()->View_Chart->chart().title;
 
