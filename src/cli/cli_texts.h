@@ -102,6 +102,9 @@ inline constexpr const char* kTableNeedsTolerance =
     "--table записывает таблицу порогов режима tolerance: укажите --mode tolerance";
 inline constexpr const char* kPlotNeedsTolerance =
     "--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance";
+// An output option naming the table being checked (%1 the option, %2 the table as given).
+inline constexpr const char* kOutputIsTheTable =
+    "%1 указывает на проверяемую таблицу «%2»: она не перезаписывается, укажите другой файл";
 inline constexpr const char* kTableFormat = "--table записывает таблицу порогов в файл .csv или .xlsx";
 inline constexpr const char* kPlotFormat = "--plot записывает диаграмму в файл .svg или .png";
 // A value of an option that takes whole numbers only (the settings' other value messages:

@@ -198,7 +198,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       options.entered.supplyVoltage =
           numberOption(arg, value(), separator, kSupplyVoltageAbove, kNoUpperLimit, false);
     } else if (arg == "--threads") {
-      options.entered.threads = static_cast<int>(numberOption(arg, value(), separator, 1, 256, true));
+      options.entered.threads = wholeOption(arg, value(), separator, 1, 256);
     } else if (std::optional<SettingsField> field = toleranceOption(arg)) {
       readToleranceOption(*field, value(), separator, options.entered.tolerance);
     } else if (std::optional<SettingsField> adcField = adcOption(arg)) {
@@ -282,14 +282,20 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     usageError(filled(cli_texts::kPlotOptionAlone, {options.plotOptionGiven}));
   // The output files are checked now, not after the whole run.
   if (options.tableGiven)
-    checkOutputPath(options.table, {"--table", tableFormatOf(options.table) != TableFormat::kOther,
-                                    cli_texts::kTableFormat, texts::kTableWriteFailed});
+    checkOutputPath(options.table,
+                    {"--table", tableFormatOf(options.table) != TableFormat::kOther, cli_texts::kTableFormat,
+                     texts::kTableWriteFailed},
+                    options.file);
   if (options.plotGiven)
-    checkOutputPath(options.plot, {"--plot", isChartPath(options.plot), cli_texts::kPlotFormat,
-                                   chart_texts::kChartNotWritten});
+    checkOutputPath(
+        options.plot,
+        {"--plot", isChartPath(options.plot), cli_texts::kPlotFormat, chart_texts::kChartNotWritten},
+        options.file);
   if (options.firmwareGiven)
-    checkOutputPath(options.firmware, {"--firmware", firmwarePath(options.firmware),
-                                       cli_texts::kFirmwareFormat, kFirmwareWriteFailed});
+    checkOutputPath(
+        options.firmware,
+        {"--firmware", firmwarePath(options.firmware), cli_texts::kFirmwareFormat, kFirmwareWriteFailed},
+        options.file);
   options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
   // Every value was checked as it was read: resolving names no field.
   Resolution resolution = resolveSettings(options.entered, FieldNames{});

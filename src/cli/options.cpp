@@ -1,11 +1,13 @@
 // Usage errors and numeric option values of the checker.
 #include "cli/options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "cli/cli_texts.h"
+#include "common/filled_text.h"
 #include "common/number_text.h"
 #include "run/run_settings.h"
 #include "session/session_texts.h"
@@ -43,6 +45,12 @@ double numberOption(const std::string& name, const char* value, const std::strin
   if (number > high || number < low || (!lowInclusive && number == low))
     outOfRange(name, value, rangeText(low, high, lowInclusive, separator));
   return number;
+}
+
+int wholeOption(const std::string& name, const char* value, const std::string& separator, int low, int high) {
+  const double number = numberOption(name, value, separator, low, high, true);
+  if (number != std::floor(number)) usageError(filled(cli_texts::kNotWholeNumber, {name, value}));
+  return static_cast<int>(number);
 }
 
 std::optional<SettingsField> toleranceOption(const std::string& arg) {

@@ -40,6 +40,9 @@ std::string rangeText(double low, double high, bool lowInclusive, const std::str
 double numberOption(const std::string& name, const char* value, const std::string& separator, double low,
                     double high, bool lowInclusive);
 
+// The same for options that take whole numbers only: a value with a fraction is a usage error too.
+int wholeOption(const std::string& name, const char* value, const std::string& separator, int low, int high);
+
 // The settings field of a tolerance option: --resistor-tolerance, --shunt-tolerance, --supply-tolerance
 // (percent), --analyser-error (volts) or --shunt-value (ohms); nothing for any other argument.
 std::optional<SettingsField> toleranceOption(const std::string& arg);

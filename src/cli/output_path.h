@@ -13,8 +13,9 @@ struct OutputPath {
   const char* failurePrefix;  // the message of a file that cannot be written, before its name and the cause
 };
 
-// A usage error (status 2) for an empty name, another extension, or a file that cannot be written (no
-// folder, no right to write, read-only, not a file …), in the words the write itself would use.
-void checkOutputPath(const std::string& path, const OutputPath& kind);
+// A usage error (status 2) for an empty name, another extension, a file that cannot be written (no folder,
+// no right to write, read-only, not a file …, in the words the write itself would use), or the very file
+// `readTable` names (through links or another spelling of its path): the table being read is never written.
+void checkOutputPath(const std::string& path, const OutputPath& kind, const std::string& readTable = {});
 
 }  // namespace tarvelin

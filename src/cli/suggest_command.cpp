@@ -55,12 +55,6 @@ struct SuggestOptions {
   bool outGiven = false;
 };
 
-int wholeOption(const std::string& name, const char* value, const std::string& separator, int low, int high) {
-  double number = numberOption(name, value, separator, low, high, true);
-  if (number != std::floor(number)) usageError(filled(cli_texts::kNotWholeNumber, {name, value}));
-  return static_cast<int>(number);
-}
-
 void parseRange(const std::string& text, const std::string& separator, SuggestOptions& options) {
   const size_t dots = text.find("..");
   if (dots == std::string::npos) usageError(filled(cli_texts::kRangeForm, {text}));

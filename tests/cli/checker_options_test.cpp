@@ -18,6 +18,7 @@ TEST(CheckerOptions, RefusalsStateTheRealRange) {
            Case{"--shunt-accuracy 14 x.csv",
                 "значение --shunt-accuracy «14» вне допустимого диапазона (0…13)"},
            Case{"--threads 0 x.csv", "значение --threads «0» вне допустимого диапазона (1…256)"},
+           Case{"--threads 1.5 x.csv", "значение --threads «1.5» не является целым числом"},
            Case{"--mode tolerance --analyser-error -0,1 x.csv",
                 "значение --analyser-error «-0,1» вне допустимого диапазона (0 и больше)"},
            Case{"--mode tolerance --shunt-value 0 x.csv",

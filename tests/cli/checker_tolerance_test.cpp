@@ -162,6 +162,24 @@ TEST(CheckerOutputs, PathsAreCheckedBeforeAnyWork) {
   EXPECT_FALSE(fs::exists(dir / "нет"));
 }
 
+// The table being checked is never an output, by its own name or through a link to it.
+TEST(CheckerOutputs, TheCheckedTableIsNeverWritten) {
+  const fs::path table = writeTable("checked.csv", "100,200,400\n");
+  const fs::path link = tempDir() / "link.csv";
+  fs::remove(link);
+  fs::create_symlink(table, link);
+  for (const fs::path& output : {table, link}) {
+    CheckerRun run = check("--mode tolerance --table " + quoted(output) + " " + quoted(table));
+    EXPECT_EQ(run.status, 2) << output;
+    EXPECT_TRUE(run.out.empty()) << output;
+    EXPECT_EQ(run.err,
+              "tarvelin-check: --table указывает на проверяемую таблицу «" + table.string() +
+                  "»: она не перезаписывается, укажите другой файл\nПодробнее: tarvelin-check --help\n")
+        << output;
+    EXPECT_EQ(readAll(table), "100,200,400\n");
+  }
+}
+
 // Ctrl-C or SIGTERM while the table of a long row is written: the run stops with 130, the old file stays and
 // the temporary file goes.
 TEST(CheckerOutputs, InterruptWhileWritingTheTableKeepsTheOldFile) {
