@@ -200,6 +200,8 @@ void SuggestDialog::showProgress(int conductors, const SearchProgress& progress)
 
 void SuggestDialog::finish(const Outcome& outcome) {
   if (worker_.joinable()) worker_.join();
+  // A cancelled search keeps the rows it found: they are shown (the header says the search was stopped
+  // early) and can be saved like those of a finished one.
   rows_ = outcome.rows;
   Progress_Search->setValue(outcome.cancelled || !outcome.failure.empty() ? 0 : 1000);
   if (outcome.cancelled)
