@@ -252,7 +252,7 @@ void SuggestDialog::Command_Start_Click() {
   const ESeries series =
       stock ? ESeries::kE24 : allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
   const std::string problem =
-      stock ? stockProblem(*low, *high, Spin_Conductors->value(), std::nullopt, separator_)
+      stock ? stockProblem(nullptr, *low, *high, Spin_Conductors->value(), separator_)
             : searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
   if (!problem.empty()) {
     QString text = QString::fromStdString(problem) + QLatin1Char('.');
@@ -314,6 +314,8 @@ void SuggestDialog::showProgress(int conductors, const SearchProgress& progress)
 
 void SuggestDialog::finish(const Outcome& outcome) {
   if (worker_.joinable()) worker_.join();
+  // A cancelled search keeps the rows it found: they are shown (the header says the search was stopped
+  // early) and can be saved like those of a finished one.
   rows_ = outcome.rows;
   Progress_Search->setValue(outcome.cancelled || !outcome.failure.empty() ? 0 : 1000);
   if (outcome.cancelled)

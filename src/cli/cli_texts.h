@@ -59,10 +59,12 @@ inline constexpr const char* kUsage =
     "вычисления; 130 прервано (Ctrl-C).\n";
 
 inline constexpr const char* kSuggestUsage =
-    "Подбор ряда: tarvelin-check --suggest N [--series E6|E12|E24|E48|E96|E192] [--range МИН..МАКС] "
-    "[параметры]\n"
+    "Подбор ряда: tarvelin-check --suggest N [--series E6|E12|E24|E48|E96|E192 | --stock ФАЙЛ] "
+    "[--range МИН..МАКС] [параметры]\n"
     "  --suggest N               подобрать ряды из N стандартных сопротивлений, 2…30\n"
     "  --series ИМЯ              стандартный ряд (по умолчанию E24)\n"
+    "  --stock ФАЙЛ              номиналы из таблицы (.xlsx, .xlsm, .xlsb, .xls, .csv) вместо ряда: каждое\n"
+    "                            положительное число таблицы в диапазоне --range\n"
     "  --range МИН..МАКС         диапазон сопротивлений, Ом (по умолчанию 100..100000)\n"
     "  --resistor-tolerance P    допуск резисторов, % (по умолчанию 1)\n"
     "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0.1)\n"
@@ -76,7 +78,13 @@ inline constexpr const char* kSuggestUsage =
     "  --max-conductors          увеличивать N (от 2 или от --suggest), пока находится подходящий ряд;\n"
     "                            показать наибольшее N\n"
     "  --out ФАЙЛ.csv|ФАЙЛ.xlsx  записать ряды таблицей для проверки (по ряду в строке, со столбца A)\n"
-    "  --json                    по объекту JSON на ряд (поля режима tolerance) вместо строк\n";
+    "  --json                    по объекту JSON на ряд (поля режима tolerance) вместо строк\n"
+    "Ctrl-C останавливает поиск: печатаются лучшие ряды, найденные до остановки, код завершения 130.\n";
+
+inline constexpr const char* kStockAndSeries =
+    "--stock и --series вместе не указываются: номиналы берутся "
+    "либо из файла, либо из ряда";
+inline constexpr const char* kStockEmpty = "после --stock нужно имя файла таблицы";
 
 // The series search ended inside its first evaluations: %s the budget in seconds, %d the values per row.
 inline constexpr const char* kNoRowInBudget =

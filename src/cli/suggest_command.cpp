@@ -43,6 +43,8 @@ constexpr double kMostSeconds = 1e6;
 struct SuggestOptions {
   std::optional<int> conductors;
   ESeries series = ESeries::kE24;
+  bool seriesGiven = false;
+  std::string stock;  // --stock FILE: the values of a table in place of the series
   double low = 100, high = 100000;
   ToleranceSettings tolerance;
   int count = 10;
@@ -83,6 +85,10 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       std::optional<ESeries> series = parseSeries(name);
       if (!series) usageError(filled(cli_texts::kUnknownSeries, {name}));
       options.series = *series;
+      options.seriesGiven = true;
+    } else if (arg == "--stock") {
+      options.stock = value();
+      if (options.stock.empty()) usageError(cli_texts::kStockEmpty);
     } else if (arg == "--range") {
       parseRange(value(), separator, options);
     } else if (std::optional<SettingsField> field = toleranceOption(arg);
@@ -111,6 +117,7 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       usageError(filled(cli_texts::kSuggestNeedsNoFile, {arg}));
     }
   }
+  if (options.seriesGiven && !options.stock.empty()) usageError(cli_texts::kStockAndSeries);
   if (!options.conductors) {
     if (!options.largest) usageError(cli_texts::kNoConductors);
     options.conductors = kMinSuggestConductors;
@@ -134,6 +141,7 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
   SuggestOptions options = parseSuggestOptions(argc, argv, separator);
   SuggestRequest request;
   request.series = options.series;
+  request.stockFile = options.stock;
   request.low = options.low;
   request.high = options.high;
   request.conductors = *options.conductors;
@@ -152,11 +160,18 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
     caption.show([&] { return suggestProgressCaption(n, p, separator); });
   });
   caption.clear();
-  if (outcome.cancelled) {
+  // Found by reading the stock list.
+  if (!outcome.problem.empty()) usageError(outcome.problem);
+  // Cancelled before the first row was found: nothing to show.
+  if (outcome.cancelled && outcome.rows.empty()) {
     std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
     return kExitInterrupted;
   }
   if (outcome.failure) {
+    if (outcome.failure->kind == FailureKind::kFile) {
+      std::fprintf(stderr, "tarvelin-check: %s\n", outcome.failure->description.c_str());
+      return kExitUsageError;
+    }
     if (outcome.failure->kind == FailureKind::kMemory || outcome.failure->kind == FailureKind::kOverflow) {
       std::fprintf(stderr, "%s: %s\n", texts::kMemoryTitle, texts::kMemoryMessage);
       return kExitMemory;
@@ -174,7 +189,9 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
   StandardOutput output;
   if (options.json) {
     for (size_t i = 0; i < outcome.rows.size(); ++i)
-      output.write(suggestionJson(static_cast<int>(i) + 1, outcome.rows[i]) + "\n");
+      output.write(suggestionJson(static_cast<int>(i) + 1, outcome.rows[i],
+                                  i == 0 && outcome.change ? &*outcome.change : nullptr) +
+                   "\n");
   } else {
     for (const std::string& line : outcome.lines) output.write(line + "\n");
   }
@@ -185,7 +202,9 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
     std::vector<std::vector<double>> rows;
     for (const SuggestedRow& row : outcome.rows) rows.push_back(row.values);
     try {
-      writeRowTable(options.out, rows, &cancel);
+      // The rows kept on cancel are written too: the cancel that stopped the search does not stop their
+      // table (a second Ctrl-C ends the program).
+      writeRowTable(options.out, rows, outcome.cancelled ? nullptr : &cancel);
     } catch (const RunCancelled&) {
       std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
       return kExitInterrupted;
@@ -193,6 +212,11 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
       std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
       return kExitUsageError;
     }
+  }
+  // Stopped early: the rows found so far are the output, and the status is still that of an interrupt.
+  if (outcome.cancelled) {
+    std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
+    return kExitInterrupted;
   }
   std::fprintf(stderr, "%s\n", texts::kStatusFinished);
   return kExitDone;

@@ -8,9 +8,8 @@
 namespace tarvelin {
 
 std::string suggestProblem(const SuggestRequest& request) {
-  if (request.stockFile)
-    return stockProblem(request.low, request.high, request.conductors, std::nullopt,
-                        request.decimalSeparator);
+  if (!request.stockFile.empty())
+    return stockProblem(nullptr, request.low, request.high, request.conductors, request.decimalSeparator);
   return searchProblem(request.series, request.low, request.high, request.conductors,
                        request.decimalSeparator);
 }
@@ -20,11 +19,12 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
   SuggestOutcome outcome;
   outcome.problem = suggestProblem(request);
   if (!outcome.problem.empty()) return outcome;
+  const bool stock = !request.stockFile.empty();
   SearchSettings settings;
-  if (request.stockFile) {
+  if (stock) {
     try {
       settings.candidates =
-          stockValues(*request.stockFile, request.low, request.high, request.decimalSeparator, &cancel);
+          stockValues(request.stockFile, request.low, request.high, request.decimalSeparator, &cancel);
     } catch (const ReadCancelled&) {
       outcome.cancelled = true;
       return outcome;
@@ -32,12 +32,14 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
       outcome.failure = currentFailure(0);
       return outcome;
     }
-    outcome.problem = stockProblem(request.low, request.high, request.conductors, settings.candidates.size(),
+    outcome.problem = stockProblem(&settings.candidates, request.low, request.high, request.conductors,
                                    request.decimalSeparator);
     if (!outcome.problem.empty()) return outcome;
   } else {
     settings.candidates = seriesValues(request.series, request.low, request.high);
   }
+  settings.rangeLow = request.low;
+  settings.rangeHigh = request.high;
   settings.conductors = request.conductors;
   settings.count = request.count;
   settings.seconds = request.seconds;
@@ -51,29 +53,38 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
     SearchResult result;
     int conductors = settings.conductors;
     std::vector<std::string> lines;
+    bool stopped = false;
     if (request.largest) {
       LargestSearch found = searchLargestConductors(settings, evaluator, cancel, show);
       conductors = found.conductors;
+      stopped = found.stoppedEarly;
       result = std::move(found.result);
+      // The rows shown may be those of a smaller n than the one being searched when the cancel came: the
+      // header says the search was stopped all the same.
+      result.stoppedEarly = result.stoppedEarly || stopped;
       lines.push_back(largestConductorsLine(found));
     } else {
       result =
           searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) { show(conductors, p); });
+      stopped = result.stoppedEarly;
     }
-    lines.insert(lines.begin(), request.stockFile
-                                    ? stockHeaderLine(conductors, request.low, request.high, result,
-                                                      request.decimalSeparator)
-                                    : suggestHeaderLine(request.series, conductors, request.low, request.high,
-                                                        result, request.decimalSeparator));
+    lines.insert(lines.begin(), stock ? stockHeaderLine(conductors, request.low, request.high, result,
+                                                        request.decimalSeparator)
+                                      : suggestHeaderLine(request.series, conductors, request.low,
+                                                          request.high, result, request.decimalSeparator));
+    if (!result.rows.empty() && !result.rows.front().figures.suitable) outcome.change = result.change;
     for (size_t i = 0; i < result.rows.size(); ++i) {
       outcome.rowLines.push_back(static_cast<int>(lines.size()));
-      appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], request.decimalSeparator, lines);
+      appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], request.decimalSeparator, lines,
+                            i == 0 && outcome.change ? &*outcome.change : nullptr);
     }
+    outcome.cancelled = stopped;
     outcome.conductors = conductors;
     outcome.exhaustive = result.exhaustive;
     outcome.lines = std::move(lines);
     outcome.rows = std::move(result.rows);
   } catch (const RunCancelled&) {
+    // The search keeps its rows on cancel; what is left is a cancel outside it.
     outcome = SuggestOutcome{};
     outcome.cancelled = true;
   } catch (...) {
@@ -101,12 +112,14 @@ RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettin
   return records;
 }
 
-std::string suggestionJson(int rank, const SuggestedRow& row) {
+std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityChange* change) {
   RowRecord record;
   record.row = rank;
   record.values = row.values;
   record.tolerance = row.figures;
-  return jsonRecord(record, Mode::kTolerance);
+  std::string object = jsonRecord(record, Mode::kTolerance);
+  appendSuggestionJson(object, row, change);
+  return object;
 }
 
 }  // namespace tarvelin

@@ -19,9 +19,9 @@ namespace tarvelin {
 
 struct SuggestRequest {
   ESeries series = ESeries::kE24;
-  // A stock table (any file the program reads) whose values within the range take the place of the series';
-  // read by runSuggestion (stockValues), a file that cannot be read is its failure.
-  std::optional<std::string> stockFile;
+  // A stock list in place of the series: a table file (any format the program reads) whose every positive
+  // number in [low, high] is an available value. Empty: the series.
+  std::string stockFile;
   double low = 100, high = 100000;  // ohms
   int conductors = 2;               // n, or where the largest-n search begins
   int count = 10;
@@ -34,25 +34,32 @@ struct SuggestRequest {
 };
 
 struct SuggestOutcome {
-  std::string problem;  // the request is no search (searchProblem): nothing ran
+  std::string problem;  // the request is no search (searchProblem, stockProblem): nothing ran
+  // The cancel stopped the search: the rows and lines are those found until then (none when it came
+  // before the first row), the header marked as a search stopped early.
   bool cancelled = false;
-  std::optional<Failure> failure;  // the search failed (memory and overflow among them)
-  int conductors = 0;              // of the rows found
+  // The search failed (memory and overflow among them), or the stock file cannot be read (kind kFile,
+  // the description naming the file).
+  std::optional<Failure> failure;
+  int conductors = 0;  // of the rows found
   bool exhaustive = false;
   // The header line, the largest-n line (largest-n search), then the lines of every row, best first.
   std::vector<std::string> lines;
   std::vector<SuggestedRow> rows;
   std::vector<int> rowLines;  // where each row's lines begin in `lines`
+  // For an unsuitable best row: what would make it suitable (its lines follow that row's figures).
+  std::optional<SuitabilityChange> change;
 };
 
 // Progress: the number of values per row searched and how far that search is.
 using SuggestProgressSink = std::function<void(int conductors, const SearchProgress& progress)>;
 
-// What is wrong with the request, as a Russian sentence without the final stop; empty when nothing is. A
-// stock list's number of values is checked once it is read.
+// What is wrong with the request, as a Russian sentence without the final stop; empty when nothing is. Of a
+// stock list only the range and n (the file is read by the run).
 std::string suggestProblem(const SuggestRequest& request);
 
-// Runs the search on this thread until its budget ends or `cancel` is set (then cancelled, no rows).
+// Reads the stock list, if any, and runs the search on this thread until its budget ends or `cancel` is set
+// (then cancelled, with the rows found so far).
 SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bool>& cancel,
                              const SuggestProgressSink& progress = {});
 
@@ -60,7 +67,8 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
 // `firstLine` (the lines of the outcome appended there in order).
 RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine);
 
-// The tolerance mode's JSON object of a row, numbered by its rank.
-std::string suggestionJson(int rank, const SuggestedRow& row);
+// The tolerance mode's JSON object of a row, numbered by its rank, with the suggestion's own fields
+// (appendSuggestionJson; those of `change` for the best row).
+std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityChange* change = nullptr);
 
 }  // namespace tarvelin

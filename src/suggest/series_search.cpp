@@ -171,7 +171,6 @@ class Search {
         localSearch();
       }
     } catch (const RunCancelled&) {
-      if (!settings_.keepRowsOnCancel) throw;
       stoppedEarly_ = true;
       exhaustive_ = false;
     }
@@ -656,7 +655,6 @@ class Search {
       try {
         result.change = evaluator_.suitabilityChange(best_.front().values, poll);
       } catch (const RunCancelled&) {
-        if (!settings_.keepRowsOnCancel) throw;
         result.stoppedEarly = true;
       }
     }

@@ -79,8 +79,6 @@ struct SearchSettings {
   // The range the candidates were taken from (0: the candidates' ends). Of the rows equal up to a power of
   // ten, the one whose geometric middle lies nearest the range's geometric middle is kept.
   double rangeLow = 0, rangeHigh = 0;
-  // On cancel, return the rows found so far marked `stoppedEarly` instead of throwing RunCancelled.
-  bool keepRowsOnCancel = false;
 };
 
 struct SearchProgress {
@@ -112,8 +110,8 @@ using SearchProgressSink = std::function<void(const SearchProgress&)>;
 // rounds: every round evaluates all moves of all walkers on the threads, then moves the walkers in a fixed
 // order, so that the result depends on the inputs, the seed and the number of rounds completed, never on the
 // number of threads; the time budget decides how many rounds complete. Rows equal up to a power of ten are
-// one design, searched and kept once. When `cancel` is set: with settings.keepRowsOnCancel the rows found so
-// far (those of the rounds completed) marked stoppedEarly, otherwise RunCancelled.
+// one design, searched and kept once. When `cancel` is set, the rows found so far (those of the rounds
+// completed; none when it was set before the first) come back marked stoppedEarly.
 SearchResult searchSeries(const SearchSettings& settings, const RowEvaluator& evaluator,
                           const std::atomic<bool>& cancel, const SearchProgressSink& progress = {});
 
@@ -125,9 +123,9 @@ struct LargestSearch {
 };
 
 // Raises n from settings.conductors, one full search (and budget) per n, until the best row found is not
-// suitable or n reaches the number of candidates or kMaxSuggestConductors, or the search is cancelled (with
-// settings.keepRowsOnCancel: the largest n found suitable so far, or the rows of the n being searched).
-// `progress` hears every search.
+// suitable or n reaches the number of candidates or kMaxSuggestConductors, or the search is cancelled (then
+// the largest n found suitable so far, or the rows of the n being searched when none was). `progress` hears
+// every search.
 LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluator& evaluator,
                                       const std::atomic<bool>& cancel,
                                       const std::function<void(int n, const SearchProgress&)>& progress = {});

@@ -29,6 +29,7 @@ inline constexpr const char* kSuggestConductorsOutside =
     "число проводников должно быть от 2 до 30: одно сопротивление не с чем сравнивать";
 inline constexpr const char* kSuggestFewValues = "в диапазоне ";
 inline constexpr const char* kSuggestFewValuesSeries = " ряд ";
+// In place of the series and its count: "в диапазоне 100..1000 номиналы из файла дают значений: 2 — …".
 inline constexpr const char* kSuggestFewValuesStock = " номиналы из файла дают значений: ";
 inline constexpr const char* kSuggestFewValuesCount = " даёт стандартных значений: ";
 inline constexpr const char* kSuggestFewValuesLess = " — меньше, чем проводников (";

@@ -12,7 +12,7 @@ namespace tarvelin {
 
 namespace {
 
-// The problems of the range and of n, before the values are counted.
+// The range and n, before the values are counted.
 std::string rangeProblem(double low, double high, int conductors, const std::string& separator) {
   if (!(low > 0) || !(high > 0) || !std::isfinite(low) || !std::isfinite(high))
     return texts::kSuggestRangeNotPositive;
@@ -24,50 +24,58 @@ std::string rangeProblem(double low, double high, int conductors, const std::str
   return {};
 }
 
+std::string fewValues(const std::string& source, size_t values, double low, double high, int conductors,
+                      const std::string& separator) {
+  return texts::kSuggestFewValues + numberText(low, separator) + ".." + numberText(high, separator) + source +
+         std::to_string(values) + texts::kSuggestFewValuesLess + std::to_string(conductors) + ")";
+}
+
 }  // namespace
 
 std::string searchProblem(ESeries series, double low, double high, int conductors,
                           const std::string& separator) {
-  if (std::string problem = rangeProblem(low, high, conductors, separator); !problem.empty()) return problem;
-  const std::string range = numberText(low, separator) + ".." + numberText(high, separator);
+  std::string problem = rangeProblem(low, high, conductors, separator);
+  if (!problem.empty()) return problem;
   const size_t values = seriesValues(series, low, high).size();
   if (values < static_cast<size_t>(conductors))
-    return texts::kSuggestFewValues + range + texts::kSuggestFewValuesSeries + seriesName(series) +
-           texts::kSuggestFewValuesCount + std::to_string(values) + texts::kSuggestFewValuesLess +
-           std::to_string(conductors) + ")";
+    return fewValues(texts::kSuggestFewValuesSeries + seriesName(series) + texts::kSuggestFewValuesCount,
+                     values, low, high, conductors, separator);
   return {};
 }
 
-std::string stockProblem(double low, double high, int conductors, std::optional<size_t> values,
+std::string stockProblem(const std::vector<double>* values, double low, double high, int conductors,
                          const std::string& separator) {
-  if (std::string problem = rangeProblem(low, high, conductors, separator); !problem.empty()) return problem;
-  if (values && *values < static_cast<size_t>(conductors))
-    return texts::kSuggestFewValues + numberText(low, separator) + ".." + numberText(high, separator) +
-           texts::kSuggestFewValuesStock + std::to_string(*values) + texts::kSuggestFewValuesLess +
-           std::to_string(conductors) + ")";
-  return {};
+  std::string problem = rangeProblem(low, high, conductors, separator);
+  if (!problem.empty() || !values || values->size() >= static_cast<size_t>(conductors)) return problem;
+  return fewValues(texts::kSuggestFewValuesStock, values->size(), low, high, conductors, separator);
 }
 
-std::string suggestHeaderLine(ESeries series, int conductors, double low, double high,
-                              const SearchResult& result, const std::string& separator) {
-  return std::string(texts::kSuggestHeader) + seriesName(series) + texts::kSuggestHeaderOf +
-         std::to_string(conductors) + texts::kSuggestHeaderRange + numberText(low, separator) +
-         texts::kSuggestHeaderTo + numberText(high, separator) + texts::kSuggestHeaderEvaluated +
-         std::to_string(result.evaluations) + texts::kSuggestHeaderSeconds +
-         numberText(roundHalfEven(result.elapsedSeconds, 1), separator) + texts::kSuggestHeaderSecondsEnd +
-         (result.exhaustive ? texts::kSuggestHeaderExhaustive : texts::kSuggestHeaderEnd);
-}
+namespace {
 
-std::string stockHeaderLine(int conductors, double low, double high, const SearchResult& result,
-                            const std::string& separator) {
-  return std::string(texts::kSuggestHeader) + texts::kSuggestStockName + texts::kSuggestHeaderOf +
-         std::to_string(conductors) + texts::kSuggestHeaderRange + numberText(low, separator) +
-         texts::kSuggestHeaderTo + numberText(high, separator) + texts::kSuggestHeaderEvaluated +
-         std::to_string(result.evaluations) + texts::kSuggestHeaderSeconds +
+// The header after the name of what the values come from: n, the range, the rows evaluated and the time,
+// then how the search ended.
+std::string headerTail(int conductors, double low, double high, const SearchResult& result,
+                       const std::string& separator) {
+  return texts::kSuggestHeaderOf + std::to_string(conductors) + texts::kSuggestHeaderRange +
+         numberText(low, separator) + texts::kSuggestHeaderTo + numberText(high, separator) +
+         texts::kSuggestHeaderEvaluated + std::to_string(result.evaluations) + texts::kSuggestHeaderSeconds +
          numberText(roundHalfEven(result.elapsedSeconds, 1), separator) + texts::kSuggestHeaderSecondsEnd +
          (result.stoppedEarly ? texts::kSuggestHeaderStopped
           : result.exhaustive ? texts::kSuggestHeaderExhaustive
                               : texts::kSuggestHeaderEnd);
+}
+
+}  // namespace
+
+std::string suggestHeaderLine(ESeries series, int conductors, double low, double high,
+                              const SearchResult& result, const std::string& separator) {
+  return texts::kSuggestHeader + seriesName(series) + headerTail(conductors, low, high, result, separator);
+}
+
+std::string stockHeaderLine(int conductors, double low, double high, const SearchResult& result,
+                            const std::string& separator) {
+  return std::string(texts::kSuggestHeader) + texts::kSuggestStockName +
+         headerTail(conductors, low, high, result, separator);
 }
 
 std::string largestConductorsLine(const LargestSearch& found) {

@@ -1,8 +1,6 @@
 // The result lines of suggested rows: the one place where the search's figures meet the decimal separator.
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,19 +14,19 @@ namespace tarvelin {
 std::string searchProblem(ESeries series, double low, double high, int conductors,
                           const std::string& separator);
 
-// The same for a stock list of `values` values in [low, high] (none: not read yet, only the range and n are
-// checked).
-std::string stockProblem(double low, double high, int conductors, std::optional<size_t> values,
+// What is wrong with searching n values of a stock list in [low, high] ohms, as searchProblem; `values`
+// are those the list offers in the range, or null before the list is read (the range and n only).
+std::string stockProblem(const std::vector<double>* values, double low, double high, int conductors,
                          const std::string& separator);
 
-// The header line of one search.
+// The header line of one search, marked when it was stopped early.
 std::string suggestHeaderLine(ESeries series, int conductors, double low, double high,
                               const SearchResult& result, const std::string& separator);
 
 // The line that states the largest number of conductors with a suitable row.
 std::string largestConductorsLine(const LargestSearch& found);
 
-// The header line of a search of a stock list (values read from a file) instead of a series.
+// The header line of a search of a stock list (values read from a file) instead of a series, likewise.
 std::string stockHeaderLine(int conductors, double low, double high, const SearchResult& result,
                             const std::string& separator);
 

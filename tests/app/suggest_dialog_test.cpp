@@ -213,7 +213,9 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
   EXPECT_EQ(t.chartWindow()->View_Chart->chart().size(), 7);
 }
 
-TEST_F(SuggestDialogTest, CancelStopsTheSearchAndAddsNothing) {
+// "Отмена" stops the search and keeps the rows found until then: they go into the result list under a header
+// that says the search was stopped early, and can be saved.
+TEST_F(SuggestDialogTest, CancelStopsTheSearchAndShowsTheRowsFound) {
   writeDefaultSettings();
   auto form = makeForm();
   SuggestDialog* dialog = openDialog(*form);
@@ -224,14 +226,27 @@ TEST_F(SuggestDialogTest, CancelStopsTheSearchAndAddsNothing) {
   ASSERT_TRUE(dialog->running());
   EXPECT_TRUE(dialog->Command_Cancel->isEnabled());
   EXPECT_FALSE(dialog->Command_Start->isEnabled());
-  QTest::qWait(200);
+  // Until the progress counts rows, the best rows are still empty.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QString status = dialog->Label_Status->text();
+        return status.contains(QString::fromUtf8("рассчитано рядов ")) &&
+               !status.contains(QString::fromUtf8("рассчитано рядов 0,"));
+      },
+      20000));
   dialog->Command_Cancel->click();
   EXPECT_EQ(dialog->Command_Cancel->text(), QString::fromUtf8("Отменяю..."));
   ASSERT_TRUE(ended.wait(20000));
   EXPECT_EQ(dialog->Label_Status->text(), QString::fromUtf8(texts::kStatusCancelled));
-  EXPECT_TRUE(lines(*form).isEmpty());
+  const QStringList shown = lines(*form);
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("Подбор ряда E96: проводников 9")));
+  EXPECT_TRUE(shown[0].endsWith(
+      QString::fromUtf8(" (поиск остановлен досрочно: показаны лучшие ряды, найденные до остановки).")))
+      << shown[0].toStdString();
+  EXPECT_TRUE(shown[1].startsWith(QString::fromUtf8("Подобранный ряд №1: ")));
   EXPECT_TRUE(dialog->Command_Start->isEnabled());
-  EXPECT_FALSE(dialog->Command_Save->isEnabled());
+  EXPECT_TRUE(dialog->Command_Save->isEnabled());
 }
 
 TEST_F(SuggestDialogTest, BadFieldsAreReportedAndNothingStarts) {

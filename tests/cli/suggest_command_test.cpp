@@ -25,7 +25,14 @@ TEST(SuggestCommand, RowsRecheckToTheirFiguresInTheTableTheyWrite) {
     ASSERT_EQ(json.status, 0) << json.err;
     CheckerRun again = check("--mode tolerance --json " + quoted(table) + tolerances);
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(json.out, again.out);
+    // The tolerance mode's fields, then the suggestion's own.
+    std::string mode;
+    for (const std::string& object : linesOf(json.out)) {
+      const size_t own = object.find(",\"scaled_copies\":");
+      ASSERT_NE(own, std::string::npos) << object;
+      mode += object.substr(0, own) + "}\n";
+    }
+    EXPECT_EQ(mode, again.out);
     std::vector<std::string> objects = linesOf(json.out);
     ASSERT_EQ(objects.size(), 4u);
     double previous = 1e300;
@@ -85,6 +92,135 @@ TEST(SuggestCommand, BudgetEndsInsideTheAnalysesOfLongRows) {
               "tarvelin-check: за 1 с не рассчитан ни один ряд из 30 значений: увеличьте --seconds\n")
         << args;
   }
+}
+
+// --stock: every positive number of the table, once, that lies in --range; the header names the file's
+// values in place of a series. Too few of them, a file that cannot be read and --series beside it are
+// usage errors.
+TEST(SuggestCommand, StockListInPlaceOfTheSeries) {
+  const fs::path stock =
+      writeTable("stock.csv", "Номинал\n100\n150\n150\n220\n\n330\n470\n-47\n680\n100000\n");
+  CheckerRun run = check("--suggest 3 --stock " + quoted(stock) + " --range 100..1000 --count 30");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("Подбор ряда номиналы из файла: проводников 3, сопротивления от 100 до 1000 Ом; "
+                           "рассчитано рядов: ",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("(перебраны все ряды)"), std::string::npos) << lines[0];
+  int rows = 0;
+  const std::regex row("Подобранный ряд №\\d+: (\\d+) (\\d+) (\\d+)\\.");
+  for (const std::string& line : lines) {
+    std::smatch match;
+    if (!std::regex_match(line, match, row)) continue;
+    ++rows;
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_NE(std::string(" 100 150 220 330 470 680 ").find(" " + match[i].str() + " "), std::string::npos)
+          << line;
+  }
+  EXPECT_EQ(rows, 20) << "C(6, 3) distinct rows: 150 is offered once" << run.out;
+
+  struct Case {
+    std::string args, says;
+  };
+  for (const Case& c : {
+           Case{"--suggest 7 --stock " + quoted(stock) + " --range 100..1000",
+                "в диапазоне 100..1000 номиналы из файла дают значений: 6 — меньше, чем проводников (7)"},
+           Case{"--suggest 3 --stock " + quoted(tempDir() / "missing.csv"), "missing.csv"},
+           Case{"--suggest 3 --series E6 --stock " + quoted(stock), "--stock и --series"},
+       }) {
+    CheckerRun bad = check(c.args);
+    EXPECT_EQ(bad.status, 2) << c.args;
+    EXPECT_EQ(bad.out, "") << c.args;
+    EXPECT_EQ(bad.err.rfind("tarvelin-check: ", 0), 0u) << bad.err;
+    EXPECT_NE(bad.err.find(c.says), std::string::npos) << c.args << ": " << bad.err;
+  }
+}
+
+// Rows no resistor tolerance makes suitable: each says its margin with exact resistors, the best one what
+// would make it suitable, in the lines and in JSON; a design that fits the range at another power of ten
+// says so once.
+TEST(SuggestCommand, WhatTheRowsNeedAndTheirScaledCopies) {
+  const std::string args = "--suggest 10 --seconds 2 --count 2";
+  CheckerRun text = check(args);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::vector<std::string> lines = linesOf(text.out);
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("Подобранный ряд №", 0) == 0) starts.push_back(i);
+  ASSERT_EQ(starts.size(), 2u) << text.out;
+  auto has = [&](size_t from, size_t to, const std::string& part) {
+    for (size_t i = from; i < to; ++i)
+      if (lines[i].find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(starts[0], starts[1], "Запас при точных резисторах: ")) << text.out;
+  EXPECT_TRUE(has(starts[1], lines.size(), "Запас при точных резисторах: ")) << text.out;
+  EXPECT_TRUE(has(starts[0], starts[1], "Ряд подойдет при допуске шунта до ") ||
+              has(starts[0], starts[1], "Ряд не подойдет даже с точным шунтом."))
+      << text.out;
+  EXPECT_TRUE(has(starts[0], starts[1], "Ряд подойдет при погрешности анализатора до ") ||
+              has(starts[0], starts[1], "Ряд не подойдет даже с точным анализатором."))
+      << text.out;
+  EXPECT_FALSE(has(starts[1], lines.size(), "Ряд подойдет") ||
+               has(starts[1], lines.size(), "Ряд не подойдет"));
+
+  CheckerRun json = check(args + " --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<std::string> objects = linesOf(json.out);
+  ASSERT_EQ(objects.size(), 2u);
+  for (const std::string& object : objects) {
+    EXPECT_NE(object.find("\"scaled_copies\":"), std::string::npos) << object;
+    EXPECT_EQ(object.find("\"exact_margin_volt\":null"), std::string::npos) << object;
+    EXPECT_NE(object.find("\"exact_margin_volt\":"), std::string::npos) << object;
+  }
+  EXPECT_NE(objects[0].find("\"suitable_shunt_tolerance_percent\":"), std::string::npos) << objects[0];
+  EXPECT_NE(objects[0].find("\"suitable_analyser_error_volt\":"), std::string::npos) << objects[0];
+  EXPECT_NE(objects[0].find("\"suitable_adc_bits\":null"), std::string::npos) << objects[0];
+  EXPECT_EQ(objects[1].find("\"suitable_"), std::string::npos) << objects[1];
+
+  // Two values of E6 over three decades: most designs fit at another power of ten as well.
+  CheckerRun small = check("--suggest 2 --series E6 --range 100..100000 --count 40");
+  CheckerRun smallJson = check("--suggest 2 --series E6 --range 100..100000 --count 40 --json");
+  ASSERT_EQ(small.status, 0) << small.err;
+  std::vector<bool> marked;
+  for (const std::string& line : linesOf(small.out))
+    if (line.rfind("Подобранный ряд №", 0) == 0)
+      marked.push_back(line.find(" (также ×10).") != std::string::npos);
+  const std::vector<std::string> smallObjects = linesOf(smallJson.out);
+  ASSERT_EQ(marked.size(), smallObjects.size());
+  int copies = 0;
+  for (size_t i = 0; i < marked.size(); ++i) {
+    const bool none = smallObjects[i].find("\"scaled_copies\":0,") != std::string::npos;
+    EXPECT_EQ(marked[i], !none) << smallObjects[i];
+    copies += marked[i];
+  }
+  EXPECT_GT(copies, 0);
+}
+
+// Ctrl-C stops the search: the rows found until then are printed (and written to --out) under a header
+// that says so, with the status of an interrupt.
+TEST(SuggestCommand, InterruptPrintsTheRowsFoundSoFar) {
+  const fs::path out = tempDir() / "int_out.txt", err = tempDir() / "int_err.txt";
+  const fs::path table = tempDir() / "kept.csv";
+  const std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE
+                              "' --suggest 9 --series E96 --seconds 600 --count 3 --out " +
+                              quoted(table) + " >'" + out.string() + "' 2>'" + err.string() +
+                              "' & pid=$!; sleep 2; kill -INT $pid; wait $pid";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  EXPECT_EQ(readAll(err), "Расчеты остановлены.\n");
+  const std::vector<std::string> lines = linesOf(readAll(out));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find(" (поиск остановлен досрочно: показаны лучшие ряды, найденные до остановки)."),
+            std::string::npos)
+      << lines[0];
+  int rows = 0;
+  for (const std::string& line : lines) rows += line.rfind("Подобранный ряд №", 0) == 0;
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(linesOf(readAll(table)).size(), 3u);
 }
 
 TEST(SuggestCommand, BadArgumentsAreUsageErrors) {

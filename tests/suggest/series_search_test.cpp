@@ -182,7 +182,6 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
   for (int64_t exhaustiveLimit : {int64_t{0}, int64_t{1} << 40}) {
     SearchSettings s = settingsFor(ESeries::kE96, 100, 100000, 5);
     s.exhaustiveLimit = exhaustiveLimit;
-    s.keepRowsOnCancel = true;
     s.seconds = 1e6;  // only the cancel ends it
     std::atomic<bool> cancel{false};
     CancelsAfter evaluator(cancel, 1000);
@@ -205,7 +204,6 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
   }
   // The search for the largest n stops with it, keeping what it found.
   SearchSettings s = settingsFor(ESeries::kE24, 100, 100000, 2);
-  s.keepRowsOnCancel = true;
   s.seconds = 1e6;
   std::atomic<bool> cancel{false};
   CancelsAfter evaluator(cancel, 20000);
@@ -242,11 +240,13 @@ TEST(SeriesSearch, DeterministicForASeedOnAnyThreadCount) {
   EXPECT_TRUE(std::is_sorted(one.rows.begin(), one.rows.end(), ranksBefore));
 }
 
-TEST(SeriesSearch, CancelThrowsAndBudgetEnds) {
+TEST(SeriesSearch, CancelBeforeTheFirstRowAndBudgetEnds) {
   SearchSettings s = settingsFor(ESeries::kE96, 100, 100000, 6);
   StandIn evaluator;
   std::atomic<bool> cancel{true};
-  EXPECT_THROW(searchSeries(s, evaluator, cancel), RunCancelled);
+  SearchResult cancelled = searchSeries(s, evaluator, cancel);
+  EXPECT_TRUE(cancelled.stoppedEarly);
+  EXPECT_TRUE(cancelled.rows.empty());
   cancel = false;
   s.seconds = 0.05;
   int reports = 0;
@@ -267,8 +267,8 @@ class Endless : public RowEvaluator {
   }
 };
 
-// The budget and the cancel flag both end the search inside an evaluation, in either method: the budget
-// with no rows, the cancel with RunCancelled. A search that only looked between evaluations would never
+// The budget and the cancel flag both end the search inside an evaluation, in either method, with no rows
+// (the cancel marks them stopped early). A search that only looked between evaluations would never
 // end (the test's ctest TIMEOUT catches that).
 TEST(SeriesSearch, BudgetAndCancelEndInsideAnEvaluation) {
   Endless evaluator;
@@ -286,7 +286,9 @@ TEST(SeriesSearch, BudgetAndCancelEndInsideAnEvaluation) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       cancel = true;
     });
-    EXPECT_THROW(searchSeries(s, evaluator, cancel), RunCancelled) << exhaustiveLimit;
+    SearchResult stopped = searchSeries(s, evaluator, cancel);
+    EXPECT_TRUE(stopped.stoppedEarly) << exhaustiveLimit;
+    EXPECT_TRUE(stopped.rows.empty()) << exhaustiveLimit;
     canceller.join();
   }
 }
