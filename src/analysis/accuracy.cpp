@@ -402,7 +402,7 @@ AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySet
   double start = 0;
   double end = settings.shuntFlag ? settings.rowMaximum : 0;
   double step = settings.shuntFlag ? settings.rowMaximum / 10 : 1;
-  const double tolerance = dE_Count(settings.shuntAccuracy, false);
+  const double finestStep = dE_Count(settings.shuntAccuracy, false);  // the search stops below it
   const bool grouped = values.size() - 1 >= kBoundedPairs;
   const std::vector<Segment> summary = grouped ? segmentSummary(values, poll) : std::vector<Segment>();
   AccuracyResult result;
@@ -412,8 +412,8 @@ AccuracyResult searchBestShunt(const ConnectionValues& values, const AccuracySet
       passGrouped(values, settings.shuntFlag, start, end, step, summary, result, poll);
     else
       passOneByOne(values, settings.shuntFlag, start, end, step, result, poll);
-    // A step of 0 cannot get finer; only a tolerance that underflows to 0 would keep refining it.
-    if (!(step >= tolerance) || step == 0) return result;
+    // A step of 0 cannot get finer; only a finest step that underflows to 0 would keep refining it.
+    if (!(step >= finestStep) || step == 0) return result;
     start = result.lastShunt - 2 * step;
     if (start < 0) start = 0;
     end = result.lastShunt;

@@ -45,8 +45,8 @@ void appendUniquenessLines(const UniquenessResult& result, const std::string& se
   }
   lines.push_back(std::string(texts::kMinDiffOhms) + plainDecimalText(result.smallestDifference, separator) +
                   texts::kRowEnd);
-  lines.push_back(std::string(texts::kMinDiffSets) + sDec_To_Bin(result.minuendMask) +
-                  texts::kMinDiffSetsAnd + sDec_To_Bin(result.subtrahendMask) + texts::kRowEnd);
+  lines.push_back(std::string(texts::kMinDiffSets) + sDec_To_Bin(result.tightest.larger) +
+                  texts::kMinDiffSetsAnd + sDec_To_Bin(result.tightest.smaller) + texts::kRowEnd);
   lines.push_back(std::string(texts::kMinDiffPercent) + plainDecimalText(result.smallestPercent, separator) +
                   texts::kRowEnd);
 }

@@ -86,8 +86,8 @@ UniquenessResult analyseUniqueness(const ConnectionValues& values, const std::ve
   if (scan.runningMinimum < kRunningMinimumStart) {
     const std::vector<uint32_t> masks =
         findMasks(row, shuntFlag, shunt, {scan.minuend, scan.subtrahend}, poll);
-    result.minuendMask = masks[0];
-    result.subtrahendMask = masks[1];
+    result.tightest.larger = masks[0];
+    result.tightest.smaller = masks[1];
   }
   result.smallestDifference = scan.smallest;
   poll(Progress{Progress::Stage::kDiffPercent, 0, 0, upper, upper});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/conductors.h"
 #include "check/connection_values.h"
 
 namespace tarvelin {
@@ -14,8 +15,7 @@ struct UniquenessResult {
   double largestValue = 0;
   bool equalConnections = false;  // two connections share a value: nothing below is set
   double smallestDifference = 0;  // ohms, between neighbours in ascending order
-  uint32_t minuendMask = 0;       // the conductors of the larger and the smaller value of that pair
-  uint32_t subtrahendMask = 0;
+  TightestPair tightest;          // the conductors of the larger and the smaller value of that pair
   double smallestPercent = 0;  // the smallest difference relative to the larger value, in %
 };
 

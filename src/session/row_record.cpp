@@ -109,7 +109,7 @@ void checkRowsFields(const RowRecord& results, JsonObject& object) {
     object.number("min_difference_ohm", 0).null("conductors").number("min_difference_percent", 0);
   } else {
     object.number("min_difference_ohm", last.smallestDifference)
-        .field("conductors", pair(last.minuendMask, last.subtrahendMask))
+        .field("conductors", pair(last.tightest.larger, last.tightest.smaller))
         .number("min_difference_percent", last.smallestPercent);
   }
 }
