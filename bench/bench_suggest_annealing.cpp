@@ -4,6 +4,7 @@
 // per core, the best row of all chains. Also the peak memory of the run (ru_maxrss).
 //
 //   bench_suggest_annealing [seconds = 20] [n list = 7,10,14] [series = E24,E96] [exhaustive limit]
+//                           [search only: 1 leaves the annealing out, for the exhaustive range]
 //
 // Range 100 Ω … 100 kΩ, tr 1 %, ts 0.1 %, tu 0, e 1 mV, U 5 V. Prints a Markdown table.
 #include <sys/resource.h>
@@ -144,12 +145,13 @@ int main(int argc, char** argv) {
   for (std::string name; std::getline(names, name, ',');)
     if (auto s = parseSeries(name)) series.push_back(*s);
   const long long limit = argc > 4 ? std::atoll(argv[4]) : -1;
+  const bool searchOnly = argc > 5 && std::atoi(argv[5]) != 0;
 
   ToleranceSettings tolerance;
   ToleranceEvaluator evaluator(tolerance);
   std::printf(
       "| series | n | s | annealing | annealing row | search | search row | exhaustive | time to best, s | "
-      "peak RSS, MiB |\n|---|---|---|---|---|---|---|---|---|---|\n");
+      "search time, s | peak RSS, MiB |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (ESeries s : series)
     for (int n : sizes) {
       SearchSettings settings;
@@ -160,13 +162,14 @@ int main(int argc, char** argv) {
       if (limit >= 0) settings.exhaustiveLimit = limit;
       std::atomic<bool> cancel{false};
       SearchResult result = searchSeries(settings, evaluator, cancel);
-      Annealed annealed = anneal(settings.candidates, n, seconds, evaluator);
+      Annealed annealed;
+      if (!searchOnly) annealed = anneal(settings.candidates, n, seconds, evaluator);
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
       std::string a = describe(annealed.best), b = describe(result.rows.front());
-      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.0f |\n", seriesName(s).c_str(), n, seconds,
+      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %.0f |\n", seriesName(s).c_str(), n, seconds,
                   a.c_str(), b.c_str(), result.exhaustive ? "yes" : "no", result.secondsToBest,
-                  usage.ru_maxrss / 1024.0);
+                  result.elapsedSeconds, usage.ru_maxrss / 1024.0);
       std::fflush(stdout);
     }
 }

@@ -36,7 +36,10 @@ bool excluded(double bound, double bar) {
   return bound * (1 + kBoundSlack) < bar;
 }
 
-constexpr int kWalkers = 16;  // fixed, so that the search does not depend on the thread count
+constexpr int kWalkers = 32;  // fixed, so that the search does not depend on the thread count
+// The walkers' temperatures, relative to the best figure, from the coldest to the hottest.
+constexpr double kColdest = 1e-3, kHottest = 300.0;
+constexpr int kRefreshRounds = 50;  // the hottest walker restarts every this many rounds
 constexpr int kMoveSteps[] = {1, 2, 3, 5};
 constexpr int kKickMax = 6;  // a restart moves a few values by up to this many series steps
 // Ladder starts: up to this many bases per ratio, and the best of them for this many walkers.
@@ -468,49 +471,33 @@ class Search {
     walker.current = representative(walker.current);
   }
 
-  // The moves of a row, each as the representative of its scaled copies, without the row itself.
-  std::vector<Indices> moves(const Indices& row) const {
+  // `count` distinct random moves of a row (fewer when it has fewer), each as the representative of its
+  // scaled copies: mostly one value to a near neighbour, now and then two values one step each or the
+  // whole row one step.
+  std::vector<Indices> sampledMoves(const Indices& row, int count, Random& random) const {
     std::vector<Indices> result;
-    for (Indices& move : rawMoves(row)) {
-      Indices design = representative(move);
+    for (int tries = 0; tries < 8 * count && static_cast<int>(result.size()) < count; ++tries) {
+      Indices moved = row;
+      const int kind = random.below(100);
+      if (kind < 85) {
+        const int i = random.below(n_);
+        const int step = kMoveSteps[random.below(4)];
+        moved[i] += random.below(2) ? step : -step;
+      } else if (kind < 97 && n_ >= 2) {
+        const int i = random.below(n_);
+        const int j = (i + 1 + random.below(n_ - 1)) % n_;
+        moved[i] += random.below(2) ? 1 : -1;
+        moved[j] += random.below(2) ? 1 : -1;
+      } else {
+        const int sign = random.below(2) ? 1 : -1;
+        for (int& i : moved) i += sign;
+      }
+      if (std::any_of(moved.begin(), moved.end(), [&](int i) { return i < 0 || i >= m_; })) continue;
+      std::sort(moved.begin(), moved.end());
+      if (std::adjacent_find(moved.begin(), moved.end()) != moved.end()) continue;
+      Indices design = representative(moved);
       if (design != row && std::find(result.begin(), result.end(), design) == result.end())
         result.push_back(std::move(design));
-    }
-    return result;
-  }
-
-  // The single-value moves of a row: each value to a near neighbour in the series, the others kept.
-  std::vector<Indices> rawMoves(const Indices& row) const {
-    std::vector<Indices> result;
-    for (int i = 0; i < n_; ++i)
-      for (int step : kMoveSteps)
-        for (int sign : {-1, 1}) {
-          int target = row[i] + sign * step;
-          if (target < 0 || target >= m_ || std::binary_search(row.begin(), row.end(), target)) continue;
-          Indices moved = row;
-          moved[i] = target;
-          std::sort(moved.begin(), moved.end());
-          result.push_back(std::move(moved));
-        }
-    // Two values one step each, in the same or opposite directions.
-    for (int i = 0; i < n_; ++i)
-      for (int j = i + 1; j < n_; ++j)
-        for (int si : {-1, 1})
-          for (int sj : {-1, 1}) {
-            Indices moved = row;
-            moved[i] += si;
-            moved[j] += sj;
-            if (moved[i] < 0 || moved[j] >= m_ || moved[j] < 0 || moved[i] >= m_) continue;
-            std::sort(moved.begin(), moved.end());
-            if (std::adjacent_find(moved.begin(), moved.end()) != moved.end()) continue;
-            result.push_back(std::move(moved));
-          }
-    // The whole row one step up or down the series: the same ratios at another scale.
-    for (int sign : {-1, 1}) {
-      if (row.front() + sign < 0 || row.back() + sign >= m_) continue;
-      Indices shifted = row;
-      for (int& i : shifted) i += sign;
-      result.push_back(std::move(shifted));
     }
     return result;
   }
@@ -546,6 +533,29 @@ class Search {
     return best;
   }
 
+  // The figure a walker anneals: the resistor tolerance, or for rows of none their margin with exact
+  // resistors (volts, below 0) scaled far below any tolerance, so that both regimes order as ranksBefore.
+  static double objective(const Entry& entry) {
+    if (!entry.evaluated) return -std::numeric_limits<double>::infinity();
+    if (entry.figures.maxResistorTolerance > 0) return entry.figures.maxResistorTolerance;
+    return std::min(0.0, entry.exactMargin) * 0.01;
+  }
+
+  // Moves sampled per walker and round: short rows are quick to analyse, so they take more per round
+  // to keep the threads busy between rounds.
+  int movesPerRound() const { return n_ <= 9 ? 16 : n_ <= 12 ? 8 : 4; }
+
+  // The walkers' temperature relative to the size of the best figure: the coldest walker is nearly greedy,
+  // the hottest crosses the valleys between designs.
+  double temperature(int w) const {
+    const double scale = best_.empty() ? 1e-6 : std::max(1e-9, std::abs(objective(bestEntry_)));
+    return scale * kColdest * std::pow(kHottest / kColdest, static_cast<double>(w) / (kWalkers - 1));
+  }
+
+  // Replica-exchange annealing: every walker keeps its own temperature; each round it samples a few of its
+  // moves, takes the best of them if it ranks before its row or else with the Metropolis chance, and then
+  // neighbouring walkers swap rows with the exchange chance, so good rows sink to the cold walkers and the
+  // hot ones keep exploring. All random choices come from the seed in a fixed order.
   void localSearch() {
     std::vector<Walker> walkers(kWalkers);
     std::vector<Indices> ladders;
@@ -560,6 +570,8 @@ class Search {
       if (w >= 3 && w - 3 < static_cast<int>(ladders.size())) walkers[w].current = ladders[w - 3];
       walkers[w].current = representative(walkers[w].current);
     }
+    Random exchange(settings_.seed ^ 0x5bd1e9955bd1e995ULL);
+    const int sampled = movesPerRound();
     while (settings_.maxRounds <= 0 || rounds_ < settings_.maxRounds) {
       // What each walker asks for, with the bar below which its answer does not matter.
       std::map<Indices, double> asked;
@@ -568,17 +580,18 @@ class Search {
         if (!fresh) it->second = std::min(it->second, bar);
       };
       const double keep = keepBar();
-      // Each walker's moves, asked now and chosen from once the round is evaluated.
       std::vector<std::vector<Indices>> walkerMoves(kWalkers);
       for (int w = 0; w < kWalkers; ++w) {
-        const Walker& walker = walkers[w];
+        Walker& walker = walkers[w];
         if (!walker.placed) {
           ask(walker.current, -std::numeric_limits<double>::infinity());
-        } else {
-          walkerMoves[w] = moves(walker.current);
-          for (const Indices& row : walkerMoves[w])
-            ask(row, std::min(keep, walker.entry.figures.maxResistorTolerance));
+          continue;
         }
+        walkerMoves[w] = sampledMoves(walker.current, sampled, walker.random);
+        // Rows whose tolerance falls this far below the walker's are accepted with a chance below e^-12.
+        const double tolerance = walker.entry.figures.maxResistorTolerance;
+        const double bar = tolerance > 0 ? tolerance - 12 * temperature(w) : 0;
+        for (const Indices& row : walkerMoves[w]) ask(row, std::min(keep, bar));
       }
       std::vector<std::pair<Indices, double>> pending;
       for (const auto& [row, bar] : asked) {
@@ -604,8 +617,10 @@ class Search {
         cache_[pending[i].first] = results[i];
         if (results[i].evaluated) {
           ++evaluations_;
-          if (offer(suggested(pending[i].first, results[i]), pending[i].first))
+          if (offer(suggested(pending[i].first, results[i]), pending[i].first)) {
             bestIndices_ = pending[i].first;
+            bestEntry_ = results[i];
+          }
         }
       }
       for (int w = 0; w < kWalkers; ++w) {
@@ -615,26 +630,41 @@ class Search {
           walker.placed = true;
           continue;
         }
+        const double draw = walker.random.unit();
         std::optional<Indices> bestMove;
-        SuggestedRow bestRow = suggested(walker.current, walker.entry);
+        SuggestedRow bestRow;
         Entry bestEntry;
         for (Indices& row : walkerMoves[w]) {
           const Entry& entry = cache_[row];
           if (!entry.evaluated) continue;
           SuggestedRow candidate = suggested(row, entry);
-          if (ranksBefore(candidate, bestRow)) {
+          if (!bestMove || ranksBefore(candidate, bestRow)) {
             bestRow = std::move(candidate);
             bestEntry = entry;
             bestMove = std::move(row);
           }
         }
-        if (bestMove) {
+        if (!bestMove) continue;
+        const bool better = ranksBefore(bestRow, suggested(walker.current, walker.entry));
+        if (better || draw < std::exp((objective(bestEntry) - objective(walker.entry)) / temperature(w))) {
           walker.current = std::move(*bestMove);
           walker.entry = bestEntry;
-        } else {
-          restart(walker, w);
         }
       }
+      // Neighbouring temperatures exchange their rows, the even pairs and the odd pairs by turns.
+      for (int w = static_cast<int>(rounds_ % 2); w + 1 < kWalkers; w += 2) {
+        Walker &cold = walkers[w], &hot = walkers[w + 1];
+        if (!cold.placed || !hot.placed) continue;
+        const double gain =
+            (objective(hot.entry) - objective(cold.entry)) * (1 / temperature(w) - 1 / temperature(w + 1));
+        if (gain >= 0 || exchange.unit() < std::exp(gain)) {
+          std::swap(cold.current, hot.current);
+          std::swap(cold.entry, hot.entry);
+        }
+      }
+      // The hottest walker starts afresh now and then from a kick of the best row or a new ladder, so that
+      // the search does not stay in the basin the exchange has filled.
+      if (rounds_ % kRefreshRounds == kRefreshRounds - 1) restart(walkers[kWalkers - 1], kWalkers - 1);
       // The cache is emptied when it grows large, at a point fixed by its size, so the search stays
       // reproducible.
       if (cache_.size() > kCacheLimit) cache_.clear();
@@ -681,6 +711,7 @@ class Search {
   mutable std::mutex bestMutex_;
   std::vector<SuggestedRow> best_;  // best first
   Indices bestIndices_;             // of best_.front(), for restarts near it
+  Entry bestEntry_;                 // and its figures, for the walkers' temperature
   std::map<Indices, Entry> cache_;
   bool exhaustive_ = false;
   int64_t evaluations_ = 0, rounds_ = 0;
