@@ -4,7 +4,10 @@
 // per core, the best row of all chains. Also the peak memory of the run (ru_maxrss).
 //
 //   bench_suggest_annealing [seconds = 20] [n list = 7,10,14] [series = E24,E96] [exhaustive limit]
-//                           [search only: 1 leaves the annealing out, for the exhaustive range]
+//                           [search only: 1 leaves the annealing out, for the exhaustive range] [seed = 1]
+//
+// The seed is the search's and shifts every annealing chain's start; medians over several seeds are fair
+// figures, single runs on a loaded machine are not.
 //
 // Range 100 Ω … 100 kΩ, tr 1 %, ts 0.1 %, tu 0, e 1 mV, U 5 V. Prints a Markdown table.
 #include <sys/resource.h>
@@ -42,9 +45,11 @@ double objective(const SuggestedRow& row) {
 struct Annealed {
   SuggestedRow best;
   double value = -1e300;
+  int64_t steps = 0;  // rows evaluated, all chains
 };
 
-Annealed anneal(const std::vector<double>& c, int n, double seconds, const ToleranceEvaluator& evaluator) {
+Annealed anneal(const std::vector<double>& c, int n, double seconds, const ToleranceEvaluator& evaluator,
+                uint64_t seed) {
   const int m = static_cast<int>(c.size());
   std::mutex mutex;
   Annealed overall;
@@ -57,7 +62,8 @@ Annealed anneal(const std::vector<double>& c, int n, double seconds, const Toler
         std::atomic<bool> cancel{false};
         SilentProgress sink;
         WorkPoll poll(sink, cancel);
-        uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(chain + 1);
+        uint64_t state =
+            0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(chain + 1) + 0xd1b54a32d192ed03ULL * (seed - 1);
         auto next = [&state] {
           state ^= state << 13;
           state ^= state >> 7;
@@ -65,6 +71,7 @@ Annealed anneal(const std::vector<double>& c, int n, double seconds, const Toler
           return state;
         };
         auto unit = [&] { return static_cast<double>(next() >> 11) * 0x1.0p-53; };
+        int64_t steps = 0;
         auto score = [&](const std::vector<int>& idx, SuggestedRow& row) {
           row.values.clear();
           for (int i : idx) row.values.push_back(c[i]);
@@ -72,6 +79,7 @@ Annealed anneal(const std::vector<double>& c, int n, double seconds, const Toler
           row.exactMargin = row.figures.maxResistorTolerance == 0
                                 ? evaluator.exactMargin(row.values, row.figures, poll)
                                 : 0;
+          ++steps;
           return objective(row);
         };
         // A random geometric start inside the range.
@@ -113,6 +121,7 @@ Annealed anneal(const std::vector<double>& c, int n, double seconds, const Toler
           }
         }
         std::lock_guard<std::mutex> lock(mutex);
+        overall.steps += steps;
         if (bestValue > overall.value || (bestValue == overall.value && ranksBefore(bestRow, overall.best))) {
           overall.value = bestValue;
           overall.best = bestRow;
@@ -146,12 +155,14 @@ int main(int argc, char** argv) {
     if (auto s = parseSeries(name)) series.push_back(*s);
   const long long limit = argc > 4 ? std::atoll(argv[4]) : -1;
   const bool searchOnly = argc > 5 && std::atoi(argv[5]) != 0;
+  const uint64_t seed = argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 1;
 
   ToleranceSettings tolerance;
   ToleranceEvaluator evaluator(tolerance);
   std::printf(
       "| series | n | s | annealing | annealing row | search | search row | exhaustive | time to best, s | "
-      "search time, s | peak RSS, MiB |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "search time, s | annealing analyses | search analyses | peak RSS, MiB |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (ESeries s : series)
     for (int n : sizes) {
       SearchSettings settings;
@@ -159,17 +170,19 @@ int main(int argc, char** argv) {
       settings.conductors = n;
       settings.seconds = seconds;
       settings.count = 10;
+      settings.seed = seed;
       if (limit >= 0) settings.exhaustiveLimit = limit;
       std::atomic<bool> cancel{false};
       SearchResult result = searchSeries(settings, evaluator, cancel);
       Annealed annealed;
-      if (!searchOnly) annealed = anneal(settings.candidates, n, seconds, evaluator);
+      if (!searchOnly) annealed = anneal(settings.candidates, n, seconds, evaluator, seed);
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
       std::string a = describe(annealed.best), b = describe(result.rows.front());
-      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %.0f |\n", seriesName(s).c_str(), n, seconds,
-                  a.c_str(), b.c_str(), result.exhaustive ? "yes" : "no", result.secondsToBest,
-                  result.elapsedSeconds, usage.ru_maxrss / 1024.0);
+      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %lld | %lld | %.0f |\n",
+                  seriesName(s).c_str(), n, seconds, a.c_str(), b.c_str(), result.exhaustive ? "yes" : "no",
+                  result.secondsToBest, result.elapsedSeconds, static_cast<long long>(annealed.steps),
+                  static_cast<long long>(result.evaluations), usage.ru_maxrss / 1024.0);
       std::fflush(stdout);
     }
 }

@@ -35,6 +35,10 @@ constexpr double kBoundSlack = 1e-6;
 bool excluded(double bound, double bar) {
   return bound * (1 + kBoundSlack) < bar;
 }
+// The same for figures of either sign (the local search's objective).
+bool below(double bound, double bar) {
+  return bound + kBoundSlack * std::abs(bound) < bar;
+}
 
 constexpr int kWalkers = 32;  // fixed, so that the search does not depend on the thread count
 // The walkers' temperatures, relative to the best figure, from the coldest to the hottest.
@@ -112,11 +116,32 @@ std::vector<double> valuesOf(const std::vector<double>& candidates, const Indice
 }
 
 struct Entry {
-  bool evaluated = false;  // figures known; otherwise only `bound`
-  double bound = 0;
+  bool evaluated = false;  // figures known; otherwise only the screen
+  RowScreen screen;
   ToleranceResult figures;
   double exactMargin = 0;
 };
+
+// The figure the local search ranks rows by: the resistor tolerance, or for rows of none their margin with
+// exact resistors (volts, below 0) scaled far below any tolerance, so that both regimes order as
+// ranksBefore. Known for evaluated rows and for rows whose screen gives the margin exactly.
+bool known(const Entry& entry) {
+  return entry.evaluated || (entry.screen.toleranceBound == 0 && entry.screen.marginExact);
+}
+double objectiveOf(double tolerance, double exactMargin) {
+  return tolerance > 0 ? tolerance : std::min(0.0, exactMargin) * 0.01;
+}
+double objective(const Entry& entry) {
+  if (entry.evaluated) return objectiveOf(entry.figures.maxResistorTolerance, entry.exactMargin);
+  if (known(entry)) return objectiveOf(0, entry.screen.marginBound);
+  return -std::numeric_limits<double>::infinity();
+}
+// An upper bound of the objective from the screen.
+double objectiveBound(const Entry& entry) {
+  if (known(entry)) return objective(entry);
+  const RowScreen& s = entry.screen;
+  return s.toleranceBound > 0 ? s.toleranceBound : objectiveOf(0, s.marginBound);
+}
 
 // Candidates equal up to a factor of ten: up[i] is the index of 10 c[i], down[i] that of c[i] / 10, -1 where
 // the candidates hold none. A relative difference of 1e-9 is the same value: 47 and 4.7 * 10 differ in the
@@ -305,6 +330,14 @@ class Search {
                                                    : best_.back().figures.maxResistorTolerance;
   }
 
+  // The objective of the worst of the best rows: rows below it need no figures.
+  double keepObjective() const {
+    std::lock_guard<std::mutex> lock(bestMutex_);
+    return static_cast<int>(best_.size()) < count_
+               ? -std::numeric_limits<double>::infinity()
+               : objectiveOf(best_.back().figures.maxResistorTolerance, best_.back().exactMargin);
+  }
+
   // Offers an evaluated row to the best rows; thread-safe. Returns true when it is now the best.
   bool offer(SuggestedRow row, const Indices& indices) {
     representative(indices, &row.scaledCopies);
@@ -320,20 +353,25 @@ class Search {
     return first;
   }
 
-  // The bound and, unless it falls below `bar`, the figures of one row, on the calling thread.
-  Entry evaluateRow(const Indices& indices, double bar) {
+  // The screen of one row and, unless its objective is bounded below `bar`, or known and below `keep`
+  // (the worst that can enter the best rows), its figures; on the calling thread.
+  Entry evaluateRow(const Indices& indices, double bar, double keep) {
     SilentProgress sink;  // the search reports its own progress
     WorkPoll poll(sink, stop_, innerThreads());
     std::vector<double> values = valuesOf(settings_.candidates, indices);
     Entry entry;
-    entry.bound = evaluator_.bound(values, poll);
-    if (!excluded(entry.bound, bar)) {
-      entry.figures = evaluator_.evaluate(values, poll);
-      if (entry.figures.maxResistorTolerance == 0)
-        entry.exactMargin = evaluator_.exactMargin(values, entry.figures, poll);
-      entry.evaluated = true;
-    }
+    entry.screen = evaluator_.screen(values, poll);
+    if (below(objectiveBound(entry), bar) || (known(entry) && below(objective(entry), keep))) return entry;
+    figure(entry, values, poll);
     return entry;
+  }
+
+  void figure(Entry& entry, const std::vector<double>& values, WorkPoll& poll) const {
+    entry.figures = evaluator_.evaluate(values, poll);
+    if (entry.figures.maxResistorTolerance == 0)
+      entry.exactMargin =
+          known(entry) ? entry.screen.marginBound : evaluator_.exactMargin(values, entry.figures, poll);
+    entry.evaluated = true;
   }
 
   SuggestedRow suggested(const Indices& row, const Entry& entry) const {
@@ -364,7 +402,8 @@ class Search {
         for (int w = 0; w < 3; ++w) {
           Random unused(0);
           Indices row = representative(startPoint(w, unused));
-          Entry entry = evaluateRow(row, -std::numeric_limits<double>::infinity());
+          Entry entry = evaluateRow(row, -std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity());
           offer(suggested(row, entry), row);
           evaluations.fetch_add(1);
         }
@@ -533,12 +572,13 @@ class Search {
     return best;
   }
 
-  // The figure a walker anneals: the resistor tolerance, or for rows of none their margin with exact
-  // resistors (volts, below 0) scaled far below any tolerance, so that both regimes order as ranksBefore.
-  static double objective(const Entry& entry) {
-    if (!entry.evaluated) return -std::numeric_limits<double>::infinity();
-    if (entry.figures.maxResistorTolerance > 0) return entry.figures.maxResistorTolerance;
-    return std::min(0.0, entry.exactMargin) * 0.01;
+  // True when row `a` ranks before row `b`, both known: by the objective, then as ranksBefore when both are
+  // evaluated, else by the values.
+  bool before(const Indices& a, const Entry& ea, const Indices& b, const Entry& eb) const {
+    const double oa = objective(ea), ob = objective(eb);
+    if (oa != ob) return oa > ob;
+    if (ea.evaluated && eb.evaluated) return ranksBefore(suggested(a, ea), suggested(b, eb));
+    return a < b;
   }
 
   // Moves sampled per walker and round: short rows are quick to analyse, so they take more per round
@@ -579,7 +619,7 @@ class Search {
         auto [it, fresh] = asked.emplace(row, bar);
         if (!fresh) it->second = std::min(it->second, bar);
       };
-      const double keep = keepBar();
+      const double keep = keepObjective();
       std::vector<std::vector<Indices>> walkerMoves(kWalkers);
       for (int w = 0; w < kWalkers; ++w) {
         Walker& walker = walkers[w];
@@ -588,15 +628,20 @@ class Search {
           continue;
         }
         walkerMoves[w] = sampledMoves(walker.current, sampled, walker.random);
-        // Rows whose tolerance falls this far below the walker's are accepted with a chance below e^-12.
-        const double tolerance = walker.entry.figures.maxResistorTolerance;
-        const double bar = tolerance > 0 ? tolerance - 12 * temperature(w) : 0;
+        // Rows whose objective falls this far below the walker's are accepted with a chance below e^-12.
+        const double bar = objective(walker.entry) - 12 * temperature(w);
         for (const Indices& row : walkerMoves[w]) ask(row, std::min(keep, bar));
       }
       std::vector<std::pair<Indices, double>> pending;
       for (const auto& [row, bar] : asked) {
-        auto known = cache_.find(row);
-        if (known == cache_.end() || (!known->second.evaluated && !excluded(known->second.bound, bar)))
+        auto at = cache_.find(row);
+        if (at == cache_.end()) {
+          pending.emplace_back(row, bar);
+          continue;
+        }
+        const Entry& entry = at->second;
+        if (!entry.evaluated &&
+            (known(entry) ? !below(objective(entry), keep) : !below(objectiveBound(entry), bar)))
           pending.emplace_back(row, bar);
       }
       std::vector<Entry> results(pending.size());
@@ -606,7 +651,7 @@ class Search {
         evaluating([&] {
           parallelChunks(
               static_cast<int64_t>(pending.size()), threads,
-              [&](int64_t c) { results[c] = evaluateRow(pending[c].first, pending[c].second); },
+              [&](int64_t c) { results[c] = evaluateRow(pending[c].first, pending[c].second, keep); },
               [&](int64_t) { poll(true); });
         });
       } catch (const BudgetSpent&) {
@@ -632,20 +677,17 @@ class Search {
         }
         const double draw = walker.random.unit();
         std::optional<Indices> bestMove;
-        SuggestedRow bestRow;
         Entry bestEntry;
         for (Indices& row : walkerMoves[w]) {
           const Entry& entry = cache_[row];
-          if (!entry.evaluated) continue;
-          SuggestedRow candidate = suggested(row, entry);
-          if (!bestMove || ranksBefore(candidate, bestRow)) {
-            bestRow = std::move(candidate);
+          if (!known(entry)) continue;
+          if (!bestMove || before(row, entry, *bestMove, bestEntry)) {
             bestEntry = entry;
             bestMove = std::move(row);
           }
         }
         if (!bestMove) continue;
-        const bool better = ranksBefore(bestRow, suggested(walker.current, walker.entry));
+        const bool better = before(*bestMove, bestEntry, walker.current, walker.entry);
         if (better || draw < std::exp((objective(bestEntry) - objective(walker.entry)) / temperature(w))) {
           walker.current = std::move(*bestMove);
           walker.entry = bestEntry;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,16 @@ struct SuitabilityChange {
   std::optional<int> adcBits;
 };
 
-// The search's view of the analysis. Both functions are called on many threads at once.
+// What a quick look at a row tells before its analysis.
+struct RowScreen {
+  double toleranceBound = 0;  // as RowEvaluator::bound
+  // For a row of toleranceBound 0: an upper bound of its margin with exact resistors (volts), and with
+  // marginExact that margin itself, as exactMargin gives it, bit for bit.
+  double marginBound = std::numeric_limits<double>::infinity();
+  bool marginExact = false;
+};
+
+// The search's view of the analysis. Every function is called on many threads at once.
 class RowEvaluator {
  public:
   virtual ~RowEvaluator() = default;
@@ -37,6 +47,13 @@ class RowEvaluator {
     (void)values;
     (void)poll;
     return figures.minMargin;
+  }
+  // The bound and, where the evaluator can tell it at a fraction of an analysis, the margin with exact
+  // resistors: what lets the search pass over rows without any tolerance that cannot rank high.
+  virtual RowScreen screen(const std::vector<double>& values, WorkPoll& poll) const {
+    RowScreen s;
+    s.toleranceBound = bound(values, poll);
+    return s;
   }
   // True when the resistor tolerance of a row bounds that of every row containing it (more connections
   // only narrow the gaps): the exhaustive search then prunes partial rows by their own analysis.

@@ -27,6 +27,34 @@ double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll)
   return toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
 }
 
+RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& poll) const {
+  RowScreen screen;
+  if (row.size() < 2) {
+    screen.toleranceBound = std::numeric_limits<double>::infinity();
+    return screen;
+  }
+  const ConnectionValues values(row, poll);
+  const int64_t last = values.size() - 1;
+  double ratio = values[last] / values[0];
+  for (int64_t t = 1; t < values.size(); ++t) ratio = std::min(ratio, values[t] / values[t - 1]);
+  screen.toleranceBound = toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
+  if (screen.toleranceBound > 0) return screen;
+  const double k = ratio * (1 - settings_.shuntTolerance) / (1 + settings_.shuntTolerance);
+  // Far enough below 1 that no rounding in the analysis's own formulas finds that pair separated.
+  if (k < 1 - 1e-9) {
+    ToleranceSettings exact = settings_;
+    exact.resistorTolerance = 0;
+    exact.fixedShunt = std::sqrt(values[0]) * std::sqrt(values[last]);
+    screen.marginBound = analyseTolerance(values, row, exact, poll).minMargin;
+    screen.marginExact = true;
+  } else {
+    // A supply tolerance only narrows the margin; the bound is widened by a little for rounding.
+    const double s = std::sqrt(k);
+    screen.marginBound = settings_.supplyVoltage * ((s - 1) / (s + 1) + 1e-9) - 2 * settings_.analyserError;
+  }
+  return screen;
+}
+
 ToleranceResult ToleranceEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
   const ConnectionValues values(row, poll);
   return analyseTolerance(values, row, settings_, poll);

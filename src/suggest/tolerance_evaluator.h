@@ -16,6 +16,11 @@ class ToleranceEvaluator : public RowEvaluator {
   // error or a supply tolerance only narrows the margins. A part of a row bounds every row containing it,
   // since more connections only narrow the gaps between them.
   double bound(const std::vector<double>& row, WorkPoll& poll) const override;
+  // The bound from the closest ratio r, and an upper bound of the exact-resistor margin from it: at the
+  // best shunt for that pair alone, U (sqrt(r k) - 1) / (sqrt(r k) + 1) - 2e with k = (1 - ts) / (1 + ts).
+  // When r k < 1 no shunt separates that pair even with exact resistors and analyser, so the analysis of
+  // exact resistors takes the shunt of the widest spread, and the margin there is the exact figure.
+  RowScreen screen(const std::vector<double>& row, WorkPoll& poll) const override;
   ToleranceResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
   // The margin at tr = 0 at the shunt the analysis of exact resistors chooses (their best one, or where the
   // readings spread widest when even an exact analyser cannot separate them).

@@ -77,6 +77,53 @@ TEST(ToleranceEvaluator, SearchFindsTheEnumeratedOptimumAndTheBoundHolds) {
   }
 }
 
+// The screen's bound is bound()'s; for rows it gives no tolerance the analysis finds none, and its margin is
+// the exact-resistor margin bit for bit where it says so, never below it elsewhere. Every row of a small
+// space and rows of 10 and 12 values, where most rows fall in the exact case; with ts = 0 connections of
+// equal value (100 and 150 || 300) take the bound.
+TEST(ToleranceEvaluator, ScreenGivesTheExactMarginOrBoundsIt) {
+  ToleranceSettings loose;
+  loose.shuntTolerance = 0.005;
+  loose.supplyTolerance = 0.002;
+  loose.analyserError = 0.02;
+  loose.supplyVoltage = 3.3;
+  ToleranceSettings exactShunt;
+  exactShunt.shuntTolerance = 0;
+  exactShunt.analyserError = 0;
+  SilentProgress sink;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll(sink, cancel);
+  for (const ToleranceSettings& settings : {ToleranceSettings{}, loose, exactShunt}) {
+    ToleranceEvaluator evaluator(settings);
+    int exact = 0, bounded = 0;
+    auto check = [&](const std::vector<double>& row) {
+      const RowScreen screen = evaluator.screen(row, poll);
+      EXPECT_EQ(screen.toleranceBound, evaluator.bound(row, poll));
+      if (screen.toleranceBound > 0) return;
+      const ToleranceResult figures = evaluator.evaluate(row, poll);
+      EXPECT_EQ(figures.maxResistorTolerance, 0);
+      const double margin = evaluator.exactMargin(row, figures, poll);
+      if (screen.marginExact) {
+        ++exact;
+        EXPECT_EQ(screen.marginBound, margin) << row.front() << " … " << row.back();
+      } else {
+        ++bounded;
+        EXPECT_GE(screen.marginBound, margin) << row.front() << " … " << row.back();
+      }
+    };
+    testing::forEachSubset(seriesValues(ESeries::kE6, 100, 10000), 5, check);
+    check({100, 150, 300});
+    const std::vector<double> e24 = seriesValues(ESeries::kE24, 100, 100000);
+    for (int n : {10, 12})
+      for (size_t start = 0; start + 2 * n <= e24.size(); start += 5) {
+        std::vector<double> row;
+        for (int i = 0; i < n; ++i) row.push_back(e24[start + 2 * i + (i * 7 % 3 == 0)]);
+        check(row);
+      }
+    EXPECT_GT(settings.shuntTolerance > 0 ? exact : bounded, 0);
+  }
+}
+
 // What would make an unsuitable row suitable is the edge itself: the row suits at the figure, not a step
 // beyond it (two steps of the shown digits for the shunt tolerance, 1 % for the analyser error); and where
 // no shunt or no analyser would do, there is no figure. The row tolerates 0.192 % at ts 0.1 %, e 1 mV.
