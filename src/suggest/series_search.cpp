@@ -572,18 +572,9 @@ class Search {
     return best;
   }
 
-  // True when row `a` ranks before row `b`, both known: by the objective, then as ranksBefore when both are
-  // evaluated, else by the values.
-  bool before(const Indices& a, const Entry& ea, const Indices& b, const Entry& eb) const {
-    const double oa = objective(ea), ob = objective(eb);
-    if (oa != ob) return oa > ob;
-    if (ea.evaluated && eb.evaluated) return ranksBefore(suggested(a, ea), suggested(b, eb));
-    return a < b;
-  }
-
   // Moves sampled per walker and round: short rows are quick to analyse, so they take more per round
   // to keep the threads busy between rounds.
-  int movesPerRound() const { return n_ <= 9 ? 16 : n_ <= 12 ? 8 : 4; }
+  int movesPerRound() const { return n_ <= 9 ? 48 : n_ <= 12 ? 16 : 4; }
 
   // The walkers' temperature relative to the size of the best figure: the coldest walker is nearly greedy,
   // the hottest crosses the valleys between designs.
@@ -646,7 +637,7 @@ class Search {
       }
       std::vector<Entry> results(pending.size());
       // A few rows are quicker on this thread than handed out.
-      const int threads = pending.size() < 4 * static_cast<size_t>(outerThreads()) ? 1 : outerThreads();
+      const int threads = pending.size() < static_cast<size_t>(outerThreads()) ? 1 : outerThreads();
       try {
         evaluating([&] {
           parallelChunks(
@@ -675,22 +666,33 @@ class Search {
           walker.placed = true;
           continue;
         }
+        // Heat-bath choice among the row and its known moves, each by its Boltzmann weight at the walker's
+        // temperature: the cold walkers take the best, the hot ones wander. Taking the best of the moves
+        // at every temperature would hold even the hot walkers in the nearest local optimum.
         const double draw = walker.random.unit();
-        std::optional<Indices> bestMove;
-        Entry bestEntry;
-        for (Indices& row : walkerMoves[w]) {
-          const Entry& entry = cache_[row];
+        std::vector<size_t> choices;
+        double top = objective(walker.entry);
+        for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
+          const Entry& entry = cache_[walkerMoves[w][k]];
           if (!known(entry)) continue;
-          if (!bestMove || before(row, entry, *bestMove, bestEntry)) {
-            bestEntry = entry;
-            bestMove = std::move(row);
-          }
+          choices.push_back(k);
+          top = std::max(top, objective(entry));
         }
-        if (!bestMove) continue;
-        const bool better = before(*bestMove, bestEntry, walker.current, walker.entry);
-        if (better || draw < std::exp((objective(bestEntry) - objective(walker.entry)) / temperature(w))) {
-          walker.current = std::move(*bestMove);
-          walker.entry = bestEntry;
+        if (choices.empty()) continue;
+        const double t = temperature(w);
+        std::vector<double> weights;
+        double total = std::exp((objective(walker.entry) - top) / t);
+        for (size_t k : choices) {
+          weights.push_back(std::exp((objective(cache_[walkerMoves[w][k]]) - top) / t));
+          total += weights.back();
+        }
+        double left = draw * total - std::exp((objective(walker.entry) - top) / t);
+        for (size_t i = 0; i < choices.size() && left >= 0; ++i) {
+          left -= weights[i];
+          if (left < 0) {
+            walker.current = std::move(walkerMoves[w][choices[i]]);
+            walker.entry = cache_[walker.current];
+          }
         }
       }
       // Neighbouring temperatures exchange their rows, the even pairs and the odd pairs by turns.
