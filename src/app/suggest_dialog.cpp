@@ -251,9 +251,9 @@ void SuggestDialog::Command_Start_Click() {
   const bool stock = stockSelected();
   const ESeries series =
       stock ? ESeries::kE24 : allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
-  const std::string problem =
-      stock ? stockProblem(nullptr, *low, *high, Spin_Conductors->value(), separator_)
-            : searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
+  const std::string problem = stock
+                                  ? stockProblem(nullptr, *low, *high, Spin_Conductors->value(), separator_)
+                                  : searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
   if (!problem.empty()) {
     QString text = QString::fromStdString(problem) + QLatin1Char('.');
     text[0] = text[0].toUpper();
