@@ -572,9 +572,18 @@ class Search {
     return best;
   }
 
+  // True when row `a` ranks before row `b`, both known: by the objective, then as ranksBefore when both are
+  // evaluated, else by the values.
+  bool before(const Indices& a, const Entry& ea, const Indices& b, const Entry& eb) const {
+    const double oa = objective(ea), ob = objective(eb);
+    if (oa != ob) return oa > ob;
+    if (ea.evaluated && eb.evaluated) return ranksBefore(suggested(a, ea), suggested(b, eb));
+    return a < b;
+  }
+
   // Moves sampled per walker and round: short rows are quick to analyse, so they take more per round
   // to keep the threads busy between rounds.
-  int movesPerRound() const { return n_ <= 9 ? 48 : n_ <= 12 ? 16 : 4; }
+  int movesPerRound() const { return n_ <= 9 ? 16 : n_ <= 12 ? 8 : 4; }
 
   // The walkers' temperature relative to the size of the best figure: the coldest walker is nearly greedy,
   // the hottest crosses the valleys between designs.
@@ -648,6 +657,9 @@ class Search {
       } catch (const BudgetSpent&) {
         return;
       }
+      // The other threads may have taken every row before this one polled: a cancel set meanwhile still
+      // drops the round.
+      if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
       // From here on the round is applied in a fixed order.
       for (size_t i = 0; i < pending.size(); ++i) {
         cache_[pending[i].first] = results[i];
@@ -666,10 +678,33 @@ class Search {
           walker.placed = true;
           continue;
         }
-        // Heat-bath choice among the row and its known moves, each by its Boltzmann weight at the walker's
-        // temperature: the cold walkers take the best, the hot ones wander. Taking the best of the moves
-        // at every temperature would hold even the hot walkers in the nearest local optimum.
         const double draw = walker.random.unit();
+        const double t = temperature(w);
+        if (objective(walker.entry) > 0) {
+          // Rows with a tolerance: the best of the moves, taken when it ranks before the row or else with
+          // the Metropolis chance. Measured, this finds better rows than the heat bath below, which wanders
+          // too far from the few good ones.
+          std::optional<size_t> bestMove;
+          for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
+            const Entry& entry = cache_[walkerMoves[w][k]];
+            if (!known(entry)) continue;
+            if (!bestMove || before(walkerMoves[w][k], entry, walkerMoves[w][*bestMove],
+                                    cache_[walkerMoves[w][*bestMove]]))
+              bestMove = k;
+          }
+          if (!bestMove) continue;
+          const Entry chosen = cache_[walkerMoves[w][*bestMove]];
+          if (before(walkerMoves[w][*bestMove], chosen, walker.current, walker.entry) ||
+              draw < std::exp((objective(chosen) - objective(walker.entry)) / t)) {
+            walker.current = std::move(walkerMoves[w][*bestMove]);
+            walker.entry = chosen;
+          }
+          continue;
+        }
+        // Rows of no tolerance: heat-bath choice among the row and its known moves, each by its Boltzmann
+        // weight at the walker's temperature, so that the cold walkers take the best and the hot ones
+        // wander. Taking the best move at every temperature holds even the hot walkers in the nearest
+        // local optimum, and the margins of such rows have many.
         std::vector<size_t> choices;
         double top = objective(walker.entry);
         for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
@@ -679,7 +714,6 @@ class Search {
           top = std::max(top, objective(entry));
         }
         if (choices.empty()) continue;
-        const double t = temperature(w);
         std::vector<double> weights;
         double total = std::exp((objective(walker.entry) - top) / t);
         for (size_t k : choices) {
