@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_values.h"
 
@@ -99,5 +100,13 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
 // The largest code of N bits, 2^N - 1, and the code of a continuous value: floor clamped to 0 … 2^N - 1.
 uint32_t adcFullScale(int bits);
 uint32_t adcCode(double x, int bits);
+
+// The continuous code's bounds at the settings' bits, resistor tolerance and error: x_lo and x_hi of a
+// connection of value Rc at the shunt Rs are margins::readingLo and readingHi of this model (those of the
+// open state, Rc infinite, -E and E), exactly as adcCodes computes them.
+margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& adc);
+// The threshold of neighbours a < b as AdcCodes::thresholds holds it where the pair is told apart: the
+// middle of the gap, (code_hi(a) + code_lo(b) + 1) / 2, kept within 1 … 2^N - 1.
+uint32_t adcThreshold(uint32_t codeHiBelow, uint32_t codeLoAbove, int bits);
 
 }  // namespace tarvelin

@@ -301,8 +301,7 @@ void ToleranceControls::showSelectedRow() {
   if (input->row == chartRow_) return;
   chartRow_ = input->row;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  chartWindow_->showChart(
-      toleranceChart(input->row, input->values, input->tolerances, input->result, input->decimalSeparator));
+  chartWindow_->showChart(inputChart(*input));
   QApplication::restoreOverrideCursor();
 }
 
