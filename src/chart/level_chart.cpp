@@ -383,6 +383,10 @@ GapAxis gapAxis(const MarginColumns& columns, const LevelChart& chart, const QRe
     double high = largest;
     if (chart.largestAnalyserError > 0) high = std::max(high, chart.largestAnalyserError);
     axis.low = std::floor(std::log10(smallest));
+    // The ADC's error is shown however wide the gaps are (how far the tight places lie above it), clear
+    // of the axis' lower edge.
+    if (inCodes(chart) && chart.largestAnalyserError > 0)
+      axis.low = std::min(axis.low, std::floor(std::log10(chart.largestAnalyserError) - 0.25));
     axis.high = std::max(axis.low + 1, std::ceil(std::log10(high)));
   } else {
     const double depth = std::max(-smallest, 0.0);
