@@ -444,6 +444,20 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       rows[0].trimmed().endsWith(QString::fromUtf8(",Код от,Код до,\"Порог до следующего, код\"").toUtf8()))
       << rows[0].toStdString();
+
+  // So is its chart, and the chart window follows the selection in codes.
+  dialog->Command_Row_Chart->click();
+  ASSERT_TRUE(dialog->chartWindow());
+  const LevelChart& chart = dialog->chartWindow()->View_Chart->chart();
+  EXPECT_EQ(chart.adcBits, 16);
+  EXPECT_EQ(chart.size(), 1 + 7);
+  EXPECT_EQ(chart.mask(0), 0u) << "the open state first";
+  EXPECT_EQ(chart.title.find("Строка №2:"), 0u) << chart.title;
+  EXPECT_NE(chart.subtitle.find("; АЦП 16 бит"), std::string::npos) << chart.subtitle;
+  dialog->List_Rows->setCurrentRow(0);
+  EXPECT_EQ(chart.title.find("Строка №1:"), 0u) << chart.title;
+  EXPECT_EQ(chart.adcBits, 16);
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace
