@@ -485,24 +485,15 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
 
 std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected) {
   if (const auto known = analysed_.find(selected.row); known != analysed_.end()) return known->second;
-  ResolvedSettings settings = context_.settings;
-  settings.mode = Mode::kTolerance;
-  settings.yield.reset();
-  RunRecords analysed(settings);
-  LineList lines;
-  SilentProgress progress;
-  const std::atomic<bool> never{false};
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const RunOutcome outcome =
-      runCheck(RowsWorkbook({selected.values}), settings, lines, progress, never, &analysed);
+  const AdcAnalysis analysis = adcAnalysis(selected, context_.settings);
   QApplication::restoreOverrideCursor();
-  if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
-      !analysed.records().front().adc) {
-    showMessage(this, QString::fromStdString(outcome.failure.description), fromUtf8(wt::kSuggestTitle));
+  if (const Failure* failure = std::get_if<Failure>(&analysis)) {
+    showMessage(this, QString::fromStdString(failure->description), fromUtf8(wt::kSuggestTitle));
     return std::nullopt;
   }
-  RowRecord record = analysed.records().front();
-  record.row = selected.row;  // the row's rank among the suggestions
+  // Numbered by the row's rank among the suggestions.
+  const RowRecord& record = std::get<RowRecord>(analysis);
   analysed_.emplace(record.row, record);
   return record;
 }
