@@ -16,6 +16,7 @@
 #include "analysis/adc_codes.h"
 #include "analysis/conductors.h"
 #include "chart/chart_texts.h"
+#include "check/parallel.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/texts.h"
@@ -49,6 +50,8 @@ constexpr double kMarginAxisLeft = 70;
 constexpr double kLinearHeadroom = 3;
 // A pointer names the gap of the nearest column with one up to this many pixels away.
 constexpr int kPointerReach = 4;
+// Pairs of the margin view scanned together on one thread: a few milliseconds of work.
+constexpr int64_t kMarginChunk = int64_t{1} << 16;
 // Axis numbers stand about this far apart.
 constexpr double kTickSpacing = 90;
 
@@ -539,20 +542,56 @@ MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, in
   if (n < 2 || !(range.to > range.from)) return found;
   const double scale = columns / (range.to - range.from);
   const bool codes = inCodes(chart);
-  // Gap positions ascend with the bands: the visible ones are one index range, found by bisection.
-  int64_t i = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
-  for (; i + 1 < n; ++i) {
-    const double x = gapPosition(chart, i);
-    if (x < range.from) continue;
-    if (x > range.to) break;
-    const int c = std::min(columns - 1, static_cast<int>((x - range.from) * scale));
-    const double gap = chart.gapAfter(i);
-    if (gap < found.gap[static_cast<size_t>(c)]) {
-      found.gap[static_cast<size_t>(c)] = gap;
-      found.pair[static_cast<size_t>(c)] = i;
+  // The smallest gap of each column a chunk of pairs reaches, the first pair of it on ties.
+  struct Column {
+    int column;
+    double gap;
+    int64_t pair;
+    bool overlap;
+  };
+  auto scan = [&](int64_t begin, int64_t end) {
+    std::vector<Column> part;
+    double below = chart.nominal(begin);  // nominal(i), carried from the step before
+    for (int64_t i = begin; i < end; ++i) {
+      const double above = chart.nominal(i + 1);
+      const double x = (below + above) / 2;  // gapPosition(chart, i)
+      below = above;
+      if (x < range.from) continue;
+      if (x > range.to) break;
+      const int c = std::min(columns - 1, static_cast<int>((x - range.from) * scale));
+      const double hi = chart.hi(i), lo = chart.lo(i + 1);
+      const double gap = lo - hi;  // gapAfter(i)
+      // In volts an overlap is a negative gap, the column's smallest; codes can overlap above 0 too (as
+      // overlapAfter tells them).
+      const bool overlap = codes ? adcCode(hi, chart.adcBits) >= adcCode(lo, chart.adcBits) : gap < 0;
+      if (part.empty() || part.back().column != c) {
+        part.push_back(Column{c, gap, i, overlap});
+      } else {
+        Column& at = part.back();
+        if (gap < at.gap) {
+          at.gap = gap;
+          at.pair = i;
+        }
+        at.overlap = at.overlap || overlap;
+      }
     }
-    // In volts an overlap is a negative gap, the column's smallest; codes can overlap above 0 too.
-    if (codes ? chart.overlapAfter(i) : gap < 0) found.overlap[static_cast<size_t>(c)] = 1;
+    return part;
+  };
+  // Gap positions ascend with the bands: the visible ones are one index range from the first found by
+  // bisection; a chunk past its end stops at its first pair. Parts combine in chunk order, so the result is
+  // the one pass's for any number of threads.
+  const int64_t first = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
+  const std::vector<std::vector<Column>> parts =
+      chunkParts<std::vector<Column>>(first, n - 1, kMarginChunk, threadCount(0), scan, [](int64_t) {});
+  for (const std::vector<Column>& part : parts) {
+    for (const Column& column : part) {
+      const size_t c = static_cast<size_t>(column.column);
+      if (column.gap < found.gap[c]) {
+        found.gap[c] = column.gap;
+        found.pair[c] = column.pair;
+      }
+      if (column.overlap) found.overlap[c] = 1;
+    }
   }
   return found;
 }
