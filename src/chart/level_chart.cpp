@@ -67,6 +67,17 @@ QString shortNumber(double value, const std::string& separator) {
   return text;
 }
 
+// A continuous code with two decimals at most (codes reach 2^32: significant digits would hide the code),
+// and the chart's decimal separator.
+QString codeNumber(double value, const std::string& separator) {
+  QString text = QString::number(value, 'f', 2);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  if (text == QLatin1String("-0")) text = QStringLiteral("0");
+  text.replace(QLatin1Char('.'), fromUtf8(separator));
+  return text;
+}
+
 QFont chartFont(double pixels, bool bold = false) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setStyleHint(QFont::SansSerif);
@@ -632,20 +643,21 @@ std::string bandDescription(const LevelChart& chart, int64_t i) {
   if (i < 0 || i >= chart.size()) return {};
   const std::string& sep = chart.decimalSeparator;
   const bool codes = inCodes(chart);
-  auto reading = [&](double v) { return shortNumber(v, sep).toStdString() + unitOf(chart); };
+  auto number = [&](double v) { return (codes ? codeNumber(v, sep) : shortNumber(v, sep)).toStdString(); };
+  auto reading = [&](double v) { return number(v) + unitOf(chart); };
+  auto gap = [&](double v) { return shortNumber(v, sep).toStdString() + unitOf(chart); };
   const bool next = i + 1 < chart.size();
   const std::vector<uint32_t> masks = next ? chart.masks({i, i + 1}) : chart.masks({i});
   std::string text = std::string(ct::kChartBandOf) + "«" + chart.conductorsOf(masks[0]) + "»" +
-                     ct::kChartNominal + reading(chart.nominal(i)) + ct::kChartFrom +
-                     shortNumber(chart.lo(i), sep).toStdString() + ct::kChartTo + reading(chart.hi(i));
+                     ct::kChartNominal + reading(chart.nominal(i)) + ct::kChartFrom + number(chart.lo(i)) +
+                     ct::kChartTo + reading(chart.hi(i));
   if (codes)
     text += ct::kChartCodes + std::to_string(adcCode(chart.lo(i), chart.adcBits)) + ct::kChartCodesTo +
             std::to_string(adcCode(chart.hi(i), chart.adcBits)) + ct::kChartCodesEnd;
   if (next) {
     text += codes ? ct::kChartThresholdCode + std::to_string(static_cast<uint32_t>(chart.thresholdAfter(i)))
                   : ct::kChartThresholdAbove + reading(chart.thresholdAfter(i));
-    text +=
-        ct::kChartGapTo + std::string("«") + chart.conductorsOf(masks[1]) + "» " + reading(chart.gapAfter(i));
+    text += ct::kChartGapTo + std::string("«") + chart.conductorsOf(masks[1]) + "» " + gap(chart.gapAfter(i));
     if (codes && !chart.toldApartAfter(i)) text += ct::kChartCodesShared;
   } else {
     text += ct::kChartNoThresholdAbove;

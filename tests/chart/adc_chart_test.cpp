@@ -196,7 +196,8 @@ TEST(AdcChart, TextsNameCodesTheStatesAndTheChain) {
                 "запас до «4» "),
       0u)
       << open;
-  EXPECT_NE(bandDescription(chart, 1).find("ЕМР (коды 52…55); порог выше: код 81; запас до «3» "),
+  EXPECT_NE(bandDescription(chart, 1).find(
+                ", от 52,74 до 55,87 ЕМР (коды 52…55); порог выше: код 81; запас до «3» 51,08 ЕМР"),
             std::string::npos)
       << bandDescription(chart, 1);
   EXPECT_EQ(bandDescription(chart, 1).find("перекрываются"), std::string::npos);
