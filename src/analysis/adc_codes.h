@@ -46,8 +46,11 @@ struct StatePair {
 
 struct AdcResult {
   // The shunt every figure is computed at: the fixed one; else the standard value of the largest margin
-  // among those that tell every pair apart (of all, when none does); else the free shunt of the largest
-  // margin among those that tell every pair apart, or, when none does, the shunt that serves the row best.
+  // among those that tell every pair apart, or, when none does, the standard value of the largest resistor
+  // tolerance, equal figures (0 among them) by the value nearest the free shunt on the log scale; else the
+  // free shunt of the largest margin among those that tell every pair apart, or, when none does, the shunt
+  // that serves the row best (that of the largest margin at the largest resistor tolerance, see
+  // tolerance.h).
   double shunt = 0;
   bool standardShunt = false;  // `shunt` is one of the standard values
   double minMarginLsb = 0;     // the smallest x_lo(b) - x_hi(a) at `shunt`, the open state's pair included

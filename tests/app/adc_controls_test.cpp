@@ -131,6 +131,7 @@ TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
       c.Text_Adc_Error,    c.Text_Adc_Gain_Error, c.Text_Shunt_Value,
       c.Text_Yield_Testers};
   const QStringList defaults{"12", "", "0", "1", "0", "", ""};
+  bool ran = false;  // outlives the loop: the engine set below stays the window's after it
   for (const Case& k : cases) {
     SCOPED_TRACE(k.field->objectName().toStdString() + " '" + k.typed + "'");
     for (size_t i = 0; i < fields.size(); ++i) fields[i]->setText(defaults[static_cast<int>(i)]);
@@ -139,7 +140,7 @@ TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
     c.Text_Voltage_Needed->setFocus();
     messages_.clear();
     dialogCalls_.clear();
-    bool ran = false;
+    ran = false;
     chooseFile(*form, pathOf("rows.csv"));
     form->setRunEngine([&](auto&&...) {
       ran = true;
