@@ -22,6 +22,9 @@
 #include "app/window_settings.h"
 #include "app/window_texts.h"
 #include "chart/tolerance_chart.h"
+#include "check/connection_values.h"
+#include "check/parallel.h"
+#include "check/progress.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
@@ -110,9 +113,10 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   auto percent = [](double fraction) { return regionalText(fraction * 100); };
   Label_Tolerances =
       new QLabel(fromUtf8(wt::kSuggestTolerances)
-                     .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
-                          percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
-                          regionalText(tolerance.supplyVoltage)),
+                         .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
+                              percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
+                              regionalText(tolerance.supplyVoltage)) +
+                     (adcOn() ? fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits) : QString()),
                  this);
   Label_Tolerances->setWordWrap(true);
   Progress_Search = new QProgressBar(this);
@@ -271,6 +275,11 @@ void SuggestDialog::Command_Start_Click() {
   request.seconds = *seconds;
   request.largest = Check_Largest->isChecked();
   request.tolerance = tolerance_;
+  // With the window's ADC on, the rows are searched, ranked and shown in its codes.
+  if (adcOn()) {
+    request.adc = context_.settings.adc;
+    request.shuntSeries = context_.settings.shuntSeries;
+  }
   request.decimalSeparator = separator_;
 
   cancel_ = false;
@@ -446,7 +455,10 @@ void SuggestDialog::saveSettings() const {
 void SuggestDialog::Command_Row_Chart_Click() {
   const RowRecord* record = selectedRecord();
   if (!record) return;
-  const std::optional<ChartInput> input = chartInput(*record, records_->settings());
+  // The level chart is drawn in volts: a row found in the ADC's codes gets its volts analysis now.
+  std::optional<RowRecord> volts;
+  if (!record->tolerance && record->adc && !(volts = voltsRecord(*record))) return;
+  const std::optional<ChartInput> input = chartInput(volts ? *volts : *record, records_->settings());
   if (!input) return;
   if (!chartWindow_) chartWindow_ = new LevelChartWindow(parentWidget() ? parentWidget() : this);
   chartWindow_->saveFolder = saveFolder;
@@ -462,11 +474,11 @@ void SuggestDialog::Command_Row_Chart_Click() {
 void SuggestDialog::Command_Row_Thresholds_Click() {
   const RowRecord* selected = selectedRecord();
   if (!selected) return;
-  // With the ADC on, the table holds the row's codes beside the volts.
+  // With the ADC on, the table holds the row's codes beside the volts (the row's ADC result, at its shunt).
   std::optional<RowRecord> analysed;
-  if (adcOn() && !(analysed = analysedRecord(*selected))) return;
+  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
   const std::optional<ThresholdTableRow> row =
-      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->tolerances());
+      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->settings());
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveThresholdsTitle),
@@ -501,16 +513,37 @@ std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected
   return record;
 }
 
+std::optional<RowRecord> SuggestDialog::voltsRecord(const RowRecord& selected) {
+  RowRecord record = selected;
+  record.adc.reset();
+  try {
+    SilentProgress progress;
+    const std::atomic<bool> never{false};
+    WorkPoll poll(progress, never, threadCount(0));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ConnectionValues values(record.values, poll);
+    record.tolerance = analyseTolerance(values, record.values, records_->tolerances(), poll);
+    QApplication::restoreOverrideCursor();
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    showMessage(this, QString::fromStdString(currentFailure(0).description), fromUtf8(wt::kSuggestTitle));
+    return std::nullopt;
+  }
+  return record;
+}
+
 void SuggestDialog::Command_Row_Firmware_Click() {
   const RowRecord* selected = selectedRecord();
   if (!selected || !adcOn()) return;
-  const std::optional<RowRecord> record = analysedRecord(*selected);
+  const std::optional<RowRecord> record =
+      selected->adc ? std::optional(*selected) : analysedRecord(*selected);
   if (!record) return;
   if (const std::optional<std::string> refusal = firmwareRefusal(*record->adc)) {
     showMessage(this, QString::fromStdString(*refusal), fromUtf8(wt::kSuggestTitle));
     return;
   }
-  const std::optional<FirmwareHeaderRow> row = firmwareRow(*record, context_.settings);
+  const std::optional<FirmwareHeaderRow> row =
+      firmwareRow(*record, selected->adc ? records_->settings() : context_.settings);
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);

@@ -132,7 +132,11 @@ class SuggestDialog : public QDialog {
   // The selected row analysed by the run with the main window's ADC, numbered by its rank; none (said)
   // when the analysis failed.
   std::optional<RowRecord> analysedRecord(const RowRecord& selected);
-  // Whether the rows were analysed with the ADC's code model (then they get a firmware header).
+  // The selected row found in the ADC's codes with its volts analysis (for the level chart), numbered by its
+  // rank; none (said) when the analysis failed.
+  std::optional<RowRecord> voltsRecord(const RowRecord& selected);
+  // Whether the main window's ADC is on: the search then ranks and shows the rows in its codes, and they
+  // get a firmware header.
   bool adcOn() const;
 
   SuggestContext context_;

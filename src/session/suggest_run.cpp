@@ -140,7 +140,11 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
 }
 
 RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine) {
-  RunRecords records(settings);
+  // The rows were analysed at the shunts the search chose for them, without the yield.
+  ResolvedSettings analysed = settings;
+  analysed.tolerance.fixedShunt.reset();
+  analysed.yield.reset();
+  RunRecords records(analysed);
   for (size_t i = 0; i < outcome.rows.size(); ++i) {
     RowRecord record;
     record.row = static_cast<int>(i) + 1;

@@ -70,7 +70,8 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
 
 // The records of the rows found, numbered by rank, as a run of `settings` whose lines begin at list line
 // `firstLine` (the lines of the outcome appended there in order). A row with an ADC result gets it as its
-// record's `adc` (and no `tolerance`), as a tolerance run with the ADC records it.
+// record's `adc` (and no `tolerance`), as a tolerance run with the ADC records it. The records keep
+// `settings` without its fixed shunt and its yield: the rows were analysed at the shunts the search chose.
 RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine);
 
 // The settings of a tolerance run that analyses the rows as the search did: the request's tolerances, its
