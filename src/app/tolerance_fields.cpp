@@ -172,7 +172,7 @@ FieldNames ToleranceControls::fieldNames() const {
   return names;
 }
 
-std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem() const {
+std::optional<FieldProblem> ToleranceControls::fieldProblem() const {
   // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
   const ToleranceResolution resolved = resolveTolerance(
       entered(), regionalValue(voltage_.text()), 0, fieldNames(), regionalDecimalSeparator().toStdString());
@@ -184,14 +184,7 @@ std::optional<ToleranceControls::FieldProblem> ToleranceControls::fieldProblem()
 }
 
 bool ToleranceControls::checkFields(QWidget* messageParent) {
-  const std::optional<FieldProblem> problem = fieldProblem();
-  if (!problem) return true;
-  showMessage(messageParent, problem->message);
-  if (problem->field->isEnabled()) {
-    problem->field->setFocus(Qt::OtherFocusReason);
-    problem->field->selectAll();
-  }
-  return false;
+  return reportFieldProblem(fieldProblem(), messageParent);
 }
 
 void ToleranceControls::enterMode(EnteredSettings& settings) const {
