@@ -25,9 +25,11 @@ constexpr int kShuntBisections = 24;
 }  // namespace
 
 AdcEvaluator::AdcEvaluator(const ToleranceSettings& tolerance, const AdcSettings& adc)
-    : tolerance_(tolerance), adc_(adc) {
+    : tolerance_(tolerance), adc_(adc), ranked_(adc) {
   tolerance_.fixedShunt.reset();
   tolerance_.analyserError = 0;
+  adc_.findFewestBits = true;
+  ranked_.findFewestBits = false;
 }
 
 double AdcEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
@@ -55,7 +57,8 @@ ToleranceResult AdcEvaluator::figuresOf(const AdcResult& result) {
 }
 
 ToleranceResult AdcEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
-  return figuresOf(analyse(row, poll));
+  const ConnectionValues values(row, poll);
+  return figuresOf(analyseAdc(values, row, tolerance_, ranked_, poll));
 }
 
 double AdcEvaluator::exactMargin(const std::vector<double>& row, const ToleranceResult& figures,
@@ -64,7 +67,7 @@ double AdcEvaluator::exactMargin(const std::vector<double>& row, const Tolerance
   ToleranceSettings exact = tolerance_;
   exact.resistorTolerance = 0;
   const ConnectionValues values(row, poll);
-  return analyseAdc(values, row, exact, adc_, poll).minMarginLsb;
+  return analyseAdc(values, row, exact, ranked_, poll).minMarginLsb;
 }
 
 std::optional<SuitabilityChange> AdcEvaluator::suitabilityChange(const std::vector<double>& row,
@@ -76,7 +79,7 @@ std::optional<SuitabilityChange> AdcEvaluator::suitabilityChange(const std::vect
   ToleranceSettings s = tolerance_;
   auto suitsAt = [&](double ts) {
     s.shuntTolerance = ts;
-    return analyseAdc(values, row, s, adc_, poll).suitable;
+    return analyseAdc(values, row, s, ranked_, poll).suitable;
   };
   if (suitsAt(0)) {
     double lo = 0, hi = tolerance_.shuntTolerance;

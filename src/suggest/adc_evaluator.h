@@ -37,7 +37,8 @@ class AdcEvaluator : public RowEvaluator {
   std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& row,
                                                      WorkPoll& poll) const override;
 
-  // The ADC's analysis of the ascending row, as evaluate() ranks it.
+  // The ADC's analysis of the ascending row, as evaluate() ranks it, with the fewest bits (which the
+  // ranking does not need, and evaluate() spares).
   AdcResult analyse(const std::vector<double>& row, WorkPoll& poll) const;
   // The ranked figures of an ADC result.
   static ToleranceResult figuresOf(const AdcResult& result);
@@ -45,6 +46,7 @@ class AdcEvaluator : public RowEvaluator {
  private:
   ToleranceSettings tolerance_;
   AdcSettings adc_;
+  AdcSettings ranked_;  // adc_ without the fewest bits
 };
 
 }  // namespace tarvelin
