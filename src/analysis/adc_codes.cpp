@@ -514,8 +514,9 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   const int64_t overlap = firstOverlap(c, model, bits, result.shunt);
   result.suitable = overlap < 0;
   if (overlap >= 0) result.overlap = pairMasks(c, row, overlap);
-  result.minAdcBits = fewestBits(
-      c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt);
+  if (adc.findFewestBits)
+    result.minAdcBits = fewestBits(
+        c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt);
   return result;
 }
 

@@ -37,6 +37,10 @@ struct AdcSettings {
   // those within the searched shunts are tried); none: a free shunt. A fixed shunt of the tolerance
   // settings takes precedence over both.
   std::optional<std::vector<double>> standardShunts;
+  // Whether analyseAdc finds the fewest ADC bits (AdcResult::minAdcBits): a search over the bit counts that
+  // costs several analyses of the row, spared where only the other figures are needed (the series search
+  // ranking rows).
+  bool findFewestBits = true;
 };
 
 // Two neighbouring states, lower reading first: conductor masks, 0 for the open state.
@@ -64,7 +68,7 @@ struct AdcResult {
   double maxResistorTolerance = 0;
   std::optional<double> toleranceShunt;
   // The fewest ADC bits (1 … 32) for which some shunt (the fixed or chosen standard one, when given) tells
-  // every pair apart at the set tolerances; none when 32 do not.
+  // every pair apart at the set tolerances; none when 32 do not, or when not asked (findFewestBits).
   std::optional<int> minAdcBits;
 };
 

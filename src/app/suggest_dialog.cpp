@@ -22,6 +22,9 @@
 #include "app/window_settings.h"
 #include "app/window_texts.h"
 #include "chart/tolerance_chart.h"
+#include "check/connection_values.h"
+#include "check/parallel.h"
+#include "check/progress.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
@@ -110,9 +113,10 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   auto percent = [](double fraction) { return regionalText(fraction * 100); };
   Label_Tolerances =
       new QLabel(fromUtf8(wt::kSuggestTolerances)
-                     .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
-                          percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
-                          regionalText(tolerance.supplyVoltage)),
+                         .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
+                              percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
+                              regionalText(tolerance.supplyVoltage)) +
+                     (adcOn() ? fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits) : QString()),
                  this);
   Label_Tolerances->setWordWrap(true);
   Progress_Search = new QProgressBar(this);
@@ -271,6 +275,11 @@ void SuggestDialog::Command_Start_Click() {
   request.seconds = *seconds;
   request.largest = Check_Largest->isChecked();
   request.tolerance = tolerance_;
+  // With the window's ADC on, the rows are searched, ranked and shown in its codes.
+  if (adcOn()) {
+    request.adc = context_.settings.adc;
+    request.shuntSeries = context_.settings.shuntSeries;
+  }
   request.decimalSeparator = separator_;
 
   cancel_ = false;
@@ -448,9 +457,10 @@ void SuggestDialog::saveSettings() const {
 void SuggestDialog::Command_Row_Chart_Click() {
   const RowRecord* selected = selectedRecord();
   if (!selected) return;
-  // With the ADC on, the chart is in the row's codes, from the same one-row analysis as its table.
+  // With the ADC on, the chart is in the row's codes: those the search found, else the one-row analysis of
+  // its table.
   std::optional<RowRecord> analysed;
-  if (adcOn() && !(analysed = analysedRecord(*selected))) return;
+  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
   const std::optional<ChartInput> input = chartInput(analysed ? *analysed : *selected, records_->settings());
   if (!input) return;
   if (!chartWindow_) chartWindow_ = new LevelChartWindow(parentWidget() ? parentWidget() : this);
@@ -466,11 +476,11 @@ void SuggestDialog::Command_Row_Chart_Click() {
 void SuggestDialog::Command_Row_Thresholds_Click() {
   const RowRecord* selected = selectedRecord();
   if (!selected) return;
-  // With the ADC on, the table holds the row's codes beside the volts.
+  // With the ADC on, the table holds the row's codes beside the volts (the row's ADC result, at its shunt).
   std::optional<RowRecord> analysed;
-  if (adcOn() && !(analysed = analysedRecord(*selected))) return;
+  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
   const std::optional<ThresholdTableRow> row =
-      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->tolerances());
+      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->settings());
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveThresholdsTitle),
@@ -501,13 +511,15 @@ std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected
 void SuggestDialog::Command_Row_Firmware_Click() {
   const RowRecord* selected = selectedRecord();
   if (!selected || !adcOn()) return;
-  const std::optional<RowRecord> record = analysedRecord(*selected);
+  const std::optional<RowRecord> record =
+      selected->adc ? std::optional(*selected) : analysedRecord(*selected);
   if (!record) return;
   if (const std::optional<std::string> refusal = firmwareRefusal(*record->adc)) {
     showMessage(this, QString::fromStdString(*refusal), fromUtf8(wt::kSuggestTitle));
     return;
   }
-  const std::optional<FirmwareHeaderRow> row = firmwareRow(*record, context_.settings);
+  const std::optional<FirmwareHeaderRow> row =
+      firmwareRow(*record, selected->adc ? records_->settings() : context_.settings);
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);

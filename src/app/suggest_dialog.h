@@ -133,7 +133,8 @@ class SuggestDialog : public QDialog {
   // The selected row analysed by the run with the main window's ADC, numbered by its rank; none (said)
   // when the analysis failed.
   std::optional<RowRecord> analysedRecord(const RowRecord& selected);
-  // Whether the rows were analysed with the ADC's code model (then they get a firmware header).
+  // Whether the main window's ADC is on: the search then ranks and shows the rows in its codes, and they
+  // get a firmware header.
   bool adcOn() const;
 
   SuggestContext context_;

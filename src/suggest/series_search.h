@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
@@ -16,8 +17,8 @@ namespace tarvelin {
 struct SuitabilityChange {
   std::optional<double> shuntTolerance;  // the largest shunt tolerance (fraction); none: not even exact
   std::optional<double> analyserError;   // the largest analyser error (volts); none: not even an exact one
-  // The fewest ADC bits at which the row suits, once the measuring chain (ADC, standard shunt) is part of
-  // the settings: left empty until then.
+  // With the ADC: the fewest ADC bits (1 … 32) at which the row suits at the set tolerances; none when 32
+  // do not, and always none without the ADC.
   std::optional<int> adcBits;
 };
 
@@ -58,6 +59,9 @@ struct SuggestedRow {
   // How many other rows, equal to this one up to a common factor of a power of ten, the candidates hold:
   // the same design at another scale (the figures scale with the shunt), shown once.
   int scaledCopies = 0;
+  // With the ADC: the ADC analysis `figures` were taken from (AdcEvaluator::figuresOf), filled in by the
+  // run after the search (session/suggest_run.h); none without the ADC.
+  std::optional<AdcResult> adc = std::nullopt;
 };
 
 // True when `a` ranks before `b`: the larger resistor tolerance; between rows of none, the larger margin

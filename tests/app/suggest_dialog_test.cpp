@@ -409,7 +409,8 @@ TEST_F(SuggestDialogTest, RowActions) {
   EXPECT_TRUE(messages_.empty());
 }
 
-// With the main window's ADC on, a found row gets its firmware header from the dialog.
+// With the main window's ADC on, the search ranks and shows the rows in its codes, and a found row gets its
+// firmware header, its threshold table with the codes and its level chart from the dialog.
 TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   writeDefaultSettings();
   auto form = makeForm();
@@ -417,11 +418,28 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   form->findChild<QLineEdit*>(QStringLiteral("Text_Adc_Bits"))->setText(QStringLiteral("16"));
   SuggestDialog* dialog = openDialog(*form);
   ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(
+      dialog->Label_Tolerances->text().endsWith(QString::fromUtf8("в кодах АЦП главного окна (16 бит).")))
+      << dialog->Label_Tolerances->text().toStdString();
   fill(*dialog, 3, "E6", "100", "1000", "20");
   dialog->Spin_Count->setValue(2);
   ASSERT_TRUE(search(*dialog));
   ASSERT_EQ(dialog->List_Rows->count(), 2);
+  for (const SuggestedRow& row : dialog->rows()) {
+    ASSERT_TRUE(row.adc);
+    EXPECT_EQ(row.figures.maxResistorTolerance, row.adc->maxResistorTolerance);
+    EXPECT_EQ(row.figures.minMargin, row.adc->minMarginLsb);
+  }
+  EXPECT_GE(dialog->rows()[0].figures.maxResistorTolerance, dialog->rows()[1].figures.maxResistorTolerance);
+  EXPECT_EQ(
+      lines(*form).filter(QString::fromUtf8(" ЕМР при разрядности АЦП 16 бит между состояниями")).size(), 2)
+      << lines(*form).join('\n').toStdString();
+  EXPECT_TRUE(lines(*form).filter(QString::fromUtf8("Наибольшая погрешность анализатора")).isEmpty());
   dialog->List_Rows->setCurrentRow(1);
+  dialog->Command_Row_Chart->click();
+  ASSERT_NE(dialog->chartWindow(), nullptr);
+  EXPECT_TRUE(dialog->chartWindow()->isVisible());
+  dialog->chartWindow()->close();
   ASSERT_TRUE(dialog->Command_Row_Firmware->isEnabled());
   const QString header = pathOf(QStringLiteral("ряд2.h"));
   setSaveDialogHook([&](auto&&...) { return std::optional<QString>(header); });
