@@ -496,6 +496,22 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   for (double value : second) values += " " + QString::number(value).toStdString();
   EXPECT_EQ(main->View_Chart->chart().title, "Строка №2:" + values);
   EXPECT_TRUE(messages_.empty());
+
+  // And its threshold table and firmware header, from the main window's buttons.
+  const QString mainTable = pathOf(QStringLiteral("главное.csv"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(mainTable); });
+  ui(*form).Command_Save_Thresholds->click();
+  setSaveDialogHook({});
+  ASSERT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  EXPECT_TRUE(readFile(mainTable).contains(QString::fromUtf8(",Код от,Код до,").toUtf8()))
+      << readFile(mainTable).toStdString();
+  const QString mainHeader = pathOf(QStringLiteral("главное.h"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(mainHeader); });
+  setCurrentRow(*form, line + 1);
+  ui(*form).Command_Save_Firmware->click();
+  setSaveDialogHook({});
+  EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  EXPECT_TRUE(readFile(mainHeader).contains("#define TARVELIN_ADC_BITS 16"));
 }
 
 }  // namespace
