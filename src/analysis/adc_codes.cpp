@@ -375,21 +375,68 @@ std::optional<int> fewestBits(const Chain& c, std::optional<double> shunt) {
   return hi;
 }
 
-// The standard value of the largest margin among those that tell every pair apart; of all, when none does.
-std::optional<Best> bestStandard(const Chain& c, const Model& m, int bits,
-                                 const std::vector<double>& shunts) {
+// The standard values within the searched shunts.
+std::vector<double> searchedStandard(const Chain& c, const std::vector<double>& shunts) {
   const Interval searched = searchedShunts(c.values);
-  std::vector<Best> tried;
+  std::vector<double> within;
   for (double shunt : shunts)
-    if (shunt >= searched.lo && shunt <= searched.hi) tried.push_back(Best{shunt, chainMargin(c, m, shunt)});
-  if (tried.empty()) return std::nullopt;
+    if (shunt >= searched.lo && shunt <= searched.hi) within.push_back(shunt);
+  return within;
+}
+
+// The standard value of the largest margin among those that tell every pair apart; none when none does.
+std::optional<double> standardToldApart(const Chain& c, const Model& m, int bits,
+                                        const std::vector<double>& shunts) {
+  std::vector<Best> tried;
+  for (double shunt : shunts) tried.push_back(Best{shunt, chainMargin(c, m, shunt)});
   std::stable_sort(tried.begin(), tried.end(),
                    [](const Best& x, const Best& y) { return x.margin.margin > y.margin.margin; });
   for (const Best& best : tried) {
     if (!(best.margin.margin > 0)) break;
-    if (toldApart(c, m, bits, best.shunt)) return best;
+    if (toldApart(c, m, bits, best.shunt)) return best.shunt;
   }
-  return tried.front();
+  return std::nullopt;
+}
+
+// The free shunt of a row that no shunt tells apart at the set tolerances, the one that serves it best: the
+// shunt of the largest margin that tells every pair apart with the loosest resistors (`loosest`); when even
+// exact resistors fail, the one of the largest margin of exact parts and an exact ADC; when even that has
+// none, the middle of the connections on the log scale, where the readings spread widest.
+double servingShunt(const Chain& c, int bits, const ProvenTolerance& loosest) {
+  if (loosest.tolerance > 0) {
+    const std::optional<Best> best = bestToldApart(c, c.model(bits, loosest.tolerance, c.adc.error), bits);
+    return best ? best->shunt : *loosest.shunt;
+  }
+  if (const Best exact = chainBest(c, c.model(bits, 0, 0)); exact.margin.margin > 0) return exact.shunt;
+  return std::sqrt(c.values[0]) * std::sqrt(c.values[c.values.size() - 1]);
+}
+
+struct StandardChoice {
+  double shunt = 0;
+  ProvenTolerance tolerance;
+};
+
+// The standard value of a row that none of them tells apart at the set tolerances: the one of the largest
+// resistor tolerance (the figure proven at it), equal figures by the value nearest `target` on the log
+// scale. Tried from the nearest outwards, a value whose integer rule fails just above the best figure so far
+// cannot show a larger one, so it costs one pass.
+StandardChoice loosestStandard(const Chain& c, int bits, std::vector<double> shunts, double target,
+                               double upper) {
+  const double logTarget = std::log(target);
+  std::stable_sort(shunts.begin(), shunts.end(), [&](double x, double y) {
+    return std::abs(std::log(x) - logTarget) < std::abs(std::log(y) - logTarget);
+  });
+  StandardChoice best{shunts.front(), {}};
+  if (!(upper > 0)) return best;
+  for (double shunt : shunts) {
+    if (best.tolerance.tolerance > 0) {
+      const double next = best.tolerance.tolerance + shownStep(best.tolerance.tolerance);
+      if (next >= upper || !toldApart(c, c.model(bits, next, c.adc.error), bits, shunt)) continue;
+    }
+    const ProvenTolerance here = fixedTolerance(c, bits, shunt, upper);
+    if (here.tolerance > best.tolerance.tolerance) best = StandardChoice{shunt, here};
+  }
+  return best;
 }
 
 StatePair pairMasks(const Chain& c, const std::vector<double>& row, int64_t pair) {
@@ -427,44 +474,48 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
 
-  AdcResult result;
-  std::optional<double> given;  // the shunt every figure is taken at, when it is not free
-  if (tolerance.fixedShunt) {
-    given = tolerance.fixedShunt;
-  } else if (adc.standardShunts) {
-    if (const std::optional<Best> standard = bestStandard(c, model, bits, *adc.standardShunts)) {
-      given = standard->shunt;
-      result.standardShunt = true;
-    }
-  }
   const PairMinimum closest = closestPair(values, poll);
   const double upper = (closest.margin - 1) / (closest.margin + 1);
-  const ProvenTolerance tr = !(upper > 0) ? ProvenTolerance{}
-                             : given      ? fixedTolerance(c, bits, *given, upper)
-                                          : freeTolerance(c, bits, upper);
+  auto toleranceAt = [&](double shunt) {
+    return upper > 0 ? fixedTolerance(c, bits, shunt, upper) : ProvenTolerance{};
+  };
+  auto freeLoosest = [&] { return upper > 0 ? freeTolerance(c, bits, upper) : ProvenTolerance{}; };
+
+  AdcResult result;
+  ProvenTolerance tr;
+  if (tolerance.fixedShunt) {
+    result.shunt = *tolerance.fixedShunt;
+    tr = toleranceAt(result.shunt);
+  } else if (const std::vector<double> standard =
+                 adc.standardShunts ? searchedStandard(c, *adc.standardShunts) : std::vector<double>{};
+             !standard.empty()) {
+    result.standardShunt = true;
+    if (const std::optional<double> apart = standardToldApart(c, model, bits, standard)) {
+      result.shunt = *apart;
+      tr = toleranceAt(result.shunt);
+    } else {
+      // None tells every pair apart: the value nearest the free shunt among those of the loosest resistors.
+      const std::optional<Best> free = bestToldApart(c, model, bits);
+      const double target = free ? free->shunt : servingShunt(c, bits, freeLoosest());
+      const StandardChoice choice = loosestStandard(c, bits, standard, target, upper);
+      result.shunt = choice.shunt;
+      tr = choice.tolerance;
+    }
+  } else {
+    tr = freeLoosest();
+    const std::optional<Best> best = bestToldApart(c, model, bits);
+    result.shunt = best ? best->shunt : servingShunt(c, bits, tr);
+  }
   result.maxResistorTolerance = tr.tolerance;
   result.toleranceShunt = tr.shunt;
-
-  if (given) {
-    result.shunt = *given;
-  } else if (const std::optional<Best> best = bestToldApart(c, model, bits)) {
-    result.shunt = best->shunt;
-  } else if (tr.tolerance > 0) {
-    // Unsuitable: the shunt of the largest margin that tells every pair apart with the loosest resistors.
-    const std::optional<Best> loosest = bestToldApart(c, c.model(bits, tr.tolerance, adc.error), bits);
-    result.shunt = loosest ? loosest->shunt : *tr.shunt;
-  } else if (const Best exact = chainBest(c, c.model(bits, 0, 0)); exact.margin.margin > 0) {
-    result.shunt = exact.shunt;
-  } else {
-    result.shunt = std::sqrt(values[0]) * std::sqrt(largest);
-  }
   const PairMinimum margin = chainMargin(c, model, result.shunt);
   result.minMarginLsb = margin.margin;
   result.tightest = pairMasks(c, row, margin.pair);
   const int64_t overlap = firstOverlap(c, model, bits, result.shunt);
   result.suitable = overlap < 0;
   if (overlap >= 0) result.overlap = pairMasks(c, row, overlap);
-  result.minAdcBits = fewestBits(c, given);
+  result.minAdcBits = fewestBits(
+      c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt);
   return result;
 }
 
@@ -488,17 +539,27 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
   std::sort(codes.bands.begin() + 1, codes.bands.end(), [](const AdcBand& x, const AdcBand& y) {
     return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
   });
-  const uint32_t top = adcFullScale(bits);
   uint32_t previous = 1;
   for (size_t k = 0; k + 1 < codes.bands.size(); ++k) {
-    const uint64_t a = codes.bands[k].codeHi;
-    const uint64_t b = codes.bands[k + 1].codeLo;
-    uint32_t t = static_cast<uint32_t>(std::clamp<uint64_t>((a + b + 1) / 2, 1, top));
-    t = std::max(t, previous);
+    const uint32_t t =
+        std::max(adcThreshold(codes.bands[k].codeHi, codes.bands[k + 1].codeLo, bits), previous);
     codes.thresholds.push_back(t);
     previous = t;
   }
   return codes;
+}
+
+margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& adc) {
+  const ConnectionValues none;
+  SilentProgress silent;
+  const std::atomic<bool> cancel{false};
+  WorkPoll poll(silent, cancel);
+  return Chain{none, tolerance, adc, poll}.model(adc.bits, tolerance.resistorTolerance, adc.error);
+}
+
+uint32_t adcThreshold(uint32_t codeHiBelow, uint32_t codeLoAbove, int bits) {
+  const uint64_t a = codeHiBelow, b = codeLoAbove;
+  return static_cast<uint32_t>(std::clamp<uint64_t>((a + b + 1) / 2, 1, adcFullScale(bits)));
 }
 
 }  // namespace tarvelin

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_values.h"
 
@@ -45,8 +46,11 @@ struct StatePair {
 
 struct AdcResult {
   // The shunt every figure is computed at: the fixed one; else the standard value of the largest margin
-  // among those that tell every pair apart (of all, when none does); else the free shunt of the largest
-  // margin among those that tell every pair apart, or, when none does, the shunt that serves the row best.
+  // among those that tell every pair apart, or, when none does, the standard value of the largest resistor
+  // tolerance, equal figures (0 among them) by the value nearest the free shunt on the log scale; else the
+  // free shunt of the largest margin among those that tell every pair apart, or, when none does, the shunt
+  // that serves the row best (that of the largest margin at the largest resistor tolerance, see
+  // tolerance.h).
   double shunt = 0;
   bool standardShunt = false;  // `shunt` is one of the standard values
   double minMarginLsb = 0;     // the smallest x_lo(b) - x_hi(a) at `shunt`, the open state's pair included
@@ -99,5 +103,13 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
 // The largest code of N bits, 2^N - 1, and the code of a continuous value: floor clamped to 0 … 2^N - 1.
 uint32_t adcFullScale(int bits);
 uint32_t adcCode(double x, int bits);
+
+// The continuous code's bounds at the settings' bits, resistor tolerance and error: x_lo and x_hi of a
+// connection of value Rc at the shunt Rs are margins::readingLo and readingHi of this model (those of the
+// open state, Rc infinite, -E and E), exactly as adcCodes computes them.
+margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& adc);
+// The threshold of neighbours a < b as AdcCodes::thresholds holds it where the pair is told apart: the
+// middle of the gap, (code_hi(a) + code_lo(b) + 1) / 2, kept within 1 … 2^N - 1.
+uint32_t adcThreshold(uint32_t codeHiBelow, uint32_t codeLoAbove, int bits);
 
 }  // namespace tarvelin

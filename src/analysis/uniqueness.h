@@ -16,7 +16,7 @@ struct UniquenessResult {
   bool equalConnections = false;  // two connections share a value: nothing below is set
   double smallestDifference = 0;  // ohms, between neighbours in ascending order
   TightestPair tightest;          // the conductors of the larger and the smaller value of that pair
-  double smallestPercent = 0;  // the smallest difference relative to the larger value, in %
+  double smallestPercent = 0;     // the smallest difference relative to the larger value, in %
 };
 
 // The analysis of one shunt value (the row has at least two values). Connection values are those of

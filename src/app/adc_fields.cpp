@@ -183,7 +183,7 @@ std::vector<WindowControl> AdcControls::controls() const {
   };
 }
 
-std::variant<ChainSettings, AdcControls::FieldProblem> AdcControls::resolve() const {
+std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
   const std::string separator = regionalDecimalSeparator().toStdString();
   FieldNames names;
   names.style = FieldNames::Style::kWindow;
@@ -267,7 +267,7 @@ std::optional<ChainSettings> AdcControls::settings() const {
   return std::nullopt;
 }
 
-std::optional<AdcControls::FieldProblem> AdcControls::fieldProblem() const {
+std::optional<FieldProblem> AdcControls::fieldProblem() const {
   auto resolved = resolve();
   if (auto* problem = std::get_if<FieldProblem>(&resolved)) return *problem;
   return std::nullopt;
@@ -285,14 +285,7 @@ bool AdcControls::completeSettings(RunSettings& settings) const {
 }
 
 bool AdcControls::checkFields(QWidget* messageParent) {
-  const std::optional<FieldProblem> problem = fieldProblem();
-  if (!problem) return true;
-  showMessage(messageParent, problem->message);
-  if (problem->field->isEnabled()) {
-    problem->field->setFocus(Qt::OtherFocusReason);
-    problem->field->selectAll();
-  }
-  return false;
+  return reportFieldProblem(fieldProblem(), messageParent);
 }
 
 void AdcControls::setRunning(bool running) {

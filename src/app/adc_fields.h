@@ -13,6 +13,7 @@
 
 #include "analysis/adc_codes.h"
 #include "analysis/yield.h"
+#include "app/field_problem.h"
 #include "run/run_engine.h"
 
 class QCheckBox;
@@ -61,10 +62,6 @@ class AdcControls : public QObject {
   // rules, session/settings.h). A field that holds no number or a number outside its range is named with its
   // range; nothing starts. The ADC's fields (the shunt series among them) are read only when the code model
   // is on; an empty field is not given (the reference: the supply; the testers: no yield).
-  struct FieldProblem {
-    QLineEdit* field;
-    QString message;
-  };
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.

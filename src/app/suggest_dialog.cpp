@@ -251,9 +251,9 @@ void SuggestDialog::Command_Start_Click() {
   const bool stock = stockSelected();
   const ESeries series =
       stock ? ESeries::kE24 : allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
-  const std::string problem =
-      stock ? stockProblem(nullptr, *low, *high, Spin_Conductors->value(), separator_)
-            : searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
+  const std::string problem = stock
+                                  ? stockProblem(nullptr, *low, *high, Spin_Conductors->value(), separator_)
+                                  : searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
   if (!problem.empty()) {
     QString text = QString::fromStdString(problem) + QLatin1Char('.');
     text[0] = text[0].toUpper();
@@ -276,6 +276,7 @@ void SuggestDialog::Command_Start_Click() {
   cancel_ = false;
   rows_.clear();
   records_.reset();
+  analysed_.clear();
   List_Rows->clear();
   Progress_Search->setValue(0);
   Label_Status->clear();
@@ -342,6 +343,7 @@ void SuggestDialog::showRows(const Outcome& outcome) {
   found.rows = rows_;
   found.rowLines = outcome.rowLines;
   records_.emplace(suggestionRecords(found, context_.settings, 0));
+  analysed_.clear();
   List_Rows->clear();
   for (size_t i = 0; i < rows_.size() && i < outcome.rowLines.size(); ++i)
     List_Rows->addItem(QString::fromStdString(outcome.lines[static_cast<size_t>(outcome.rowLines[i])]));
@@ -444,15 +446,17 @@ void SuggestDialog::saveSettings() const {
 }
 
 void SuggestDialog::Command_Row_Chart_Click() {
-  const RowRecord* record = selectedRecord();
-  if (!record) return;
-  const std::optional<ChartInput> input = chartInput(*record, records_->settings());
+  const RowRecord* selected = selectedRecord();
+  if (!selected) return;
+  // With the ADC on, the chart is in the row's codes, from the same one-row analysis as its table.
+  std::optional<RowRecord> analysed;
+  if (adcOn() && !(analysed = analysedRecord(*selected))) return;
+  const std::optional<ChartInput> input = chartInput(analysed ? *analysed : *selected, records_->settings());
   if (!input) return;
   if (!chartWindow_) chartWindow_ = new LevelChartWindow(parentWidget() ? parentWidget() : this);
   chartWindow_->saveFolder = saveFolder;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  chartWindow_->showChart(
-      toleranceChart(input->row, input->values, input->tolerances, input->result, input->decimalSeparator));
+  chartWindow_->showChart(inputChart(*input));
   QApplication::restoreOverrideCursor();
   chartWindow_->show();
   chartWindow_->raise();
@@ -480,24 +484,17 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
 }
 
 std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected) {
-  ResolvedSettings settings = context_.settings;
-  settings.mode = Mode::kTolerance;
-  settings.yield.reset();
-  RunRecords analysed(settings);
-  LineList lines;
-  SilentProgress progress;
-  const std::atomic<bool> never{false};
+  if (const auto known = analysed_.find(selected.row); known != analysed_.end()) return known->second;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const RunOutcome outcome =
-      runCheck(RowsWorkbook({selected.values}), settings, lines, progress, never, &analysed);
+  const AdcAnalysis analysis = adcAnalysis(selected, context_.settings);
   QApplication::restoreOverrideCursor();
-  if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
-      !analysed.records().front().adc) {
-    showMessage(this, QString::fromStdString(outcome.failure.description), fromUtf8(wt::kSuggestTitle));
+  if (const Failure* failure = std::get_if<Failure>(&analysis)) {
+    showMessage(this, QString::fromStdString(failure->description), fromUtf8(wt::kSuggestTitle));
     return std::nullopt;
   }
-  RowRecord record = analysed.records().front();
-  record.row = selected.row;  // the row's rank among the suggestions
+  // Numbered by the row's rank among the suggestions.
+  const RowRecord& record = std::get<RowRecord>(analysis);
+  analysed_.emplace(record.row, record);
   return record;
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -143,6 +144,7 @@ class SuggestDialog : public QDialog {
   std::atomic<bool> cancel_{false};
   std::vector<SuggestedRow> rows_;
   std::optional<RunRecords> records_;  // of rows_, for the chart, the table and the header
+  std::map<int, RowRecord> analysed_;  // analysedRecord's records of rows_, by rank
   QString stockPath_;
   QPointer<LevelChartWindow> chartWindow_;
 };

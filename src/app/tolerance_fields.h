@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/field_problem.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
 #include "session/row_record.h"
@@ -63,10 +64,6 @@ class ToleranceControls : public QObject {
   // no number or a number outside its range (tolerances 0 to 99.9 %, the analyser error from 0 up to but not
   // including the supply voltage, or empty for one step of the analyser accuracy) is never replaced: the
   // user is told which field and what range, and nothing starts.
-  struct FieldProblem {
-    QLineEdit* field;
-    QString message;
-  };
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.

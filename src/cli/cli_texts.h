@@ -160,8 +160,6 @@ inline constexpr const char* kAnalyserErrorWithAdc =
 inline constexpr const char* kFirmwareWithoutAdc =
     "--firmware записывает пороги кодов АЦП: укажите --adc-bits";
 inline constexpr const char* kForceWithoutFirmware = "--force действует только вместе с --firmware";
-inline constexpr const char* kPlotWithAdc =
-    "--plot рисует диаграмму уровней в вольтах и не сочетается с --adc-bits";
 inline constexpr const char* kFirmwareFormat = "--firmware записывает заголовок C в файл .h";
 inline constexpr const char* kFirmwareNoRow =
     "заголовок для прошивки не записан: в таблице нет строки из двух значений";

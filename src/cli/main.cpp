@@ -147,7 +147,7 @@ struct Options {
 // Writes the header of the first row with an ADC result; an unsuitable row only when forced. Returns the
 // exit status when it ends the run.
 std::optional<int> writeFirmware(const Options& options, const FirstAdcRecord& first) {
-  try {
+  return writeOutput([&] {
     std::optional<FirmwareHeaderRow> row;
     if (first.first()) row = firmwareRow(*first.first(), options.settings);
     if (!row) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kFirmwareNoRow));
@@ -155,14 +155,7 @@ std::optional<int> writeFirmware(const Options& options, const FirstAdcRecord& f
       if (std::optional<std::string> refusal = firmwareRefusal(*first.first()->adc))
         throw FailureError(makeFailure(FailureKind::kFile, *refusal));
     writeFirmwareHeader(options.firmware, *row, &gCancel);
-  } catch (const RunCancelled&) {
-    std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
-    return kExitInterrupted;
-  } catch (const FailureError& error) {
-    std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
-    return kExitUsageError;
-  }
-  return std::nullopt;
+  });
 }
 
 Options parseOptions(int argc, char** argv, const std::string& separator) {
@@ -277,7 +270,6 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   if (entered.adc.bits && entered.tolerance.analyserError) usageError(cli_texts::kAnalyserErrorWithAdc);
   if (entered.adc.referenceTolerance && (!entered.adc.reference || *entered.adc.reference == "supply"))
     usageError(cli_texts::kNeedsFixedReference);
-  if (entered.adc.bits && options.plotGiven) usageError(cli_texts::kPlotWithAdc);
   if (!options.plotOptionGiven.empty() && !options.plotGiven)
     usageError(filled(cli_texts::kPlotOptionAlone, {options.plotOptionGiven}));
   // The output files are checked now, not after the whole run.
@@ -375,15 +367,9 @@ int main(int argc, char** argv) {
   // The table of the rows done, unless the run ended in the middle of one.
   if (!options.table.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
-    try {
-      writeThresholdTable(options.table, rows.tableRows(), &gCancel);
-    } catch (const RunCancelled&) {
-      std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
-      return kExitInterrupted;
-    } catch (const FailureError& error) {
-      std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
-      return kExitUsageError;
-    }
+    if (const std::optional<int> status =
+            writeOutput([&] { writeThresholdTable(options.table, rows.tableRows(), &gCancel); }))
+      return *status;
   }
   // The chart of the first row with a result, under the same condition as the table.
   if (!options.plot.empty() &&

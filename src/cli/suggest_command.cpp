@@ -201,17 +201,11 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
   if (options.outGiven) {
     std::vector<std::vector<double>> rows;
     for (const SuggestedRow& row : outcome.rows) rows.push_back(row.values);
-    try {
-      // The rows kept on cancel are written too: the cancel that stopped the search does not stop their
-      // table (a second Ctrl-C ends the program).
-      writeRowTable(options.out, rows, outcome.cancelled ? nullptr : &cancel);
-    } catch (const RunCancelled&) {
-      std::fprintf(stderr, "%s\n", texts::kStatusCancelled);
-      return kExitInterrupted;
-    } catch (const FailureError& error) {
-      std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
-      return kExitUsageError;
-    }
+    // The rows kept on cancel are written too: the cancel that stopped the search does not stop their
+    // table (a second Ctrl-C ends the program).
+    if (const std::optional<int> status =
+            writeOutput([&] { writeRowTable(options.out, rows, outcome.cancelled ? nullptr : &cancel); }))
+      return *status;
   }
   // Stopped early: the rows found so far are the output, and the status is still that of an interrupt.
   if (outcome.cancelled) {

@@ -278,9 +278,26 @@ std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
 }
 
 std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings) {
+  if (settings.adc && record.adc) {
+    ChartInput input;
+    input.row = record.row;
+    input.values = record.values;
+    input.tolerances = settings.tolerance;
+    input.decimalSeparator = settings.decimalSeparator;
+    input.adc = record.adc;
+    input.adcSettings = *settings.adc;
+    input.adcSettings.standardShunts.reset();
+    if (record.adc->standardShunt && !settings.tolerance.fixedShunt) input.shuntSeries = settings.shuntSeries;
+    return input;
+  }
   if (!record.tolerance) return std::nullopt;
-  return ChartInput{record.row, record.values, settings.tolerance, *record.tolerance,
-                    settings.decimalSeparator};
+  ChartInput input;
+  input.row = record.row;
+  input.values = record.values;
+  input.tolerances = settings.tolerance;
+  input.result = *record.tolerance;
+  input.decimalSeparator = settings.decimalSeparator;
+  return input;
 }
 
 void FirstChartRecord::record(const RowRecord& record) {

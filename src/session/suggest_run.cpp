@@ -1,6 +1,10 @@
 // The series search as one run: validation, the search of n or of the largest n, the lines and the rows.
 #include "session/suggest_run.h"
 
+#include "check/progress.h"
+#include "run/line_list.h"
+#include "run/run_engine.h"
+#include "session/rows_workbook.h"
 #include "suggest/suggestion_lines.h"
 #include "suggest/tolerance_evaluator.h"
 #include "workbook/workbook.h"
@@ -110,6 +114,25 @@ RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettin
     records.add(std::move(record));
   }
   return records;
+}
+
+AdcAnalysis adcAnalysis(const RowRecord& record, const ResolvedSettings& settings) {
+  ResolvedSettings one = settings;
+  one.mode = Mode::kTolerance;
+  one.yield.reset();
+  RunRecords analysed(one);
+  LineList lines;
+  SilentProgress progress;
+  const std::atomic<bool> never{false};
+  const RunOutcome outcome = runCheck(RowsWorkbook({record.values}), one, lines, progress, never, &analysed);
+  if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
+      !analysed.records().front().adc)
+    return outcome.failure;
+  RowRecord found = analysed.records().front();
+  found.row = record.row;
+  found.firstLine = record.firstLine;
+  found.lineCount = record.lineCount;
+  return found;
 }
 
 std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityChange* change) {

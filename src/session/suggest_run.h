@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "analysis/tolerance.h"
@@ -66,6 +67,11 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
 // The records of the rows found, numbered by rank, as a run of `settings` whose lines begin at list line
 // `firstLine` (the lines of the outcome appended there in order).
 RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine);
+
+// A suggested row's record analysed as a run of `settings` analyses it, with its ADC's codes when the ADC is
+// on (the yield left out), numbered as `record`; the failure when the analysis gives no ADC result.
+using AdcAnalysis = std::variant<RowRecord, Failure>;
+AdcAnalysis adcAnalysis(const RowRecord& record, const ResolvedSettings& settings);
 
 // The tolerance mode's JSON object of a row, numbered by its rank, with the suggestion's own fields
 // (appendSuggestionJson; those of `change` for the best row).

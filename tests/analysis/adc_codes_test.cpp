@@ -186,5 +186,31 @@ TEST(AdcCodes, AStandardShuntIsOneOfTheGivenValuesWithTheFiguresAtIt) {
   EXPECT_EQ(atValue.minMarginLsb, r.minMarginLsb);
 }
 
+TEST(AdcCodes, AStandardShuntOfARowNoneTellsApartIsThatOfItsLargestTolerance) {
+  Fixture f;
+  const std::vector<double> row{1000, 2200, 4700, 10000};
+  ToleranceSettings t;
+  t.resistorTolerance = 0.03;  // beyond what any shunt allows
+  AdcSettings a;
+  a.bits = 12;
+  std::vector<double> standard;
+  for (double decade = 1; decade <= 1e7; decade *= 10)
+    for (double v : {1.0, 1.5, 2.2, 3.3, 4.7, 5.6, 6.8}) standard.push_back(v * decade);
+  a.standardShunts = standard;
+  const AdcResult r = f.analyse(row, t, a);
+  EXPECT_TRUE(r.standardShunt);
+  EXPECT_FALSE(r.suitable);
+  ASSERT_GT(r.maxResistorTolerance, 0.02);
+  ASSERT_TRUE(r.toleranceShunt);
+  EXPECT_EQ(*r.toleranceShunt, r.shunt);
+  // Proven at the chosen value, and no value of the searched range tells every pair apart one step above it.
+  const auto states = adcStates(row);
+  EXPECT_TRUE(adcVerdict(states, t, a, a.bits, r.maxResistorTolerance, r.shunt).toldApart);
+  for (double s : standard)
+    if (s >= 1000.0 / 100 && s <= 10000.0 * 100) {
+      EXPECT_FALSE(adcVerdict(states, t, a, a.bits, r.maxResistorTolerance + 1e-5, s).toldApart) << s;
+    }
+}
+
 }  // namespace
 }  // namespace tarvelin

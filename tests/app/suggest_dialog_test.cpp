@@ -444,6 +444,40 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       rows[0].trimmed().endsWith(QString::fromUtf8(",Код от,Код до,\"Порог до следующего, код\"").toUtf8()))
       << rows[0].toStdString();
+
+  // So is its chart, and the chart window follows the selection in codes.
+  dialog->Command_Row_Chart->click();
+  ASSERT_TRUE(dialog->chartWindow());
+  const LevelChart& chart = dialog->chartWindow()->View_Chart->chart();
+  EXPECT_EQ(chart.adcBits, 16);
+  EXPECT_EQ(chart.size(), 1 + 7);
+  EXPECT_EQ(chart.mask(0), 0u) << "the open state first";
+  EXPECT_EQ(chart.title.find("Строка №2:"), 0u) << chart.title;
+  EXPECT_NE(chart.subtitle.find("; АЦП 16 бит"), std::string::npos) << chart.subtitle;
+  dialog->List_Rows->setCurrentRow(0);
+  EXPECT_EQ(chart.title.find("Строка №1:"), 0u) << chart.title;
+  EXPECT_EQ(chart.adcBits, 16);
+  EXPECT_TRUE(messages_.empty());
+
+  // The rows in the main window's list: the chart of a selected one is in its codes there too.
+  const std::vector<double> second = dialog->rows()[1].values;
+  dialog->close();
+  const QStringList shown = lines(*form);
+  int line = -1;
+  for (int i = 0; i < shown.size() && line < 0; ++i)
+    if (shown[i].startsWith(QString::fromUtf8("Подобранный ряд №2:"))) line = i;
+  ASSERT_GT(line, 0);
+  setCurrentRow(*form, line + 1);
+  ui(*form).Command_Level_Chart->click();
+  LevelChartWindow* main = form->tolerance()->chartWindow();
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->View_Chart->chart().adcBits, 16);
+  ASSERT_EQ(main->View_Chart->chart().size(), 1 + 7);
+  EXPECT_EQ(main->View_Chart->chart().mask(0), 0u);
+  std::string values;
+  for (double value : second) values += " " + QString::number(value).toStdString();
+  EXPECT_EQ(main->View_Chart->chart().title, "Строка №2:" + values);
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace

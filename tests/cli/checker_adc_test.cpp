@@ -30,7 +30,7 @@ TEST(CheckerAdc, LinesOfEachRow) {
   EXPECT_EQ(lines[6],
             "Доля годных тестеров: 100 % (95 %-й интервал 99,81…100 %) из 2000 испытанных; все "
             "состояния читаются верно.");
-  EXPECT_EQ(lines[9], "Шунт 66,5 кОм (E96).");  // kiloohms with the regional separator
+  EXPECT_EQ(lines[9], "Шунт 158 Ом (E96).");  // no value tells it apart: the one nearest the free shunt
   EXPECT_EQ(lines[12], "Наименьшая разрядность АЦП: больше 32 бит.");
   EXPECT_EQ(lines[13], "Вывод: ряд НЕ подходит при заданных допусках.");
   EXPECT_EQ(lines[14].find("Доля годных тестеров: 0 % (95 %-й интервал 0…0,1917 %) из 2000 испытанных; чаще "
@@ -38,6 +38,16 @@ TEST(CheckerAdc, LinesOfEachRow) {
             0u)
       << lines[14];
   EXPECT_EQ(lines[16], "Строка №3: 47.");
+
+  // A row that no standard value tells apart at the set tolerances gets the value of its largest resistor
+  // tolerance, the figure proven at it, not the top of the searched range with 0 %.
+  CheckerRun loose = check("--mode tolerance --adc-bits 12 --shunt-series E24 --resistor-tolerance 3 " +
+                           quoted(writeTable("loose.csv", "10000,22000,47000,100000\n")));
+  const std::vector<std::string> looseLines = linesOf(loose.out);
+  ASSERT_GE(looseLines.size(), 6u) << loose.out;
+  EXPECT_EQ(looseLines[1], "Шунт 5,6 кОм (E24).");  // kiloohms with the regional separator
+  EXPECT_EQ(looseLines[3], "Наибольший допуск резисторов: 2,709 %.");
+  EXPECT_EQ(looseLines[5], "Вывод: ряд НЕ подходит при заданных допусках.");
 
   // Without a series the free shunt; a fixed shunt as given. Neither has a series to name.
   CheckerRun free = check("--mode tolerance --adc-bits 12 " + quoted(table));
@@ -85,7 +95,7 @@ TEST(CheckerAdc, JsonFields) {
       objects[0],
       "shunt_ohm=576 conductors=[[1, 2, 3], [1, 2, 3, 4]] suitable=true adc_bits=12 min_adc_bits=9 "
       "shunt_series=\"E96\" min_margin_volt=null yield_percent=100 yield_samples=2000 most_misread=null");
-  EXPECT_EQ(objects[1].find("shunt_ohm=66500 conductors=[[2], [3, 5]] suitable=false adc_bits=12 "
+  EXPECT_EQ(objects[1].find("shunt_ohm=158 conductors=[[2], [3, 5]] suitable=false adc_bits=12 "
                             "min_adc_bits=null shunt_series=\"E96\" min_margin_volt=null yield_percent=0 "
                             "yield_samples=2000 most_misread=["),
             0u)
@@ -142,7 +152,7 @@ TEST(CheckerAdc, TableColumnsAndSettingsSheet) {
   EXPECT_EQ(out[1].substr(out[1].size() - 12), ", 0, 1, 110]") << out[1];
   EXPECT_EQ(out[2].find("['Строка', 'Шунт, Ом', 'Ряд шунта', 'Напряжение питания, В'"), 0u) << out[2];
   EXPECT_EQ(out[3], "[1, 576, 'E96', 5, 1, 0.1, 0, 12, 'питание', 0, 1, 0]");
-  EXPECT_EQ(out[4], "[2, 66500, 'E96', 5, 1, 0.1, 0, 12, 'питание', 0, 1, 0]");
+  EXPECT_EQ(out[4], "[2, 158, 'E96', 5, 1, 0.1, 0, 12, 'питание', 0, 1, 0]");
 
   // Without the ADC the table keeps today's columns and has no second sheet.
   ASSERT_EQ(check("--mode tolerance --table " + quoted(xlsx) + " " + quoted(table)).status, 0);
@@ -240,8 +250,6 @@ TEST(CheckerAdc, UsageErrors) {
       {"--mode tolerance --adc-bits 12 --force", "--force действует только вместе с --firmware"},
       {"--mode tolerance --adc-bits 12 --adc-reference-tolerance 1",
        "--adc-reference-tolerance действует только с опорным напряжением в вольтах (--adc-reference V)"},
-      {"--mode tolerance --adc-bits 12 --plot p.svg",
-       "--plot рисует диаграмму уровней в вольтах и не сочетается с --adc-bits"},
       {"--mode tolerance --adc-bits 12 --firmware t.c", "--firmware записывает заголовок C в файл .h"},
       {"--mode tolerance --adc-bits 33", "значение --adc-bits «33» вне допустимого диапазона (1…32)"},
       {"--mode tolerance --adc-bits 12 --adc-reference 0,0",

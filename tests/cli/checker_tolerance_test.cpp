@@ -184,7 +184,8 @@ TEST(CheckerOutputs, TheCheckedTableIsNeverWritten) {
 // the temporary file goes.
 TEST(CheckerOutputs, InterruptWhileWritingTheTableKeepsTheOldFile) {
   std::string row = "100";
-  for (int i = 1; i < 20; ++i) row += "," + std::to_string(100 * std::pow(1.93, i));
+  for (int i = 1; i < 20; ++i)
+    row += "," + std::to_string(std::lround(100 * std::pow(1.93, i)));  // no locale in integers
   const fs::path table = writeTable("long.csv", row + "\n");
   for (const char* signal : {"TERM", "INT"}) {
     for (const char* name : {"old.xlsx", "old.csv"}) {
