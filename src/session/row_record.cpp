@@ -263,6 +263,11 @@ void FirstAdcRecord::record(const RowRecord& record) {
   if (next_) next_->record(record);
 }
 
+void FirstAdcRecord::recordPrepared(const RowRecord& record, std::string_view text) {
+  if (!first_ && record.adc) first_ = record;
+  next_->recordPrepared(record, text);
+}
+
 std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
   std::vector<ThresholdTableRow> rows;
   rows.reserve(records.records().size());
@@ -298,6 +303,11 @@ std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSett
 void FirstChartRecord::record(const RowRecord& record) {
   if (!input_) input_ = chartInput(record, settings_);
   if (next_) next_->record(record);
+}
+
+void FirstChartRecord::recordPrepared(const RowRecord& record, std::string_view text) {
+  if (!input_) input_ = chartInput(record, settings_);
+  next_->recordPrepared(record, text);
 }
 
 }  // namespace tarvelin

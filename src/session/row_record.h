@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/firmware_header.h"
@@ -79,6 +80,9 @@ class FirstAdcRecord : public RecordSink {
  public:
   explicit FirstAdcRecord(RecordSink* next) : next_(next) {}
   void record(const RowRecord& record) override;
+  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
+  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
+  void recordPrepared(const RowRecord& record, std::string_view text) override;
   const std::optional<RowRecord>& first() const { return first_; }
 
  private:
@@ -108,6 +112,9 @@ class FirstChartRecord : public RecordSink {
  public:
   FirstChartRecord(const ResolvedSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
   void record(const RowRecord& record) override;
+  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
+  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
+  void recordPrepared(const RowRecord& record, std::string_view text) override;
   const std::optional<ChartInput>& input() const { return input_; }
 
  private:
