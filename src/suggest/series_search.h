@@ -77,8 +77,11 @@ struct SearchSettings {
   uint64_t seed = 1;
   int threads = 0;  // 0: one per core
   // Rows searched by complete enumeration (pruned by the bound) when C(candidates, n) is at most this;
-  // the result is then the exact optimum, whatever the budget.
-  int64_t exhaustiveLimit = 200000;
+  // the result is then the exact optimum. 5 million: E12 up to 6 values, E24 up to 4, E48 and E96 up to 3
+  // over 100 Ω … 100 kΩ, each enumerated in well under a second with the volts model on this machine's 15
+  // cores (bench_suggest_exhaustive), a few seconds in ADC codes. An enumeration the budget ends early
+  // returns the rows it has found, not marked exhaustive.
+  int64_t exhaustiveLimit = 5000000;
   int maxRounds = 0;  // > 0 stops after this many rounds of the local search (for reproducible tests)
   // The range the candidates were taken from (0: the candidates' ends). Of the rows equal up to a power of
   // ten, the one whose geometric middle lies nearest the range's geometric middle is kept.
