@@ -5,7 +5,8 @@
 //
 // Range 100 Ω … 100 kΩ, tr 1 %, ts 0.1 %, tu 0, e 1 mV, U 5 V, all cores. Per series, n rises until an
 // enumeration does not finish within the budget. Prints a Markdown table: the time, the rows evaluated in
-// full, C(m, n), and whether the search's own limit (SearchSettings::exhaustiveLimit) enumerates it today.
+// full, C(m, n), and whether the search's own limit (SearchSettings::exhaustiveLimit) enumerates it by
+// default.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   const ToleranceEvaluator evaluator(tolerance);
   const int64_t todayLimit = SearchSettings{}.exhaustiveLimit;
   std::printf(
-      "| series | n | C(m, n) | enumerated in | rows evaluated | best tolerance | enumerated today |\n");
+      "| series | n | C(m, n) | enumerated in | rows evaluated | best tolerance | enumerated by default |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   std::stringstream list(names);
   std::string name;
