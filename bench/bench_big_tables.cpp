@@ -1,9 +1,10 @@
 // Big tables of short rows: the checker on one thread and on all threads, and the window's run path, each in
 // a child process of its own (time and peak memory), on generated .csv tables of random values.
 //
-//   bench_big_tables [--million] [folder for the tables = /tmp]
+//   bench_big_tables [--million | --window] [folder for the tables = /tmp]
 //
-// Prints a Markdown table. --million adds 1 000 000 rows of 8 values in check-rows mode. The window's memory
+// Prints a Markdown table. --million adds 300 000 and 1 000 000 rows of 8 values in check-rows mode;
+// --window runs only those two. The window's memory
 // is the peak of its run; the copy's, the peak of the whole window process, the copy after the run included.
 // "Same lines": the checker's lines on one and on all threads, the window's and the copied text agree.
 // "Window run / checker": the window's check run (from the click to the run's end) against the whole checker
@@ -98,15 +99,22 @@ Measure runChild(const std::vector<std::string>& args, bool hash) {
 
 int main(int argc, char** argv) {
   bool million = false;
+  bool windowOnly = false;
   std::string folder = "/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--million") == 0)
       million = true;
+    else if (std::strcmp(argv[i], "--window") == 0)
+      million = windowOnly = true;
     else
       folder = argv[i];
   }
-  std::vector<Table> tables = {{100000, 8, {"rows", "accuracy"}}, {10000, 16, {"rows", "accuracy"}}};
-  if (million) tables.push_back({1000000, 8, {"rows"}});
+  std::vector<Table> tables;
+  if (!windowOnly) tables = {{100000, 8, {"rows", "accuracy"}}, {10000, 16, {"rows", "accuracy"}}};
+  if (million) {
+    tables.push_back({300000, 8, {"rows"}});
+    tables.push_back({1000000, 8, {"rows"}});
+  }
   std::printf(
       "| table | mode | checker, 1 thread | checker, all threads | speed-up | window | window run / checker "
       "| copy to the clipboard | same lines |\n|---|---|---|---|---|---|---|---|---|\n");

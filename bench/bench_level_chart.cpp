@@ -1,5 +1,6 @@
 // Times the level chart of one tolerance row: its bands (connectionBands), drawing them whole into an image
-// (aggregated for long rows), drawing a zoomed part, and writing SVG and PNG files.
+// (aggregated for long rows), drawing a zoomed part, and writing SVG and PNG files; then the chart drawn from
+// the ordered values, in volts and in the codes of a 16-bit ADC.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "chart/level_chart.h"
 
@@ -41,8 +43,9 @@ int main(int argc, char** argv) {
   const int high = argc > 2 ? std::atoi(argv[2]) : 22;
   std::mt19937_64 random(20261222);
   QTemporaryDir dir;
-  std::printf("%4s %12s %10s %11s %10s %10s %10s %12s %12s %12s\n", "n", "bands", "bands ms", "draw ms",
-              "zoomed ms", "svg ms", "png ms", "values ms", "margins ms", "panned ms");
+  std::printf("%4s %12s %10s %11s %10s %10s %10s %12s %12s %12s %12s %12s\n", "n", "bands", "bands ms",
+              "draw ms", "zoomed ms", "svg ms", "png ms", "values ms", "margins ms", "panned ms", "codes ms",
+              "c.panned ms");
   for (int n = low; n <= high; n += 2) {
     const std::vector<double> row = randomRow(n, random);
     ToleranceSettings settings;
@@ -88,10 +91,26 @@ int main(int argc, char** argv) {
     drawChart(framePainter, frame.rect(), fromValues, tenth, ChartView::kLevels);
     drawChart(framePainter, frame.rect(), fromValues, tenth, ChartView::kMargins);
     const double pannedMs = milliseconds(start) / 2;
+    // In codes: the values again, the margin view whole, and a frame of a pan.
+    AdcSettings adc;
+    adc.bits = 16;
+    start = Clock::now();
+    LevelChart codes;
+    codes.adcBits = adc.bits;
+    codes.largestAnalyserError = adc.error;
+    codes.readings = std::make_shared<RowReadings>(row, settings, adc, 20000);
+    const LevelRange all = fullRange(codes);
+    drawChart(framePainter, frame.rect(), codes, all, ChartView::kMargins);
+    const double codesMs = milliseconds(start);
+    const LevelRange codesTenth{all.from + (all.to - all.from) * 0.45, all.from + (all.to - all.from) * 0.55};
+    start = Clock::now();
+    drawChart(framePainter, frame.rect(), codes, codesTenth, ChartView::kLevels);
+    drawChart(framePainter, frame.rect(), codes, codesTenth, ChartView::kMargins);
+    const double codesPannedMs = milliseconds(start) / 2;
     framePainter.end();
-    std::printf("%4d %12zu %10.1f %9.1f%s %10.1f %10.1f %10.1f %12.1f %12.1f %12.1f\n", n, chart.bands.size(),
-                bandsMs, drawMs, drawn.aggregated ? " a" : "  ", zoomedMs, svgMs, pngMs, valuesMs, marginsMs,
-                pannedMs);
+    std::printf("%4d %12zu %10.1f %9.1f%s %10.1f %10.1f %10.1f %12.1f %12.1f %12.1f %12.1f %12.1f\n", n,
+                chart.bands.size(), bandsMs, drawMs, drawn.aggregated ? " a" : "  ", zoomedMs, svgMs, pngMs,
+                valuesMs, marginsMs, pannedMs, codesMs, codesPannedMs);
   }
   return 0;
 }

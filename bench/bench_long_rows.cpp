@@ -1,7 +1,9 @@
-// Long rows against the floor kernel: the whole run of one row (check rows and accuracy, defaults of each
-// mode) on one thread and on all cores, median of several runs, each run in a child process of its own.
+// Long rows against the floor kernel: the whole run of one row (check rows, accuracy and tolerance, defaults
+// of each mode) on one thread and on all cores, median of several runs, each run in a child process of its
+// own.
 //
-//   bench_long_rows [low n = 20] [high n = 28] [runs = 3] [row = random|binary] [modes = rows,accuracy]
+//   bench_long_rows [low n = 20] [high n = 28] [runs = 3] [row = random|binary]
+//                   [modes = rows,accuracy,tolerance]
 //
 // Prints a Markdown table; "÷ floor" divides a time by the floor kernel's (median of as many, each run in a
 // child process as well). The user CPU time of the one-thread runs is shown beside the wall time: on a shared
@@ -132,9 +134,11 @@ int main(int argc, char** argv) {
   const int high = argc > 2 ? std::atoi(argv[2]) : 28;
   const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
   const bool binary = argc > 4 && std::string(argv[4]) == "binary";
-  const std::string modes = argc > 5 ? argv[5] : "rows,accuracy";
-  const bool rows = modes.find("rows") != std::string::npos;
-  const bool accuracy = modes.find("accuracy") != std::string::npos;
+  const std::string modes = argc > 5 ? argv[5] : "rows,accuracy,tolerance";
+  auto asked = [&](Mode mode) {
+    const char* name = mode == Mode::kCheckRows ? "rows" : mode == Mode::kAccuracy ? "accuracy" : "tolerance";
+    return modes.find(name) != std::string::npos;
+  };
   std::printf("Rows: %s; median of %d runs; all cores = %d threads.\n\n",
               binary ? "binary-weighted 100 · 2^k" : "random distinct values (benchRow)", runs,
               threadCount(0));
@@ -145,12 +149,15 @@ int main(int argc, char** argv) {
   for (int n = low; n <= high; ++n) {
     const std::vector<double> row = benchRowOf(n, binary);
     const Timing floor = medianOf(runs, [&] { return floorOnce(row); });
-    for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
-      if ((mode == Mode::kCheckRows && !rows) || (mode == Mode::kAccuracy && !accuracy)) continue;
+    for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy, Mode::kTolerance}) {
+      if (!asked(mode)) continue;
       const Timing one = medianOf(runs, [&] { return runOnce(row, mode, 1); });
       const Timing all = medianOf(runs, [&] { return runOnce(row, mode, 0); });
       std::printf("| %d | %s (%s) | %s | %s (%s) | %s (%s) | %s | %s |\n", n, seconds(floor.wall).c_str(),
-                  seconds(floor.user).c_str(), mode == Mode::kCheckRows ? "check rows" : "accuracy",
+                  seconds(floor.user).c_str(),
+                  mode == Mode::kCheckRows  ? "check rows"
+                  : mode == Mode::kAccuracy ? "accuracy"
+                                            : "tolerance",
                   seconds(one.wall).c_str(), seconds(one.user).c_str(), ratio(one.wall, floor.wall).c_str(),
                   ratio(one.user, floor.user).c_str(), seconds(all.wall).c_str(),
                   ratio(all.wall, floor.wall).c_str());

@@ -514,8 +514,9 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   const int64_t overlap = firstOverlap(c, model, bits, result.shunt);
   result.suitable = overlap < 0;
   if (overlap >= 0) result.overlap = pairMasks(c, row, overlap);
-  result.minAdcBits = fewestBits(
-      c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt);
+  if (adc.findFewestBits)
+    result.minAdcBits = fewestBits(
+        c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt);
   return result;
 }
 
@@ -539,17 +540,27 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
   std::sort(codes.bands.begin() + 1, codes.bands.end(), [](const AdcBand& x, const AdcBand& y) {
     return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
   });
-  const uint32_t top = adcFullScale(bits);
   uint32_t previous = 1;
   for (size_t k = 0; k + 1 < codes.bands.size(); ++k) {
-    const uint64_t a = codes.bands[k].codeHi;
-    const uint64_t b = codes.bands[k + 1].codeLo;
-    uint32_t t = static_cast<uint32_t>(std::clamp<uint64_t>((a + b + 1) / 2, 1, top));
-    t = std::max(t, previous);
+    const uint32_t t =
+        std::max(adcThreshold(codes.bands[k].codeHi, codes.bands[k + 1].codeLo, bits), previous);
     codes.thresholds.push_back(t);
     previous = t;
   }
   return codes;
+}
+
+margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& adc) {
+  const ConnectionValues none;
+  SilentProgress silent;
+  const std::atomic<bool> cancel{false};
+  WorkPoll poll(silent, cancel);
+  return Chain{none, tolerance, adc, poll}.model(adc.bits, tolerance.resistorTolerance, adc.error);
+}
+
+uint32_t adcThreshold(uint32_t codeHiBelow, uint32_t codeLoAbove, int bits) {
+  const uint64_t a = codeHiBelow, b = codeLoAbove;
+  return static_cast<uint32_t>(std::clamp<uint64_t>((a + b + 1) / 2, 1, adcFullScale(bits)));
 }
 
 }  // namespace tarvelin

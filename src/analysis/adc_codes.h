@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_values.h"
 
@@ -36,6 +37,10 @@ struct AdcSettings {
   // those within the searched shunts are tried); none: a free shunt. A fixed shunt of the tolerance
   // settings takes precedence over both.
   std::optional<std::vector<double>> standardShunts;
+  // Whether analyseAdc finds the fewest ADC bits (AdcResult::minAdcBits): a search over the bit counts that
+  // costs several analyses of the row, spared where only the other figures are needed (the series search
+  // ranking rows).
+  bool findFewestBits = true;
 };
 
 // Two neighbouring states, lower reading first: conductor masks, 0 for the open state.
@@ -63,7 +68,7 @@ struct AdcResult {
   double maxResistorTolerance = 0;
   std::optional<double> toleranceShunt;
   // The fewest ADC bits (1 … 32) for which some shunt (the fixed or chosen standard one, when given) tells
-  // every pair apart at the set tolerances; none when 32 do not.
+  // every pair apart at the set tolerances; none when 32 do not, or when not asked (findFewestBits).
   std::optional<int> minAdcBits;
 };
 
@@ -102,5 +107,13 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
 // The largest code of N bits, 2^N - 1, and the code of a continuous value: floor clamped to 0 … 2^N - 1.
 uint32_t adcFullScale(int bits);
 uint32_t adcCode(double x, int bits);
+
+// The continuous code's bounds at the settings' bits, resistor tolerance and error: x_lo and x_hi of a
+// connection of value Rc at the shunt Rs are margins::readingLo and readingHi of this model (those of the
+// open state, Rc infinite, -E and E), exactly as adcCodes computes them.
+margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& adc);
+// The threshold of neighbours a < b as AdcCodes::thresholds holds it where the pair is told apart: the
+// middle of the gap, (code_hi(a) + code_lo(b) + 1) / 2, kept within 1 … 2^N - 1.
+uint32_t adcThreshold(uint32_t codeHiBelow, uint32_t codeLoAbove, int bits);
 
 }  // namespace tarvelin

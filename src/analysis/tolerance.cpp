@@ -30,9 +30,6 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Pairs per chunk of a scan: a few milliseconds of work.
 constexpr int64_t kScanChunk = int64_t{1} << 16;
-// Pairs per chunk of the sweep, which scans each chunk for all its shunts (some 50): a few milliseconds, and
-// short rows stay on one thread.
-constexpr int64_t kSweepChunk = int64_t{1} << 14;
 // Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
 constexpr int64_t kBlock = 1024;
 
@@ -107,23 +104,15 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
   return found;
 }
 
-// The row's margin at each of the shunts over all pairs, in one pass: each chunk of the values is scanned for
-// every shunt while it is in the cache.
-std::vector<PairMinimum> sweepMargins(const ConnectionValues& values, const Model& m,
-                                      const std::vector<double>& shunts, WorkPoll& poll) {
+// The row's margin at a shunt over all pairs, with the smallest margin of each chunk of pairs: the pairs
+// that are tight somewhere in their chunk, which bound the row's margin at other shunts too.
+std::vector<PairMinimum> chunkMargins(const ConnectionValues& values, const Model& m, double shunt,
+                                      WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
-  const std::vector<std::vector<PairMinimum>> parts = chunkParts<std::vector<PairMinimum>>(
-      1, pairs + 1, kSweepChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) {
-        std::vector<PairMinimum> found;
-        for (double shunt : shunts) found.push_back(scanPairs(values.descending(), m, shunt, begin, end));
-        return found;
-      },
-      [&](int64_t done) { poll(scanProgress(shunts.front(), done * kSweepChunk, pairs)); });
-  std::vector<PairMinimum> found(shunts.size());
-  for (const std::vector<PairMinimum>& part : parts)
-    for (size_t p = 0; p < found.size(); ++p) takeSmaller(found[p], part[p]);
-  return found;
+  return chunkParts<PairMinimum>(
+      1, pairs + 1, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) { return scanPairs(values.descending(), m, shunt, begin, end); },
+      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
 }
 
 // The smallest margin over the listed pairs only.
@@ -252,6 +241,43 @@ void goldenSection(const ConnectionValues& values, const Model& m, double left, 
   }
 }
 
+// The row's margin at each sweep point that can be the best one; a point left out has a margin below that
+// of some point computed. A short row (its pairs in the cache) is scanned at every point. Otherwise the
+// row's margin at a point is at most the margin of any pair there: the pairs that were tightest in each
+// chunk at the points computed so far bound every other point, and only a point whose bound reaches the
+// largest margin computed can still be the best. Points are computed from the greatest bound down (the
+// middle first), so most of the sweep is never scanned.
+std::vector<std::optional<PairMinimum>> sweepMargins(const ConnectionValues& values, const Model& m,
+                                                     const std::vector<double>& shunts, WorkPoll& poll) {
+  const int64_t pairs = values.size() - 1;
+  const size_t points = shunts.size();
+  std::vector<std::optional<PairMinimum>> exact(points);
+  if (pairs <= kScanChunk) {
+    for (size_t p = 0; p < points; ++p) exact[p] = scanPairs(values.descending(), m, shunts[p], 1, pairs + 1);
+    poll(scanProgress(shunts.front(), pairs, pairs));
+    return exact;
+  }
+  const double* d = values.descending();
+  std::vector<double> bound(points, kInfinity);
+  double largest = -kInfinity;
+  for (size_t next = (points - 1) / 2; next < points;) {
+    const std::vector<PairMinimum> parts = chunkMargins(values, m, shunts[next], poll);
+    PairMinimum found;
+    for (const PairMinimum& part : parts) takeSmaller(found, part);
+    exact[next] = found;
+    largest = std::max(largest, found.margin);
+    for (const PairMinimum& part : parts) {
+      const double high = d[part.pair];
+      const double low = d[part.pair + 1];
+      for (size_t p = 0; p < points; ++p) bound[p] = std::min(bound[p], pairMargin(m, shunts[p], high, low));
+    }
+    next = points;
+    for (size_t p = 0; p < points; ++p)
+      if (!exact[p] && bound[p] >= largest && (next == points || bound[p] > bound[next])) next = p;
+  }
+  return exact;
+}
+
 // The shunt of the largest margin within the searched shunts: a logarithmic sweep over the connection values
 // widened on both sides, then golden-section steps on the two sweep intervals around its best point. The
 // margin is the smallest of functions with one hill each, so it has one hill wherever it can be positive,
@@ -264,12 +290,14 @@ Best sweptBest(const ConnectionValues& values, const Model& m, bool& atEnd, Work
   const double step = (high - low) / (points - 1);
   std::vector<double> shunts;
   for (int p = 0; p < points; ++p) shunts.push_back(std::exp(low + step * p));
-  const std::vector<PairMinimum> margins = sweepMargins(values, m, shunts, poll);
-  Best best{shunts[0], margins[0]};
-  int bestPoint = 0;
-  for (int p = 1; p < points; ++p) {
-    if (margins[static_cast<size_t>(p)].margin > best.margin.margin) {
-      best = Best{shunts[static_cast<size_t>(p)], margins[static_cast<size_t>(p)]};
+  const std::vector<std::optional<PairMinimum>> margins = sweepMargins(values, m, shunts, poll);
+  // The first point of the largest margin, as a scan of every point in order finds it.
+  int bestPoint = -1;
+  Best best;
+  for (int p = 0; p < points; ++p) {
+    const std::optional<PairMinimum>& margin = margins[static_cast<size_t>(p)];
+    if (margin && (bestPoint < 0 || margin->margin > best.margin.margin)) {
+      best = Best{shunts[static_cast<size_t>(p)], *margin};
       bestPoint = p;
     }
   }

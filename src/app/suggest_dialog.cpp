@@ -22,6 +22,9 @@
 #include "app/window_settings.h"
 #include "app/window_texts.h"
 #include "chart/tolerance_chart.h"
+#include "check/connection_values.h"
+#include "check/parallel.h"
+#include "check/progress.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/texts.h"
@@ -110,9 +113,10 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   auto percent = [](double fraction) { return regionalText(fraction * 100); };
   Label_Tolerances =
       new QLabel(fromUtf8(wt::kSuggestTolerances)
-                     .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
-                          percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
-                          regionalText(tolerance.supplyVoltage)),
+                         .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
+                              percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
+                              regionalText(tolerance.supplyVoltage)) +
+                     (adcOn() ? fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits) : QString()),
                  this);
   Label_Tolerances->setWordWrap(true);
   Progress_Search = new QProgressBar(this);
@@ -271,11 +275,17 @@ void SuggestDialog::Command_Start_Click() {
   request.seconds = *seconds;
   request.largest = Check_Largest->isChecked();
   request.tolerance = tolerance_;
+  // With the window's ADC on, the rows are searched, ranked and shown in its codes.
+  if (adcOn()) {
+    request.adc = context_.settings.adc;
+    request.shuntSeries = context_.settings.shuntSeries;
+  }
   request.decimalSeparator = separator_;
 
   cancel_ = false;
   rows_.clear();
   records_.reset();
+  analysed_.clear();
   List_Rows->clear();
   Progress_Search->setValue(0);
   Label_Status->clear();
@@ -342,6 +352,7 @@ void SuggestDialog::showRows(const Outcome& outcome) {
   found.rows = rows_;
   found.rowLines = outcome.rowLines;
   records_.emplace(suggestionRecords(found, context_.settings, 0));
+  analysed_.clear();
   List_Rows->clear();
   for (size_t i = 0; i < rows_.size() && i < outcome.rowLines.size(); ++i)
     List_Rows->addItem(QString::fromStdString(outcome.lines[static_cast<size_t>(outcome.rowLines[i])]));
@@ -444,15 +455,18 @@ void SuggestDialog::saveSettings() const {
 }
 
 void SuggestDialog::Command_Row_Chart_Click() {
-  const RowRecord* record = selectedRecord();
-  if (!record) return;
-  const std::optional<ChartInput> input = chartInput(*record, records_->settings());
+  const RowRecord* selected = selectedRecord();
+  if (!selected) return;
+  // With the ADC on, the chart is in the row's codes: those the search found, else the one-row analysis of
+  // its table.
+  std::optional<RowRecord> analysed;
+  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
+  const std::optional<ChartInput> input = chartInput(analysed ? *analysed : *selected, records_->settings());
   if (!input) return;
   if (!chartWindow_) chartWindow_ = new LevelChartWindow(parentWidget() ? parentWidget() : this);
   chartWindow_->saveFolder = saveFolder;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  chartWindow_->showChart(
-      toleranceChart(input->row, input->values, input->tolerances, input->result, input->decimalSeparator));
+  chartWindow_->showChart(inputChart(*input));
   QApplication::restoreOverrideCursor();
   chartWindow_->show();
   chartWindow_->raise();
@@ -462,11 +476,11 @@ void SuggestDialog::Command_Row_Chart_Click() {
 void SuggestDialog::Command_Row_Thresholds_Click() {
   const RowRecord* selected = selectedRecord();
   if (!selected) return;
-  // With the ADC on, the table holds the row's codes beside the volts.
+  // With the ADC on, the table holds the row's codes beside the volts (the row's ADC result, at its shunt).
   std::optional<RowRecord> analysed;
-  if (adcOn() && !(analysed = analysedRecord(*selected))) return;
+  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
   const std::optional<ThresholdTableRow> row =
-      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->tolerances());
+      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->settings());
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveThresholdsTitle),
@@ -480,37 +494,32 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
 }
 
 std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected) {
-  ResolvedSettings settings = context_.settings;
-  settings.mode = Mode::kTolerance;
-  settings.yield.reset();
-  RunRecords analysed(settings);
-  LineList lines;
-  SilentProgress progress;
-  const std::atomic<bool> never{false};
+  if (const auto known = analysed_.find(selected.row); known != analysed_.end()) return known->second;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const RunOutcome outcome =
-      runCheck(RowsWorkbook({selected.values}), settings, lines, progress, never, &analysed);
+  const AdcAnalysis analysis = adcAnalysis(selected, context_.settings);
   QApplication::restoreOverrideCursor();
-  if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
-      !analysed.records().front().adc) {
-    showMessage(this, QString::fromStdString(outcome.failure.description), fromUtf8(wt::kSuggestTitle));
+  if (const Failure* failure = std::get_if<Failure>(&analysis)) {
+    showMessage(this, QString::fromStdString(failure->description), fromUtf8(wt::kSuggestTitle));
     return std::nullopt;
   }
-  RowRecord record = analysed.records().front();
-  record.row = selected.row;  // the row's rank among the suggestions
+  // Numbered by the row's rank among the suggestions.
+  const RowRecord& record = std::get<RowRecord>(analysis);
+  analysed_.emplace(record.row, record);
   return record;
 }
 
 void SuggestDialog::Command_Row_Firmware_Click() {
   const RowRecord* selected = selectedRecord();
   if (!selected || !adcOn()) return;
-  const std::optional<RowRecord> record = analysedRecord(*selected);
+  const std::optional<RowRecord> record =
+      selected->adc ? std::optional(*selected) : analysedRecord(*selected);
   if (!record) return;
   if (const std::optional<std::string> refusal = firmwareRefusal(*record->adc)) {
     showMessage(this, QString::fromStdString(*refusal), fromUtf8(wt::kSuggestTitle));
     return;
   }
-  const std::optional<FirmwareHeaderRow> row = firmwareRow(*record, context_.settings);
+  const std::optional<FirmwareHeaderRow> row =
+      firmwareRow(*record, selected->adc ? records_->settings() : context_.settings);
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);

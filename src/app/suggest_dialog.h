@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -132,7 +133,8 @@ class SuggestDialog : public QDialog {
   // The selected row analysed by the run with the main window's ADC, numbered by its rank; none (said)
   // when the analysis failed.
   std::optional<RowRecord> analysedRecord(const RowRecord& selected);
-  // Whether the rows were analysed with the ADC's code model (then they get a firmware header).
+  // Whether the main window's ADC is on: the search then ranks and shows the rows in its codes, and they
+  // get a firmware header.
   bool adcOn() const;
 
   SuggestContext context_;
@@ -143,6 +145,7 @@ class SuggestDialog : public QDialog {
   std::atomic<bool> cancel_{false};
   std::vector<SuggestedRow> rows_;
   std::optional<RunRecords> records_;  // of rows_, for the chart, the table and the header
+  std::map<int, RowRecord> analysed_;  // analysedRecord's records of rows_, by rank
   QString stockPath_;
   QPointer<LevelChartWindow> chartWindow_;
 };

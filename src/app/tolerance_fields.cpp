@@ -22,6 +22,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/threshold_table.h"
+#include "session/suggest_run.h"
 
 namespace tarvelin {
 
@@ -285,7 +286,7 @@ void ToleranceControls::Command_Level_Chart_Click() {
 void ToleranceControls::showSelectedRow() {
   if (!chartWindow_) return;
   const RowRecord* record = recordAtLine(list_.currentIndex().row());
-  const std::optional<ChartInput> input = record ? chartInput(*record, lastRun_->settings()) : std::nullopt;
+  std::optional<ChartInput> input = record ? chartInput(*record, lastRun_->settings()) : std::nullopt;
   if (!input) {
     chartRow_ = 0;
     chartWindow_->showChart({}, fromUtf8(wt::kChartNoRow));
@@ -294,8 +295,19 @@ void ToleranceControls::showSelectedRow() {
   if (input->row == chartRow_) return;
   chartRow_ = input->row;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  chartWindow_->showChart(
-      toleranceChart(input->row, input->values, input->tolerances, input->result, input->decimalSeparator));
+  // A suggested row holds its tolerance figures only: with the ADC on, its chart in codes comes from the
+  // analysis of that one row.
+  if (!input->adc && lastRun_->settings().adc) {
+    const AdcAnalysis analysis = adcAnalysis(*record, lastRun_->settings());
+    if (const Failure* failure = std::get_if<Failure>(&analysis)) {
+      QApplication::restoreOverrideCursor();
+      chartRow_ = 0;
+      chartWindow_->showChart({}, QString::fromStdString(failure->description));
+      return;
+    }
+    input = chartInput(std::get<RowRecord>(analysis), lastRun_->settings());
+  }
+  chartWindow_->showChart(inputChart(*input));
   QApplication::restoreOverrideCursor();
 }
 

@@ -141,6 +141,8 @@ inline constexpr const char* kSuggestSeconds = "Время поиска, с:";
 inline constexpr const char* kSuggestTolerances =
     "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; ошибка "
     "анализатора %4 В; напряжение питания %5 В.";
+// After the tolerances when the main window's ADC is on; %1 its bits.
+inline constexpr const char* kSuggestAdcCodes = " Ряды подбираются в кодах АЦП главного окна (%1 бит).";
 inline constexpr const char* kSuggestStart = "Подобрать";
 inline constexpr const char* kSuggestSave = "Сохранить таблицу…";
 inline constexpr const char* kSuggestClose = "Закрыть";

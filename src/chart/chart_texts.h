@@ -26,6 +26,20 @@ inline constexpr const char* kChartTo = " до ";
 inline constexpr const char* kChartThresholdAbove = "; порог выше ";
 inline constexpr const char* kChartGapTo = "; запас до ";
 inline constexpr const char* kChartNoThresholdAbove = "; выше порогов нет";
+// With the ADC: the same in codes and LSB. One band: Полоса «1 3»: номинал 123,4 ЕМР, от 120,1 до 126,7 ЕМР
+// (коды 120…126); порог выше: код 131; запас до «2» 3,2 ЕМР.
+inline constexpr const char* kChartAxisCodes = "Код АЦП";
+inline constexpr const char* kChartLsb = " ЕМР";
+inline constexpr const char* kChartCodes = " (коды ";
+inline constexpr const char* kChartCodesTo = "…";
+inline constexpr const char* kChartCodesEnd = ")";
+inline constexpr const char* kChartThresholdCode = "; порог выше: код ";
+inline constexpr const char* kChartCodesShared = "; коды перекрываются";
+inline constexpr const char* kChartStateBand = "полоса кодов состояния";
+inline constexpr const char* kChartCodeOverlap = "общие коды соседей";
+inline constexpr const char* kChartAdcError = "погрешность АЦП";
+inline constexpr const char* kChartGapAxisLsb = "Запас до следующей полосы, ЕМР";
+inline constexpr const char* kChartGapAxisLsbLog = "Запас до следующей полосы, ЕМР (логарифмическая шкала)";
 inline constexpr const char* kChartAggregated = "полосы сгруппированы по столбцам точек; увеличьте масштаб";
 
 // Captions: "Строка №3: 1000 2200 4700" and "Шунт 1500 Ом; допуски: резисторы 1 %, шунт 0,1 %, питание 0 %
@@ -37,6 +51,19 @@ inline constexpr const char* kChartShuntTolerance = ", шунт ";
 inline constexpr const char* kChartSupply = ", питание ";
 inline constexpr const char* kChartSupplyVoltage = " (";
 inline constexpr const char* kChartAnalyserError = " В); погрешность анализатора ";
+
+// With the ADC: "Шунт 560 Ом (E24); АЦП 10 бит, опорное напряжение — питание, погрешность 1 ЕМР, ошибка
+// усиления 0 %; допуски: резисторы 1 %, шунт 0,1 %, питание 0 % (5 В)"; a fixed reference "опорное
+// напряжение 2,5 В ± 0,1 %".
+inline constexpr const char* kChartAdcBits = "; АЦП ";
+inline constexpr const char* kChartAdcBitsEnd = " бит";
+inline constexpr const char* kChartAdcReferenceSupply = ", опорное напряжение — питание";
+inline constexpr const char* kChartAdcReference = ", опорное напряжение ";
+inline constexpr const char* kChartAdcReferenceTolerance = " В ± ";
+inline constexpr const char* kChartAdcErrorIs = ", погрешность ";
+inline constexpr const char* kChartAdcGainError = " ЕМР, ошибка усиления ";
+inline constexpr const char* kChartAdcTolerances = "; допуски: резисторы ";
+inline constexpr const char* kChartAdcSupplyEnd = " В)";
 
 inline constexpr const char* kChartUnknownFormat = "Диаграмму можно сохранить только как .svg или .png: ";
 inline constexpr const char* kChartNotWritten = "Не удалось записать файл ";

@@ -13,10 +13,13 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/adc_codes.h"
 #include "analysis/conductors.h"
 #include "chart/chart_texts.h"
+#include "check/parallel.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
+#include "common/texts.h"
 
 namespace tarvelin {
 
@@ -47,6 +50,8 @@ constexpr double kMarginAxisLeft = 70;
 constexpr double kLinearHeadroom = 3;
 // A pointer names the gap of the nearest column with one up to this many pixels away.
 constexpr int kPointerReach = 4;
+// Pairs of the margin view scanned together on one thread: a few milliseconds of work.
+constexpr int64_t kMarginChunk = int64_t{1} << 16;
 // Axis numbers stand about this far apart.
 constexpr double kTickSpacing = 90;
 
@@ -59,6 +64,17 @@ QString shortNumber(double value, const std::string& separator) {
   QString text = QString::number(value, 'g', 4);
   text.replace(QLatin1Char('.'), fromUtf8(separator));
   text.replace(QLatin1Char('e'), QLatin1Char('E'));
+  return text;
+}
+
+// A continuous code with two decimals at most (codes reach 2^32: significant digits would hide the code),
+// and the chart's decimal separator.
+QString codeNumber(double value, const std::string& separator) {
+  QString text = QString::number(value, 'f', 2);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  if (text == QLatin1String("-0")) text = QStringLiteral("0");
+  text.replace(QLatin1Char('.'), fromUtf8(separator));
   return text;
 }
 
@@ -81,15 +97,20 @@ struct Axis {
   }
 };
 
-double marginAfter(const LevelChart& chart, int64_t i) {
-  return chart.gapAfter(i);
-}
 double thresholdAfter(const LevelChart& chart, int64_t i) {
   return chart.thresholdAfter(i);
 }
 bool overlapsNeighbour(const LevelChart& chart, int64_t i) {
   const int64_t n = chart.size();
-  return (i > 0 && marginAfter(chart, i - 1) < 0) || (i + 1 < n && marginAfter(chart, i) < 0);
+  return (i > 0 && chart.overlapAfter(i - 1)) || (i + 1 < n && chart.overlapAfter(i));
+}
+
+bool inCodes(const LevelChart& chart) {
+  return chart.adcBits > 0;
+}
+// The unit of readings and gaps after a number.
+const char* unitOf(const LevelChart& chart) {
+  return inCodes(chart) ? ct::kChartLsb : ct::kChartVolt;
 }
 
 // A 1-2-5 step giving about `wanted` pixels between axis numbers.
@@ -103,7 +124,7 @@ double tickStep(double span, double width) {
 }
 
 void drawAxis(QPainter& painter, const Axis& axis, const QRectF& plot, double axisTop,
-              const std::string& separator) {
+              const std::string& separator, const char* caption) {
   const double step = tickStep(axis.to - axis.from, axis.width);
   const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
   painter.setFont(chartFont(11));
@@ -125,10 +146,10 @@ void drawAxis(QPainter& painter, const Axis& axis, const QRectF& plot, double ax
   painter.setPen(QPen(kAxisColor, 1));
   painter.drawLine(QPointF(axis.left, axisTop), QPointF(axis.left + axis.width, axisTop));
   painter.drawText(QRectF(axis.left, axisTop + 8 + metrics.height(), axis.width, metrics.height() + 2),
-                   Qt::AlignCenter, fromUtf8(ct::kChartAxis));
+                   Qt::AlignCenter, QString::fromUtf8(caption));
 }
 
-void drawLegend(QPainter& painter, QPointF at) {
+void drawLegend(QPainter& painter, QPointF at, bool codes) {
   painter.setFont(chartFont(11));
   QFontMetricsF metrics(painter.font());
   const double box = 10;
@@ -146,10 +167,10 @@ void drawLegend(QPainter& painter, QPointF at) {
     painter.drawText(QPointF(at.x() + box + 4, at.y() + box - 1), caption);
     at.rx() += box + 4 + metrics.horizontalAdvance(caption) + 16;
   };
-  item(kBandColor, false, ct::kChartBand);
+  item(kBandColor, false, codes ? ct::kChartStateBand : ct::kChartBand);
   item(kThresholdColor, true, ct::kChartThreshold);
   item(kTightColor, false, ct::kChartTightest);
-  item(kOverlapColor, false, ct::kChartOverlap);
+  item(kOverlapColor, false, codes ? ct::kChartCodeOverlap : ct::kChartOverlap);
 }
 
 // Draws the runs of columns where `counts` (a difference array over the columns) is positive.
@@ -189,13 +210,12 @@ void drawAggregated(QPainter& painter, const LevelChart& chart, const Axis& axis
   }
   // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend.
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
-    const double margin = marginAfter(chart, i);
-    if (margin < 0)
-      markRun(overlap, axis.column(chart.lo(i + 1), columns), axis.column(chart.hi(i), columns));
+    if (chart.overlapAfter(i))
+      markRun(overlap, axis.column(chart.overlapFrom(i), columns), axis.column(chart.overlapTo(i), columns));
     const double t = thresholdAfter(chart, i);
     if (t >= axis.from && t <= axis.to) {
       const int c = axis.column(t, columns);
-      markRun(margin > 0 ? good : bad, c, c);
+      markRun(chart.toldApartAfter(i) ? good : bad, c, c);
     }
   }
   painter.setPen(Qt::NoPen);
@@ -217,7 +237,7 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
     const double t = thresholdAfter(chart, i);
     if (t < axis.from || t > axis.to) continue;
-    painter.setPen(QPen(marginAfter(chart, i) > 0 ? kThresholdColor : kOverlapColor, 1, Qt::DashLine));
+    painter.setPen(QPen(chart.toldApartAfter(i) ? kThresholdColor : kOverlapColor, 1, Qt::DashLine));
     painter.drawLine(QPointF(axis.x(t), lanes.top - 4), QPointF(axis.x(t), lanes.top + lanes.height + 2));
   }
   for (int64_t i = first; i <= last; ++i) {
@@ -233,8 +253,8 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
   painter.setPen(Qt::NoPen);
   painter.setBrush(kOverlapColor);
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
-    if (marginAfter(chart, i) >= 0) continue;
-    const double x0 = axis.x(chart.lo(i + 1)), x1 = axis.x(chart.hi(i));
+    if (!chart.overlapAfter(i)) continue;
+    const double x0 = axis.x(chart.overlapFrom(i)), x1 = axis.x(chart.overlapTo(i));
     painter.drawRect(QRectF(x0, lanes.overlapTop, std::max(1.0, x1 - x0), kOverlapStrip));
   }
   if ((last - first + 1) * kMinPixelsPerLabel > axis.width) return;
@@ -247,9 +267,8 @@ void drawDetailed(QPainter& painter, const LevelChart& chart, const Axis& axis, 
   for (int64_t i = first; i <= last; ++i) {
     const double x = axis.x((chart.lo(i) + chart.hi(i)) / 2);
     if (x < labels.left() || x > labels.right()) continue;
-    const QString text =
-        metrics.elidedText(fromUtf8(conductorNumbersText(masks[static_cast<size_t>(i - first)])),
-                           Qt::ElideRight, labels.height());
+    const QString text = metrics.elidedText(
+        fromUtf8(chart.conductorsOf(masks[static_cast<size_t>(i - first)])), Qt::ElideRight, labels.height());
     painter.save();
     painter.translate(x + metrics.ascent() / 2 - 1, labels.bottom());
     painter.rotate(-90);
@@ -285,11 +304,11 @@ QString tightestCaption(const LevelChart& chart) {
   if (chart.tightest < 0 || chart.tightest + 1 >= chart.size()) return {};
   const std::vector<uint32_t> masks = chart.masks({chart.tightest, chart.tightest + 1});
   return QString::fromUtf8(ct::kChartTightestPair) + QStringLiteral("«") +
-         fromUtf8(conductorNumbersText(masks[0])) + QStringLiteral("»") + QString::fromUtf8(ct::kChartAnd) +
-         QStringLiteral("«") + fromUtf8(conductorNumbersText(masks[1])) + QStringLiteral("»") +
+         fromUtf8(chart.conductorsOf(masks[0])) + QStringLiteral("»") + QString::fromUtf8(ct::kChartAnd) +
+         QStringLiteral("«") + fromUtf8(chart.conductorsOf(masks[1])) + QStringLiteral("»") +
          QString::fromUtf8(ct::kChartMargin) +
          shortNumber(chart.gapAfter(chart.tightest), chart.decimalSeparator) +
-         QString::fromUtf8(ct::kChartVolt);
+         QString::fromUtf8(unitOf(chart));
 }
 
 [[noreturn]] void fileFailure(const std::string& text) {
@@ -323,7 +342,7 @@ double gapPosition(const LevelChart& chart, int64_t i) {
   return (chart.nominal(i) + chart.nominal(i + 1)) / 2;
 }
 
-void drawMarginLegend(QPainter& painter, QPointF at) {
+void drawMarginLegend(QPainter& painter, QPointF at, bool codes) {
   painter.setFont(chartFont(11));
   QFontMetricsF metrics(painter.font());
   const double box = 10;
@@ -342,8 +361,8 @@ void drawMarginLegend(QPainter& painter, QPointF at) {
     at.rx() += box + 4 + metrics.horizontalAdvance(caption) + 16;
   };
   item(kBandColor, false, ct::kChartGap);
-  item(kOverlapColor, false, ct::kChartOverlap);
-  item(kThresholdColor, true, ct::kChartLargestError);
+  item(kOverlapColor, false, codes ? ct::kChartCodeOverlap : ct::kChartOverlap);
+  item(kThresholdColor, true, codes ? ct::kChartAdcError : ct::kChartLargestError);
   item(kTightColor, false, ct::kChartTightest);
 }
 
@@ -378,6 +397,10 @@ GapAxis gapAxis(const MarginColumns& columns, const LevelChart& chart, const QRe
     double high = largest;
     if (chart.largestAnalyserError > 0) high = std::max(high, chart.largestAnalyserError);
     axis.low = std::floor(std::log10(smallest));
+    // The ADC's error is shown however wide the gaps are (how far the tight places lie above it), clear
+    // of the axis' lower edge.
+    if (inCodes(chart) && chart.largestAnalyserError > 0)
+      axis.low = std::min(axis.low, std::floor(std::log10(chart.largestAnalyserError) - 0.25));
     axis.high = std::max(axis.low + 1, std::ceil(std::log10(high)));
   } else {
     const double depth = std::max(-smallest, 0.0);
@@ -433,7 +456,7 @@ void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, c
     const double gap = found.gap[static_cast<size_t>(c)];
     if (!std::isfinite(gap)) continue;
     const double y = gaps.y(gap);
-    painter.setBrush(gap < 0 ? kOverlapColor : kBandColor);
+    painter.setBrush(found.overlap[static_cast<size_t>(c)] ? kOverlapColor : kBandColor);
     painter.drawRect(QRectF(axis.left + c, std::min(y, base), 1, std::max(1.0, std::fabs(base - y))));
   }
   if (!gaps.log) {
@@ -469,12 +492,35 @@ void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, c
   }
   painter.setFont(chartFont(11));
   painter.setPen(kAxisColor);
-  painter.drawText(QRectF(plot.left() + 6, plot.top() + 2, plot.width() - 12, 16),
-                   Qt::AlignLeft | Qt::AlignTop,
-                   QString::fromUtf8(gaps.log ? ct::kChartGapAxisLog : ct::kChartGapAxis));
+  painter.drawText(
+      QRectF(plot.left() + 6, plot.top() + 2, plot.width() - 12, 16), Qt::AlignLeft | Qt::AlignTop,
+      QString::fromUtf8(inCodes(chart) ? (gaps.log ? ct::kChartGapAxisLsbLog : ct::kChartGapAxisLsb)
+                                       : (gaps.log ? ct::kChartGapAxisLog : ct::kChartGapAxis)));
 }
 
 }  // namespace
+
+double LevelChart::thresholdAfter(int64_t i) const {
+  if (adcBits > 0) return adcThreshold(adcCode(hi(i), adcBits), adcCode(lo(i + 1), adcBits), adcBits);
+  return (hi(i) + lo(i + 1)) / 2;
+}
+
+bool LevelChart::toldApartAfter(int64_t i) const {
+  if (adcBits > 0) return adcCode(hi(i), adcBits) < adcCode(lo(i + 1), adcBits);
+  return gapAfter(i) > 0;
+}
+
+double LevelChart::overlapFrom(int64_t i) const {
+  return adcBits > 0 ? adcCode(lo(i + 1), adcBits) : lo(i + 1);
+}
+
+double LevelChart::overlapTo(int64_t i) const {
+  return adcBits > 0 ? adcCode(hi(i), adcBits) + 1.0 : hi(i);
+}
+
+std::string LevelChart::conductorsOf(uint32_t mask) const {
+  return mask == 0 && adcBits > 0 ? std::string(texts::kTableOpenState) : conductorNumbersText(mask);
+}
 
 std::vector<uint32_t> LevelChart::masks(const std::vector<int64_t>& indices) const {
   if (readings) return readings->masks(indices);
@@ -502,20 +548,60 @@ MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, in
   columns = std::max(1, columns);
   found.gap.assign(static_cast<size_t>(columns), std::numeric_limits<double>::infinity());
   found.pair.assign(static_cast<size_t>(columns), -1);
+  found.overlap.assign(static_cast<size_t>(columns), 0);
   const int64_t n = chart.size();
   if (n < 2 || !(range.to > range.from)) return found;
   const double scale = columns / (range.to - range.from);
-  // Gap positions ascend with the bands: the visible ones are one index range, found by bisection.
-  int64_t i = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
-  for (; i + 1 < n; ++i) {
-    const double x = gapPosition(chart, i);
-    if (x < range.from) continue;
-    if (x > range.to) break;
-    const int c = std::min(columns - 1, static_cast<int>((x - range.from) * scale));
-    const double gap = chart.gapAfter(i);
-    if (gap < found.gap[static_cast<size_t>(c)]) {
-      found.gap[static_cast<size_t>(c)] = gap;
-      found.pair[static_cast<size_t>(c)] = i;
+  const bool codes = inCodes(chart);
+  // The smallest gap of each column a chunk of pairs reaches, the first pair of it on ties.
+  struct Column {
+    int column;
+    double gap;
+    int64_t pair;
+    bool overlap;
+  };
+  auto scan = [&](int64_t begin, int64_t end) {
+    std::vector<Column> part;
+    double below = chart.nominal(begin);  // nominal(i), carried from the step before
+    for (int64_t i = begin; i < end; ++i) {
+      const double above = chart.nominal(i + 1);
+      const double x = (below + above) / 2;  // gapPosition(chart, i)
+      below = above;
+      if (x < range.from) continue;
+      if (x > range.to) break;
+      const int c = std::min(columns - 1, static_cast<int>((x - range.from) * scale));
+      const double hi = chart.hi(i), lo = chart.lo(i + 1);
+      const double gap = lo - hi;  // gapAfter(i)
+      // In volts an overlap is a negative gap, the column's smallest; codes can overlap above 0 too (as
+      // overlapAfter tells them).
+      const bool overlap = codes ? adcCode(hi, chart.adcBits) >= adcCode(lo, chart.adcBits) : gap < 0;
+      if (part.empty() || part.back().column != c) {
+        part.push_back(Column{c, gap, i, overlap});
+      } else {
+        Column& at = part.back();
+        if (gap < at.gap) {
+          at.gap = gap;
+          at.pair = i;
+        }
+        at.overlap = at.overlap || overlap;
+      }
+    }
+    return part;
+  };
+  // Gap positions ascend with the bands: the visible ones are one index range from the first found by
+  // bisection; a chunk past its end stops at its first pair. Parts combine in chunk order, so the result is
+  // the one pass's for any number of threads.
+  const int64_t first = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
+  const std::vector<std::vector<Column>> parts =
+      chunkParts<std::vector<Column>>(first, n - 1, kMarginChunk, threadCount(0), scan, [](int64_t) {});
+  for (const std::vector<Column>& part : parts) {
+    for (const Column& column : part) {
+      const size_t c = static_cast<size_t>(column.column);
+      if (column.gap < found.gap[c]) {
+        found.gap[c] = column.gap;
+        found.pair[c] = column.pair;
+      }
+      if (column.overlap) found.overlap[c] = 1;
     }
   }
   return found;
@@ -556,15 +642,23 @@ LevelRange tightestRange(const LevelChart& chart) {
 std::string bandDescription(const LevelChart& chart, int64_t i) {
   if (i < 0 || i >= chart.size()) return {};
   const std::string& sep = chart.decimalSeparator;
-  auto volts = [&](double v) { return shortNumber(v, sep).toStdString() + ct::kChartVolt; };
+  const bool codes = inCodes(chart);
+  auto number = [&](double v) { return (codes ? codeNumber(v, sep) : shortNumber(v, sep)).toStdString(); };
+  auto reading = [&](double v) { return number(v) + unitOf(chart); };
+  auto gap = [&](double v) { return shortNumber(v, sep).toStdString() + unitOf(chart); };
   const bool next = i + 1 < chart.size();
   const std::vector<uint32_t> masks = next ? chart.masks({i, i + 1}) : chart.masks({i});
-  std::string text = std::string(ct::kChartBandOf) + "«" + conductorNumbersText(masks[0]) + "»" +
-                     ct::kChartNominal + volts(chart.nominal(i)) + ct::kChartFrom +
-                     shortNumber(chart.lo(i), sep).toStdString() + ct::kChartTo + volts(chart.hi(i));
+  std::string text = std::string(ct::kChartBandOf) + "«" + chart.conductorsOf(masks[0]) + "»" +
+                     ct::kChartNominal + reading(chart.nominal(i)) + ct::kChartFrom + number(chart.lo(i)) +
+                     ct::kChartTo + reading(chart.hi(i));
+  if (codes)
+    text += ct::kChartCodes + std::to_string(adcCode(chart.lo(i), chart.adcBits)) + ct::kChartCodesTo +
+            std::to_string(adcCode(chart.hi(i), chart.adcBits)) + ct::kChartCodesEnd;
   if (next) {
-    text += ct::kChartThresholdAbove + volts(chart.thresholdAfter(i)) + ct::kChartGapTo + "«" +
-            conductorNumbersText(masks[1]) + "» " + volts(chart.gapAfter(i));
+    text += codes ? ct::kChartThresholdCode + std::to_string(static_cast<uint32_t>(chart.thresholdAfter(i)))
+                  : ct::kChartThresholdAbove + reading(chart.thresholdAfter(i));
+    text += ct::kChartGapTo + std::string("«") + chart.conductorsOf(masks[1]) + "» " + gap(chart.gapAfter(i));
+    if (codes && !chart.toldApartAfter(i)) text += ct::kChartCodesShared;
   } else {
     text += ct::kChartNoThresholdAbove;
   }
@@ -596,9 +690,9 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   line(fromUtf8(chart.subtitle), kCaptionHeight);
   line(tightestCaption(chart), kCaptionHeight);
   if (view == ChartView::kMargins)
-    drawMarginLegend(painter, QPointF(area.left() + kMarginLeft, y + 4));
+    drawMarginLegend(painter, QPointF(area.left() + kMarginLeft, y + 4), inCodes(chart));
   else
-    drawLegend(painter, QPointF(area.left() + kMarginLeft, y + 4));
+    drawLegend(painter, QPointF(area.left() + kMarginLeft, y + 4), inCodes(chart));
   y += kLegendHeight;
 
   const double axisTop = area.bottom() - kAxisHeight;
@@ -607,7 +701,8 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   LevelDrawStats stats;
   if (view == ChartView::kMargins) {
     const QRectF gapsPlot = plot.adjusted(0, 16, 0, -4);
-    drawAxis(painter, axis, gapsPlot, axisTop, chart.decimalSeparator);
+    drawAxis(painter, axis, gapsPlot, axisTop, chart.decimalSeparator,
+             inCodes(chart) ? ct::kChartAxisCodes : ct::kChartAxis);
     drawMargins(painter, chart, axis, gapsPlot, selected);
     stats.aggregated = true;
     painter.restore();
@@ -618,7 +713,8 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   lanes.top = labels.bottom() + 18;
   lanes.overlapTop = axisTop - kOverlapStrip - 3;
   lanes.height = std::max(20.0, lanes.overlapTop - 6 - lanes.top);
-  drawAxis(painter, axis, plot, axisTop, chart.decimalSeparator);
+  drawAxis(painter, axis, plot, axisTop, chart.decimalSeparator,
+           inCodes(chart) ? ct::kChartAxisCodes : ct::kChartAxis);
 
   // Both bounds ascend, so the visible bands are one index range.
   int64_t first = 0, last = chart.size();

@@ -15,7 +15,7 @@ class QSize;
 
 namespace tarvelin {
 
-// The readings one connection can give, in volts.
+// The readings one connection can give, in volts (or continuous ADC codes).
 struct LevelBand {
   uint32_t mask = 0;  // bit b: the resistor of column b + 1
   double lo = 0;
@@ -29,10 +29,15 @@ struct LevelChart {
   // values.
   std::vector<LevelBand> bands;
   std::shared_ptr<const RowReadings> readings;
-  int64_t tightest = -1;             // the tightest pair is band tightest and tightest + 1; -1: none
-  double largestAnalyserError = -1;  // volts, drawn as a line in the margin view; below 0: none
-  std::string title;                 // first caption line, e.g. the row
-  std::string subtitle;              // second caption line, e.g. the shunt and the tolerances
+  int64_t tightest = -1;  // the tightest pair is band tightest and tightest + 1; -1: none
+  // Volts, drawn as a line in the margin view; below 0 (or 0 with the ADC): none. With the ADC: its error E
+  // in LSB.
+  double largestAnalyserError = -1;
+  // The readings are the continuous codes of an ADC of this many bits (1 … 32): gaps in LSB, integer
+  // thresholds, neighbours told apart by their codes, the open state as band 0 (mask 0). 0: volts.
+  int adcBits = 0;
+  std::string title;     // first caption line, e.g. the row
+  std::string subtitle;  // second caption line, e.g. the shunt and the tolerances
   std::string decimalSeparator = ",";
 
   int64_t size() const { return readings ? readings->size() : static_cast<int64_t>(bands.size()); }
@@ -42,9 +47,20 @@ struct LevelChart {
   double nominal(int64_t i) const { return readings ? readings->reading(i) : (lo(i) + hi(i)) / 2; }
   std::vector<uint32_t> masks(const std::vector<int64_t>& indices) const;
   uint32_t mask(int64_t i) const { return masks({i})[0]; }
-  // The gap from band i to band i + 1 (negative: they overlap) and the threshold between them.
+  // The gap from band i to band i + 1 (negative: they overlap) and the threshold between them: in volts the
+  // middle of the gap, with the ADC the integer code from which on a reading is band i + 1.
   double gapAfter(int64_t i) const { return lo(i + 1) - hi(i); }
-  double thresholdAfter(int64_t i) const { return (hi(i) + lo(i + 1)) / 2; }
+  double thresholdAfter(int64_t i) const;
+  // Whether bands i and i + 1 are told apart: a positive gap; with the ADC, the upper code of band i below
+  // the lower code of band i + 1.
+  bool toldApartAfter(int64_t i) const;
+  // Whether they overlap: a negative gap; with the ADC, not told apart. The readings both give lie in
+  // [overlapFrom, overlapTo] (with the ADC, the codes they share, code c standing for [c, c + 1)).
+  bool overlapAfter(int64_t i) const { return adcBits > 0 ? !toldApartAfter(i) : gapAfter(i) < 0; }
+  double overlapFrom(int64_t i) const;
+  double overlapTo(int64_t i) const;
+  // The name of band i's conductors: their numbers, with the ADC "нет соединения" for the open state.
+  std::string conductorsOf(uint32_t mask) const;
 };
 
 // The two pictures of a chart: every band on the reading axis, or the gap from each band to the next
@@ -82,6 +98,7 @@ double readingAtX(const QRectF& area, const LevelRange& range, double x, ChartVi
 struct MarginColumns {
   std::vector<double> gap;    // +infinity where no gap falls into the column
   std::vector<int64_t> pair;  // the band below the smallest gap; -1 where none
+  std::vector<char> overlap;  // whether any pair of the column overlaps (LevelChart::overlapAfter)
 };
 MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns);
 

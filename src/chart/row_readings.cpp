@@ -17,20 +17,36 @@ constexpr size_t kKnownMasks = 4096;
 // Equal values asked together on each side of a band, so that they get distinct masks.
 constexpr int64_t kEqualRun = 64;
 
+// The nominal chain: exact parts, an exact ADC.
+ToleranceSettings exact(ToleranceSettings settings) {
+  settings.resistorTolerance = settings.shuntTolerance = settings.supplyTolerance = 0;
+  settings.analyserError = 0;
+  return settings;
+}
+AdcSettings exact(AdcSettings adc) {
+  adc.referenceTolerance = adc.error = adc.gainError = 0;
+  adc.standardShunts.reset();
+  return adc;
+}
+
 }  // namespace
 
 RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt)
-    : row_(row),
-      model_{settings.supplyVoltage * (1 - settings.supplyTolerance),
-             settings.supplyVoltage * (1 + settings.supplyTolerance),
-             1 - settings.shuntTolerance,
-             1 + settings.shuntTolerance,
-             1 + settings.resistorTolerance,
-             1 - settings.resistorTolerance,
-             settings.analyserError,
-             0},
-      shunt_(shunt),
-      voltage_(settings.supplyVoltage) {
+    : RowReadings(
+          row,
+          margins::Model{settings.supplyVoltage * (1 - settings.supplyTolerance),
+                         settings.supplyVoltage * (1 + settings.supplyTolerance), 1 - settings.shuntTolerance,
+                         1 + settings.shuntTolerance, 1 + settings.resistorTolerance,
+                         1 - settings.resistorTolerance, settings.analyserError, 0},
+          margins::Model{settings.supplyVoltage, settings.supplyVoltage, 1, 1, 1, 1, 0, 0}, shunt, false) {}
+
+RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings,
+                         const AdcSettings& adc, double shunt)
+    : RowReadings(row, adcModel(settings, adc), adcModel(exact(settings), exact(adc)), shunt, true) {}
+
+RowReadings::RowReadings(const std::vector<double>& row, const margins::Model& bounds,
+                         const margins::Model& nominal, double shunt, bool openState)
+    : row_(row), model_(bounds), nominal_(nominal), shunt_(shunt), openState_(openState) {
   SilentProgress silent;
   const std::atomic<bool> never{false};
   WorkPoll poll(silent, never, threadCount(0));
@@ -39,6 +55,7 @@ RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings
 }
 
 double RowReadings::valueOf(uint32_t mask) const {
+  if (mask == 0) return kOpen;
   double sum = 0;
   for (int b = static_cast<int>(row_.size()) - 1; b >= 0; --b)
     if (mask & (uint32_t{1} << b)) sum = 1 / row_[static_cast<size_t>(b)] + sum;
@@ -46,10 +63,11 @@ double RowReadings::valueOf(uint32_t mask) const {
 }
 
 int64_t RowReadings::bandOf(uint32_t mask, bool first) const {
-  if (mask == 0 || mask >> row_.size() != 0) return -1;
+  if (mask == 0) return openState_ ? 0 : -1;
+  if (mask >> row_.size() != 0) return -1;
   const double value = valueOf(mask);
   // Band i holds the i-th largest value: bisect the descending values.
-  int64_t a = 0, b = size();
+  int64_t a = openState_ ? 1 : 0, b = size();
   while (a < b) {
     const int64_t m = a + (b - a) / 2;
     if (first ? resistance(m) > value : resistance(m) >= value)
@@ -70,7 +88,7 @@ std::vector<uint32_t> RowReadings::masks(const std::vector<int64_t>& indices) co
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<int64_t> wanted;
   for (int64_t i : indices)
-    if (!known_.count(i)) wanted.push_back(i);
+    if (!known_.count(i) && !(openState_ && i == 0)) wanted.push_back(i);
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   if (!wanted.empty()) {
@@ -94,7 +112,7 @@ std::vector<uint32_t> RowReadings::masks(const std::vector<int64_t>& indices) co
   }
   std::vector<uint32_t> result;
   result.reserve(indices.size());
-  for (int64_t i : indices) result.push_back(known_.at(i));
+  for (int64_t i : indices) result.push_back(openState_ && i == 0 ? 0 : known_.at(i));
   return result;
 }
 

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "analysis/adc_codes.h"
 #include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_values.h"
@@ -18,31 +20,47 @@ namespace tarvelin {
 class RowReadings {
  public:
   // Orders the connections of `row` (2 to 31 values) at `shunt` with the tolerances of `settings`; throws
-  // FailureError (kOverflow, kMemory) as ConnectionValues does.
+  // FailureError (kOverflow, kMemory) as ConnectionValues does. Readings in volts.
   RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt);
+  // The same in the continuous codes of the ADC of `adc` (adc_codes.h), the open state first: band 0 is
+  // "nothing connected" (mask 0, nominal 0, -E … E), band i > 0 the connection of the i-th largest value.
+  RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, const AdcSettings& adc,
+              double shunt);
 
-  // Bands in ascending reading, i = 0 .. size() - 1: band i is the connection of the i-th largest value.
-  int64_t size() const { return values_.size(); }
-  double resistance(int64_t i) const { return values_.descending()[i + 1]; }
+  // Bands in ascending reading, i = 0 .. size() - 1: band i is the connection of the i-th largest value
+  // (of the i-th, after the open state).
+  int64_t size() const { return values_.size() + (openState_ ? 1 : 0); }
+  bool openState() const { return openState_; }
+  double resistance(int64_t i) const {
+    return openState_ ? (i == 0 ? kOpen : values_.descending()[i]) : values_.descending()[i + 1];
+  }
   double lo(int64_t i) const { return margins::readingLo(model_, shunt_, resistance(i)); }
   double hi(int64_t i) const { return margins::readingHi(model_, shunt_, resistance(i)); }
-  double reading(int64_t i) const { return voltage_ * shunt_ / (shunt_ + resistance(i)); }
+  // The nominal reading: exact parts, no error.
+  double reading(int64_t i) const { return margins::readingLo(nominal_, shunt_, resistance(i)); }
   // The conductor masks of bands `indices`, by one walk over the connections for those not asked before.
   std::vector<uint32_t> masks(const std::vector<int64_t>& indices) const;
   uint32_t mask(int64_t i) const { return masks({i})[0]; }
-  // The value of a connection computed as the ordered table computes it; the band of the last connection
-  // of that value (-1 when the row has none), the first with `first`.
+  // The value of a connection computed as the ordered table computes it (infinity for the open state's
+  // mask 0); the band of the last connection of that value (-1 when the row has none), the first with
+  // `first`.
   double valueOf(uint32_t mask) const;
   int64_t bandOf(uint32_t mask, bool first = false) const;
   // Names band i by `mask`, as an analysis named it among equal values.
   void name(int64_t i, uint32_t mask);
 
  private:
+  static constexpr double kOpen = std::numeric_limits<double>::infinity();
+
+  RowReadings(const std::vector<double>& row, const margins::Model& bounds, const margins::Model& nominal,
+              double shunt, bool openState);
+
   std::vector<double> row_;
   ConnectionValues values_;
   margins::Model model_;
+  margins::Model nominal_;
   double shunt_;
-  double voltage_;
+  bool openState_;
   mutable std::mutex mutex_;
   mutable std::map<int64_t, uint32_t> known_;  // masks found so far, a few thousand at most
 };

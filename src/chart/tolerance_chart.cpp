@@ -6,6 +6,7 @@
 #include "analysis/result_lines.h"
 #include "chart/chart_texts.h"
 #include "common/number_text.h"
+#include "common/texts.h"
 
 namespace tarvelin {
 
@@ -17,6 +18,25 @@ std::string percent(double fraction, const std::string& separator) {
   return numberText(fraction * 100, separator) + " %";
 }
 
+std::string rowTitle(int row, const std::vector<double>& values, const std::string& separator) {
+  std::string title = std::string(ct::kChartRow) + std::to_string(row) + ":";
+  for (double value : values) title += " " + numberText(value, separator);
+  return title;
+}
+
+// Marks the analysis' pair (`larger`, the connection of the larger value, reads lower) as the chart's
+// tightest and names its two bands: the last band of the larger value, followed by the smaller one (the
+// first of its value when both are equal).
+void markTightest(LevelChart& chart, RowReadings& readings, uint32_t larger, uint32_t smaller) {
+  const bool equal = readings.valueOf(larger) == readings.valueOf(smaller);
+  const int64_t band = readings.bandOf(larger, equal);
+  if (band >= 0 && band + 1 < readings.size() && readings.resistance(band + 1) == readings.valueOf(smaller)) {
+    chart.tightest = band;
+    readings.name(band, larger);
+    readings.name(band + 1, smaller);
+  }
+}
+
 }  // namespace
 
 LevelChart toleranceChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
@@ -24,20 +44,10 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
   LevelChart chart;
   chart.decimalSeparator = separator;
   auto readings = std::make_shared<RowReadings>(values, tolerances, result.shunt);
-  // The analysis' pair: the last band of the larger connection's value, followed by the smaller one (the
-  // first of its value when both are equal).
-  const bool equal = readings->valueOf(result.tightest.larger) == readings->valueOf(result.tightest.smaller);
-  const int64_t larger = readings->bandOf(result.tightest.larger, equal);
-  if (larger >= 0 && larger + 1 < readings->size() &&
-      readings->resistance(larger + 1) == readings->valueOf(result.tightest.smaller)) {
-    chart.tightest = larger;
-    readings->name(larger, result.tightest.larger);
-    readings->name(larger + 1, result.tightest.smaller);
-  }
+  markTightest(chart, *readings, result.tightest.larger, result.tightest.smaller);
   chart.readings = std::move(readings);
   chart.largestAnalyserError = result.maxAnalyserError;
-  chart.title = std::string(ct::kChartRow) + std::to_string(row) + ":";
-  for (double value : values) chart.title += " " + numberText(value, separator);
+  chart.title = rowTitle(row, values, separator);
   chart.subtitle = std::string(ct::kChartShunt) +
                    toleranceShuntText(result.shunt, tolerances.fixedShunt.has_value(), separator) +
                    ct::kChartResistors + percent(tolerances.resistorTolerance, separator) +
@@ -46,6 +56,46 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
                    ct::kChartSupplyVoltage + numberText(tolerances.supplyVoltage, separator) +
                    ct::kChartAnalyserError + numberText(tolerances.analyserError, separator) + ct::kChartVolt;
   return chart;
+}
+
+LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
+                    const AdcSettings& adc, const AdcResult& result,
+                    const std::optional<std::string>& shuntSeries, const std::string& separator) {
+  LevelChart chart;
+  chart.decimalSeparator = separator;
+  chart.adcBits = adc.bits;
+  auto readings = std::make_shared<RowReadings>(values, tolerances, adc, result.shunt);
+  markTightest(chart, *readings, result.tightest.first, result.tightest.second);
+  chart.readings = std::move(readings);
+  chart.largestAnalyserError = adc.error;
+  chart.title = rowTitle(row, values, separator);
+  // The shunt as the row's lines say it.
+  std::string& s = chart.subtitle;
+  s = ct::kChartShunt;
+  if (shuntSeries && result.standardShunt && !tolerances.fixedShunt)
+    s += ohmText(result.shunt, 6, separator) + " (" + *shuntSeries + ")";
+  else
+    s += toleranceShuntText(result.shunt, tolerances.fixedShunt.has_value(), separator) + " " + texts::kOhm;
+  s += ct::kChartAdcBits + std::to_string(adc.bits) + ct::kChartAdcBitsEnd;
+  if (adc.reference)
+    s += ct::kChartAdcReference + numberText(*adc.reference, separator) + ct::kChartAdcReferenceTolerance +
+         percent(adc.referenceTolerance, separator);
+  else
+    s += ct::kChartAdcReferenceSupply;
+  s += ct::kChartAdcErrorIs + numberText(adc.error, separator) + ct::kChartAdcGainError +
+       percent(adc.gainError, separator) + ct::kChartAdcTolerances +
+       percent(tolerances.resistorTolerance, separator) + ct::kChartShuntTolerance +
+       percent(tolerances.shuntTolerance, separator) + ct::kChartSupply +
+       percent(tolerances.supplyTolerance, separator) + ct::kChartSupplyVoltage +
+       numberText(tolerances.supplyVoltage, separator) + ct::kChartAdcSupplyEnd;
+  return chart;
+}
+
+LevelChart inputChart(const ChartInput& input) {
+  if (input.adc)
+    return adcChart(input.row, input.values, input.tolerances, input.adcSettings, *input.adc,
+                    input.shuntSeries, input.decimalSeparator);
+  return toleranceChart(input.row, input.values, input.tolerances, input.result, input.decimalSeparator);
 }
 
 }  // namespace tarvelin

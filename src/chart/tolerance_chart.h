@@ -1,12 +1,15 @@
 // The level chart of one row of the tolerance mode: its bands at the row's shunt, the tightest pair and the
-// captions.
+// captions; in volts, or in the codes of an ADC.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "chart/level_chart.h"
+#include "session/row_record.h"
 
 namespace tarvelin {
 
@@ -15,5 +18,16 @@ namespace tarvelin {
 // found one to 6 significant digits, a fixed one (tolerances.fixedShunt) as given.
 LevelChart toleranceChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
                           const ToleranceResult& result, const std::string& separator);
+
+// The chart in the continuous codes of the ADC `adc` (its bits and errors; the parts' tolerances and the
+// supply of `tolerances`), at the shunt of `result`: the open state first, the tightest pair of states of
+// the analysis, the ADC's error E as the margin view's line. The captions say the shunt as the row's lines
+// do (a standard one of `shuntSeries` as "Шунт 560 Ом (E24)") and the ADC's settings.
+LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
+                    const AdcSettings& adc, const AdcResult& result,
+                    const std::optional<std::string>& shuntSeries, const std::string& separator);
+
+// The chart of a record's input: in codes when it has an ADC result, in volts otherwise.
+LevelChart inputChart(const ChartInput& input);
 
 }  // namespace tarvelin

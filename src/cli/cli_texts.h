@@ -71,6 +71,13 @@ inline constexpr const char* kSuggestUsage =
     "  --supply-tolerance P      допуск напряжения питания, % (по умолчанию 0)\n"
     "  --analyser-error V        ошибка анализатора, В (по умолчанию 0.001)\n"
     "  --voltage V               напряжение источника питания, В (по умолчанию 5)\n"
+    "  --adc-bits N              разрядность АЦП, 1…32: ряды подбираются и показываются в кодах АЦП, как\n"
+    "                            в режиме tolerance; тогда без --analyser-error\n"
+    "  --adc-reference supply|V  опорное напряжение АЦП, как в режиме tolerance (по умолчанию supply)\n"
+    "  --adc-reference-tolerance P  допуск опорного напряжения, % (по умолчанию 0)\n"
+    "  --adc-error LSB           смещение и интегральная нелинейность АЦП, ЕМР (по умолчанию 1)\n"
+    "  --adc-gain-error P        ошибка усиления АЦП, % (по умолчанию 0)\n"
+    "  --shunt-series E6|E12|E24|E48|E96|E192  шунт каждого ряда из стандартного ряда\n"
     "  --count K                 сколько лучших рядов показать, 1…1000 (по умолчанию 10)\n"
     "  --seconds S               время поиска, с (по умолчанию 10)\n"
     "  --seed X                  начальное число поиска, 0…2147483647 (по умолчанию 1)\n"
@@ -160,8 +167,6 @@ inline constexpr const char* kAnalyserErrorWithAdc =
 inline constexpr const char* kFirmwareWithoutAdc =
     "--firmware записывает пороги кодов АЦП: укажите --adc-bits";
 inline constexpr const char* kForceWithoutFirmware = "--force действует только вместе с --firmware";
-inline constexpr const char* kPlotWithAdc =
-    "--plot рисует диаграмму уровней в вольтах и не сочетается с --adc-bits";
 inline constexpr const char* kFirmwareFormat = "--firmware записывает заголовок C в файл .h";
 inline constexpr const char* kFirmwareNoRow =
     "заголовок для прошивки не записан: в таблице нет строки из двух значений";

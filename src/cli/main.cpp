@@ -270,7 +270,6 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   if (entered.adc.bits && entered.tolerance.analyserError) usageError(cli_texts::kAnalyserErrorWithAdc);
   if (entered.adc.referenceTolerance && (!entered.adc.reference || *entered.adc.reference == "supply"))
     usageError(cli_texts::kNeedsFixedReference);
-  if (entered.adc.bits && options.plotGiven) usageError(cli_texts::kPlotWithAdc);
   if (!options.plotOptionGiven.empty() && !options.plotGiven)
     usageError(filled(cli_texts::kPlotOptionAlone, {options.plotOptionGiven}));
   // The output files are checked now, not after the whole run.

@@ -34,8 +34,7 @@ std::unique_ptr<QGuiApplication> chartApplication() {
 }
 
 void writeFirstRowChart(const std::string& path, const ChartInput& input, const PlotOptions& options) {
-  const LevelChart chart =
-      toleranceChart(input.row, input.values, input.tolerances, input.result, input.decimalSeparator);
+  const LevelChart chart = inputChart(input);
   const ChartView view = options.view.value_or(input.values.size() > kLevelViewValues ? ChartView::kMargins
                                                                                       : ChartView::kLevels);
   saveLevelChart(path, chart, fullRange(chart), QSize(options.size.width, options.size.height), view);

@@ -1,5 +1,5 @@
 // The checker's level chart: the first record of a tolerance run that has a result (FirstChartRecord),
-// drawn as SVG or PNG.
+// drawn as SVG or PNG, in volts or, with --adc-bits, in the ADC's codes.
 #pragma once
 
 #include <QGuiApplication>

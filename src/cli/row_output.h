@@ -2,6 +2,8 @@
 // threshold table.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/standard_output.h"
@@ -17,10 +19,16 @@ class RowOutput : public RecordSink {
   RowOutput(const ResolvedSettings& settings, StandardOutput* json, bool table)
       : settings_(settings), json_(json), table_(table) {}
   void record(const RowRecord& record) override;
+  // The JSON line of a record is made on the thread that computed its row.
+  bool prepares() const override { return json_ != nullptr; }
+  void prepare(const RowRecord& record, std::string& text) const override;
+  void recordPrepared(const RowRecord& record, std::string_view text) override;
 
   const std::vector<ThresholdTableRow>& tableRows() const { return tableRows_; }
 
  private:
+  void keepTableRow(const RowRecord& record);
+
   const ResolvedSettings& settings_;
   StandardOutput* json_;
   bool table_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "cli/cli_texts.h"
@@ -47,6 +48,11 @@ struct SuggestOptions {
   std::string stock;  // --stock FILE: the values of a table in place of the series
   double low = 100, high = 100000;
   ToleranceSettings tolerance;
+  bool analyserErrorGiven = false;
+  // The measuring chain as entered, resolved as the tolerance mode resolves it.
+  EnteredAdc adc;
+  std::optional<std::string> firstAdcSubOption;  // the first ADC option other than --adc-bits
+  ResolvedAdc chain;
   int count = 10;
   double seconds = 10;
   uint64_t seed = 1;
@@ -94,6 +100,15 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     } else if (std::optional<SettingsField> field = toleranceOption(arg);
                field && *field != SettingsField::kFixedShunt) {
       readToleranceOption(*field, value(), separator, options.tolerance);
+      if (*field == SettingsField::kAnalyserError) options.analyserErrorGiven = true;
+    } else if (std::optional<SettingsField> adcField = adcOption(arg);
+               adcField && *adcField >= SettingsField::kAdcBits && *adcField <= SettingsField::kShuntSeries) {
+      // The yield's options are not the search's (--seed is the search's own).
+      EnteredSettings entered;
+      entered.adc = options.adc;
+      readAdcOption(*adcField, value(), separator, entered);
+      options.adc = entered.adc;
+      if (*adcField != SettingsField::kAdcBits && !options.firstAdcSubOption) options.firstAdcSubOption = arg;
     } else if (arg == "--voltage") {
       options.tolerance.supplyVoltage = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
     } else if (arg == "--count") {
@@ -118,6 +133,16 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     }
   }
   if (options.seriesGiven && !options.stock.empty()) usageError(cli_texts::kStockAndSeries);
+  // The tolerance mode's usage errors of the ADC's options.
+  if (options.firstAdcSubOption && !options.adc.bits)
+    usageError(*options.firstAdcSubOption + cli_texts::kNeedsAdcBits);
+  if (options.adc.bits && options.analyserErrorGiven) usageError(cli_texts::kAnalyserErrorWithAdc);
+  if (options.adc.referenceTolerance && (!options.adc.reference || *options.adc.reference == "supply"))
+    usageError(cli_texts::kNeedsFixedReference);
+  // Every value was checked as it was read: resolving names no field.
+  AdcResolution chain = resolveAdc(options.adc, FieldNames{}, separator);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&chain)) usageError(problem->message);
+  options.chain = std::get<ResolvedAdc>(chain);
   if (!options.conductors) {
     if (!options.largest) usageError(cli_texts::kNoConductors);
     options.conductors = kMinSuggestConductors;
@@ -151,6 +176,8 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
   request.threads = options.threads;
   request.largest = options.largest;
   request.tolerance = options.tolerance;
+  request.adc = options.chain.adc;
+  request.shuntSeries = options.chain.shuntSeries;
   request.decimalSeparator = separator;
   const std::string problem = suggestProblem(request);
   if (!problem.empty()) usageError(problem);
@@ -188,8 +215,9 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
 
   StandardOutput output;
   if (options.json) {
+    const ResolvedSettings settings = suggestionSettings(request);
     for (size_t i = 0; i < outcome.rows.size(); ++i)
-      output.write(suggestionJson(static_cast<int>(i) + 1, outcome.rows[i],
+      output.write(suggestionJson(static_cast<int>(i) + 1, outcome.rows[i], settings,
                                   i == 0 && outcome.change ? &*outcome.change : nullptr) +
                    "\n");
   } else {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,20 @@ class RecordSink {
  public:
   virtual ~RecordSink() = default;
   virtual void record(const RowRecord& record) = 0;
+
+  // A sink that writes each record as text may have that text made on the thread that computed the row:
+  // when prepares(), the engine may call prepare() there (for several rows at once, so it must only read the
+  // sink's settings; firstLine and lineCount are not set yet) and then hands the text to recordPrepared() in
+  // row order, in place of record().
+  virtual bool prepares() const { return false; }
+  virtual void prepare(const RowRecord& record, std::string& text) const {
+    (void)record;
+    (void)text;
+  }
+  virtual void recordPrepared(const RowRecord& record, std::string_view text) {
+    (void)text;
+    this->record(record);
+  }
 };
 
 }  // namespace tarvelin

@@ -1,6 +1,7 @@
-// The row loop of a check run: rows read in order on the calling thread, short rows computed several at once
-// on worker threads into their own buffers, long rows one at a time on all threads, and every row committed
-// to the result list in table order (row line, analysis lines, row end), then the outcome.
+// The row loop of a check run: rows read in order (ahead on a thread of their own when there are workers),
+// short rows computed several at once on worker threads into their own buffers, long rows one at a time on
+// all threads, and every row committed to the result list in table order (row line, analysis lines, row
+// end), then the outcome.
 #include "run/run_engine.h"
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "check/connection_values.h"
 #include "check/parallel.h"
 #include "common/texts.h"
+#include "run/row_source.h"
 #include "run/row_workers.h"
 
 namespace tarvelin {
@@ -24,19 +26,23 @@ constexpr size_t kBatchesInFlightPerWorker = 3;
 constexpr std::chrono::milliseconds kWaitSlice{4};
 
 // The lines of a row go straight to the list (a row computed on the engine's thread, whose lines show as they
-// come) or into its batch's buffer (a row computed by a worker, committed later).
+// come) or into its batch's buffer (a row computed by a worker, committed later). A list whose lines nobody
+// reads gets none: they are not even made (`wanted`).
 class ListOutput {
  public:
-  explicit ListOutput(ResultList& results) : results_(results) {}
+  ListOutput(ResultList& results, bool wanted) : wanted(wanted), results_(results) {}
   void add(Lines& lines) {
     for (const std::string& line : lines) results_.append(line);
   }
   // Good results only: the row's line goes again, and with it the line before it.
   void drop() {
-    results_.removeLast();
-    if (results_.count() > 0) results_.removeLast();
+    if (wanted) {
+      results_.removeLast();
+      if (results_.count() > 0) results_.removeLast();
+    }
     dropped = true;
   }
+  const bool wanted;
   bool dropped = false;
 
  private:
@@ -82,14 +88,14 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   Lines lines;
   if (row.values.size() == 1) {
     if (settings.mode != Mode::kCheckRows) {
-      lines.push_back(texts::kSingleValue);
+      if (out.wanted) lines.push_back(texts::kSingleValue);
       out.add(lines);
       return;
     }
     checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
       lines.clear();
       const double value = settings.shuntFlag ? row.values[0] + shunt : row.values[0];
-      appendSingleValueLines(value, settings.decimalSeparator, lines);
+      if (out.wanted) appendSingleValueLines(value, settings.decimalSeparator, lines);
       out.add(lines);
       UniquenessResult only;
       only.smallestValue = only.largestValue = value;
@@ -102,7 +108,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     checkRowsSweep(row, values[values.size() - 1], settings, poll, [&](double shunt) {
       const UniquenessResult result = analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll);
       lines.clear();
-      appendUniquenessLines(result, settings.decimalSeparator, lines);
+      if (out.wanted) appendUniquenessLines(result, settings.decimalSeparator, lines);
       out.add(lines);
       results.uniqueness.emplace_back(shunt, result);
     });
@@ -114,11 +120,11 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     auto yieldAt = [&](double shunt) {
       if (!settings.yield) return;
       if (std::optional<std::string> refusal = yieldRefusal(row.values.size())) {
-        appendYieldLine(std::nullopt, refusal, settings.decimalSeparator, lines);
+        if (out.wanted) appendYieldLine(std::nullopt, refusal, settings.decimalSeparator, lines);
         return;
       }
       results.yield = analyseYield(row.values, tolerance, settings.adc, shunt, *settings.yield, poll);
-      appendYieldLine(results.yield, std::nullopt, settings.decimalSeparator, lines);
+      if (out.wanted) appendYieldLine(results.yield, std::nullopt, settings.decimalSeparator, lines);
     };
     if (settings.adc) {
       const AdcResult result =
@@ -127,8 +133,9 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
         out.drop();
         return;
       }
-      appendAdcLines(result, settings.adc->bits, tolerance.fixedShunt.has_value(), settings.shuntSeries,
-                     settings.decimalSeparator, lines);
+      if (out.wanted)
+        appendAdcLines(result, settings.adc->bits, tolerance.fixedShunt.has_value(), settings.shuntSeries,
+                       settings.decimalSeparator, lines);
       results.adc = result;
       yieldAt(result.shunt);
       out.add(lines);
@@ -140,7 +147,8 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
       out.drop();
       return;
     }
-    appendToleranceLines(result, tolerance.fixedShunt.has_value(), settings.decimalSeparator, lines);
+    if (out.wanted)
+      appendToleranceLines(result, tolerance.fixedShunt.has_value(), settings.decimalSeparator, lines);
     results.tolerance = result;
     yieldAt(result.shunt);
     out.add(lines);
@@ -153,7 +161,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     out.drop();
     return;
   }
-  appendAccuracyLines(figures, settings.decimalSeparator, lines);
+  if (out.wanted) appendAccuracyLines(figures, settings.decimalSeparator, lines);
   out.add(lines);
   results.accuracy = figures;
 }
@@ -190,6 +198,11 @@ struct RowJob {
   size_t firstLine = 0;
   size_t endLine = 0;
   bool lineMade = false;
+  // Its record's text, made by the worker for a sink that prepares it: characters recordBegin to recordEnd
+  // of its batch's records.
+  size_t recordBegin = 0;
+  size_t recordEnd = 0;
+  bool recordMade = false;
   bool valuesReady = false;
   bool dropped = false;
   RowRecord results;
@@ -198,8 +211,8 @@ struct RowJob {
   void reset(int rowIndex) {
     index = rowIndex;
     shareBefore = shareAfter = -1;
-    lineWritten = lineMade = valuesReady = dropped = false;
-    firstLine = endLine = 0;
+    lineWritten = lineMade = recordMade = valuesReady = dropped = false;
+    firstLine = endLine = recordBegin = recordEnd = 0;
     row.text.clear();
     results.row = 0;
     results.values.clear();
@@ -224,6 +237,7 @@ struct RowBatch {
   // The lines its worker made, one after another, and where each ends.
   std::string text;
   std::vector<size_t> lineEnds;
+  std::string records;            // the texts of its records, one after another
   std::atomic<bool> done{false};  // a pooled batch's rows are all computed
 
   RowJob& add(int rowIndex) {
@@ -247,6 +261,7 @@ struct RowBatch {
     pooled = false;
     text.clear();
     lineEnds.clear();
+    records.clear();
     done.store(false, std::memory_order_relaxed);
   }
 };
@@ -254,6 +269,7 @@ struct RowBatch {
 struct BufferOutput {
   RowBatch& batch;
   bool& dropped;
+  const bool wanted;
   void add(Lines& lines) {
     for (const std::string& line : lines) batch.addLine(line);
   }
@@ -271,28 +287,46 @@ std::string rowLineOf(RowJob& job, const RunSettings& settings) {
                  settings.decimalSeparator);
 }
 
-void computePooled(RowBatch& batch, RowJob& job, const RunSettings& settings, WorkPoll& poll) {
+// What the workers make of their rows besides the results.
+struct PooledOutput {
+  bool lines = true;                    // the result lines
+  const RecordSink* records = nullptr;  // the records' texts, for a sink that prepares them
+};
+
+void computePooled(RowBatch& batch, RowJob& job, const RunSettings& settings, PooledOutput made,
+                   WorkPoll& poll) {
   job.firstLine = batch.lineEnds.size();
   try {
-    batch.addLine(rowLineOf(job, settings));
-    job.lineMade = true;
+    if (made.lines) {
+      batch.addLine(rowLineOf(job, settings));
+      job.lineMade = true;
+    }
     ConnectionValues& values = shortRowValues();
     reserveValues(values, job.row, 1);
     job.valuesReady = true;
-    BufferOutput out{batch, job.dropped};
+    BufferOutput out{batch, job.dropped, made.lines};
     analyseRow(job.row, settings, values, out, job.results, poll);
+    if (made.records && !job.dropped) {
+      job.results.row = job.index + 1;
+      job.results.values = job.row.values;
+      job.recordBegin = batch.records.size();
+      made.records->prepare(job.results, batch.records);
+      job.recordEnd = batch.records.size();
+      job.recordMade = true;
+    }
   } catch (...) {
     job.error = std::current_exception();
   }
   job.endLine = batch.lineEnds.size();
 }
 
-void computeBatch(RowBatch& batch, const RunSettings& settings, const std::atomic<bool>& abandon) {
+void computeBatch(RowBatch& batch, const RunSettings& settings, PooledOutput made,
+                  const std::atomic<bool>& abandon) {
   SilentProgress silent;
   WorkPoll poll(silent, abandon, 1);
   for (size_t i = 0; i < batch.size; ++i) {
     if (abandon.load(std::memory_order_relaxed)) break;
-    computePooled(batch, batch.rows[i], settings, poll);
+    computePooled(batch, batch.rows[i], settings, made, poll);
   }
   batch.done.store(true, std::memory_order_release);
 }
@@ -349,15 +383,22 @@ class RowLoop {
         cancel_(cancel),
         records_(records),
         threads_(threadCount(settings.threads)),
-        poll_(progress, cancel, threads_) {}
+        poll_(progress, cancel, threads_),
+        made_{results.readsLines(), records != nullptr && records->prepares() ? records : nullptr} {}
   ~RowLoop() { stopWorkers(); }
 
   RunOutcome run() {
     RunOutcome outcome;
     try {
+      // Short rows are read ahead on a thread of their own, which alone reads the workbook until the run
+      // ends.
+      source_ = std::make_unique<RowSource>(book_, settings_.decimalSeparator, threads_ > 1);
       for (;;) {
         readAhead();
-        if (pending_.empty()) break;
+        if (pending_.empty()) {
+          if (readingDone_) break;
+          continue;
+        }
         RowBatch& batch = *pending_.front();
         if (batch.pooled) {
           waitFor(batch);
@@ -388,6 +429,7 @@ class RowLoop {
       outcome.failure = currentFailure(kLineReadRows);
       stopWorkers();
     }
+    source_.reset();
     outcome.rowsCompleted = rowsCompleted_;
     return outcome;
   }
@@ -398,53 +440,45 @@ class RowLoop {
     // The first row not completed had its row line written before its computation, as a row alone has.
     if (!pending_.empty()) {
       RowBatch& batch = *pending_.front();
-      if (batch.committed < batch.size && !batch.rows[batch.committed].lineWritten)
+      if (made_.lines && batch.committed < batch.size && !batch.rows[batch.committed].lineWritten)
         appendRowLine(batch, batch.rows[batch.committed]);
     }
     outcome.kind = RunOutcome::Kind::kCancelled;
   }
 
-  // Reads rows in table order while there is room: the workbook is read on this thread only. A bad cell or a
-  // damaged workbook stops the reading; the rows above it are still committed first. A long row is read
-  // alone, after every row before it is committed.
+  // Takes rows in table order while there is room. A bad cell or a damaged workbook ends the table; the rows
+  // above it are still committed first. A long row is taken alone, after every row before it is committed.
+  // When no row has been read yet, other work goes first; with none, this waits, watching the cancel flag.
   void readAhead() {
     const size_t window = threads_ > 1 ? kBatchesInFlightPerWorker * static_cast<size_t>(threads_) : 1;
     std::unique_ptr<RowBatch> batch;
     while (!readingDone_ && pending_.size() < window && (pending_.empty() || pending_.back()->pooled)) {
-      double shareBefore = -1;
-      double shareAfter = -1;
-      try {
-        // A row whose first cell is empty ends the table: it reads as a row of no values.
-        if (!readRowValues(book_, nextRow_, settings_.decimalSeparator, read_, readBad_)) {
-          bad_ = readBad_;
-          readingDone_ = true;
-          break;
-        }
-        if (read_.values.empty()) {
-          readingDone_ = true;
-          break;
-        }
-        shareBefore = book_.shareBefore(nextRow_);
-        shareAfter = book_.shareBefore(nextRow_ + 1);
-      } catch (...) {
-        readError_ = std::current_exception();
+      std::optional<bool> got;
+      for (;;) {
+        const bool idle = pending_.empty() && !batch;
+        got = source_->next(read_, idle ? kWaitSlice : std::chrono::milliseconds(0));
+        if (got || !idle) break;
+        poll_.check();
+      }
+      if (!got) break;
+      if (!*got) {
+        bad_ = source_->bad();
+        readError_ = source_->error();
         readingDone_ = true;
         break;
       }
-      const int index = nextRow_++;
-      book_.releaseRowsBefore(nextRow_);  // every row is read once: the workbook may drop it
-      const bool pooled = threads_ > 1 && isShort(read_) && startWorkers();
+      const bool pooled = threads_ > 1 && isShort(read_.row) && startWorkers();
       if (!pooled && batch) submit(std::move(batch));
       if (!batch) {
         batch = spareBatch();
         batch->pooled = pooled;
       }
-      RowJob& job = batch->add(index);
-      // The values' storage changes hands: it is allocated and freed on this thread only.
-      job.row.values.swap(read_.values);
-      job.row.maximum = read_.maximum;
-      job.shareBefore = shareBefore;
-      job.shareAfter = shareAfter;
+      RowJob& job = batch->add(read_.index);
+      // The values' storage changes hands with the source's.
+      job.row.values.swap(read_.row.values);
+      job.row.maximum = read_.row.maximum;
+      job.shareBefore = read_.shareBefore;
+      job.shareAfter = read_.shareAfter;
       if (pooled) {
         batch->weight += int64_t{1} << job.row.values.size();
         if (batch->weight >= kBatchConnections) submit(std::move(batch));
@@ -466,7 +500,7 @@ class RowLoop {
   void submit(std::unique_ptr<RowBatch> batch) {
     RowBatch* raw = batch.get();
     pending_.push_back(std::move(batch));
-    workers_->submit([raw, this] { computeBatch(*raw, settings_, abandon_); });
+    workers_->submit([raw, this] { computeBatch(*raw, settings_, made_, abandon_); });
   }
 
   bool startWorkers() {
@@ -496,10 +530,10 @@ class RowLoop {
     ConnectionValues longRowValues;
     ConnectionValues& values = isShort(job.row) ? shortRowValues() : longRowValues;
     reserveValues(values, job.row, threads_);
-    appendRowLine(batch, job);
-    const int rowLine = results_.count() - 1;
+    if (made_.lines) appendRowLine(batch, job);
+    const int rowLine = made_.lines ? results_.count() - 1 : 0;
     poll_.check();  // the first poll of a row comes after its row line, at its first connection
-    ListOutput out(results_);
+    ListOutput out(results_, made_.lines);
     if (isShort(job.row)) {
       analyseRow(job.row, settings_, values, out, job.results, poll_);
     } else {
@@ -507,17 +541,24 @@ class RowLoop {
       WorkPoll poll(share, cancel_, threads_);
       analyseRow(job.row, settings_, values, out, job.results, poll);
     }
-    if (!out.dropped) observe(job, rowLine);
+    if (!out.dropped) observe(batch, job, rowLine);
   }
 
   // The row's record, once its lines are in the list: they began with its row line at `rowLine`. The record's
   // storage is the job's, kept from row to row.
-  void observe(RowJob& job, int rowLine) {
+  // Without the lines, firstLine and lineCount are 0.
+  void observe(const RowBatch& batch, RowJob& job, int rowLine) {
     if (records_ == nullptr) return;
+    job.results.firstLine = rowLine;
+    job.results.lineCount = made_.lines ? results_.count() - rowLine : 0;
+    if (job.recordMade) {
+      records_->recordPrepared(
+          job.results,
+          std::string_view(batch.records).substr(job.recordBegin, job.recordEnd - job.recordBegin));
+      return;
+    }
     job.results.row = job.index + 1;
     job.results.values = job.row.values;
-    job.results.firstLine = rowLine;
-    job.results.lineCount = results_.count() - rowLine;
     records_->record(job.results);
   }
 
@@ -542,19 +583,23 @@ class RowLoop {
     if (job.error && !job.valuesReady) std::rethrow_exception(job.error);
     if (job.dropped) {
       // The row line is never written, so only the line before it goes.
-      if (results_.count() > 0) results_.removeLast();
+      if (made_.lines && results_.count() > 0) results_.removeLast();
       return;
     }
-    appendRowLine(batch, job);
-    const int rowLine = results_.count() - 1;
-    for (size_t i = job.firstLine + 1; i < job.endLine; ++i) results_.append(batch.line(i));
+    int rowLine = 0;
+    if (made_.lines) {
+      appendRowLine(batch, job);
+      rowLine = results_.count() - 1;
+      for (size_t i = job.firstLine + 1; i < job.endLine; ++i) results_.append(batch.line(i));
+    }
     if (job.error) std::rethrow_exception(job.error);
-    observe(job, rowLine);
+    observe(batch, job, rowLine);
   }
 
   // Closes the row's output with "." unless the last line is one already ("." has no case).
   void rowEnd(const RowJob& job) {
-    if (results_.count() > 0 && !results_.lastIs(texts::kRowEnd)) results_.append(texts::kRowEnd);
+    if (made_.lines && results_.count() > 0 && !results_.lastIs(texts::kRowEnd))
+      results_.append(texts::kRowEnd);
     ++rowsCompleted_;
     progress_.rowEnded(rowsCompleted_);
     if (job.shareAfter >= 0) progress_.runShare(job.shareAfter);
@@ -569,14 +614,14 @@ class RowLoop {
   RecordSink* records_;
   const int threads_;
   WorkPoll poll_;
+  const PooledOutput made_;
   std::atomic<bool> abandon_{false};               // tells the workers to leave their rows: the run has ended
   std::deque<std::unique_ptr<RowBatch>> pending_;  // read and not yet committed, in table order
   std::vector<std::unique_ptr<RowBatch>> spare_;   // committed, to be used again
-  ResistorRow read_;                               // the row being read; its storage is reused
-  BadCell readBad_;
+  std::unique_ptr<RowSource> source_;
+  SourceRow read_;                       // the row taken last; its storage is reused
   std::unique_ptr<RowWorkers> workers_;  // after pending_: stopped before the rows they work on go
   bool workersTried_ = false;
-  int nextRow_ = 0;
   int rowsCompleted_ = 0;
   bool readingDone_ = false;
   std::optional<BadCell> bad_;

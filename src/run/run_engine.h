@@ -61,6 +61,9 @@ class ResultList {
   virtual bool lastIs(std::string_view line) const { return count() > 0 && last() == line; }
   virtual void removeLast() = 0;
   virtual int count() const = 0;
+  // False for a list whose lines nobody reads (one that writes them nowhere): the run then neither makes
+  // nor appends any, and its records' firstLine and lineCount are 0.
+  virtual bool readsLines() const { return true; }
 };
 
 struct RunOutcome {

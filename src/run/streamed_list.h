@@ -30,6 +30,7 @@ class StreamedList : public ResultList {
   // Only the lines still held can go: the run removes at most the two last lines of a row.
   void removeLast() override;
   int count() const override { return static_cast<int>(released_ + static_cast<long long>(held_)); }
+  bool readsLines() const override { return out_ != nullptr; }
 
   // Writes every line held.
   void flush();

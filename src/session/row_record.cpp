@@ -263,6 +263,11 @@ void FirstAdcRecord::record(const RowRecord& record) {
   if (next_) next_->record(record);
 }
 
+void FirstAdcRecord::recordPrepared(const RowRecord& record, std::string_view text) {
+  if (!first_ && record.adc) first_ = record;
+  next_->recordPrepared(record, text);
+}
+
 std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
   std::vector<ThresholdTableRow> rows;
   rows.reserve(records.records().size());
@@ -273,14 +278,36 @@ std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
 }
 
 std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings) {
+  if (settings.adc && record.adc) {
+    ChartInput input;
+    input.row = record.row;
+    input.values = record.values;
+    input.tolerances = settings.tolerance;
+    input.decimalSeparator = settings.decimalSeparator;
+    input.adc = record.adc;
+    input.adcSettings = *settings.adc;
+    input.adcSettings.standardShunts.reset();
+    if (record.adc->standardShunt && !settings.tolerance.fixedShunt) input.shuntSeries = settings.shuntSeries;
+    return input;
+  }
   if (!record.tolerance) return std::nullopt;
-  return ChartInput{record.row, record.values, settings.tolerance, *record.tolerance,
-                    settings.decimalSeparator};
+  ChartInput input;
+  input.row = record.row;
+  input.values = record.values;
+  input.tolerances = settings.tolerance;
+  input.result = *record.tolerance;
+  input.decimalSeparator = settings.decimalSeparator;
+  return input;
 }
 
 void FirstChartRecord::record(const RowRecord& record) {
   if (!input_) input_ = chartInput(record, settings_);
   if (next_) next_->record(record);
+}
+
+void FirstChartRecord::recordPrepared(const RowRecord& record, std::string_view text) {
+  if (!input_) input_ = chartInput(record, settings_);
+  next_->recordPrepared(record, text);
 }
 
 }  // namespace tarvelin

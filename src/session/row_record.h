@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/firmware_header.h"
@@ -79,6 +80,9 @@ class FirstAdcRecord : public RecordSink {
  public:
   explicit FirstAdcRecord(RecordSink* next) : next_(next) {}
   void record(const RowRecord& record) override;
+  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
+  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
+  void recordPrepared(const RowRecord& record, std::string_view text) override;
   const std::optional<RowRecord>& first() const { return first_; }
 
  private:
@@ -86,23 +90,31 @@ class FirstAdcRecord : public RecordSink {
   std::optional<RowRecord> first_;
 };
 
-// What the level chart of a row is drawn from.
+// What the level chart of a row is drawn from: a tolerance result in volts, or, with `adc`, the ADC's
+// result in codes at the shunt of its figures.
 struct ChartInput {
   int row = 0;
   std::vector<double> values;
   ToleranceSettings tolerances;
   ToleranceResult result;
   std::string decimalSeparator;
+  std::optional<AdcResult> adc;
+  AdcSettings adcSettings;                 // with `adc`: the ADC it was analysed with (no series' values)
+  std::optional<std::string> shuntSeries;  // with `adc`: the series its standard shunt was chosen from
 };
-// The chart input of a tolerance record; nothing for a record without a tolerance result.
+// The chart input of a tolerance record; under settings with an ADC that of its ADC result. Nothing for a
+// record without either.
 std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings);
 
-// Keeps the chart input of the first record with a tolerance result and hands every record on to `next`
-// (none when null).
+// Keeps the chart input of the first record with a tolerance (or ADC) result and hands every record on to
+// `next` (none when null).
 class FirstChartRecord : public RecordSink {
  public:
   FirstChartRecord(const ResolvedSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
   void record(const RowRecord& record) override;
+  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
+  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
+  void recordPrepared(const RowRecord& record, std::string_view text) override;
   const std::optional<ChartInput>& input() const { return input_; }
 
  private:

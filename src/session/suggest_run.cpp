@@ -1,6 +1,14 @@
 // The series search as one run: validation, the search of n or of the largest n, the lines and the rows.
 #include "session/suggest_run.h"
 
+#include <memory>
+
+#include "check/parallel.h"
+#include "check/progress.h"
+#include "run/line_list.h"
+#include "run/run_engine.h"
+#include "session/rows_workbook.h"
+#include "suggest/adc_evaluator.h"
 #include "suggest/suggestion_lines.h"
 #include "suggest/tolerance_evaluator.h"
 #include "workbook/workbook.h"
@@ -13,6 +21,30 @@ std::string suggestProblem(const SuggestRequest& request) {
   return searchProblem(request.series, request.low, request.high, request.conductors,
                        request.decimalSeparator);
 }
+
+namespace {
+
+// The ADC result of every row found, analysed again (the search keeps only the figures it ranks by; the
+// analysis gives the same result for the same row). When the search was not stopped, a cancel now stops
+// this too: the rows analysed until then are kept, marked as stopped early; the rows of a search already
+// stopped are all analysed (the cancel that stopped it does not stop them).
+void attachAdcResults(const AdcEvaluator& evaluator, int threads, const std::atomic<bool>& cancel,
+                      SearchResult& result) {
+  const std::atomic<bool> never{false};
+  SilentProgress sink;
+  WorkPoll poll(sink, result.stoppedEarly ? never : cancel, threadCount(threads));
+  size_t done = 0;
+  try {
+    for (; done < result.rows.size(); ++done)
+      result.rows[done].adc = evaluator.analyse(result.rows[done].values, poll);
+  } catch (const RunCancelled&) {
+    result.rows.resize(done);
+    result.stoppedEarly = true;
+    result.change.reset();
+  }
+}
+
+}  // namespace
 
 SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bool>& cancel,
                              const SuggestProgressSink& progress) {
@@ -49,7 +81,16 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
     if (progress) progress(n, p);
   };
   try {
-    const ToleranceEvaluator evaluator(request.tolerance);
+    std::unique_ptr<RowEvaluator> chosen;
+    const AdcEvaluator* adc = nullptr;
+    if (request.adc) {
+      auto made = std::make_unique<AdcEvaluator>(request.tolerance, *request.adc);
+      adc = made.get();
+      chosen = std::move(made);
+    } else {
+      chosen = std::make_unique<ToleranceEvaluator>(request.tolerance);
+    }
+    const RowEvaluator& evaluator = *chosen;
     SearchResult result;
     int conductors = settings.conductors;
     std::vector<std::string> lines;
@@ -72,11 +113,17 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
                                                         request.decimalSeparator)
                                       : suggestHeaderLine(request.series, conductors, request.low,
                                                           request.high, result, request.decimalSeparator));
+    std::optional<SuggestionChain> chain;
+    if (adc) {
+      chain = SuggestionChain{request.adc->bits, request.shuntSeries};
+      attachAdcResults(*adc, request.threads, cancel, result);
+      stopped = stopped || result.stoppedEarly;
+    }
     if (!result.rows.empty() && !result.rows.front().figures.suitable) outcome.change = result.change;
     for (size_t i = 0; i < result.rows.size(); ++i) {
       outcome.rowLines.push_back(static_cast<int>(lines.size()));
       appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], request.decimalSeparator, lines,
-                            i == 0 && outcome.change ? &*outcome.change : nullptr);
+                            i == 0 && outcome.change ? &*outcome.change : nullptr, chain ? &*chain : nullptr);
     }
     outcome.cancelled = stopped;
     outcome.conductors = conductors;
@@ -96,12 +143,19 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
 }
 
 RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine) {
-  RunRecords records(settings);
+  // The rows were analysed at the shunts the search chose for them, without the yield.
+  ResolvedSettings analysed = settings;
+  analysed.tolerance.fixedShunt.reset();
+  analysed.yield.reset();
+  RunRecords records(analysed);
   for (size_t i = 0; i < outcome.rows.size(); ++i) {
     RowRecord record;
     record.row = static_cast<int>(i) + 1;
     record.values = outcome.rows[i].values;
-    record.tolerance = outcome.rows[i].figures;
+    if (outcome.rows[i].adc)
+      record.adc = outcome.rows[i].adc;
+    else
+      record.tolerance = outcome.rows[i].figures;
     record.firstLine = firstLine + outcome.rowLines[i];
     const int end =
         i + 1 < outcome.rows.size() ? outcome.rowLines[i + 1] : static_cast<int>(outcome.lines.size());
@@ -112,12 +166,60 @@ RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettin
   return records;
 }
 
+AdcAnalysis adcAnalysis(const RowRecord& record, const ResolvedSettings& settings) {
+  ResolvedSettings one = settings;
+  one.mode = Mode::kTolerance;
+  one.yield.reset();
+  RunRecords analysed(one);
+  LineList lines;
+  SilentProgress progress;
+  const std::atomic<bool> never{false};
+  const RunOutcome outcome = runCheck(RowsWorkbook({record.values}), one, lines, progress, never, &analysed);
+  if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
+      !analysed.records().front().adc)
+    return outcome.failure;
+  RowRecord found = analysed.records().front();
+  found.row = record.row;
+  found.firstLine = record.firstLine;
+  found.lineCount = record.lineCount;
+  return found;
+}
+
 std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityChange* change) {
   RowRecord record;
   record.row = rank;
   record.values = row.values;
   record.tolerance = row.figures;
   std::string object = jsonRecord(record, Mode::kTolerance);
+  appendSuggestionJson(object, row, change);
+  return object;
+}
+
+}  // namespace tarvelin
+
+namespace tarvelin {
+
+ResolvedSettings suggestionSettings(const SuggestRequest& request) {
+  ResolvedSettings settings;
+  settings.mode = Mode::kTolerance;
+  settings.supplyVoltage = request.tolerance.supplyVoltage;
+  settings.decimalSeparator = request.decimalSeparator;
+  settings.threads = request.threads;
+  settings.tolerance = request.tolerance;
+  settings.tolerance.fixedShunt.reset();
+  settings.adc = request.adc;
+  settings.shuntSeries = request.adc ? request.shuntSeries : std::nullopt;
+  return settings;
+}
+
+std::string suggestionJson(int rank, const SuggestedRow& row, const ResolvedSettings& settings,
+                           const SuitabilityChange* change) {
+  if (!row.adc || !settings.adc) return suggestionJson(rank, row, change);
+  RowRecord record;
+  record.row = rank;
+  record.values = row.values;
+  record.adc = row.adc;
+  std::string object = jsonRecord(record, settings);
   appendSuggestionJson(object, row, change);
   return object;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
@@ -17,8 +18,8 @@ namespace tarvelin {
 struct SuitabilityChange {
   std::optional<double> shuntTolerance;  // the largest shunt tolerance (fraction); none: not even exact
   std::optional<double> analyserError;   // the largest analyser error (volts); none: not even an exact one
-  // The fewest ADC bits at which the row suits, once the measuring chain (ADC, standard shunt) is part of
-  // the settings: left empty until then.
+  // With the ADC: the fewest ADC bits (1 … 32) at which the row suits at the set tolerances; none when 32
+  // do not, and always none without the ADC.
   std::optional<int> adcBits;
 };
 
@@ -75,6 +76,9 @@ struct SuggestedRow {
   // How many other rows, equal to this one up to a common factor of a power of ten, the candidates hold:
   // the same design at another scale (the figures scale with the shunt), shown once.
   int scaledCopies = 0;
+  // With the ADC: the ADC analysis `figures` were taken from (AdcEvaluator::figuresOf), filled in by the
+  // run after the search (session/suggest_run.h); none without the ADC.
+  std::optional<AdcResult> adc = std::nullopt;
 };
 
 // True when `a` ranks before `b`: the larger resistor tolerance; between rows of none, the larger margin
@@ -90,8 +94,11 @@ struct SearchSettings {
   uint64_t seed = 1;
   int threads = 0;  // 0: one per core
   // Rows searched by complete enumeration (pruned by the bound) when C(candidates, n) is at most this;
-  // the result is then the exact optimum, whatever the budget.
-  int64_t exhaustiveLimit = 200000;
+  // the result is then the exact optimum. 5 million: E12 up to 6 values, E24 up to 4, E48 and E96 up to 3
+  // over 100 Ω … 100 kΩ, each enumerated in well under a second with the volts model on this machine's 15
+  // cores (bench_suggest_exhaustive), a few seconds in ADC codes. An enumeration the budget ends early
+  // returns the rows it has found, not marked exhaustive.
+  int64_t exhaustiveLimit = 5000000;
   int maxRounds = 0;  // > 0 stops after this many rounds of the local search (for reproducible tests)
   // The range the candidates were taken from (0: the candidates' ends). Of the rows equal up to a power of
   // ten, the one whose geometric middle lies nearest the range's geometric middle is kept.

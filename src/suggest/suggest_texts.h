@@ -45,6 +45,9 @@ inline constexpr const char* kSuggestAnalyserChange =
 inline constexpr const char* kSuggestAnalyserNone = "Ряд не подойдет даже с точным анализатором.";
 inline constexpr const char* kSuggestAdcChange = "Ряд подойдет при разрядности АЦП от ";  // bits follow
 inline constexpr const char* kSuggestAdcBits = " бит.";
+inline constexpr const char* kSuggestAdcNone = "Ряд не подойдет ни при какой разрядности АЦП до 32 бит.";
+// With the ADC the margin with exact resistors is in LSB: "Запас при точных резисторах: 0,5 ЕМР.".
+inline constexpr const char* kSuggestExactMarginLsb = " ЕМР.";
 
 // Progress: "Подбор ряда (проводников N): 3,2 / 10 с, рассчитано рядов 1234, лучший допуск 1,234 %".
 inline constexpr const char* kSuggestProgress = "Подбор ряда (проводников ";

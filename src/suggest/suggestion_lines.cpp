@@ -84,11 +84,30 @@ std::string largestConductorsLine(const LargestSearch& found) {
 }
 
 void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string& separator,
-                           std::vector<std::string>& lines, const SuitabilityChange* change) {
+                           std::vector<std::string>& lines, const SuitabilityChange* change,
+                           const SuggestionChain* chain) {
   std::string values;
   for (double v : row.values) values += (values.empty() ? "" : " ") + numberText(v, separator);
   lines.push_back(std::string(texts::kSuggestRowPrefix) + std::to_string(rank) + ": " + values +
                   (row.scaledCopies > 0 ? texts::kSuggestScaledCopies : "") + texts::kRowEnd);
+  if (chain && row.adc) {
+    appendAdcLines(*row.adc, chain->bits, false, chain->shuntSeries, separator, lines);
+    if (row.figures.maxResistorTolerance == 0)
+      lines.push_back(std::string(texts::kSuggestExactMargin) +
+                      significantText(row.exactMargin, 4, separator) + texts::kSuggestExactMarginLsb);
+    if (change) {
+      lines.push_back(change->shuntTolerance
+                          ? texts::kSuggestShuntChange +
+                                numberText(tolerancePercent(*change->shuntTolerance), separator) +
+                                texts::kTolerancePercentEnd
+                          : std::string(texts::kSuggestShuntNone));
+      lines.push_back(change->adcBits ? texts::kSuggestAdcChange + std::to_string(*change->adcBits) +
+                                            texts::kSuggestAdcBits
+                                      : std::string(texts::kSuggestAdcNone));
+    }
+    lines.push_back(texts::kRowEnd);
+    return;
+  }
   appendToleranceLines(row.figures, false, separator, lines);
   if (row.figures.maxResistorTolerance == 0)
     lines.push_back(std::string(texts::kSuggestExactMargin) + numberText(row.exactMargin, separator) +
@@ -110,8 +129,10 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
 }
 
 void appendSuggestionJson(std::string& object, const SuggestedRow& row, const SuitabilityChange* change) {
+  const bool exact = row.figures.maxResistorTolerance == 0;
   std::string fields = ",\"scaled_copies\":" + std::to_string(row.scaledCopies) + ",\"exact_margin_volt\":" +
-                       (row.figures.maxResistorTolerance == 0 ? roundTripText(row.exactMargin) : "null");
+                       (exact && !row.adc ? roundTripText(row.exactMargin) : "null");
+  if (row.adc) fields += ",\"exact_margin_lsb\":" + (exact ? roundTripText(row.exactMargin) : "null");
   if (change) {
     auto figure = [](const std::optional<double>& v) { return v ? roundTripText(*v) : std::string("null"); };
     fields += ",\"suitable_shunt_tolerance_percent\":" +

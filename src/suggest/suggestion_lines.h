@@ -1,6 +1,7 @@
 // The result lines of suggested rows: the one place where the search's figures meet the decimal separator.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,23 @@ std::string stockHeaderLine(int conductors, double low, double high, const Searc
 // pair, largest resistor tolerance, largest analyser error, verdict), the margin with exact resistors when
 // the row has no resistor tolerance, what would make it suitable when `change` is given, then ".". `rank`
 // counts from 1.
+// With the ADC (`chain` given and the row's ADC result known) the tolerance mode's ADC lines take the
+// place of the volts lines (appendAdcLines: the standard shunt of `chain->shuntSeries`, the margin in LSB at
+// `chain->bits`, …), the margin with exact resistors is in LSB, and what would make the row suitable is
+// the shunt tolerance and the fewest ADC bits (the ADC's error is in LSB: no analyser error).
+struct SuggestionChain {
+  int bits = 12;
+  std::optional<std::string> shuntSeries;  // "E96" when the shunt was chosen from a series
+};
 void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string& separator,
-                           std::vector<std::string>& lines, const SuitabilityChange* change = nullptr);
+                           std::vector<std::string>& lines, const SuitabilityChange* change = nullptr,
+                           const SuggestionChain* chain = nullptr);
 
 // The suggestion's own JSON fields, each preceded by ",": "scaled_copies", "exact_margin_volt" (null unless
-// the row has no resistor tolerance), and with `change` "suitable_shunt_tolerance_percent",
-// "suitable_analyser_error_volt", "suitable_adc_bits" (null where none exists). Inserted before the closing
-// brace of the tolerance mode's object `object`.
+// the row has no resistor tolerance; with the row's ADC result always null, and "exact_margin_lsb" follows in
+// its place), and with `change` "suitable_shunt_tolerance_percent", "suitable_analyser_error_volt",
+// "suitable_adc_bits" (null where none exists). Inserted before the closing brace of the tolerance mode's
+// object `object`.
 void appendSuggestionJson(std::string& object, const SuggestedRow& row, const SuitabilityChange* change);
 
 // The progress caption.

@@ -2,8 +2,12 @@
 // rules, their settings entries and what a run takes of them.
 #include <QApplication>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <QTabBar>
 
 #include "app/adc_fields.h"
+#include "app/level_chart_window.h"
+#include "app/tolerance_fields.h"
 #include "app/window_settings.h"
 #include "dialogs/save_dialog.h"
 #include "settings/module_ini_functions.h"
@@ -349,6 +353,63 @@ TEST_F(AdcWindow, FirmwareHeaderOfTheSelectedRow) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text,
             QString::fromUtf8("Выберите в списке результатов строку последнего расчета в кодах АЦП."));
+}
+
+// Pixels of the overlap colour in a picture of the chart view, below its captions and legend.
+bool redInPlot(const QImage& image) {
+  for (int y = 100; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(214, 39, 40)) return true;
+  return false;
+}
+
+// With the ADC on, the chart of the selected row is in its codes: the open state first, a red dip where the
+// codes of an unsuitable row overlap and none for a suitable one; a click names the band with its codes.
+TEST_F(AdcWindow, ChartOfTheSelectedRowInCodes) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  c.Option_Calculate_Tolerances->setChecked(true);
+  chooseFile(*form, writeFile("rows.csv", "1000,2200,4700\n1000,1001\n"));
+  c.Check_Adc_Codes->setChecked(true);
+  c.Text_Adc_Bits->setText("12");
+  runCheck(*form);
+  const QStringList shown = lines(*form);
+  const int second = static_cast<int>(shown.indexOf(QRegularExpression(QString::fromUtf8("^Строка №2:.*"))));
+  ASSERT_GT(second, 0);
+  setCurrentRow(*form, 1);
+  c.Command_Level_Chart->click();
+  LevelChartWindow* window = form->tolerance()->chartWindow();
+  ASSERT_TRUE(window && window->isVisible());
+  LevelChartView& view = *window->View_Chart;
+  EXPECT_EQ(view.chart().adcBits, 12);
+  ASSERT_EQ(view.chart().size(), 8) << "the open state and seven connections";
+  EXPECT_EQ(view.chart().mask(0), 0u);
+  EXPECT_EQ(view.chart().subtitle.find("Шунт "), 0u);
+  EXPECT_NE(view.chart().subtitle.find("; АЦП 12 бит, опорное напряжение — питание"), std::string::npos)
+      << view.chart().subtitle;
+  EXPECT_EQ(window->Tab_Chart_View->currentIndex(), 0) << "three values: the level view";
+  EXPECT_FALSE(redInPlot(view.grab().toImage()));
+  window->Tab_Chart_View->setCurrentIndex(1);
+  EXPECT_FALSE(redInPlot(view.grab().toImage())) << "the margin view";
+
+  window->Tab_Chart_View->setCurrentIndex(0);
+  int x = 0;
+  while (x < view.width() && readingAtX(view.rect(), view.range(), x) < view.chart().nominal(0)) ++x;
+  QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x, view.height() / 2));
+  const QString selection = window->Text_Chart_Selection->text();
+  EXPECT_TRUE(
+      selection.startsWith(QString::fromUtf8("Полоса «нет соединения»: номинал 0 ЕМР, от -1 до 1 ЕМР "
+                                             "(коды 0…1); порог выше: код ")))
+      << selection.toStdString();
+
+  setCurrentRow(*form, second);  // 1000 and 1001: their codes overlap
+  ASSERT_EQ(view.chart().size(), 4);
+  EXPECT_FALSE(view.chart().toldApartAfter(view.chart().tightest));
+  EXPECT_TRUE(redInPlot(view.grab().toImage()));
+  window->Tab_Chart_View->setCurrentIndex(1);
+  EXPECT_TRUE(redInPlot(view.grab().toImage())) << "the margin view";
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace

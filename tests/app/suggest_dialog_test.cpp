@@ -409,7 +409,8 @@ TEST_F(SuggestDialogTest, RowActions) {
   EXPECT_TRUE(messages_.empty());
 }
 
-// With the main window's ADC on, a found row gets its firmware header from the dialog.
+// With the main window's ADC on, the search ranks and shows the rows in its codes, and a found row gets its
+// firmware header, its threshold table with the codes and its level chart from the dialog.
 TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   writeDefaultSettings();
   auto form = makeForm();
@@ -417,11 +418,28 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   form->findChild<QLineEdit*>(QStringLiteral("Text_Adc_Bits"))->setText(QStringLiteral("16"));
   SuggestDialog* dialog = openDialog(*form);
   ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(
+      dialog->Label_Tolerances->text().endsWith(QString::fromUtf8("в кодах АЦП главного окна (16 бит).")))
+      << dialog->Label_Tolerances->text().toStdString();
   fill(*dialog, 3, "E6", "100", "1000", "20");
   dialog->Spin_Count->setValue(2);
   ASSERT_TRUE(search(*dialog));
   ASSERT_EQ(dialog->List_Rows->count(), 2);
+  for (const SuggestedRow& row : dialog->rows()) {
+    ASSERT_TRUE(row.adc);
+    EXPECT_EQ(row.figures.maxResistorTolerance, row.adc->maxResistorTolerance);
+    EXPECT_EQ(row.figures.minMargin, row.adc->minMarginLsb);
+  }
+  EXPECT_GE(dialog->rows()[0].figures.maxResistorTolerance, dialog->rows()[1].figures.maxResistorTolerance);
+  EXPECT_EQ(
+      lines(*form).filter(QString::fromUtf8(" ЕМР при разрядности АЦП 16 бит между состояниями")).size(), 2)
+      << lines(*form).join('\n').toStdString();
+  EXPECT_TRUE(lines(*form).filter(QString::fromUtf8("Наибольшая погрешность анализатора")).isEmpty());
   dialog->List_Rows->setCurrentRow(1);
+  dialog->Command_Row_Chart->click();
+  ASSERT_NE(dialog->chartWindow(), nullptr);
+  EXPECT_TRUE(dialog->chartWindow()->isVisible());
+  dialog->chartWindow()->close();
   ASSERT_TRUE(dialog->Command_Row_Firmware->isEnabled());
   const QString header = pathOf(QStringLiteral("ряд2.h"));
   setSaveDialogHook([&](auto&&...) { return std::optional<QString>(header); });
@@ -444,6 +462,56 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       rows[0].trimmed().endsWith(QString::fromUtf8(",Код от,Код до,\"Порог до следующего, код\"").toUtf8()))
       << rows[0].toStdString();
+
+  // So is its chart, and the chart window follows the selection in codes.
+  dialog->Command_Row_Chart->click();
+  ASSERT_TRUE(dialog->chartWindow());
+  const LevelChart& chart = dialog->chartWindow()->View_Chart->chart();
+  EXPECT_EQ(chart.adcBits, 16);
+  EXPECT_EQ(chart.size(), 1 + 7);
+  EXPECT_EQ(chart.mask(0), 0u) << "the open state first";
+  EXPECT_EQ(chart.title.find("Строка №2:"), 0u) << chart.title;
+  EXPECT_NE(chart.subtitle.find("; АЦП 16 бит"), std::string::npos) << chart.subtitle;
+  dialog->List_Rows->setCurrentRow(0);
+  EXPECT_EQ(chart.title.find("Строка №1:"), 0u) << chart.title;
+  EXPECT_EQ(chart.adcBits, 16);
+  EXPECT_TRUE(messages_.empty());
+
+  // The rows in the main window's list: the chart of a selected one is in its codes there too.
+  const std::vector<double> second = dialog->rows()[1].values;
+  dialog->close();
+  const QStringList shown = lines(*form);
+  int line = -1;
+  for (int i = 0; i < shown.size() && line < 0; ++i)
+    if (shown[i].startsWith(QString::fromUtf8("Подобранный ряд №2:"))) line = i;
+  ASSERT_GT(line, 0);
+  setCurrentRow(*form, line + 1);
+  ui(*form).Command_Level_Chart->click();
+  LevelChartWindow* main = form->tolerance()->chartWindow();
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->View_Chart->chart().adcBits, 16);
+  ASSERT_EQ(main->View_Chart->chart().size(), 1 + 7);
+  EXPECT_EQ(main->View_Chart->chart().mask(0), 0u);
+  std::string values;
+  for (double value : second) values += " " + QString::number(value).toStdString();
+  EXPECT_EQ(main->View_Chart->chart().title, "Строка №2:" + values);
+  EXPECT_TRUE(messages_.empty());
+
+  // And its threshold table and firmware header, from the main window's buttons.
+  const QString mainTable = pathOf(QStringLiteral("главное.csv"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(mainTable); });
+  ui(*form).Command_Save_Thresholds->click();
+  setSaveDialogHook({});
+  ASSERT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  EXPECT_TRUE(readFile(mainTable).contains(QString::fromUtf8(",Код от,Код до,").toUtf8()))
+      << readFile(mainTable).toStdString();
+  const QString mainHeader = pathOf(QStringLiteral("главное.h"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(mainHeader); });
+  setCurrentRow(*form, line + 1);
+  ui(*form).Command_Save_Firmware->click();
+  setSaveDialogHook({});
+  EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  EXPECT_TRUE(readFile(mainHeader).contains("#define TARVELIN_ADC_BITS 16"));
 }
 
 }  // namespace

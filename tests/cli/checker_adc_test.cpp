@@ -250,8 +250,6 @@ TEST(CheckerAdc, UsageErrors) {
       {"--mode tolerance --adc-bits 12 --force", "--force действует только вместе с --firmware"},
       {"--mode tolerance --adc-bits 12 --adc-reference-tolerance 1",
        "--adc-reference-tolerance действует только с опорным напряжением в вольтах (--adc-reference V)"},
-      {"--mode tolerance --adc-bits 12 --plot p.svg",
-       "--plot рисует диаграмму уровней в вольтах и не сочетается с --adc-bits"},
       {"--mode tolerance --adc-bits 12 --firmware t.c", "--firmware записывает заголовок C в файл .h"},
       {"--mode tolerance --adc-bits 33", "значение --adc-bits «33» вне допустимого диапазона (1…32)"},
       {"--mode tolerance --adc-bits 12 --adc-reference 0,0",

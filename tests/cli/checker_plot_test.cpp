@@ -93,6 +93,42 @@ TEST(CheckerPlot, ViewAndSize) {
   EXPECT_EQ(pngSize(readAll(tempDir() / "s.png")), std::make_pair(1920u, 1080u));
 }
 
+// The texts of an SVG file one after another: Qt writes a line in runs of one script each.
+std::string svgTexts(const std::string& svg) {
+  std::string texts;
+  for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at)) {
+    const size_t from = svg.find('>', at) + 1;
+    const size_t to = svg.find("</text>", from);
+    texts += svg.substr(from, to - from);
+    at = to;
+  }
+  return texts;
+}
+
+// With --adc-bits the chart is in the ADC's codes, both views; the lines stay those of the run without it.
+TEST(CheckerPlot, ChartInTheAdcsCodes) {
+  const fs::path table = writeTable("rows.csv", "47\n1000,2200,4700,10000\n");
+  const std::string adc = "--mode tolerance --adc-bits 10 --shunt-series E24 ";
+  const CheckerRun plain = check(adc + quoted(table));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* view : {"levels", "margins"}) {
+    SCOPED_TRACE(view);
+    const fs::path picture = tempDir() / "codes.svg";
+    const CheckerRun run =
+        check(adc + "--plot-view " + view + " --plot " + quoted(picture) + " " + quoted(table));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+    const std::string svg = svgTexts(readAll(picture));
+    EXPECT_NE(svg.find("Строка №2: 1000 2200 4700 10000"), std::string::npos);
+    EXPECT_NE(svg.find("Шунт 560 Ом (E24); АЦП 10 бит, опорное напряжение — питание, погрешность 1 ЕМР"),
+              std::string::npos);
+    EXPECT_NE(svg.find("Самая тесная пара: «1 2 3» и «1 2 3 4», запас 7,275 ЕМР"), std::string::npos)
+        << "the pair and the margin of the lines";
+    EXPECT_NE(svg.find("Код АЦП"), std::string::npos);
+    EXPECT_EQ(svg.find("Запас до следующей полосы, ЕМР") != std::string::npos, view[0] == 'm');
+  }
+}
+
 TEST(CheckerPlot, RefusedViewsAndSizesBeforeAnyWork) {
   const fs::path table = writeTable("rows.csv", "100,200\n");
   const std::string plot = " --plot " + quoted(tempDir() / "r.svg") + " ";

@@ -64,6 +64,70 @@ TEST(SuggestCommand, RowsRecheckToTheirFiguresInTheTableTheyWrite) {
   }
 }
 
+// With the measuring chain the rows are the ADC's: run the tolerance mode with the same ADC on the table
+// the search wrote, and its objects and lines are those of the suggestion (the suggestion's own fields and
+// lines aside), the standard shunt among them. The best row that does not suit says the fewest bits.
+TEST(SuggestCommand, RowsWithTheAdcRecheckToTheAdcFigures) {
+  struct Case {
+    const char* adc;
+    int n;
+  };
+  for (const Case& c : {Case{" --adc-bits 10 --shunt-series E96 --adc-error 0,5", 3},
+                        Case{" --adc-bits 6 --adc-reference 4,096 --adc-reference-tolerance 0.2 "
+                             "--supply-tolerance 0.5 --adc-gain-error 0.1",
+                             3}}) {
+    const std::string settings = std::string(c.adc) + " --resistor-tolerance 0,5 --voltage 5";
+    const std::string search =
+        "--suggest " + std::to_string(c.n) + " --series E12 --range 100..1000 --count 4";
+    const fs::path table = tempDir() / "adc_rows.csv";
+    CheckerRun json = check(search + " --json --out " + quoted(table) + settings);
+    ASSERT_EQ(json.status, 0) << json.err;
+    CheckerRun again = check("--mode tolerance --json " + quoted(table) + settings);
+    ASSERT_EQ(again.status, 0) << again.err;
+    std::string mode;
+    for (const std::string& object : linesOf(json.out)) {
+      const size_t own = object.find(",\"scaled_copies\":");
+      ASSERT_NE(own, std::string::npos) << object;
+      EXPECT_NE(object.find("\"exact_margin_lsb\":"), std::string::npos) << object;
+      mode += object.substr(0, own) + "}\n";
+    }
+    EXPECT_EQ(mode, again.out) << c.adc;
+    EXPECT_NE(mode.find("\"min_margin_lsb\":"), std::string::npos);
+
+    CheckerRun lines = check(search + settings);
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    CheckerRun checked = check("--mode tolerance " + quoted(table) + settings);
+    const std::vector<std::string> suggested = linesOf(lines.out), rows = linesOf(checked.out);
+    // The suggestion's own lines of a row (what it needs) come after the verdict: compare the rest.
+    std::vector<std::string> common;
+    for (size_t i = 1; i < suggested.size(); ++i) {
+      const std::string& line = suggested[i];
+      if (line.rfind("Запас при точных", 0) == 0 || line.rfind("Ряд ", 0) == 0) continue;
+      common.push_back(line.rfind("Подобранный ряд №", 0) == 0 ? line.substr(line.find("№")) : line);
+    }
+    ASSERT_EQ(common.size(), rows.size()) << lines.out;
+    for (size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(common[i], rows[i].rfind("Строка №", 0) == 0 ? rows[i].substr(rows[i].find("№")) : rows[i]);
+  }
+  // Too few bits for the rows: the best says from how many bits it would suit, in the lines and in JSON.
+  const std::string few = "--suggest 4 --series E12 --range 100..1000 --count 2 --adc-bits 5";
+  CheckerRun text = check(few);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::smatch bits;
+  ASSERT_TRUE(
+      std::regex_search(text.out, bits, std::regex("Ряд подойдет при разрядности АЦП от (\\d+) бит\\.")))
+      << text.out;
+  EXPECT_GT(std::stoi(bits[1]), 5);
+  EXPECT_NE(text.out.find("Наименьшая разрядность АЦП: " + std::string(bits[1]) + " бит."),
+            std::string::npos);
+  EXPECT_EQ(text.out.find("анализатора"), std::string::npos) << text.out;
+  CheckerRun json = check(few + " --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"suitable_adc_bits\":" + std::string(bits[1]) + "}"), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"suitable_analyser_error_volt\":null"), std::string::npos) << json.out;
+}
+
 // The largest n: every row of one more value fails (the space is small enough to be searched whole).
 TEST(SuggestCommand, LargestConductors) {
   CheckerRun run = check("--max-conductors --series E6 --range 100..1000 --count 1 --seconds 20");
@@ -243,6 +307,13 @@ TEST(SuggestCommand, BadArgumentsAreUsageErrors) {
            Case{"--suggest 3 --mode rows", "--mode"},
            Case{"--suggest 3 table.csv", "table.csv"},
            Case{"--max-conductors --bogus", "--bogus"},
+           // The ADC's options as the tolerance mode takes them.
+           Case{"--suggest 3 --adc-bits 33", "--adc-bits"},
+           Case{"--suggest 3 --adc-error 2", "--adc-error действует только вместе с --adc-bits"},
+           Case{"--suggest 3 --shunt-series E7", "--shunt-series"},
+           Case{"--suggest 3 --adc-bits 10 --analyser-error 0.01", "не сочетается с --adc-bits"},
+           Case{"--suggest 3 --adc-bits 10 --adc-reference-tolerance 1", "--adc-reference V"},
+           Case{"--suggest 3 --adc-bits 10 --yield 100", "--yield"},
        }) {
     CheckerRun run = check(c.args);
     EXPECT_EQ(run.status, 2) << c.args;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "check/connection_values.h"
@@ -39,16 +40,37 @@ struct Result {
   std::vector<std::string> observed;  // what the row observer saw of each row, in order
 };
 
+std::string described(const RowRecord& r) {
+  std::string seen = std::to_string(r.row) + ":" + std::to_string(r.values.size()) + ":" +
+                     std::to_string(r.uniqueness.size());
+  if (r.accuracy) seen += ":a" + std::to_string(r.accuracy->measuringAccuracy);
+  if (r.tolerance) seen += ":t" + std::to_string(r.tolerance->suitable);
+  return seen;
+}
+
 class Recorder : public RecordSink {
  public:
-  void record(const RowRecord& r) override {
-    std::string seen = std::to_string(r.row) + ":" + std::to_string(r.values.size()) + ":" +
-                       std::to_string(r.uniqueness.size());
-    if (r.accuracy) seen += ":a" + std::to_string(r.accuracy->measuringAccuracy);
-    if (r.tolerance) seen += ":t" + std::to_string(r.tolerance->suitable);
-    observed.push_back(seen);
+  void record(const RowRecord& r) override { observed.push_back(described(r)); }
+  std::vector<std::string> observed;
+};
+
+// A sink whose text of a record is made on the thread that computed the row.
+class PreparingRecorder : public RecordSink {
+ public:
+  void record(const RowRecord& r) override { observed.push_back("here " + described(r)); }
+  bool prepares() const override { return true; }
+  void prepare(const RowRecord& r, std::string& text) const override { text += described(r); }
+  void recordPrepared(const RowRecord& r, std::string_view text) override {
+    EXPECT_EQ(text, described(r));
+    observed.emplace_back(text);
   }
   std::vector<std::string> observed;
+};
+
+// A list that writes its lines nowhere.
+class UnreadList : public LineList {
+ public:
+  bool readsLines() const override { return false; }
 };
 
 // Sets the cancel flag when `rows` rows have ended.
@@ -120,6 +142,36 @@ TEST(ParallelRows, SameListAndOutcomeForAnyThreadCount) {
         EXPECT_EQ(parallel.outcome.kind, single.outcome.kind);
         EXPECT_EQ(parallel.outcome.rowsCompleted, single.outcome.rowsCompleted);
       }
+    }
+  }
+}
+
+// Records whose texts the workers make, with a list whose lines nobody reads: the same records in the same
+// order as a one-thread run delivers them, and no line at all.
+TEST(ParallelRows, PreparedRecordsWithoutLines) {
+  const MemoryWorkbook book = shortRows(true);
+  for (Mode mode : {Mode::kCheckRows, Mode::kTolerance}) {
+    SCOPED_TRACE(int(mode));
+    RunSettings settings;
+    settings.mode = mode;
+    settings.shuntFlag = true;
+    settings.goodResultsOnly = true;
+    settings.supplyVoltage = 2;
+    const Result single = run(book, settings, 1);
+    for (int threads : {1, manyThreads()}) {
+      settings.threads = threads;
+      UnreadList list;
+      SilentProgress silent;
+      const std::atomic<bool> cancel{false};
+      PreparingRecorder recorder;
+      const RunOutcome outcome = runCheck(book, settings, list, silent, cancel, &recorder);
+      EXPECT_EQ(outcome.kind, RunOutcome::Kind::kBadCell);
+      EXPECT_EQ(outcome.rowsCompleted, 300);
+      EXPECT_EQ(list.count(), 0);
+      std::vector<std::string> expected = single.observed;
+      if (threads == 1)
+        for (std::string& e : expected) e = "here " + e;
+      EXPECT_EQ(recorder.observed, expected) << threads << " threads";
     }
   }
 }
