@@ -9,21 +9,6 @@
 
 namespace tarvelin {
 
-namespace {
-
-// The largest value at most x (> 0) shown with 3 significant digits of the percent or to 0.001 %,
-// whichever is finer (as the volts evaluator shows the shunt tolerance).
-double shownBelow(double x) {
-  if (!(x > 0)) return 0;
-  const int exponent = static_cast<int>(std::floor(std::log10(x)));
-  const double scale = std::pow(10.0, std::max(5, 2 - exponent));
-  return std::floor(x * scale * (1 + 1e-12)) / scale;
-}
-
-constexpr int kShuntBisections = 24;
-
-}  // namespace
-
 AdcEvaluator::AdcEvaluator(const ToleranceSettings& tolerance, const AdcSettings& adc)
     : tolerance_(tolerance), adc_(adc), ranked_(adc) {
   tolerance_.fixedShunt.reset();
@@ -35,9 +20,7 @@ AdcEvaluator::AdcEvaluator(const ToleranceSettings& tolerance, const AdcSettings
 double AdcEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
   if (row.size() < 2) return std::numeric_limits<double>::infinity();
   const ConnectionValues values(row, poll);
-  double ratio = values[values.size() - 1] / values[0];
-  for (int64_t t = 1; t < values.size(); ++t) ratio = std::min(ratio, values[t] / values[t - 1]);
-  return toleranceLimitOfRatio(ratio, tolerance_.shuntTolerance);
+  return toleranceLimitOfRatio(smallestNeighbourRatio(values), tolerance_.shuntTolerance);
 }
 
 AdcResult AdcEvaluator::analyse(const std::vector<double>& row, WorkPoll& poll) const {
@@ -77,19 +60,10 @@ std::optional<SuitabilityChange> AdcEvaluator::suitabilityChange(const std::vect
   SuitabilityChange change;
   change.adcBits = analyseAdc(values, row, tolerance_, adc_, poll).minAdcBits;
   ToleranceSettings s = tolerance_;
-  auto suitsAt = [&](double ts) {
+  change.shuntTolerance = largestSuitingShuntTolerance(tolerance_.shuntTolerance, [&](double ts) {
     s.shuntTolerance = ts;
     return analyseAdc(values, row, s, ranked_, poll).suitable;
-  };
-  if (suitsAt(0)) {
-    double lo = 0, hi = tolerance_.shuntTolerance;
-    if (suitsAt(hi)) lo = hi;
-    for (int step = 0; step < kShuntBisections && lo < hi; ++step) {
-      const double mid = lo + (hi - lo) / 2;
-      (suitsAt(mid) ? lo : hi) = mid;
-    }
-    change.shuntTolerance = lo > 0 ? shownBelow(lo) : 0.0;
-  }
+  });
   return change;
 }
 

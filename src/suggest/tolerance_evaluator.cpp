@@ -9,6 +9,12 @@
 
 namespace tarvelin {
 
+double smallestNeighbourRatio(const ConnectionValues& values) {
+  double ratio = values[values.size() - 1] / values[0];
+  for (int64_t t = 1; t < values.size(); ++t) ratio = std::min(ratio, values[t] / values[t - 1]);
+  return ratio;
+}
+
 double toleranceLimitOfRatio(double ratio, double shuntTolerance) {
   // (1 - tr) / (1 + tr) = q with q = (1 + ts) / ((1 - ts) r).
   const double q = (1 + shuntTolerance) / ((1 - shuntTolerance) * ratio);
@@ -22,9 +28,7 @@ ToleranceEvaluator::ToleranceEvaluator(const ToleranceSettings& settings) : sett
 double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
   if (row.size() < 2) return std::numeric_limits<double>::infinity();
   const ConnectionValues values(row, poll);
-  double ratio = values[values.size() - 1] / values[0];
-  for (int64_t t = 1; t < values.size(); ++t) ratio = std::min(ratio, values[t] / values[t - 1]);
-  return toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
+  return toleranceLimitOfRatio(smallestNeighbourRatio(values), settings_.shuntTolerance);
 }
 
 RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& poll) const {
@@ -35,8 +39,7 @@ RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& p
   }
   const ConnectionValues values(row, poll);
   const int64_t last = values.size() - 1;
-  double ratio = values[last] / values[0];
-  for (int64_t t = 1; t < values.size(); ++t) ratio = std::min(ratio, values[t] / values[t - 1]);
+  const double ratio = smallestNeighbourRatio(values);
   screen.toleranceBound = toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
   if (screen.toleranceBound > 0) return screen;
   const double k = ratio * (1 - settings_.shuntTolerance) / (1 + settings_.shuntTolerance);
@@ -97,21 +100,24 @@ std::optional<SuitabilityChange> ToleranceEvaluator::suitabilityChange(const std
   if (errorFree.suitable) change.analyserError = errorFree.minMargin / 2;
 
   s = settings_;
-  auto suitsAt = [&](double ts) {
+  change.shuntTolerance = largestSuitingShuntTolerance(settings_.shuntTolerance, [&](double ts) {
     s.shuntTolerance = ts;
     return analyseTolerance(values, row, s, poll).suitable;
-  };
-  if (suitsAt(0)) {
-    double lo = 0, hi = settings_.shuntTolerance;
-    if (suitsAt(hi)) lo = hi;  // suitable already: nothing to change
-    for (int step = 0; step < kShuntBisections && lo < hi; ++step) {
-      const double mid = lo + (hi - lo) / 2;
-      (suitsAt(mid) ? lo : hi) = mid;
-    }
-    // A shown value at most lo suits too: a narrower shunt tolerance only widens the margins.
-    change.shuntTolerance = lo > 0 ? shownBelow(lo) : 0.0;
-  }
+  });
   return change;
+}
+
+std::optional<double> largestSuitingShuntTolerance(double current,
+                                                   const std::function<bool(double)>& suitsAt) {
+  if (!suitsAt(0)) return std::nullopt;
+  double lo = 0, hi = current;
+  if (suitsAt(hi)) lo = hi;  // suitable already: nothing to change
+  for (int step = 0; step < kShuntBisections && lo < hi; ++step) {
+    const double mid = lo + (hi - lo) / 2;
+    (suitsAt(mid) ? lo : hi) = mid;
+  }
+  // A shown value at most lo suits too: a narrower shunt tolerance only widens the margins.
+  return lo > 0 ? shownBelow(lo) : 0.0;
 }
 
 }  // namespace tarvelin

@@ -1,7 +1,11 @@
 // The series search's evaluator: the tolerance analysis on the engine's ordered connection values.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "analysis/tolerance.h"
+#include "check/connection_values.h"
 #include "suggest/series_search.h"
 
 namespace tarvelin {
@@ -41,5 +45,15 @@ class ToleranceEvaluator : public RowEvaluator {
 // The resistor tolerance (fraction) at which neighbours of ratio `ratio` stop separating with e = 0 and
 // tu = 0: 0 when they do not separate even with exact resistors.
 double toleranceLimitOfRatio(double ratio, double shuntTolerance);
+
+// The smallest ratio of neighbouring connection values (larger over smaller) of a row of at least two
+// values: the pair closest in value.
+double smallestNeighbourRatio(const ConnectionValues& values);
+
+// The largest shunt tolerance at most `current` at which `suitsAt` holds, bisected far below the digits it
+// is shown with and shown rounded down (3 significant digits of the percent or 0.001 %, whichever is finer):
+// a narrower shunt tolerance only widens the margins. None when not even an exact shunt suits.
+std::optional<double> largestSuitingShuntTolerance(double current,
+                                                   const std::function<bool(double)>& suitsAt);
 
 }  // namespace tarvelin
