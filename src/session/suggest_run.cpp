@@ -195,10 +195,6 @@ std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityC
   return object;
 }
 
-}  // namespace tarvelin
-
-namespace tarvelin {
-
 ResolvedSettings suggestionSettings(const SuggestRequest& request) {
   ResolvedSettings settings;
   settings.mode = Mode::kTolerance;
