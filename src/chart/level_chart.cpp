@@ -11,6 +11,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "analysis/adc_codes.h"
@@ -149,28 +150,44 @@ void drawAxis(QPainter& painter, const Axis& axis, const QRectF& plot, double ax
                    Qt::AlignCenter, QString::fromUtf8(caption));
 }
 
-void drawLegend(QPainter& painter, QPointF at, bool codes) {
+struct LegendItem {
+  QColor color;
+  bool line;  // a dashed line in place of a filled box
+  const char* text;
+};
+
+// The legend's items from left to right; a line item stands upright (the level view's thresholds) or lies
+// flat (the margin view's error line).
+void drawLegendItems(QPainter& painter, QPointF at, std::initializer_list<LegendItem> items, bool upright) {
   painter.setFont(chartFont(11));
   QFontMetricsF metrics(painter.font());
   const double box = 10;
-  auto item = [&](const QColor& color, bool line, const char* text) {
-    if (line) {
-      painter.setPen(QPen(color, 1.5, Qt::DashLine));
-      painter.drawLine(QPointF(at.x() + box / 2, at.y()), QPointF(at.x() + box / 2, at.y() + box));
+  for (const LegendItem& item : items) {
+    if (item.line) {
+      painter.setPen(QPen(item.color, 1.5, Qt::DashLine));
+      if (upright)
+        painter.drawLine(QPointF(at.x() + box / 2, at.y()), QPointF(at.x() + box / 2, at.y() + box));
+      else
+        painter.drawLine(QPointF(at.x(), at.y() + box / 2), QPointF(at.x() + box, at.y() + box / 2));
     } else {
       painter.setPen(Qt::NoPen);
-      painter.setBrush(color);
+      painter.setBrush(item.color);
       painter.drawRect(QRectF(at.x(), at.y(), box, box));
     }
     painter.setPen(kAxisColor);
-    const QString caption = QString::fromUtf8(text);
+    const QString caption = QString::fromUtf8(item.text);
     painter.drawText(QPointF(at.x() + box + 4, at.y() + box - 1), caption);
     at.rx() += box + 4 + metrics.horizontalAdvance(caption) + 16;
-  };
-  item(kBandColor, false, codes ? ct::kChartStateBand : ct::kChartBand);
-  item(kThresholdColor, true, ct::kChartThreshold);
-  item(kTightColor, false, ct::kChartTightest);
-  item(kOverlapColor, false, codes ? ct::kChartCodeOverlap : ct::kChartOverlap);
+  }
+}
+
+void drawLegend(QPainter& painter, QPointF at, bool codes) {
+  drawLegendItems(painter, at,
+                  {{kBandColor, false, codes ? ct::kChartStateBand : ct::kChartBand},
+                   {kThresholdColor, true, ct::kChartThreshold},
+                   {kTightColor, false, ct::kChartTightest},
+                   {kOverlapColor, false, codes ? ct::kChartCodeOverlap : ct::kChartOverlap}},
+                  true);
 }
 
 // Draws the runs of columns where `counts` (a difference array over the columns) is positive.
@@ -343,27 +360,12 @@ double gapPosition(const LevelChart& chart, int64_t i) {
 }
 
 void drawMarginLegend(QPainter& painter, QPointF at, bool codes) {
-  painter.setFont(chartFont(11));
-  QFontMetricsF metrics(painter.font());
-  const double box = 10;
-  auto item = [&](const QColor& color, bool line, const char* text) {
-    if (line) {
-      painter.setPen(QPen(color, 1.5, Qt::DashLine));
-      painter.drawLine(QPointF(at.x(), at.y() + box / 2), QPointF(at.x() + box, at.y() + box / 2));
-    } else {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(color);
-      painter.drawRect(QRectF(at.x(), at.y(), box, box));
-    }
-    painter.setPen(kAxisColor);
-    const QString caption = QString::fromUtf8(text);
-    painter.drawText(QPointF(at.x() + box + 4, at.y() + box - 1), caption);
-    at.rx() += box + 4 + metrics.horizontalAdvance(caption) + 16;
-  };
-  item(kBandColor, false, ct::kChartGap);
-  item(kOverlapColor, false, codes ? ct::kChartCodeOverlap : ct::kChartOverlap);
-  item(kThresholdColor, true, codes ? ct::kChartAdcError : ct::kChartLargestError);
-  item(kTightColor, false, ct::kChartTightest);
+  drawLegendItems(painter, at,
+                  {{kBandColor, false, ct::kChartGap},
+                   {kOverlapColor, false, codes ? ct::kChartCodeOverlap : ct::kChartOverlap},
+                   {kThresholdColor, true, codes ? ct::kChartAdcError : ct::kChartLargestError},
+                   {kTightColor, false, ct::kChartTightest}},
+                  false);
 }
 
 // The gap axis: log10 of the gap when every gap shown is positive, else linear around 0.

@@ -83,6 +83,18 @@ std::string largestConductorsLine(const LargestSearch& found) {
   return texts::kSuggestNoSuitable + std::to_string(found.conductors) + texts::kSuggestNoSuitableEnd;
 }
 
+namespace {
+
+// The largest shunt tolerance at which the row suits, or that not even an exact shunt makes it suit.
+std::string shuntChangeLine(const SuitabilityChange& change, const std::string& separator) {
+  return change.shuntTolerance
+             ? texts::kSuggestShuntChange + numberText(tolerancePercent(*change.shuntTolerance), separator) +
+                   texts::kTolerancePercentEnd
+             : std::string(texts::kSuggestShuntNone);
+}
+
+}  // namespace
+
 void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string& separator,
                            std::vector<std::string>& lines, const SuitabilityChange* change,
                            const SuggestionChain* chain) {
@@ -96,11 +108,7 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
       lines.push_back(std::string(texts::kSuggestExactMargin) +
                       significantText(row.exactMargin, 4, separator) + texts::kSuggestExactMarginLsb);
     if (change) {
-      lines.push_back(change->shuntTolerance
-                          ? texts::kSuggestShuntChange +
-                                numberText(tolerancePercent(*change->shuntTolerance), separator) +
-                                texts::kTolerancePercentEnd
-                          : std::string(texts::kSuggestShuntNone));
+      lines.push_back(shuntChangeLine(*change, separator));
       lines.push_back(change->adcBits ? texts::kSuggestAdcChange + std::to_string(*change->adcBits) +
                                             texts::kSuggestAdcBits
                                       : std::string(texts::kSuggestAdcNone));
@@ -113,11 +121,7 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
     lines.push_back(std::string(texts::kSuggestExactMargin) + numberText(row.exactMargin, separator) +
                     texts::kToleranceVoltEnd);
   if (change) {
-    lines.push_back(change->shuntTolerance
-                        ? texts::kSuggestShuntChange +
-                              numberText(tolerancePercent(*change->shuntTolerance), separator) +
-                              texts::kTolerancePercentEnd
-                        : std::string(texts::kSuggestShuntNone));
+    lines.push_back(shuntChangeLine(*change, separator));
     lines.push_back(change->analyserError
                         ? texts::kSuggestAnalyserChange + numberText(*change->analyserError, separator) +
                               texts::kToleranceVoltEnd
