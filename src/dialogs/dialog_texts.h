@@ -5,6 +5,7 @@ namespace tarvelin::dialog_texts {
 
 inline constexpr const char* kHelpCaptionSuffix = " - Справка";
 inline constexpr const char* kCommandPrintHelp = "Печать справки";
+inline constexpr const char* kFindPlaceholder = "Найти в справке (Ctrl+F; F3 — далее, Shift+F3 — назад)";
 
 // Failure descriptions, with the numbers the standard failure message gives them.
 inline constexpr int kPrinterErrorNumber = 482;

@@ -2,13 +2,18 @@
 // hand-back to the main window when it closes.
 #include "dialogs/form_help.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -113,6 +118,29 @@ Form_Help::Form_Help(QWidget* mainWindow, const QString& helpText, Class_Module_
   Command_Print_Help->setObjectName(QStringLiteral("Command_Print_Help"));
   Command_Print_Help->setGeometry(twipsRect(8520, 5400, 1575, 375));
   connect(Command_Print_Help, &QPushButton::clicked, this, &Form_Help::Command_Print_Help_Click);
+  Text_Find = new QLineEdit(this);
+  Text_Find->setObjectName(QStringLiteral("Text_Find"));
+  Text_Find->setGeometry(twipsRect(120, 5400, 8280, 375));
+  Text_Find->setPlaceholderText(QString::fromUtf8(dialog_texts::kFindPlaceholder));
+  Text_Find->setClearButtonEnabled(true);
+  connect(Text_Find, &QLineEdit::returnPressed, this, [this] { findNext(); });
+  // A new find text starts from the selection's start, so typing on extends the place found.
+  connect(Text_Find, &QLineEdit::textEdited, this, [this] {
+    QTextCursor at = Textbox_Help->textCursor();
+    at.setPosition(at.selectionStart());
+    Textbox_Help->setTextCursor(at);
+    findNext();
+  });
+  setTabOrder(Textbox_Help, Text_Find);
+  setTabOrder(Text_Find, Command_Print_Help);
+  const auto focusFind = [this] {
+    Text_Find->setFocus(Qt::ShortcutFocusReason);
+    Text_Find->selectAll();
+  };
+  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, focusFind);
+  connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] { findNext(); });
+  connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, this,
+          [this] { findNext(true); });
   // Esc closes the window as its close button does.
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
@@ -150,6 +178,30 @@ void Form_Help::Command_Print_Help_Click() {
   } catch (...) {
     showFailure(this, "Command_Print_Help_Click", currentFailure(1));
   }
+}
+
+bool Form_Help::findNext(bool backward) {
+  const QString wanted = Text_Find->text();
+  bool found = true;
+  if (!wanted.isEmpty()) {
+    const QTextDocument::FindFlags flags =
+        backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    found = Textbox_Help->find(wanted, flags);
+    if (!found) {
+      // Round the end (or the start) of the text once.
+      const QTextCursor kept = Textbox_Help->textCursor();
+      QTextCursor from = kept;
+      from.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+      Textbox_Help->setTextCursor(from);
+      found = Textbox_Help->find(wanted, flags);
+      if (!found) Textbox_Help->setTextCursor(kept);
+    }
+  }
+  QPalette palette = Text_Find->palette();
+  palette.setColor(QPalette::Base,
+                   found ? QApplication::palette().color(QPalette::Base) : QColor(255, 204, 204));
+  Text_Find->setPalette(palette);
+  return found;
 }
 
 void Form_Help::Form_Unload() {

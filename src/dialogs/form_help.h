@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class Class_Module_CommonDialog;
@@ -33,8 +34,13 @@ class Form_Help : public QWidget {
 
   QPlainTextEdit* Textbox_Help;
   QPushButton* Command_Print_Help;
+  // The text to find: Ctrl+F goes to it, Enter and F3 find the next place, Shift+F3 the one before; the
+  // search goes round the end of the text and ignores case. A text found nowhere turns the field red.
+  QLineEdit* Text_Find;
 
   void Command_Print_Help_Click();
+  // Selects the next (or previous) place of the find text after (before) the selection; false when none.
+  bool findNext(bool backward = false);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -121,6 +124,41 @@ TEST_F(HelpWindowTest, LayoutCaptionAndText) {
 
   // Centred on the main window.
   EXPECT_LE((help->frameGeometry().center() - main_->frameGeometry().center()).manhattanLength(), 2);
+}
+
+// Typed as a keyboard types it (QTest's own typing knows only ASCII).
+void typeText(QWidget* into, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(into, &press);
+  }
+}
+
+TEST_F(HelpWindowTest, FindsTextRoundTheEndAndSaysWhenNone) {
+  Form_Help* help = open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+  QApplication::setActiveWindow(help);  // the offscreen platform leaves the disabled main window active
+  QPlainTextEdit* box = help->Textbox_Help;
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(help->Text_Find->hasFocus());
+  typeText(help->Text_Find, "СТРОКА");  // case is ignored
+  const int first = box->textCursor().selectionStart();
+  EXPECT_EQ(box->textCursor().selectedText(), "строка");
+  EXPECT_EQ(first, box->toPlainText().indexOf("строка"));
+  QTest::keyClick(help->Text_Find, Qt::Key_F3);
+  const int second = box->textCursor().selectionStart();
+  EXPECT_EQ(second, box->toPlainText().lastIndexOf("строка"));
+  QTest::keyClick(help->Text_Find, Qt::Key_Return);  // round the end to the first again
+  EXPECT_EQ(box->textCursor().selectionStart(), first);
+  QTest::keyClick(box, Qt::Key_F3, Qt::ShiftModifier);  // and back round the start
+  EXPECT_EQ(box->textCursor().selectionStart(), second);
+
+  typeText(help->Text_Find, "нет");
+  EXPECT_FALSE(help->findNext());
+  EXPECT_EQ(box->textCursor().selectionStart(), second);  // the place found last stays
+  EXPECT_NE(help->Text_Find->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+  EXPECT_EQ(box->toPlainText(), QString(text_).replace("\r\n", "\n"));
 }
 
 TEST_F(HelpWindowTest, TextCanBeSelectedButNotEdited) {
