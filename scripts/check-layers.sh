@@ -23,10 +23,22 @@ allowed() {
     common) echo "common" ;;
   esac
 }
+# The layers from the top down, as README's "Layout" lists them: every folder above may include only folders at
+# or below its own place (checked on the table above, so the table and the list cannot drift apart).
+ORDER="app cli chart session run export suggest analysis check workbook settings dialogs common"
 # Folders that include no Qt at all.
 PLAIN="common check workbook analysis run suggest settings export session"
 
 status=0
+for folder in $ORDER; do
+  below=$(echo " $ORDER " | sed "s/.* $folder / $folder /")
+  for target in $(allowed "$folder"); do
+    case "$below " in
+      *" $target "*) ;;
+      *) echo "check-layers: the table lets $folder/ include $target/, which stands above it in the order"; status=1 ;;
+    esac
+  done
+done
 for file in $(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort); do
   folder=${file#src/}
   folder=${folder%%/*}

@@ -16,7 +16,8 @@ fail() {
 }
 
 ./scripts/install-deps.sh --package
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTARVELIN_BUILD_TESTS=OFF -DTARVELIN_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTARVELIN_BUILD_TESTS=OFF -DTARVELIN_BUILD_BENCH=OFF \
+  -DTARVELIN_HARDENING=ON >/dev/null
 rm -f "$BUILD"/tarvelin_*.deb
 cmake --build "$BUILD" -j "$(nproc)" --target package
 set -- "$BUILD"/tarvelin_*_*.deb
@@ -37,7 +38,9 @@ done
 dpkg-deb --field "$DEB" Depends | grep -q "libqt6widgets6" || fail "no library dependencies computed"
 
 echo "== lintian"
-lintian --fail-on error "$DEB" || fail "lintian reports errors"
+lintian --display-info --fail-on error "$DEB" | tee "$BUILD/lintian.txt" || fail "lintian reports errors"
+# Built with Debian's hardening flags: no binary without fortified functions, RELRO or BIND_NOW.
+! grep -q 'hardening-' "$BUILD/lintian.txt" || fail "lintian finds a binary built without the hardening flags"
 
 UNPACKED="$BUILD/package-unpacked"
 rm -rf "$UNPACKED"
