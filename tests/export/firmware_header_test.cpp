@@ -274,6 +274,32 @@ TEST(FirmwareHeader, StatesTheRowTheSettingsAndTheSizeWithPointsAndSmallestTypes
   EXPECT_THROW(writeFirmwareHeader("/nonexistent-folder/x.h", row), FailureError);
 }
 
+TEST(FirmwareHeader, PrefixesThatNameEveryIdentifier) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"tarvelin", true},
+      {"a", true},
+      {"Ch_2", true},
+      {std::string(50, 'x'), true},
+      {std::string(51, 'x'), false},
+      {"", false},
+      {"2ch", false},
+      {"_ch", false},
+      {"__ch", false},
+      {"ch-2", false},
+      {"ch 2", false},
+      {"int", false},
+      {"register", false},
+      {"class", false},
+      {"Int", true},
+      {"k\xc3\xa4", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isFirmwarePrefix(c.name), c.valid) << c.name;
+}
+
 TEST(FirmwareHeader, AnUnsuitableRowIsRefusedNamingTheOverlappingPair) {
   AdcResult result;
   result.suitable = false;
