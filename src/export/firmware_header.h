@@ -14,6 +14,8 @@
 
 namespace tarvelin {
 
+inline constexpr const char* kFirmwarePrefixDefault = "tarvelin";
+
 // What the header is written for: the row as analysed and the shunt its figures were computed at.
 struct FirmwareHeaderRow {
   int row = 0;  // the row's number in the resistor table, from 1
@@ -26,7 +28,7 @@ struct FirmwareHeaderRow {
   // Starts every name the header defines: the include guard and the macros (in capitals), the tables and
   // the decoder, so that a tester with two channels can include a header for each. A valid prefix
   // (isFirmwarePrefix).
-  std::string prefix = "tarvelin";
+  std::string prefix = kFirmwarePrefixDefault;
 };
 
 // A prefix may be up to 50 characters, so that its longest name (PREFIX_THRESHOLDS_H) stays within the
