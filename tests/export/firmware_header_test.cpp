@@ -234,7 +234,8 @@ TEST(FirmwareHeader, DecodesEveryCodeOnASimulatedAtmega328p) {
 }
 
 // What a compiler other than avr-gcc is given stays as it was before the tables went into flash on AVR:
-// the fixture is the header of that time, compared after preprocessing (macros kept, comments dropped).
+// the fixture is the header of that time (a .txt, kept out of the layout check), compared after
+// preprocessing (macros kept, comments dropped).
 TEST(FirmwareHeader, OtherCompilersSeeThePlainConstTablesAsBefore) {
   if (!haveCommand("gcc")) GTEST_SKIP() << "no gcc";
   Folder folder;
@@ -249,7 +250,7 @@ TEST(FirmwareHeader, OtherCompilersSeeThePlainConstTablesAsBefore) {
     text << in.rdbuf();
     return text.str();
   };
-  const std::string before = preprocessed(fs::path(TARVELIN_FIXTURES) / "firmware_header_host.h");
+  const std::string before = preprocessed(fs::path(TARVELIN_FIXTURES) / "firmware_header_host.txt");
   EXPECT_NE(before.find("tarvelin_decode"), std::string::npos);
   EXPECT_EQ(preprocessed(folder.path / "thresholds.h"), before);
 }
