@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "analysis/conductors.h"
 #include "common/file_writer.h"
@@ -15,8 +17,8 @@ namespace tarvelin {
 
 namespace {
 
-// The smallest unsigned type that holds `largest`, and its size in bytes.
-// On AVR, the avr-libc macro that reads one of its values from flash.
+// The smallest unsigned type that holds `largest`, its size in bytes and the avr-libc macro that reads one
+// of its values from flash.
 struct CType {
   const char* name;
   int bytes;
@@ -43,6 +45,41 @@ void appendArray(std::string& text, const std::vector<Value>& values) {
   text += "\n";
 }
 
+// The decoder and the header's end, with the names and the flash reads in place of "@…@".
+const char* const kDecoder =
+    "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
+    " * state's index. */\n"
+    "static inline uint32_t @name@_decode(uint32_t code) {\n"
+    "    uint32_t lo = 0u;\n"
+    "    uint32_t hi = @MACRO@_THRESHOLDS;\n"
+    "    while (lo < hi) {\n"
+    "        uint32_t mid = lo + (hi - lo) / 2u;\n"
+    "#ifdef __AVR__\n"
+    "        if (code >= (uint32_t)@readThreshold@(&@name@_thresholds[mid])) {\n"
+    "#else\n"
+    "        if (code >= (uint32_t)@name@_thresholds[mid]) {\n"
+    "#endif\n"
+    "            lo = mid + 1u;\n"
+    "        } else {\n"
+    "            hi = mid;\n"
+    "        }\n"
+    "    }\n"
+    "#ifdef __AVR__\n"
+    "    return (uint32_t)@readMask@(&@name@_masks[lo]);\n"
+    "#else\n"
+    "    return (uint32_t)@name@_masks[lo];\n"
+    "#endif\n"
+    "}\n\n"
+    "#endif /* @MACRO@_THRESHOLDS_H */\n";
+
+std::string substituted(std::string text,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  for (const auto& [key, value] : values)
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+      text.replace(at, key.size(), value);
+  return text;
+}
+
 }  // namespace
 
 std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableBytes) {
@@ -55,7 +92,7 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
   if (tableBytes) *tableBytes = thresholdBytes + maskBytes;
   std::vector<uint32_t> masks;
   for (const AdcBand& band : codes.bands) masks.push_back(band.mask);
-  const std::string name = row.prefix;
+  const std::string& name = row.prefix;
   std::string macro = row.prefix;
   for (char& c : macro) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string thresholds = name + "_thresholds";
@@ -107,43 +144,10 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
   text += declaration(mask, masksName, macro + "_STATES");
   appendArray(text, masks);
   text += "};\n\n";
-  text +=
-      "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
-      " * state's index. */\n"
-      "static inline uint32_t " +
-      name +
-      "_decode(uint32_t code) {\n"
-      "    uint32_t lo = 0u;\n"
-      "    uint32_t hi = " +
-      macro +
-      "_THRESHOLDS;\n"
-      "    while (lo < hi) {\n"
-      "        uint32_t mid = lo + (hi - lo) / 2u;\n"
-      "#ifdef __AVR__\n"
-      "        if (code >= (uint32_t)" +
-      threshold.flashRead + "(&" + thresholds +
-      "[mid])) {\n"
-      "#else\n"
-      "        if (code >= (uint32_t)" +
-      thresholds +
-      "[mid]) {\n"
-      "#endif\n"
-      "            lo = mid + 1u;\n"
-      "        } else {\n"
-      "            hi = mid;\n"
-      "        }\n"
-      "    }\n"
-      "#ifdef __AVR__\n"
-      "    return (uint32_t)" +
-      mask.flashRead + "(&" + masksName +
-      "[lo]);\n"
-      "#else\n"
-      "    return (uint32_t)" +
-      masksName +
-      "[lo];\n"
-      "#endif\n"
-      "}\n\n#endif /* " +
-      guard + " */\n";
+  text += substituted(kDecoder, {{"@name@", name},
+                                 {"@MACRO@", macro},
+                                 {"@readThreshold@", threshold.flashRead},
+                                 {"@readMask@", mask.flashRead}});
   return text;
 }
 
