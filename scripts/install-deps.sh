@@ -6,7 +6,7 @@ PACKAGES="cmake make gcc g++ pkg-config qt6-base-dev qt6-svg-dev liborcus-dev li
 libbenchmark-dev libxlsxwriter-dev xvfb openbox xdotool xclip imagemagick poppler-utils fonts-dejavu-core fonts-liberation2 \
 python3-openpyxl python3-xlwt libspreadsheet-writeexcel-perl qt6-translations-l10n clang-format \
 locales unzip \
-gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi"
+gcc-avr avr-libc simavr gcc-arm-none-eabi libnewlib-arm-none-eabi"
 # With --package: also the tools of the package check (scripts/check-package.sh).
 [ "${1:-}" = "--package" ] && PACKAGES="$PACKAGES dpkg-dev lintian desktop-file-utils debootstrap"
 missing=""

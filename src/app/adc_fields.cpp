@@ -54,6 +54,14 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
 
   Command_Save_Firmware = place(new WrapButton(fromUtf8(wt::kCommandSaveFirmware), &form),
                                 "Command_Save_Firmware", layoutRect(kColumnLeft, 120, 1740, 492), normal);
+  Label_Firmware_Prefix =
+      place(new QLabel(fromUtf8(wt::kLabelFirmwarePrefix), &form), "Label_Firmware_Prefix",
+            layoutRect(kColumnLeft + 1860, 120, 1740, 255), bold);
+  Text_Firmware_Prefix =
+      place(new QLineEdit(QString::fromLatin1(kFirmwarePrefixDefault), &form), "Text_Firmware_Prefix",
+            layoutRect(kColumnLeft + 1860, 375, 1740, 288), normal);
+  Text_Firmware_Prefix->setPlaceholderText(QString::fromLatin1(kFirmwarePrefixDefault));
+  Text_Firmware_Prefix->setToolTip(fromUtf8(wt::kTipFirmwarePrefix).arg(fromUtf8(kFirmwarePrefixRule)));
   Frame_Adc = place(new QGroupBox(fromUtf8(wt::kFrameAdc), &form), "Frame_Adc",
                     layoutRect(kColumnLeft, 720, kColumnWidth, 5190), bold);
   QWidget* frame = Frame_Adc;
@@ -142,7 +150,7 @@ void AdcControls::enableFields(bool toleranceMode) {
 }
 
 std::vector<QWidget*> AdcControls::buttonTabStops() const {
-  return {Command_Save_Firmware};
+  return {Command_Save_Firmware, Text_Firmware_Prefix};
 }
 
 std::vector<QWidget*> AdcControls::frameTabStops() const {
@@ -170,6 +178,8 @@ std::vector<WindowControl> AdcControls::controls() const {
       {QStringLiteral("Text_Yield_Testers"), Text_Yield_Testers, ControlKind::kTextBox, QString()},
       {QStringLiteral("Combo_Yield_Distribution"), Combo_Yield_Distribution, ControlKind::kComboBox,
        QString::fromLatin1(kDistributionUniform)},
+      {QStringLiteral("Text_Firmware_Prefix"), Text_Firmware_Prefix, ControlKind::kTextBox,
+       QString::fromLatin1(kFirmwarePrefixDefault)},
       {QStringLiteral("Label_Adc_Bits"), Label_Adc_Bits, ControlKind::kLabel},
       {QStringLiteral("Label_Adc_Reference"), Label_Adc_Reference, ControlKind::kLabel},
       {QStringLiteral("Label_Adc_Reference_Tolerance"), Label_Adc_Reference_Tolerance, ControlKind::kLabel},
@@ -180,6 +190,7 @@ std::vector<WindowControl> AdcControls::controls() const {
       {QStringLiteral("Label_Yield_Testers"), Label_Yield_Testers, ControlKind::kLabel},
       {QStringLiteral("Label_Yield_Distribution"), Label_Yield_Distribution, ControlKind::kLabel},
       {QStringLiteral("Label_Yield_Hint"), Label_Yield_Hint, ControlKind::kLabel},
+      {QStringLiteral("Label_Firmware_Prefix"), Label_Firmware_Prefix, ControlKind::kLabel},
   };
 }
 
@@ -301,13 +312,23 @@ void AdcControls::setRunning(bool running) {
         break;
       }
   Command_Save_Firmware->setEnabled(!running && codes);
+  Text_Firmware_Prefix->setEnabled(!running);
+}
+
+std::variant<std::string, QString> AdcControls::firmwarePrefix() const {
+  const QString text = Text_Firmware_Prefix->text().trimmed();
+  if (text.isEmpty()) return std::string(kFirmwarePrefixDefault);
+  if (!isFirmwarePrefix(text.toStdString()))
+    return fromUtf8(wt::kFirmwarePrefixBad)
+        .arg(Label_Firmware_Prefix->text(), text, fromUtf8(kFirmwarePrefixRule));
+  return text.toStdString();
 }
 
 void AdcControls::Command_Save_Firmware_Click() {
   const std::optional<RunRecords>& last = tolerance_.lastRun();
   if (!last || tolerance_.saidOverflow()) return;
   const RowRecord* record = tolerance_.selectedRecord();
-  const std::optional<FirmwareHeaderRow> row = record ? firmwareRow(*record, last->settings()) : std::nullopt;
+  std::optional<FirmwareHeaderRow> row = record ? firmwareRow(*record, last->settings()) : std::nullopt;
   if (!row) {
     showMessage(&window_, fromUtf8(wt::kFirmwareNoRow));
     return;
@@ -317,18 +338,27 @@ void AdcControls::Command_Save_Firmware_Click() {
     showMessage(&window_, QString::fromStdString(*refusal));
     return;
   }
+  const std::variant<std::string, QString> prefix = firmwarePrefix();
+  if (const QString* message = std::get_if<QString>(&prefix)) {
+    reportFieldProblem(FieldProblem{Text_Firmware_Prefix, *message}, &window_);
+    return;
+  }
+  row->prefix = std::get<std::string>(prefix);
   const std::optional<QString> path =
       askSavePath(&window_, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, folder_());
   if (!path) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  uint64_t tableBytes = 0;
   try {
-    writeFirmwareHeader(path->toStdString(), *row);
+    tableBytes = writeFirmwareHeader(path->toStdString(), *row);
   } catch (const FailureError& e) {
     QApplication::restoreOverrideCursor();
     showMessage(&window_, QString::fromStdString(e.failure().description), {}, MessageIcon::kError);
     return;
   }
   QApplication::restoreOverrideCursor();
+  if (const std::optional<std::string> notice = firmwareSizeNotice(tableBytes))
+    showMessage(&window_, QString::fromStdString(*notice));
 }
 
 }  // namespace tarvelin

@@ -71,6 +71,10 @@ class AdcControls : public QObject {
   // Completes a tolerance run's settings; false when a field holds no valid value.
   bool completeSettings(RunSettings& settings) const;
 
+  // The header's prefix the field holds (empty: "tarvelin"), or the message naming the field and what a
+  // prefix may be.
+  std::variant<std::string, QString> firmwarePrefix() const;
+
   void Command_Save_Firmware_Click();
   // A run starts (the frames are disabled while it lasts) or ends, or a search was shown: the button
   // follows the records kept.
@@ -81,6 +85,8 @@ class AdcControls : public QObject {
   std::variant<ChainSettings, FieldProblem> resolve() const;
 
   QPushButton* Command_Save_Firmware;
+  QLabel* Label_Firmware_Prefix;
+  QLineEdit* Text_Firmware_Prefix;
   QGroupBox* Frame_Adc;
   QCheckBox* Check_Adc_Codes;
   QLabel* Label_Adc_Bits;

@@ -777,6 +777,7 @@ void Form_Main::Command_Suggest_Click() {
     // After the dialog has gone: the run serves the window's events, its cancel button among them.
     QTimer::singleShot(0, this, [this, rows] { checkRows(rows); });
   };
+  context.firmwarePrefix = [this] { return adc_->firmwarePrefix(); };
   auto* dialog = new SuggestDialog(
       std::move(context), [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
       this);

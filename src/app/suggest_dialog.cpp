@@ -518,14 +518,24 @@ void SuggestDialog::Command_Row_Firmware_Click() {
     showMessage(this, QString::fromStdString(*refusal), fromUtf8(wt::kSuggestTitle));
     return;
   }
-  const std::optional<FirmwareHeaderRow> row =
+  std::optional<FirmwareHeaderRow> row =
       firmwareRow(*record, selected->adc ? records_->settings() : context_.settings);
   if (!row) return;
+  if (context_.firmwarePrefix) {
+    const std::variant<std::string, QString> prefix = context_.firmwarePrefix();
+    if (const QString* message = std::get_if<QString>(&prefix)) {
+      showMessage(this, *message, fromUtf8(wt::kSuggestTitle));
+      return;
+    }
+    row->prefix = std::get<std::string>(prefix);
+  }
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);
   if (!path) return;
   try {
-    writeFirmwareHeader(path->toStdString(), *row);
+    if (const std::optional<std::string> notice =
+            firmwareSizeNotice(writeFirmwareHeader(path->toStdString(), *row)))
+      showMessage(this, QString::fromStdString(*notice), fromUtf8(wt::kSuggestTitle));
   } catch (const FailureError& error) {
     showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
   }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "analysis/tolerance.h"
@@ -45,6 +46,8 @@ struct SuggestContext {
   Class_Module_CommonDialog* openDialog = nullptr;
   // Checks rows in the main window as the rows of a table would be (after the dialog has closed).
   std::function<void(const std::vector<std::vector<double>>& rows)> checkRows;
+  // The main window's prefix of the header's names (empty: "tarvelin"), or the message naming its field.
+  std::function<std::variant<std::string, QString>()> firmwarePrefix;
 };
 
 class SuggestDialog : public QDialog {

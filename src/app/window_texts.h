@@ -65,6 +65,12 @@ inline constexpr const char* kCommandSaveThresholds = "Сохранить таб
 inline constexpr const char* kCommandSaveFirmware = "Сохранить для прошивки…";
 inline constexpr const char* kSaveFirmwareTitle = "Сохранить заголовок для прошивки";
 inline constexpr const char* kFilterHeader = "Заголовок C (*.h)";
+inline constexpr const char* kLabelFirmwarePrefix = "Префикс имен";
+inline constexpr const char* kTipFirmwarePrefix =
+    "Начало имен заголовка для прошивки (защиты от повторного включения, макросов, таблиц и функции): %1; "
+    "пусто — tarvelin.";
+// The field's caption, what it holds, what a prefix may be.
+inline constexpr const char* kFirmwarePrefixBad = "Значение поля «%1» (%2) не подходит: нужно %3.";
 inline constexpr const char* kFirmwareNoRow =
     "Выберите в списке результатов строку последнего расчета в кодах АЦП.";
 inline constexpr const char* kSaveThresholdsTitle = "Сохранить таблицу порогов";

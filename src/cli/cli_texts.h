@@ -45,6 +45,8 @@ inline constexpr const char* kUsage =
     "  --shunt-series E6|E12|E24|E48|E96|E192  шунт из стандартного ряда\n"
     "  --firmware ФАЙЛ.h         записать заголовок C99 с порогами первой строки с результатом\n"
     "  --force                   записать заголовок и для непригодной строки\n"
+    "  --firmware-prefix ИМЯ     начало имен заголовка (защиты от повторного включения, макросов, таблиц\n"
+    "                            и функции), имя C; по умолчанию tarvelin\n"
     "Доля годных тестеров (режим tolerance, с АЦП или без):\n"
     "  --yield K                 испытать K случайных тестеров, 1…100000000 (обычно 10000); строки до 20\n"
     "                            значений\n"
@@ -168,6 +170,10 @@ inline constexpr const char* kFirmwareWithoutAdc =
     "--firmware записывает пороги кодов АЦП: укажите --adc-bits";
 inline constexpr const char* kForceWithoutFirmware = "--force действует только вместе с --firmware";
 inline constexpr const char* kFirmwareFormat = "--firmware записывает заголовок C в файл .h";
+inline constexpr const char* kPrefixWithoutFirmware =
+    "--firmware-prefix действует только вместе с --firmware";
+// The prefix given, then what a prefix may be.
+inline constexpr const char* kFirmwarePrefixBad = "--firmware-prefix «%1» не подходит: нужно %2";
 inline constexpr const char* kFirmwareNoRow =
     "заголовок для прошивки не записан: в таблице нет строки из двух значений";
 

@@ -137,6 +137,7 @@ struct Options {
   bool plotGiven = false;
   std::string firmware;
   bool firmwareGiven = false;
+  std::optional<std::string> firmwarePrefix;
   bool force = false;
   // The first ADC or yield option given, for the usage errors of options given without what they need.
   std::optional<std::string> firstAdcOption, firstAdcSubOption, firstYieldSubOption;
@@ -154,7 +155,10 @@ std::optional<int> writeFirmware(const Options& options, const FirstAdcRecord& f
     if (!options.force)
       if (std::optional<std::string> refusal = firmwareRefusal(*first.first()->adc))
         throw FailureError(makeFailure(FailureKind::kFile, *refusal));
-    writeFirmwareHeader(options.firmware, *row, &gCancel);
+    if (options.firmwarePrefix) row->prefix = *options.firmwarePrefix;
+    if (std::optional<std::string> notice =
+            firmwareSizeNotice(writeFirmwareHeader(options.firmware, *row, &gCancel)))
+      std::fprintf(stderr, "tarvelin-check: %s\n", notice->c_str());
   });
 }
 
@@ -208,6 +212,11 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       options.firmware = value();
       options.firmwareGiven = true;
       if (!options.firstAdcOption) options.firstAdcOption = arg;
+    } else if (arg == "--firmware-prefix") {
+      const std::string name = value();
+      if (!isFirmwarePrefix(name))
+        usageError(filled(cli_texts::kFirmwarePrefixBad, {name, kFirmwarePrefixRule}));
+      options.firmwarePrefix = name;
     } else if (arg == "--force") {
       options.force = true;
     } else if (arg == "--table") {
@@ -262,6 +271,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   if (options.firstAdcOption && entered.mode != Mode::kTolerance)
     usageError(*options.firstAdcOption + cli_texts::kNeedsTolerance);
   if (options.force && !options.firmwareGiven) usageError(cli_texts::kForceWithoutFirmware);
+  if (options.firmwarePrefix && !options.firmwareGiven) usageError(cli_texts::kPrefixWithoutFirmware);
   if (options.firmwareGiven && !entered.adc.bits) usageError(cli_texts::kFirmwareWithoutAdc);
   if (options.firstAdcSubOption && !entered.adc.bits)
     usageError(*options.firstAdcSubOption + cli_texts::kNeedsAdcBits);

@@ -1,7 +1,11 @@
 // The header is plain ASCII: firmware tool chains take it without asking for a source character set.
 #include "export/firmware_header.h"
 
+#include <cctype>
 #include <cstdint>
+#include <set>
+#include <string_view>
+#include <utility>
 
 #include "analysis/conductors.h"
 #include "common/file_writer.h"
@@ -13,15 +17,17 @@ namespace tarvelin {
 
 namespace {
 
-// The smallest unsigned type that holds `largest`, and its size in bytes.
+// The smallest unsigned type that holds `largest`, its size in bytes and the avr-libc macro that reads one
+// of its values from flash.
 struct CType {
   const char* name;
   int bytes;
+  const char* flashRead;
 };
 CType smallestType(uint64_t largest) {
-  if (largest <= 0xFFu) return CType{"uint8_t", 1};
-  if (largest <= 0xFFFFu) return CType{"uint16_t", 2};
-  return CType{"uint32_t", 4};
+  if (largest <= 0xFFu) return CType{"uint8_t", 1, "pgm_read_byte"};
+  if (largest <= 0xFFFFu) return CType{"uint16_t", 2, "pgm_read_word"};
+  return CType{"uint32_t", 4, "pgm_read_dword"};
 }
 
 std::string percent(double fraction) {
@@ -39,17 +45,59 @@ void appendArray(std::string& text, const std::vector<Value>& values) {
   text += "\n";
 }
 
+// The decoder and the header's end, with the names and the flash reads in place of "@…@".
+const char* const kDecoder =
+    "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
+    " * state's index. */\n"
+    "static inline uint32_t @name@_decode(uint32_t code) {\n"
+    "    uint32_t lo = 0u;\n"
+    "    uint32_t hi = @MACRO@_THRESHOLDS;\n"
+    "    while (lo < hi) {\n"
+    "        uint32_t mid = lo + (hi - lo) / 2u;\n"
+    "#ifdef __AVR__\n"
+    "        if (code >= (uint32_t)@readThreshold@(&@name@_thresholds[mid])) {\n"
+    "#else\n"
+    "        if (code >= (uint32_t)@name@_thresholds[mid]) {\n"
+    "#endif\n"
+    "            lo = mid + 1u;\n"
+    "        } else {\n"
+    "            hi = mid;\n"
+    "        }\n"
+    "    }\n"
+    "#ifdef __AVR__\n"
+    "    return (uint32_t)@readMask@(&@name@_masks[lo]);\n"
+    "#else\n"
+    "    return (uint32_t)@name@_masks[lo];\n"
+    "#endif\n"
+    "}\n\n"
+    "#endif /* @MACRO@_THRESHOLDS_H */\n";
+
+std::string substituted(std::string text,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  for (const auto& [key, value] : values)
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+      text.replace(at, key.size(), value);
+  return text;
+}
+
 }  // namespace
 
-std::string firmwareHeaderText(const FirmwareHeaderRow& row) {
+std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableBytes) {
   const AdcCodes codes = adcCodes(row.values, row.tolerance, row.adc, row.shunt);
   const size_t states = codes.bands.size();
   const CType threshold = smallestType(adcFullScale(row.adc.bits));
   const CType mask = smallestType((uint64_t{1} << row.values.size()) - 1);
   const uint64_t thresholdBytes = static_cast<uint64_t>(threshold.bytes) * codes.thresholds.size();
   const uint64_t maskBytes = static_cast<uint64_t>(mask.bytes) * states;
+  if (tableBytes) *tableBytes = thresholdBytes + maskBytes;
   std::vector<uint32_t> masks;
   for (const AdcBand& band : codes.bands) masks.push_back(band.mask);
+  const std::string& name = row.prefix;
+  std::string macro = row.prefix;
+  for (char& c : macro) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string thresholds = name + "_thresholds";
+  const std::string masksName = name + "_masks";
+  const std::string guard = macro + "_THRESHOLDS_H";
 
   std::string values;
   for (double v : row.values) values += (values.empty() ? "" : " ") + roundTripText(v);
@@ -69,38 +117,37 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row) {
           ", error " + roundTripText(row.adc.error) + " LSB, gain error " + percent(row.adc.gainError) + "\n";
   text +=
       " * " + std::to_string(states) + " states: the open state (no conductor joined, mask 0), then every\n";
-  text +=
-      " * connection in ascending reading. A code >= tarvelin_thresholds[k] reads state k + 1 or above.\n";
+  text += " * connection in ascending reading. A code >= " + thresholds + "[k] reads state k + 1 or above.\n";
   if (!row.suitable) text += " * NOT SUITABLE: neighbouring states overlap; written on request.\n";
   text += " * Table size: " + std::to_string(thresholdBytes + maskBytes) + " bytes (thresholds " +
-          std::to_string(thresholdBytes) + ", masks " + std::to_string(maskBytes) + ").\n */\n";
-  text += "#ifndef TARVELIN_THRESHOLDS_H\n#define TARVELIN_THRESHOLDS_H\n\n#include <stdint.h>\n\n";
-  text += "#define TARVELIN_CONDUCTORS " + std::to_string(row.values.size()) + "u\n";
-  text += "#define TARVELIN_ADC_BITS " + std::to_string(row.adc.bits) + "u\n";
-  text += "#define TARVELIN_STATES " + std::to_string(states) + "u\n";
-  text += "#define TARVELIN_THRESHOLDS " + std::to_string(codes.thresholds.size()) + "u\n\n";
-  text += "static const " + std::string(threshold.name) + " tarvelin_thresholds[TARVELIN_THRESHOLDS] = {";
+          std::to_string(thresholdBytes) + ", masks " + std::to_string(maskBytes) + ").\n";
+  text +=
+      " * Memory on a microcontroller: " + std::to_string(thresholdBytes + maskBytes) +
+      " bytes of flash, no RAM. On AVR the tables are kept in\n"
+      " * program memory (PROGMEM) and read with pgm_read_*, which reach the first 64 KiB of flash;\n"
+      " * elsewhere they are const data, which Cortex-M and other flash targets do not copy into RAM.\n */\n";
+  text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
+  // avr-gcc copies const data into RAM at start-up (its pointers cannot tell flash from RAM): there the
+  // tables get PROGMEM and the decoder reads them from flash. The lines other compilers see stay as they are.
+  text += "#ifdef __AVR__\n#include <avr/pgmspace.h>\n#endif\n\n";
+  text += "#define " + macro + "_CONDUCTORS " + std::to_string(row.values.size()) + "u\n";
+  text += "#define " + macro + "_ADC_BITS " + std::to_string(row.adc.bits) + "u\n";
+  text += "#define " + macro + "_STATES " + std::to_string(states) + "u\n";
+  text += "#define " + macro + "_THRESHOLDS " + std::to_string(codes.thresholds.size()) + "u\n\n";
+  auto declaration = [](const CType& type, const std::string& array, const std::string& size) {
+    const std::string head = "static const " + std::string(type.name) + " " + array + "[" + size + "]";
+    return "#ifdef __AVR__\n" + head + " PROGMEM = {\n#else\n" + head + " = {\n#endif";
+  };
+  text += declaration(threshold, thresholds, macro + "_THRESHOLDS");
   appendArray(text, codes.thresholds);
   text += "};\n\n/* Bit b: conductor b + 1. */\n";
-  text += "static const " + std::string(mask.name) + " tarvelin_masks[TARVELIN_STATES] = {";
+  text += declaration(mask, masksName, macro + "_STATES");
   appendArray(text, masks);
   text += "};\n\n";
-  text +=
-      "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
-      " * state's index. */\n"
-      "static inline uint32_t tarvelin_decode(uint32_t code) {\n"
-      "    uint32_t lo = 0u;\n"
-      "    uint32_t hi = TARVELIN_THRESHOLDS;\n"
-      "    while (lo < hi) {\n"
-      "        uint32_t mid = lo + (hi - lo) / 2u;\n"
-      "        if (code >= (uint32_t)tarvelin_thresholds[mid]) {\n"
-      "            lo = mid + 1u;\n"
-      "        } else {\n"
-      "            hi = mid;\n"
-      "        }\n"
-      "    }\n"
-      "    return (uint32_t)tarvelin_masks[lo];\n"
-      "}\n\n#endif /* TARVELIN_THRESHOLDS_H */\n";
+  text += substituted(kDecoder, {{"@name@", name},
+                                 {"@MACRO@", macro},
+                                 {"@readThreshold@", threshold.flashRead},
+                                 {"@readMask@", mask.flashRead}});
   return text;
 }
 
@@ -113,11 +160,123 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result) {
          state(result.overlap->second) + " перекрываются; заголовок для прошивки не записан";
 }
 
-void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
-                         const std::atomic<bool>* cancel) {
-  const std::string text = firmwareHeaderText(row);
+uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
+                             const std::atomic<bool>* cancel) {
+  uint64_t tableBytes = 0;
+  const std::string text = firmwareHeaderText(row, &tableBytes);
   writeTableFile(
       path, kFirmwareWriteFailed, [&](OutputFile& out) { out.write(text); }, cancel);
+  return tableBytes;
+}
+
+bool isFirmwarePrefix(std::string_view name) {
+  if (name.empty() || name.size() > kFirmwarePrefixLongest) return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  // The keywords of C99 to C23 and of C++, which the header may be included from.
+  static const std::set<std::string_view> keywords = {"alignas",
+                                                      "alignof",
+                                                      "and",
+                                                      "and_eq",
+                                                      "asm",
+                                                      "auto",
+                                                      "bitand",
+                                                      "bitor",
+                                                      "bool",
+                                                      "break",
+                                                      "case",
+                                                      "catch",
+                                                      "char",
+                                                      "char8_t",
+                                                      "char16_t",
+                                                      "char32_t",
+                                                      "class",
+                                                      "compl",
+                                                      "concept",
+                                                      "const",
+                                                      "consteval",
+                                                      "constexpr",
+                                                      "constinit",
+                                                      "const_cast",
+                                                      "continue",
+                                                      "co_await",
+                                                      "co_return",
+                                                      "co_yield",
+                                                      "decltype",
+                                                      "default",
+                                                      "delete",
+                                                      "do",
+                                                      "double",
+                                                      "dynamic_cast",
+                                                      "else",
+                                                      "enum",
+                                                      "explicit",
+                                                      "export",
+                                                      "extern",
+                                                      "false",
+                                                      "float",
+                                                      "for",
+                                                      "friend",
+                                                      "goto",
+                                                      "if",
+                                                      "inline",
+                                                      "int",
+                                                      "long",
+                                                      "mutable",
+                                                      "namespace",
+                                                      "new",
+                                                      "noexcept",
+                                                      "not",
+                                                      "not_eq",
+                                                      "nullptr",
+                                                      "operator",
+                                                      "or",
+                                                      "or_eq",
+                                                      "private",
+                                                      "protected",
+                                                      "public",
+                                                      "register",
+                                                      "reinterpret_cast",
+                                                      "requires",
+                                                      "restrict",
+                                                      "return",
+                                                      "short",
+                                                      "signed",
+                                                      "sizeof",
+                                                      "static",
+                                                      "static_assert",
+                                                      "static_cast",
+                                                      "struct",
+                                                      "switch",
+                                                      "template",
+                                                      "this",
+                                                      "thread_local",
+                                                      "throw",
+                                                      "true",
+                                                      "try",
+                                                      "typedef",
+                                                      "typeid",
+                                                      "typename",
+                                                      "typeof",
+                                                      "typeof_unqual",
+                                                      "union",
+                                                      "unsigned",
+                                                      "using",
+                                                      "virtual",
+                                                      "void",
+                                                      "volatile",
+                                                      "wchar_t",
+                                                      "while",
+                                                      "xor",
+                                                      "xor_eq"};
+  return keywords.count(name) == 0;
+}
+
+std::optional<std::string> firmwareSizeNotice(uint64_t tableBytes) {
+  if (tableBytes <= kFirmwareTablesLarge) return std::nullopt;
+  return std::string(kFirmwareLargeTables) + std::to_string(tableBytes) + kFirmwareLargeTablesEnd;
 }
 
 }  // namespace tarvelin

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 
 namespace tarvelin {
+
+inline constexpr const char* kFirmwarePrefixDefault = "tarvelin";
 
 // What the header is written for: the row as analysed and the shunt its figures were computed at.
 struct FirmwareHeaderRow {
@@ -21,14 +25,34 @@ struct FirmwareHeaderRow {
   double shunt = 0;
   std::optional<std::string> shuntSeries;  // "E96" when `shunt` is a value of that series
   bool suitable = true;                    // false: written on request for a row whose pairs overlap
+  // Starts every name the header defines: the include guard and the macros (in capitals), the tables and
+  // the decoder, so that a tester with two channels can include a header for each. A valid prefix
+  // (isFirmwarePrefix).
+  std::string prefix = kFirmwarePrefixDefault;
 };
 
-// The header's text: a comment block with the row, every setting and the table's size in bytes;
-// TARVELIN_CONDUCTORS, TARVELIN_ADC_BITS, TARVELIN_STATES, TARVELIN_THRESHOLDS; the ascending thresholds in
-// the smallest unsigned type that holds 2^N - 1; each state's mask (bit b = conductor b + 1, the open state
-// 0) in the smallest that holds the masks; and `static inline uint32_t tarvelin_decode(uint32_t code)`, the
-// mask of the band `code` falls in, by binary search. Numbers with "." whatever the locale.
-std::string firmwareHeaderText(const FirmwareHeaderRow& row);
+// A prefix may be up to 50 characters, so that its longest name (PREFIX_THRESHOLDS_H) stays within the
+// 63 characters C99 keeps significant.
+inline constexpr size_t kFirmwarePrefixLongest = 50;
+
+// Whether `name` can start the header's names: Latin letters, digits and "_", a letter first (names
+// starting with "_" are reserved at file scope, and its macros would start with "_" and a capital), at
+// most kFirmwarePrefixLongest characters, and no keyword of C or C++.
+bool isFirmwarePrefix(std::string_view name);
+
+// What a prefix may be, for the messages refusing one.
+inline constexpr const char* kFirmwarePrefixRule =
+    "имя C из латинских букв, цифр и «_», начинающееся с буквы, до 50 знаков, не ключевое слово C или C++";
+
+// The header's text: a comment block with the row, every setting and the tables' size in bytes of flash
+// and RAM; TARVELIN_CONDUCTORS, TARVELIN_ADC_BITS, TARVELIN_STATES, TARVELIN_THRESHOLDS; the ascending
+// thresholds in the smallest unsigned type that holds 2^N - 1; each state's mask (bit b = conductor b + 1,
+// the open state 0) in the smallest that holds the masks; and `static inline uint32_t
+// tarvelin_decode(uint32_t code)`, the mask of the band `code` falls in, by binary search ("tarvelin" being
+// the row's prefix). On AVR the tables are in flash (PROGMEM, read with pgm_read_*); other compilers see
+// plain const tables. Numbers with "." whatever the locale. `tableBytes`, when given, gets the tables'
+// size in bytes.
+std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableBytes = nullptr);
 
 // Why a row gets no header without being forced: "…" naming the overlapping pair; none for a suitable row.
 std::optional<std::string> firmwareRefusal(const AdcResult& result);
@@ -36,10 +60,18 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result);
 // The message of a header that cannot be written, before the file's name and the cause.
 inline constexpr const char* kFirmwareWriteFailed = "Не удается записать заголовок для прошивки ";
 
-// Writes the header to `path` (UTF-8) whole or not at all through the one file writer. Throws FailureError
-// of kind kFile naming the file and the cause when it cannot be written, RunCancelled when `cancel` is set
-// while it is written (the old file stays).
-void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
-                         const std::atomic<bool>* cancel = nullptr);
+// Writes the header to `path` (UTF-8) whole or not at all through the one file writer and returns the
+// tables' size in bytes. Throws FailureError of kind kFile naming the file and the cause when it cannot be
+// written, RunCancelled when `cancel` is set while it is written (the old file stays).
+uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
+                             const std::atomic<bool>* cancel = nullptr);
+
+// Tables above 64 KiB no longer fit most microcontrollers' flash (and on AVR lie partly beyond what
+// pgm_read_* reach): the notice that says their size, told beside a header that was written.
+inline constexpr uint64_t kFirmwareTablesLarge = 65536;
+inline constexpr const char* kFirmwareLargeTables = "Таблицы заголовка для прошивки занимают ";
+inline constexpr const char* kFirmwareLargeTablesEnd =
+    " байт, больше 64 КиБ: проверьте, что они помещаются во флеш-память микроконтроллера";
+std::optional<std::string> firmwareSizeNotice(uint64_t tableBytes);
 
 }  // namespace tarvelin

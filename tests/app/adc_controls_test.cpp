@@ -355,6 +355,58 @@ TEST_F(AdcWindow, FirmwareHeaderOfTheSelectedRow) {
             QString::fromUtf8("Выберите в списке результатов строку последнего расчета в кодах АЦП."));
 }
 
+// The prefix field names the header's identifiers; a prefix that is no usable C name is refused naming the
+// field before a file is asked for; tables above 64 KiB are written and their size said.
+TEST_F(AdcWindow, FirmwareHeaderPrefixAndSize) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  EXPECT_EQ(c.Text_Firmware_Prefix->text(), QStringLiteral("tarvelin"));
+  c.Option_Calculate_Tolerances->setChecked(true);
+  c.Check_Adc_Codes->setChecked(true);
+  // Binary weights with exact parts: 32768 states, each at least 8 codes from the next.
+  c.Text_Adc_Bits->setText("20");
+  c.Text_Adc_Error->setText("0");
+  c.Text_Resistor_Tolerance->setText("0");
+  c.Text_Shunt_Tolerance->setText("0");
+  c.Text_Shunt_Value->setText("0,5");
+  chooseFile(*form, writeFile("rows.csv", "16384,8192,4096,2048,1024,512,256,128,64,32,16,8,4,2,1\n"));
+  runCheck(*form);
+  ASSERT_TRUE(c.Command_Save_Firmware->isEnabled());
+  int asked = 0;
+  const QString header = pathOf("channel.h");
+  setSaveDialogHook([&](const QString&, const QStringList&, const QString&) {
+    ++asked;
+    return std::optional<QString>(header);
+  });
+  setCurrentRow(*form, 0);
+
+  c.Text_Firmware_Prefix->setText("2ch");
+  c.Command_Save_Firmware->click();
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(
+      messages_[0].text,
+      QString::fromUtf8("Значение поля «Префикс имен» (2ch) не подходит: нужно имя C из латинских букв, "
+                        "цифр и «_», начинающееся с буквы, до 50 знаков, не ключевое слово C или C++."));
+  EXPECT_FALSE(QFileInfo::exists(header));
+
+  messages_.clear();
+  c.Text_Firmware_Prefix->setText(" chan_b ");
+  c.Command_Save_Firmware->click();
+  setSaveDialogHook({});
+  EXPECT_EQ(asked, 1);
+  const QByteArray text = readFile(header);
+  EXPECT_TRUE(text.contains("#ifndef CHAN_B_THRESHOLDS_H")) << text.left(2000).toStdString();
+  EXPECT_TRUE(text.contains("static inline uint32_t chan_b_decode(uint32_t code)"));
+  EXPECT_FALSE(text.contains("tarvelin_"));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text,
+            QString::fromUtf8("Таблицы заголовка для прошивки занимают 196604 байт, больше "
+                              "64 КиБ: проверьте, что они помещаются во флеш-память "
+                              "микроконтроллера"));
+}
+
 // Pixels of the overlap colour in a picture of the chart view, below its captions and legend.
 bool redInPlot(const QImage& image) {
   for (int y = 100; y < image.height(); ++y)

@@ -451,6 +451,25 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(text.contains("#define TARVELIN_ADC_BITS 16"));
   for (double value : dialog->rows()[1].values)
     EXPECT_TRUE(text.contains(QByteArray::number(value))) << value;
+  // The main window's prefix names the identifiers; one that is no usable C name is said, and nothing asked.
+  auto* prefix = form->findChild<QLineEdit*>(QStringLiteral("Text_Firmware_Prefix"));
+  const QString named = pathOf(QStringLiteral("right.h"));
+  int asked = 0;
+  setSaveDialogHook([&](auto&&...) { return ++asked, std::optional<QString>(named); });
+  prefix->setText(QStringLiteral("if"));
+  dialog->Command_Row_Firmware->click();
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(
+      messages_[0].text.startsWith(QString::fromUtf8("Значение поля «Префикс имен» (if) не подходит")))
+      << messages_[0].text.toStdString();
+  messages_.clear();
+  prefix->setText(QStringLiteral("right"));
+  dialog->Command_Row_Firmware->click();
+  setSaveDialogHook({});
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(readFile(named).contains("static inline uint32_t right_decode(uint32_t code)"));
+  prefix->clear();  // an empty field stands for the default
 
   // The threshold table of the row gets the codes' columns and the open state's line.
   const QString table = pathOf(QStringLiteral("ряд2.csv"));

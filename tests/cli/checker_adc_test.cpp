@@ -276,4 +276,65 @@ TEST(CheckerAdc, UsageErrors) {
   EXPECT_EQ(fixed.status, 0) << fixed.err;
 }
 
+// --firmware-prefix names everything a header defines, so that the headers of two channels go into one
+// program; a name that is no usable C identifier is refused before any work.
+TEST(CheckerAdc, FirmwarePrefix) {
+  const std::string rule =
+      "нужно имя C из латинских букв, цифр и «_», начинающееся с буквы, до 50 знаков, не ключевое слово C "
+      "или "
+      "C++";
+  for (const std::string bad : {"ch-1", "2ch", "_ch", "static", "канал"}) {
+    CheckerRun run = check(kAdc + "--firmware t.h --firmware-prefix " + bad + " missing.csv");
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_EQ(run.err, "tarvelin-check: --firmware-prefix «" + bad + "» не подходит: " + rule +
+                           "\nПодробнее: tarvelin-check --help\n");
+  }
+  CheckerRun alone = check(kAdc + "--firmware-prefix ch missing.csv");
+  EXPECT_EQ(
+      alone.err,
+      "tarvelin-check: --firmware-prefix действует только вместе с --firmware\nПодробнее: tarvelin-check "
+      "--help\n");
+
+  if (!haveGcc()) GTEST_SKIP() << "no gcc";
+  const fs::path table = writeTable("rows.csv", "1000,2200,4700,10000\n");
+  for (const std::string prefix : {"left", "Right_2"}) {
+    CheckerRun run = check(kAdc + "--firmware " + quoted(tempDir() / (prefix + ".h")) +
+                           " --firmware-prefix " + prefix + " " + quoted(table));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Расчеты окончены.\n");
+  }
+  const std::string header = readAll(tempDir() / "Right_2.h");
+  EXPECT_NE(header.find("#ifndef RIGHT_2_THRESHOLDS_H"), std::string::npos);
+  EXPECT_EQ(header.find("tarvelin_"), std::string::npos);
+  EXPECT_EQ(header.find("TARVELIN_"), std::string::npos);
+  const fs::path program = tempDir() / "two.c";
+  std::ofstream(program)
+      << "#include \"left.h\"\n#include \"Right_2.h\"\n#include \"left.h\"\n"
+         "int main(void) {\n"
+         "  return LEFT_STATES == RIGHT_2_STATES && left_decode(0u) == 0u &&\n"
+         "      Right_2_decode(4095u) == 15u && left_thresholds[0] == Right_2_thresholds[0] &&\n"
+         "      left_masks[1] == Right_2_masks[1] ? 0 : 1;\n}\n";
+  const fs::path exe = tempDir() / "two";
+  ASSERT_EQ(std::system(("gcc -std=c99 -Wall -Wextra -pedantic -Werror -o " + quoted(exe) + " " +
+                         quoted(program) + " 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_EQ(std::system(quoted(exe).c_str()), 0);
+}
+
+// Tables above 64 KiB are written and their size told on stderr.
+TEST(CheckerAdc, FirmwareTablesAbove64KiBAreTold) {
+  const fs::path table = writeTable("rows.csv", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\n");
+  const fs::path header = tempDir() / "large.h";
+  CheckerRun run =
+      check("--mode tolerance --adc-bits 20 --force --firmware " + quoted(header) + " " + quoted(table));
+  EXPECT_EQ(run.status, 0) << run.err;
+  // 32767 thresholds and 32768 masks of 4 and 2 bytes.
+  EXPECT_EQ(
+      run.err,
+      "tarvelin-check: Таблицы заголовка для прошивки занимают 196604 байт, больше 64 КиБ: проверьте, что "
+      "они помещаются во флеш-память микроконтроллера\nРасчеты окончены.\n");
+  EXPECT_NE(readAll(header).find("Table size: 196604 bytes"), std::string::npos);
+}
+
 }  // namespace

@@ -1,12 +1,16 @@
 // The firmware header compiled by the system's C compiler (and the AVR and Cortex-M0 ones when present): the
-// decoder returns each state's mask at both ends of its band, without a warning under C99 pedantic.
+// decoder returns each state's mask at both ends of its band, without a warning under C99 pedantic; on a
+// simulated ATmega328P (simavr) it decodes every code, with the tables in flash.
 #include "export/firmware_header.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "check/progress.h"
@@ -27,13 +31,17 @@ FirmwareHeaderRow sampleRow(int bits) {
   return row;
 }
 
-// The shunt the ADC analysis chooses; the row must be suitable there.
-double suitableShunt(const FirmwareHeaderRow& row) {
+AdcResult analysed(const FirmwareHeaderRow& row) {
   SilentProgress silent;
   std::atomic<bool> cancel{false};
   WorkPoll poll(silent, cancel);
   const ConnectionValues values(row.values, poll);
-  const AdcResult result = analyseAdc(values, row.values, row.tolerance, row.adc, poll);
+  return analyseAdc(values, row.values, row.tolerance, row.adc, poll);
+}
+
+// The shunt the ADC analysis chooses; the row must be suitable there.
+double suitableShunt(const FirmwareHeaderRow& row) {
+  const AdcResult result = analysed(row);
   EXPECT_TRUE(result.suitable);
   return result.shunt;
 }
@@ -42,10 +50,22 @@ bool haveCommand(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// One folder per test and process, emptied first: a process id comes again after a while, and a header or
+// program an earlier run left there must not pass for one this run wrote.
 struct Folder {
-  fs::path path = fs::temp_directory_path() / ("tarvelin_fw_" + std::to_string(::getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
+  fs::path path;
+  Folder() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    path = fs::temp_directory_path() /
+           ("tarvelin_fw_" + std::to_string(::getpid()) + "_" + test->test_suite_name() + "_" + test->name());
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+    fs::create_directories(path);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
 };
 
 // A C program checking tarvelin_decode at both ends of every band the thresholds make.
@@ -101,6 +121,140 @@ TEST(FirmwareHeader, CompilesForSixteenBitIntTargets) {
   if (tried == 0) GTEST_SKIP() << "neither avr-gcc nor arm-none-eabi-gcc";
 }
 
+// An ATmega328P program that decodes every code of the header's ADC and sends, through UART0 (which simavr
+// shows), "=code mask" at each code where the decoded mask changes, then "=end"; it ends asleep with the
+// interrupts off, which ends the simulation.
+const char* const kAvrProgram = R"(#include "thresholds.h"
+#include <avr/io.h>
+static void put(char c) {
+    while (!(UCSR0A & (1 << UDRE0))) {
+    }
+    UDR0 = (uint8_t)c;
+}
+static void putNumber(uint32_t v) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + v % 10u);
+        v /= 10u;
+    } while (v != 0u);
+    while (n > 0) put(digits[--n]);
+}
+int main(void) {
+    const uint32_t top = (uint32_t)((1ul << TARVELIN_ADC_BITS) - 1u);
+    uint32_t code = 0u;
+    uint32_t last = 0xFFFFFFFFu;
+    UCSR0A = (1 << U2X0);
+    UBRR0 = 0;
+    UCSR0B = (1 << TXEN0);
+    for (;;) {
+        uint32_t mask = tarvelin_decode(code);
+        if (mask != last) {
+            put('=');
+            putNumber(code);
+            put(' ');
+            putNumber(mask);
+            put('\n');
+            last = mask;
+        }
+        if (code == top) break;
+        ++code;
+    }
+    put('=');
+    put('e');
+    put('n');
+    put('d');
+    put('\n');
+    __asm__ volatile("cli\n\tsleep");
+    for (;;) {
+    }
+}
+)";
+
+// What the program must send: the decoded mask changes at 0 and at every distinct threshold within the
+// codes, to the mask of the state after the last threshold at most that code.
+std::string expectedDecode(const FirmwareHeaderRow& row) {
+  const AdcCodes codes = adcCodes(row.values, row.tolerance, row.adc, row.shunt);
+  std::vector<uint32_t> starts{0};
+  for (uint32_t t : codes.thresholds)
+    if (t != starts.back() && t <= adcFullScale(row.adc.bits)) starts.push_back(t);
+  std::string text;
+  for (uint32_t start : starts) {
+    const size_t state =
+        std::upper_bound(codes.thresholds.begin(), codes.thresholds.end(), start) - codes.thresholds.begin();
+    text += std::to_string(start) + " " + std::to_string(codes.bands[state].mask) + "\n";
+  }
+  return text + "end\n";
+}
+
+// The "=…" lines of simavr's output, without its colours and line ends.
+std::string uartLines(const std::string& output) {
+  std::string text;
+  static const std::regex line("=(end|[0-9]+ [0-9]+)");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    text += (*it)[1].str() + "\n";
+  return text;
+}
+
+// Plain const tables were copied into the 2 KiB of RAM: 9 conductors at 16 bits (2046 bytes) had the stack
+// overwrite them, and 10 did not link. In flash every code decodes, with bytes, words and double words.
+TEST(FirmwareHeader, DecodesEveryCodeOnASimulatedAtmega328p) {
+  if (!haveCommand("avr-gcc") || !haveCommand("simavr"))
+    GTEST_SKIP() << "avr-gcc or simavr is not installed (Debian packages gcc-avr, avr-libc, simavr): the "
+                    "header is not tried on a simulated ATmega328P";
+  const std::vector<double> values = {1000, 2200, 4700, 10000, 22000, 47000, 100000, 220000, 470000, 1000000};
+  struct Case {
+    size_t conductors;
+    int bits;
+  };
+  Folder folder;
+  for (const Case c : {Case{4, 8}, Case{9, 16}, Case{10, 16}, Case{5, 18}}) {
+    SCOPED_TRACE(std::to_string(c.conductors) + " conductors, " + std::to_string(c.bits) + " bits");
+    FirmwareHeaderRow row = sampleRow(c.bits);
+    row.values.assign(values.begin(), values.begin() + static_cast<long>(c.conductors));
+    const AdcResult result = analysed(row);
+    row.shunt = result.shunt;
+    row.suitable = result.suitable;
+    writeFirmwareHeader((folder.path / "thresholds.h").string(), row);
+    std::ofstream((folder.path / "decode.c").string()) << kAvrProgram;
+    const std::string elf = (folder.path / "decode.elf").string();
+    const std::string output = (folder.path / "simavr.txt").string();
+    const std::string compile = "avr-gcc -mmcu=atmega328p -std=c99 -Wall -Wextra -pedantic -Werror -Os -o '" +
+                                elf + "' '" + (folder.path / "decode.c").string() + "' 2>&1";
+    ASSERT_EQ(std::system(compile.c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("timeout 300 simavr -m atmega328p -f 16000000 '" + elf + "' >'" + output + "' 2>&1").c_str()),
+        0);
+    std::ifstream in(output);
+    std::stringstream simulated;
+    simulated << in.rdbuf();
+    EXPECT_EQ(uartLines(simulated.str()), expectedDecode(row));
+  }
+}
+
+// What a compiler other than avr-gcc is given stays as it was before the tables went into flash on AVR:
+// the fixture is the header of that time (a .txt, kept out of the layout check), compared after
+// preprocessing (macros kept, comments dropped).
+TEST(FirmwareHeader, OtherCompilersSeeThePlainConstTablesAsBefore) {
+  if (!haveCommand("gcc")) GTEST_SKIP() << "no gcc";
+  Folder folder;
+  FirmwareHeaderRow row = sampleRow(10);
+  writeFirmwareHeader((folder.path / "thresholds.h").string(), row);
+  auto preprocessed = [&](const fs::path& header) {
+    const fs::path out = folder.path / "preprocessed.i";
+    const std::string command = "gcc -E -P -dD -x c '" + header.string() + "' -o '" + out.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string before = preprocessed(fs::path(TARVELIN_FIXTURES) / "firmware_header_host.txt");
+  EXPECT_NE(before.find("tarvelin_decode"), std::string::npos);
+  EXPECT_EQ(preprocessed(folder.path / "thresholds.h"), before);
+}
+
 TEST(FirmwareHeader, StatesTheRowTheSettingsAndTheSizeWithPointsAndSmallestTypes) {
   FirmwareHeaderRow row = sampleRow(8);
   row.adc.reference = 2.5;
@@ -119,6 +273,32 @@ TEST(FirmwareHeader, StatesTheRowTheSettingsAndTheSizeWithPointsAndSmallestTypes
   EXPECT_NE(firmwareHeaderText(sampleRow(17)).find("static const uint32_t tarvelin_thresholds"),
             std::string::npos);
   EXPECT_THROW(writeFirmwareHeader("/nonexistent-folder/x.h", row), FailureError);
+}
+
+TEST(FirmwareHeader, PrefixesThatNameEveryIdentifier) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"tarvelin", true},
+      {"a", true},
+      {"Ch_2", true},
+      {std::string(50, 'x'), true},
+      {std::string(51, 'x'), false},
+      {"", false},
+      {"2ch", false},
+      {"_ch", false},
+      {"__ch", false},
+      {"ch-2", false},
+      {"ch 2", false},
+      {"int", false},
+      {"register", false},
+      {"class", false},
+      {"Int", true},
+      {"k\xc3\xa4", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isFirmwarePrefix(c.name), c.valid) << c.name;
 }
 
 TEST(FirmwareHeader, AnUnsuitableRowIsRefusedNamingTheOverlappingPair) {
