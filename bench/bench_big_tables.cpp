@@ -1,10 +1,11 @@
 // Big tables of short rows: the checker on one thread and on all threads, and the window's run path, each in
 // a child process of its own (time and peak memory), on generated .csv tables of random values.
 //
-//   bench_big_tables [--million | --window] [folder for the tables = /tmp]
+//   bench_big_tables [--million | --window | --xlsx] [folder for the tables = /tmp]
 //
 // Prints a Markdown table. --million adds 300 000 and 1 000 000 rows of 8 values in check-rows mode;
-// --window runs only those two. The window's memory
+// --window runs only those two; --xlsx checks those two tables as .csv and as .xlsx (the same values, written
+// by the program's own workbook writer) on all threads, median of 3, and compares. The window's memory
 // is the peak of its run; the copy's, the peak of the whole window process, the copy after the run included.
 // "Same lines": the checker's lines on one and on all threads, the window's and the copied text agree.
 // "Window run / checker": the window's check run (from the click to the run's end) against the whole checker
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "common/file_writer.h"
+#include "export/xlsx_writer.h"
 
 namespace {
 
@@ -43,6 +48,33 @@ std::string writeTable(const std::string& folder, const Table& table) {
     for (int c = 0; c < table.values; ++c)
       std::fprintf(out, "%.6g%c", value(random), c + 1 < table.values ? ',' : '\n');
   std::fclose(out);
+  return path;
+}
+
+// The .csv table again as .xlsx: each value's text read back and written as the number it reads as.
+std::string writeXlsx(const std::string& csv) {
+  const std::string path = csv.substr(0, csv.size() - 4) + ".xlsx";
+  if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
+    std::fclose(existing);
+    return path;
+  }
+  std::FILE* in = std::fopen(csv.c_str(), "rb");
+  const tarvelin::WriteOutcome outcome = tarvelin::writeFileWhole(path, [&](tarvelin::OutputFile& file) {
+    tarvelin::XlsxWriter book(file);
+    book.addSheet("Ряды");
+    char line[4096];
+    while (std::fgets(line, sizeof line, in)) {
+      book.newLine();
+      for (char* cell = line; *cell && *cell != '\n';) {
+        char* end = nullptr;
+        book.number(std::strtod(cell, &end));
+        cell = *end == ',' ? end + 1 : end;
+      }
+    }
+    book.finish();
+  });
+  std::fclose(in);
+  if (!outcome.ok()) std::fprintf(stderr, "could not write %s\n", path.c_str());
   return path;
 }
 
@@ -100,14 +132,40 @@ Measure runChild(const std::vector<std::string>& args, bool hash) {
 int main(int argc, char** argv) {
   bool million = false;
   bool windowOnly = false;
+  bool xlsx = false;
   std::string folder = "/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--million") == 0)
       million = true;
     else if (std::strcmp(argv[i], "--window") == 0)
       million = windowOnly = true;
+    else if (std::strcmp(argv[i], "--xlsx") == 0)
+      xlsx = true;
     else
       folder = argv[i];
+  }
+  if (xlsx) {
+    std::printf(
+        "| table | .csv, all threads | .xlsx, all threads | .xlsx / .csv | same lines "
+        "|\n|---|---|---|---|---|\n");
+    for (const Table& table : {Table{300000, 8, {}}, Table{1000000, 8, {}}}) {
+      const std::string csv = writeTable(folder, table);
+      const std::string book = writeXlsx(csv);
+      Measure runs[2][3];
+      for (int k = 0; k < 3; ++k)
+        for (int f = 0; f < 2; ++f) runs[f][k] = runChild({TARVELIN_CHECK_EXE, f == 0 ? csv : book}, true);
+      Measure median[2];
+      for (int f = 0; f < 2; ++f) {
+        std::sort(std::begin(runs[f]), std::end(runs[f]),
+                  [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+        median[f] = runs[f][1];
+      }
+      std::printf("| %d × %d | %.2f s, %.0f MiB | %.2f s, %.0f MiB | %.2f× | %s |\n", table.rows,
+                  table.values, median[0].seconds, median[0].peakMiB, median[1].seconds, median[1].peakMiB,
+                  median[1].seconds / median[0].seconds, median[0].output == median[1].output ? "yes" : "NO");
+      std::fflush(stdout);
+    }
+    return 0;
   }
   std::vector<Table> tables;
   if (!windowOnly) tables = {{100000, 8, {"rows", "accuracy"}}, {10000, 16, {"rows", "accuracy"}}};

@@ -1,11 +1,20 @@
 // Reader of zip-packaged XML workbooks (.xlsx, .xlsm, .xltx, .xltm) on orcus's SAX parser: the active sheet's
 // cells with the values the spreadsheet application gives (cached formula results, shared and inline strings,
-// dates by number format). The sheet is parsed up to the end of the table; the rest only when asked for.
+// dates by number format). The sheet is read as its rows are asked for: inflated and cut on a thread of its
+// own, its pieces parsed on several, a bounded number of them ahead of the rows asked for.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/ascii_case.h"
@@ -91,9 +100,6 @@ std::optional<double> isoDateSerial(std::string_view s) {
   }
   return *date + fraction;
 }
-
-// Thrown by the sheet handler where the table ends: rows below it are not needed for now.
-struct TableEnd {};
 
 // Parses a part piece by piece, cut where `depth` elements are open; broken XML and a root element left open
 // are the damaged part. The read errors of the part's stream and of the handler pass (no std::exception).
@@ -252,10 +258,22 @@ struct SheetCells {
 
 class SheetHandler {
  public:
-  SheetHandler(const SheetContext& context, SheetCells& out, bool stopAtTableEnd)
-      : cx_(context), out_(out), stopAtTableEnd_(stopAtTableEnd) {}
+  SheetHandler(const SheetContext& context, SheetCells& out) : cx_(context), out_(out) {}
 
-  int tableEndRow() const { return tableEnd_; }
+  // A handler of a piece that starts inside the sheet, after its root (and inside its sheetData when
+  // `inSheetData`). Rows before the piece's first row reference are numbered from 0, relative to the row
+  // after the last row of the piece before: relativeRows() of them were kept, and nextRow() stays relative
+  // when no row of the piece has a reference.
+  void continuePiece(bool inSheetData) {
+    rootSeen_ = true;
+    inSheetData_ = inSheetData;
+    relative_ = true;
+  }
+  int relativeRows() const { return relativeRows_; }
+  bool endsRelative() const { return relative_; }
+  int nextRow() const { return nextRow_; }
+  bool rowsOrdered() const { return rowsOrdered_; }
+
   bool rootSeen() const { return rootSeen_; }
   std::string_view rootName() const { return rootName_; }
 
@@ -343,9 +361,11 @@ class SheetHandler {
     if (!pendingRef_.empty()) {
       if (!parseXmlInt(std::string_view(pendingRef_), row) || row < 1 || row > kMaxRows) damaged();
       --row;
+      relative_ = false;
+    } else if (relative_) {
+      relativeRow_ = true;
     }
     if (row >= kMaxRows) damaged();
-    if (stopAtTableEnd_ && rowsOrdered_ && row > expectedRow_) stopAt(expectedRow_);
     if (!out_.rows.empty() && row <= out_.rows.back().row) rowsOrdered_ = false;
     current_ = {row, static_cast<uint32_t>(out_.cells.size()), 0};
     inRow_ = true;
@@ -357,24 +377,15 @@ class SheetHandler {
     inRow_ = false;
     nextRow_ = current_.row + 1;
     current_.count = static_cast<uint32_t>(out_.cells.size()) - current_.first;
-    if (current_.count == 0) {
-      if (stopAtTableEnd_ && rowsOrdered_ && current_.row == expectedRow_) stopAt(current_.row);
-      return;
-    }
+    const bool relative = relativeRow_;
+    relativeRow_ = false;
+    if (current_.count == 0) return;
     auto begin = out_.cells.begin() + current_.first;
     if (!cellsOrdered_)
       std::stable_sort(begin, out_.cells.end(),
                        [](const StoredCell& a, const StoredCell& b) { return a.position < b.position; });
     out_.rows.push_back(current_);
-    if (stopAtTableEnd_ && rowsOrdered_) {
-      if (current_.row == expectedRow_ && begin->position != 0) stopAt(current_.row);
-      expectedRow_ = current_.row + 1;
-    }
-  }
-
-  void stopAt(int row) {
-    tableEnd_ = row;
-    throw TableEnd();
+    if (relative) ++relativeRows_;
   }
 
   void startCell() {
@@ -471,8 +482,6 @@ class SheetHandler {
 
   const SheetContext& cx_;
   SheetCells& out_;
-  bool stopAtTableEnd_;
-  int tableEnd_ = -1;
   bool rootSeen_ = false;
   std::string rootName_;
 
@@ -480,14 +489,209 @@ class SheetHandler {
   bool inSheetData_ = false, inRow_ = false, inCell_ = false;
   bool inValue_ = false, inInline_ = false, inInlineText_ = false, hasValue_ = false, hasInline_ = false;
   int phonetic_ = 0;
-  int nextRow_ = 0, expectedRow_ = 0, nextColumn_ = 0;
+  int nextRow_ = 0, nextColumn_ = 0;
   bool rowsOrdered_ = true, cellsOrdered_ = true;
+  bool relative_ = false, relativeRow_ = false;
+  int relativeRows_ = 0;
   StoredRow current_{};
   int cellColumn_ = 0;
   int cellStyle_ = 0;
   std::string cellType_, value_, inline_;
 };
 
+// Sheets are cut into pieces between the rows of their sheetData.
+constexpr int kSheetCutDepth = 2;
+
+// A piece of the sheet parsed on its own: its rows with their cells, numbered in the sheet once the pieces
+// before it are known.
+struct SheetPiece {
+  SheetCells cells;
+  int relativeRows = 0;       // leading rows numbered from the row after the rows of the pieces before
+  bool endsRelative = false;  // nextRow is relative too (no row of the piece has a reference)
+  int nextRow = 0;            // the number a row without reference after the piece would take
+  bool ordered = true;        // rows in ascending order within the piece
+  bool closed = false;        // the sheet's root element ends in this piece
+  std::string rootName;       // of the first piece
+  uint64_t begin = 0, end = 0;
+  std::exception_ptr error;  // thrown when the reading of rows reaches the piece
+};
+
+// The errors of parsing a part as the readers name them.
+template <typename Parse>
+void asPartErrors(const std::string& part, Parse&& parse) {
+  try {
+    parse();
+  } catch (const std::bad_alloc&) {
+    throw ReadError{ReadError::Kind::kMemory, {}};
+  } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
+    throw ReadError{ReadError::Kind::kDamagedPart, part};
+  }
+}
+
+SheetPiece parseSheetPiece(XmlPiece& text, const SheetContext& cx, bool first) {
+  SheetPiece piece;
+  piece.begin = text.begin;
+  piece.end = text.end;
+  SheetHandler handler(cx, piece.cells);
+  if (!first)
+    handler.continuePiece(text.openAtStart.size() == 2 && localName(text.openAtStart[1]) == "sheetData");
+  LocalNames<SheetHandler> adapter(handler);
+  try {
+    asPartErrors(*cx.part, [&] { parseXmlPiece(text, adapter); });
+  } catch (...) {
+    // The rows before the damage stay readable: the error is thrown when a row after them is asked for.
+    piece.error = std::current_exception();
+  }
+  piece.closed = adapter.closed();
+  piece.relativeRows = handler.relativeRows();
+  piece.endsRelative = handler.endsRelative();
+  piece.nextRow = handler.nextRow();
+  piece.ordered = handler.rowsOrdered();
+  if (first) piece.rootName = handler.rootName();
+  text.text = std::string();
+  return piece;
+}
+
+// The sheet part inflated and cut on a reading thread of its own and its pieces parsed on several threads,
+// handed out in the part's order; a bounded number of pieces is read ahead of the one handed out last, so the
+// memory does not grow with the sheet. Without threads the caller parses the whole part itself.
+class SheetStream {
+ public:
+  // Throws ReadError for a missing part, std::system_error when no reading thread can be started.
+  SheetStream(const ZipPackage& package, const SheetContext& context)
+      : package_(package), cx_(context), stream_(package.open(*context.part)), size_(stream_.size()) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Half the cores: the rows read are computed on the others, and parsing is about as fast as they take
+    // them; a few more threads than needed cost nothing but their stacks.
+    const unsigned wanted = std::clamp(cores / 2, 1u, kMostParsers);
+    try {
+      for (unsigned i = 0; i < wanted; ++i) parsers_.emplace_back([this] { parse(); });
+    } catch (const std::system_error&) {
+      // Fewer parsing threads; with none the reading thread parses too.
+    }
+    parserCount_ = parsers_.size();
+    ahead_ = 2 * parserCount_ + 2;
+    try {
+      reader_ = std::thread([this] { read(); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+  ~SheetStream() { stop(); }
+  SheetStream(const SheetStream&) = delete;
+  SheetStream& operator=(const SheetStream&) = delete;
+
+  uint64_t size() const { return size_; }
+
+  // The next piece in the part's order; none at the part's end. Throws the error that ended the reading when
+  // the pieces before it are taken, and ReadCancelled when the cancel flag is found set while it waits.
+  std::optional<SheetPiece> next() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (auto found = parsed_.find(taken_); found != parsed_.end()) {
+        SheetPiece piece = std::move(found->second);
+        parsed_.erase(found);
+        ++taken_;
+        changed_.notify_all();
+        return piece;
+      }
+      if (cutDone_ && taken_ == cutCount_) {
+        if (cutError_) std::rethrow_exception(cutError_);
+        return std::nullopt;
+      }
+      changed_.wait_for(lock, std::chrono::milliseconds(kCancelLookMs));
+      package_.poll().check();
+    }
+  }
+
+ private:
+  struct Stopped {};
+  // Parsing threads at most: beyond this many the reading thread, which inflates and cuts, is the limit.
+  static constexpr unsigned kMostParsers = 8;
+  // How often a wait for the next piece looks at the cancel flag.
+  static constexpr int kCancelLookMs = 20;
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (reader_.joinable()) reader_.join();
+    for (std::thread& t : parsers_) t.join();
+    parsers_.clear();
+  }
+
+  void read() {
+    try {
+      asPartErrors(*cx_.part, [&] {
+        cutXmlPieces(stream_, kSheetCutDepth, [&](XmlPiece&& piece) {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return stop_ || cutCount_ - taken_ < ahead_; });
+          if (stop_) throw Stopped{};
+          const uint64_t index = cutCount_++;
+          if (parserCount_ == 0) {
+            lock.unlock();
+            SheetPiece parsed = parseSheetPiece(piece, cx_, index == 0);
+            lock.lock();
+            parsed_.emplace(index, std::move(parsed));
+          } else {
+            toParse_.emplace_back(index, std::move(piece));
+          }
+          changed_.notify_all();
+        });
+      });
+      std::lock_guard lock(mutex_);
+      cutDone_ = true;
+    } catch (const Stopped&) {
+      return;
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      cutError_ = std::current_exception();
+      cutDone_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void parse() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || !toParse_.empty(); });
+      if (stop_) return;
+      auto [index, text] = std::move(toParse_.front());
+      toParse_.pop_front();
+      lock.unlock();
+      SheetPiece parsed = parseSheetPiece(text, cx_, index == 0);
+      lock.lock();
+      parsed_.emplace(index, std::move(parsed));
+      changed_.notify_all();
+    }
+  }
+
+  const ZipPackage& package_;
+  const SheetContext cx_;
+  ZipPartStream stream_;  // read by the reading thread only
+  const uint64_t size_;
+  size_t parserCount_ = 0;
+  uint64_t ahead_ = 2;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<uint64_t, XmlPiece>> toParse_;
+  std::map<uint64_t, SheetPiece> parsed_;
+  uint64_t cutCount_ = 0, taken_ = 0;
+  bool cutDone_ = false, stop_ = false;
+  std::exception_ptr cutError_;
+  std::thread reader_;
+  std::vector<std::thread> parsers_;
+};
+
+// The rows of the active sheet. They are read as they are asked for, in order, from a SheetStream, and the
+// rows the caller has released are dropped with their piece. A row missing in the order (where a table ends)
+// has the rest of the sheet read, since a row out of order may still name it. A sheet whose rows are not in
+// ascending order (the application writes them in order), a released row asked for again, or a machine that
+// starts no thread make the sheet parsed whole, once, and kept.
 class XlsxWorkbook : public Workbook {
  public:
   XlsxWorkbook(std::shared_ptr<const ZipPackage> package, std::string part, TextTable shared,
@@ -497,59 +701,167 @@ class XlsxWorkbook : public Workbook {
         shared_(std::move(shared)),
         dateStyles_(std::move(dateStyles)),
         date1904_(date1904) {
-    parse(true);
+    try {
+      stream_ = std::make_unique<SheetStream>(*package_, context());
+    } catch (const std::system_error&) {
+      parseWhole();
+      return;
+    }
+    size_ = stream_->size();
+    // The first piece says what the part is, before any row is asked for.
+    std::optional<SheetPiece> first = stream_->next();
+    if (!first) throw ReadError{ReadError::Kind::kDamagedPart, part_};
+    if (first->error && first->cells.rows.empty()) std::rethrow_exception(first->error);
+    checkRoot(first->rootName);
+    take(std::move(*first));
   }
 
   CellValue cell(int row, int column) const override {
     if (row < 0 || column < 0 || row >= kMaxRows || column >= kMaxColumns) return CellValue::empty();
-    if (tableEnd_ >= 0 && row >= tableEnd_) parse(false);
-    auto r = std::lower_bound(cells_.rows.begin(), cells_.rows.end(), row,
-                              [](const StoredRow& a, int b) { return a.row < b; });
-    if (r == cells_.rows.end() || r->row != row) return CellValue::empty();
-    auto first = cells_.cells.begin() + r->first, last = first + r->count;
-    auto c = std::lower_bound(first, last, static_cast<uint32_t>(column),
-                              [](const StoredCell& a, uint32_t b) { return a.position < b; });
-    if (c == last || c->position != static_cast<uint32_t>(column)) return CellValue::empty();
-    return storedValue(*c, cells_.texts, shared_);
+    if (!whole_) {
+      if (row < droppedBelow_) {
+        parseWhole();
+      } else {
+        while (row > lastRow_ && stream_) takeNext();
+        // A row missing here may still come later, out of order: only the rest of the sheet tells.
+        if (stream_ && !has(row))
+          while (stream_ && !whole_) takeNext();
+      }
+    }
+    if (whole_) return cellOf(cells_, row, column);
+    const SheetPiece* piece = pieceOf(row);
+    return piece ? cellOf(piece->cells, row, column) : CellValue::empty();
   }
 
   double shareBefore(int row) const override {
-    auto r = std::lower_bound(cells_.rows.begin(), cells_.rows.end(), row,
-                              [](const StoredRow& a, int b) { return a.row < b; });
-    return cells_.rows.empty() ? 1 : static_cast<double>(r - cells_.rows.begin()) / cells_.rows.size();
+    if (whole_) {
+      auto r = std::lower_bound(cells_.rows.begin(), cells_.rows.end(), row,
+                                [](const StoredRow& a, int b) { return a.row < b; });
+      return cells_.rows.empty() ? 1 : static_cast<double>(r - cells_.rows.begin()) / cells_.rows.size();
+    }
+    if (size_ == 0) return 1;
+    if (const SheetPiece* piece = pieceOf(row)) {
+      const std::vector<StoredRow>& rows = piece->cells.rows;
+      const auto r = std::lower_bound(rows.begin(), rows.end(), row,
+                                      [](const StoredRow& a, int b) { return a.row < b; });
+      const double within = static_cast<double>(r - rows.begin()) / rows.size();
+      return std::min(1.0, (piece->begin + within * (piece->end - piece->begin)) / size_);
+    }
+    return stream_ ? std::min(1.0, static_cast<double>(readTo_) / size_) : 1.0;
   }
 
-  // Parses the sheet, up to the table's end when `stop` (so that the rest is never inflated); otherwise
-  // whole, once.
-  void parse(bool stop) const {
-    cells_ = SheetCells();
-    SheetContext context{&part_, &shared_, &dateStyles_, date1904_};
-    SheetHandler handler(context, cells_, stop);
-    tableEnd_ = -1;
-    try {
-      parsePart(*package_, part_, kSheetCutDepth, handler);
-    } catch (const TableEnd&) {
-      tableEnd_ = handler.tableEndRow();
+  void releaseRowsBefore(int row) const override {
+    if (whole_) return;
+    while (!pieces_.empty() && pieces_.front().cells.rows.back().row < row) {
+      droppedBelow_ = pieces_.front().cells.rows.back().row + 1;
+      pieces_.pop_front();
     }
-    handler.finish();
-    if (handler.rootName() != "worksheet" && handler.rootName() != "macrosheet") {
-      if (handler.rootName() == "chartsheet" || handler.rootName() == "dialogsheet")
+  }
+
+ private:
+  SheetContext context() const { return SheetContext{&part_, &shared_, &dateStyles_, date1904_}; }
+
+  void checkRoot(std::string_view rootName) const {
+    if (rootName != "worksheet" && rootName != "macrosheet") {
+      if (rootName == "chartsheet" || rootName == "dialogsheet")
         throw ReadError{ReadError::Kind::kNoCells, {}};
       throw ReadError{ReadError::Kind::kDamagedPart, part_};
     }
   }
 
- private:
-  // Sheets are cut into pieces between the rows of their sheetData.
-  static constexpr int kSheetCutDepth = 2;
+  bool has(int row) const {
+    const SheetPiece* piece = pieceOf(row);
+    if (!piece) return false;
+    const std::vector<StoredRow>& rows = piece->cells.rows;
+    const auto r =
+        std::lower_bound(rows.begin(), rows.end(), row, [](const StoredRow& a, int b) { return a.row < b; });
+    return r != rows.end() && r->row == row;
+  }
+
+  // The kept piece whose rows reach `row` first, or none.
+  const SheetPiece* pieceOf(int row) const {
+    const auto p = std::lower_bound(pieces_.begin(), pieces_.end(), row,
+                                    [](const SheetPiece& a, int b) { return a.cells.rows.back().row < b; });
+    return p == pieces_.end() ? nullptr : &*p;
+  }
+
+  CellValue cellOf(const SheetCells& cells, int row, int column) const {
+    auto r = std::lower_bound(cells.rows.begin(), cells.rows.end(), row,
+                              [](const StoredRow& a, int b) { return a.row < b; });
+    if (r == cells.rows.end() || r->row != row) return CellValue::empty();
+    auto first = cells.cells.begin() + r->first, last = first + r->count;
+    auto c = std::lower_bound(first, last, static_cast<uint32_t>(column),
+                              [](const StoredCell& a, uint32_t b) { return a.position < b; });
+    if (c == last || c->position != static_cast<uint32_t>(column)) return CellValue::empty();
+    return storedValue(*c, cells.texts, shared_);
+  }
+
+  // Takes the next piece of the stream, or ends the stream at the part's end.
+  void takeNext() const {
+    if (error_) std::rethrow_exception(error_);
+    std::optional<SheetPiece> piece = stream_->next();
+    if (!piece) {
+      stream_.reset();
+      if (!closed_) throw ReadError{ReadError::Kind::kDamagedPart, part_};
+      return;
+    }
+    take(std::move(*piece));
+  }
+
+  // Numbers the piece's rows in the sheet and keeps it; a piece that ended in an error ends the stream there.
+  void take(SheetPiece&& piece) const {
+    if (piece.error) error_ = piece.error;
+    std::vector<StoredRow>& rows = piece.cells.rows;
+    for (int i = 0; i < piece.relativeRows; ++i) {
+      rows[i].row += nextRow_;
+      if (rows[i].row >= kMaxRows) throw ReadError{ReadError::Kind::kDamagedPart, part_};
+    }
+    nextRow_ = piece.endsRelative ? nextRow_ + piece.nextRow : piece.nextRow;
+    closed_ = closed_ || piece.closed;
+    readTo_ = piece.end;
+    if (rows.empty()) return;
+    const int relative = piece.relativeRows;
+    if (!piece.ordered || rows.front().row <= lastRow_ ||
+        (relative > 0 && static_cast<size_t>(relative) < rows.size() &&
+         rows[relative].row <= rows[relative - 1].row)) {
+      parseWhole();
+      return;
+    }
+    lastRow_ = rows.back().row;
+    pieces_.push_back(std::move(piece));
+  }
+
+  // Parses the sheet whole, once, and keeps it.
+  void parseWhole() const {
+    stream_.reset();
+    pieces_.clear();
+    whole_ = true;
+    cells_ = SheetCells();
+    SheetContext cx = context();
+    SheetHandler handler(cx, cells_);
+    parsePart(*package_, part_, kSheetCutDepth, handler);
+    handler.finish();
+    checkRoot(handler.rootName());
+  }
 
   std::shared_ptr<const ZipPackage> package_;
   std::string part_;
   TextTable shared_;
   std::vector<bool> dateStyles_;
   bool date1904_;
-  mutable SheetCells cells_;
-  mutable int tableEnd_ = -1;
+
+  mutable std::unique_ptr<SheetStream> stream_;  // none once the part is read to its end, or parsed whole
+  mutable std::deque<SheetPiece> pieces_;        // kept pieces with rows, in order, rows numbered
+  mutable int lastRow_ = -1;                     // the last row taken from the stream
+  mutable int nextRow_ = 0;                      // the number of a row without reference after it
+  mutable int droppedBelow_ = 0;                 // rows below were dropped with their pieces
+  mutable bool closed_ = false;
+  mutable std::exception_ptr error_;  // where the stream ended: thrown for the rows after the last kept one
+  mutable uint64_t readTo_ = 0;
+  uint64_t size_ = 0;
+
+  mutable bool whole_ = false;
+  mutable SheetCells cells_;  // the whole sheet, once parsed whole
 };
 
 }  // namespace

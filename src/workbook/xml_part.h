@@ -61,6 +61,8 @@ class LocalNames {
     if (!inDeclaration_) h_.attribute(localName(a.name), !a.ns.empty(), a.value);
   }
   bool closed() const { return closed_; }
+  // The elements open where the next text starts (their start tags are the wrapper, not passed on).
+  void startAtDepth(int depth) { depth_ = depth; }
   void wrap(std::ptrdiff_t openEnd, std::ptrdiff_t closeFrom) {
     openEnd_ = openEnd;
     closeFrom_ = closeFrom;
@@ -148,15 +150,27 @@ class XmlCutter {
   std::vector<std::string> openAtCut_;
 };
 
-// Parses an XML text that `source.read(buffer, capacity)` gives piece by piece (0 at its end) into
-// `handler`, a piece of about `pieceBytes` at a time cut where `depth` elements are open, so that the whole
-// text is never held. Returns whether the root element was closed; throws as parseXmlText does.
-template <typename Handler, typename Source>
-bool parseXmlPieces(Source& source, int depth, Handler& handler, size_t pieceBytes = size_t{1} << 20) {
-  LocalNames<Handler> adapter(handler);
+// One piece of an XML text cut where `depth` elements are open (see XmlCutter): the text from one cut to the
+// next, after the start tags of the elements open at its start and before the end tags of those open at its
+// end, so that it parses on its own; wrap an adapter with `openEnd`, `closeFrom` and `depthAtStart`.
+struct XmlPiece {
+  std::string text;
+  std::ptrdiff_t openEnd = 0;              // the written start tags end here
+  std::ptrdiff_t closeFrom = PTRDIFF_MAX;  // the written end tags start here
+  int depthAtStart = 0;                    // elements open at the piece's start
+  std::vector<std::string> openAtStart;    // their names, outermost first
+  uint64_t begin = 0, end = 0;             // where the piece lies in the whole text
+  bool last = false;                       // the text ends with this piece
+};
+
+// Cuts an XML text that `source.read(buffer, capacity)` gives piece by piece (0 at its end) into pieces of
+// about `pieceBytes`, handed in order to `take(XmlPiece&&)`, so that the whole text is never held.
+template <typename Source, typename Take>
+void cutXmlPieces(Source& source, int depth, Take&& take, size_t pieceBytes = size_t{1} << 20) {
   XmlCutter cutter(depth);
   std::vector<std::string> openAtStart;
-  std::string text, piece;
+  std::string text;
+  uint64_t done = 0;
   const size_t readBytes = pieceBytes / 4 + 1;
   for (bool atEnd = false; !atEnd;) {
     const size_t old = text.size();
@@ -167,21 +181,44 @@ bool parseXmlPieces(Source& source, int depth, Handler& handler, size_t pieceByt
     cutter.scan(text, atEnd);
     size_t cut = atEnd ? text.size() : cutter.cut();
     if (!atEnd && (cut == 0 || (cut < pieceBytes && text.size() < 2 * pieceBytes))) continue;
-    piece.clear();
-    for (const auto& name : openAtStart) piece.append("<").append(name).append(">");
-    const size_t openEnd = piece.size();
-    piece.append(text, 0, cut);
-    const size_t closeFrom = piece.size();
+    XmlPiece piece;
+    piece.text.reserve(cut + 64 * (openAtStart.size() + 1) + kXmlPadding);
+    for (const auto& name : openAtStart) piece.text.append("<").append(name).append(">");
+    piece.openEnd = static_cast<std::ptrdiff_t>(piece.text.size());
+    piece.text.append(text, 0, cut);
+    piece.closeFrom = static_cast<std::ptrdiff_t>(piece.text.size());
+    piece.depthAtStart = static_cast<int>(openAtStart.size());
+    piece.openAtStart = openAtStart;
+    piece.begin = done;
+    piece.end = done += cut;
+    piece.last = atEnd;
     if (!atEnd) {
       const auto& open = cutter.openAtCut();
-      for (auto it = open.rbegin(); it != open.rend(); ++it) piece.append("</").append(*it).append(">");
+      for (auto it = open.rbegin(); it != open.rend(); ++it) piece.text.append("</").append(*it).append(">");
       openAtStart = open;
     }
-    adapter.wrap(static_cast<std::ptrdiff_t>(openEnd), static_cast<std::ptrdiff_t>(closeFrom));
-    parseWithPadding(piece, adapter);
     text.erase(0, cut);
     if (!atEnd) cutter.dropped(cut);
+    take(std::move(piece));
   }
+}
+
+// Parses one piece into `adapter` (whose depth and wrapper it sets); throws as parseXmlText does.
+template <typename Adapter>
+void parseXmlPiece(XmlPiece& piece, Adapter& adapter) {
+  adapter.wrap(piece.openEnd, piece.closeFrom);
+  adapter.startAtDepth(piece.depthAtStart);
+  parseWithPadding(piece.text, adapter);
+}
+
+// Parses an XML text that `source` gives piece by piece into `handler`, a piece of about `pieceBytes` at a
+// time cut where `depth` elements are open. Returns whether the root element was closed; throws as
+// parseXmlText does.
+template <typename Handler, typename Source>
+bool parseXmlPieces(Source& source, int depth, Handler& handler, size_t pieceBytes = size_t{1} << 20) {
+  LocalNames<Handler> adapter(handler);
+  cutXmlPieces(
+      source, depth, [&](XmlPiece&& piece) { parseXmlPiece(piece, adapter); }, pieceBytes);
   return adapter.closed();
 }
 

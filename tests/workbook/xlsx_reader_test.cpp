@@ -345,6 +345,82 @@ TEST(XlsxReader, DamageBelowTheTableNamesTheFileWhenReached) {
   }
 }
 
+// A sheet of many pieces (each about a megabyte of XML): row r (from 0) holds r in column A and r + 0.5 in B.
+struct LongSheetCase {
+  const char* name;
+  bool references;  // rows and cells carry their references (as the application writes them)
+  int gapEvery;     // an empty <row/> after every this many rows (0: none); no references then
+  int lateRow;      // a last row that goes back to this row (-1: none), making the rows out of order
+};
+
+std::string longSheet(const LongSheetCase& c, int rows, int* sheetRows) {
+  std::string xml = "<worksheet><sheetData>";
+  int r = 0;
+  for (int i = 0; i < rows; ++i, ++r) {
+    if (c.gapEvery > 0 && i > 0 && i % c.gapEvery == 0) {
+      xml += "<row/>";
+      ++r;
+    }
+    const std::string n = std::to_string(r);
+    if (r == c.lateRow) continue;  // written last
+    if (c.references)
+      xml += "<row r=\"" + std::to_string(r + 1) + "\"><c r=\"A" + std::to_string(r + 1) + "\"><v>" + n +
+             "</v></c><c r=\"B" + std::to_string(r + 1) + "\"><v>" + n + ".5</v></c></row>";
+    else
+      xml += "<row><c><v>" + n + "</v></c><c><v>" + n + ".5</v></c></row>";
+  }
+  if (c.lateRow >= 0) {
+    const std::string n = std::to_string(c.lateRow), ref = std::to_string(c.lateRow + 1);
+    xml += "<row r=\"" + ref + "\"><c r=\"A" + ref + "\"><v>" + n + "</v></c><c r=\"B" + ref + "\"><v>" + n +
+           ".5</v></c><c r=\"C" + ref + "\"><v>7</v></c></row>";
+  }
+  *sheetRows = r;
+  return xml + "</sheetData></worksheet>";
+}
+
+TEST(XlsxReader, LongSheetsReadInPiecesGiveEveryCell) {
+  const LongSheetCase cases[] = {
+      {"references", true, 0, -1},
+      {"no_references_with_gaps", false, 997, -1},
+      {"rows_out_of_order", true, 0, 12345},  // read whole then
+  };
+  constexpr int kRows = 150000;  // several megabytes of XML
+  for (const LongSheetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int sheetRows = 0;
+    const std::string path = writeBook(std::string(c.name) + ".xlsx", longSheet(c, kRows, &sheetRows));
+    auto book = openWorkbook(path);
+    int r = 0;
+    for (int i = 0; i < kRows; ++i, ++r) {
+      if (c.gapEvery > 0 && i > 0 && i % c.gapEvery == 0) {
+        ASSERT_EQ(book->cell(r, 0).type, Type::kEmpty) << r;
+        ++r;
+      }
+      ASSERT_EQ(book->cell(r, 0).number, r) << r;
+      ASSERT_EQ(book->cell(r, 1).number, r + 0.5) << r;
+      EXPECT_GE(book->shareBefore(r), 0);
+      EXPECT_LE(book->shareBefore(r), 1);
+      if (r % 1000 == 0) book->releaseRowsBefore(r);
+    }
+    EXPECT_EQ(book->cell(sheetRows, 0).type, Type::kEmpty);
+    // A released row asked for again is read again.
+    EXPECT_EQ(book->cell(10, 0).number, 10);
+    if (c.lateRow >= 0) {
+      EXPECT_EQ(book->cell(c.lateRow, 2).number, 7);
+    }
+  }
+}
+
+TEST(XlsxReader, DamageInALaterPieceComesAfterTheRowsBeforeIt) {
+  int sheetRows = 0;
+  std::string xml = longSheet({"", true, 0, -1}, 100000, &sheetRows);
+  xml.insert(xml.rfind("</sheetData>"), "<row r=\"100001\"><c t=\"s\"><v>9</v></c></row>");
+  const std::string path = writeBook("damage_late.xlsx", xml);
+  auto book = openWorkbook(path);
+  for (int r = 0; r < 100000; r += 7) ASSERT_EQ(book->cell(r, 0).number, r) << r;
+  EXPECT_THROW(book->cell(100000, 0), FailureError);
+}
+
 TEST(XlsxReader, NeitherWritesNorChangesTheFile) {
   std::string path = writeTypesBook(false);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
