@@ -36,7 +36,7 @@ constexpr int kLineWriteTable = 3;
 constexpr int kRightMargin = 120;
 
 QString toleranceTip(double defaultValue) {
-  return fromUtf8(wt::kTipTolerance).arg(regionalText(kToleranceFieldHighest), regionalText(defaultValue));
+  return fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(defaultValue));
 }
 
 }  // namespace
@@ -103,9 +103,9 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const QLi
 
   connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
     if (on) emit modeChosen();
-    for (QLineEdit* field :
-         {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance, Text_Analyser_Error})
+    for (QLineEdit* field : {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance})
       field->setEnabled(on);
+    Text_Analyser_Error->setEnabled(on && analyserErrorUsed_);
   });
   connect(Command_Save_Thresholds, &QPushButton::clicked, this,
           &ToleranceControls::Command_Save_Thresholds_Click);
@@ -154,12 +154,17 @@ std::vector<QWidget*> ToleranceControls::frameTabStops() const {
           Text_Analyser_Error};
 }
 
+void ToleranceControls::setAnalyserErrorUsed(bool used) {
+  analyserErrorUsed_ = used;
+  Text_Analyser_Error->setEnabled(used && modeSelected());
+}
+
 EnteredTolerance ToleranceControls::entered() const {
   EnteredTolerance entered;
   entered.resistorTolerance = Text_Resistor_Tolerance->text().toStdString();
   entered.shuntTolerance = Text_Shunt_Tolerance->text().toStdString();
   entered.supplyTolerance = Text_Supply_Tolerance->text().toStdString();
-  entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
+  if (analyserErrorUsed_) entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
   return entered;
 }
 

@@ -61,13 +61,17 @@ class ToleranceControls : public QObject {
   void Command_Level_Chart_Click();
 
   // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
-  // no number or a number outside its range (tolerances 0 to 99.9 %, the analyser error from 0 up to but not
-  // including the supply voltage, or empty for one step of the analyser accuracy) is never replaced: the
-  // user is told which field and what range, and nothing starts.
+  // no number or a number outside its range (tolerances from 0 up to but not including 100 %, the analyser
+  // error from 0 up to but not including the supply voltage, or empty for one step of the analyser
+  // accuracy) is never replaced: the user is told which field and what range, and nothing starts. The
+  // analyser error is not read while it does not apply (setAnalyserErrorUsed).
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
+  // The analyser error applies to the volts model only: with the ADC's codes its error is the ADC's, and
+  // the field is disabled (its text kept) and not entered.
+  void setAnalyserErrorUsed(bool used);
   // The fields as entered, and how the window names them in its messages.
   EnteredTolerance entered() const;
   FieldNames fieldNames() const;
@@ -128,6 +132,7 @@ class ToleranceControls : public QObject {
   std::optional<RunRecords> lastRun_;
   std::optional<RunRecords> pending_;  // the run in progress
   bool running_ = false;
+  bool analyserErrorUsed_ = true;
   QPointer<LevelChartWindow> chartWindow_;
   int chartRow_ = 0;  // the row the chart window shows
 };

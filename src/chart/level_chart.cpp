@@ -770,7 +770,9 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
 
 bool parseChartSize(const std::string& text, ChartSize& size) {
   std::string t = text;
-  for (const std::string& cross : {std::string("\u00d7"), std::string("X")}) {
+  // The Cyrillic х and Х are typed on a Russian layout where the Latin x would be.
+  for (const std::string& cross :
+       {std::string("\u00d7"), std::string("X"), std::string("\u0445"), std::string("\u0425")}) {
     const size_t at = t.find(cross);
     if (at != std::string::npos) t.replace(at, cross.size(), "x");
   }

@@ -116,17 +116,17 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   const Case cases[] = {
       {ui(*form).Text_Resistor_Tolerance, "1.5", 0.015, ""},
       {ui(*form).Text_Resistor_Tolerance, " 1,5 ", 0.015, ""},
-      {ui(*form).Text_Resistor_Tolerance, "99,9", 0.999, ""},
+      {ui(*form).Text_Resistor_Tolerance, "99,95", 0.9995, ""},
       {ui(*form).Text_Resistor_Tolerance, "0", 0, ""},
       {ui(*form).Text_Resistor_Tolerance, "abc", -2,
-       "Значение поля «Допуск резисторов, %» («abc») не является числом. Введите число от 0 до 99,9; дробную "
-       "часть можно отделить запятой или точкой."},
+       "Значение поля «Допуск резисторов, %» («abc») не является числом. Введите число от 0 и меньше 100; "
+       "дробную часть можно отделить запятой или точкой."},
       {ui(*form).Text_Resistor_Tolerance, "", -2,
        "Значение поля «Допуск резисторов, %» («») не является числом."},
       {ui(*form).Text_Resistor_Tolerance, "1,5.2", -2,
        "Значение поля «Допуск резисторов, %» («1,5.2») не является"},
       {ui(*form).Text_Resistor_Tolerance, "-5", -2,
-       "Значение поля «Допуск резисторов, %» (-5) вне допустимого диапазона: от 0 до 99,9."},
+       "Значение поля «Допуск резисторов, %» (-5) вне допустимого диапазона: от 0 и меньше 100."},
       {ui(*form).Text_Shunt_Tolerance, "100", -2,
        "Значение поля «Допуск шунта, %» (100) вне допустимого диапазона"},
       {ui(*form).Text_Supply_Tolerance, "1e3", -2, "Значение поля «Допуск питания, %» (1e3) вне допустимого"},
