@@ -256,7 +256,8 @@ void SuggestDialog::Command_Start_Click() {
     if (!value || !(*value > 0))
       message = fromUtf8(wt::kSuggestBadNumber).arg(name);
     else if (*value > highest)
-      message = fromUtf8(wt::kSuggestSecondsTooLong).arg(name, field->text().trimmed(), regionalText(highest));
+      message =
+          fromUtf8(wt::kSuggestSecondsTooLong).arg(name, field->text().trimmed(), regionalText(highest));
     if (!message.isEmpty()) {
       showMessage(this, message, fromUtf8(wt::kSuggestTitle));
       field->setFocus();

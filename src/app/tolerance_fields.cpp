@@ -164,7 +164,8 @@ EnteredTolerance ToleranceControls::entered() const {
   entered.resistorTolerance = Text_Resistor_Tolerance->text().toStdString();
   entered.shuntTolerance = Text_Shunt_Tolerance->text().toStdString();
   entered.supplyTolerance = Text_Supply_Tolerance->text().toStdString();
-  if (analyserErrorUsed_) entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
+  if (analyserErrorUsed_)
+    entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
   return entered;
 }
 

@@ -139,8 +139,8 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     usageError(*options.firstAdcSubOption + cli_texts::kNeedsAdcBits);
   if (options.adc.bits && options.analyserErrorGiven) usageError(cli_texts::kAnalyserErrorWithAdc);
   if (options.analyserErrorGiven) {
-    const FieldResolution error = resolveField(SettingsField::kAnalyserError, options.analyserError, FieldNames{},
-                                               options.tolerance.supplyVoltage, separator);
+    const FieldResolution error = resolveField(SettingsField::kAnalyserError, options.analyserError,
+                                               FieldNames{}, options.tolerance.supplyVoltage, separator);
     if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&error)) usageError(problem->message);
   }
   if (options.adc.referenceTolerance && (!options.adc.reference || *options.adc.reference == "supply"))

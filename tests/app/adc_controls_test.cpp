@@ -74,8 +74,8 @@ TEST_F(AdcWindow, ColumnBesideTheToleranceFieldsFollowsTheMode) {
   EXPECT_FALSE(c.Text_Analyser_Error->isEnabled()) << "the ADC's error takes its place";
   EXPECT_EQ(c.Text_Analyser_Error->text(), QStringLiteral("0,01"));
   // The reference tolerance applies to a fixed reference, not to the supply.
-  const std::pair<const char*, bool> references[] = {
-      {"", false}, {"supply", false}, {" SUPPLY ", false}, {"2,5", true}, {"abc", true}, {"  ", false}};
+  const std::pair<const char*, bool> references[] = {{"", false},   {"supply", false}, {" SUPPLY ", false},
+                                                     {"2,5", true}, {"abc", true},     {"  ", false}};
   for (const auto& [reference, fixed] : references) {
     c.Text_Adc_Reference->setText(QString::fromUtf8(reference));
     EXPECT_EQ(c.Text_Adc_Reference_Tolerance->isEnabled(), fixed) << reference;

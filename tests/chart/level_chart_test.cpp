@@ -286,12 +286,11 @@ TEST(LevelChart, DescribesBandsAndZoomsToTheTightestPair) {
 }
 
 TEST(LevelChart, PictureSizes) {
-  const std::pair<const char*, ChartSize> good[] = {{"1920x1080", {1920, 1080}},
-                                                    {"800X600", {800, 600}},
-                                                    {"200×150", {200, 150}},
-                                                    {"800\u0445600", {800, 600}},  // Cyrillic х
-                                                    {"640\u0425480", {640, 480}},  // Cyrillic Х
-                                                    {"8192x8192", {8192, 8192}}};
+  const std::pair<const char*, ChartSize> good[] = {
+      {"1920x1080", {1920, 1080}},  {"800X600", {800, 600}},
+      {"200×150", {200, 150}},      {"800\u0445600", {800, 600}},  // Cyrillic х
+      {"640\u0425480", {640, 480}},                                // Cyrillic Х
+      {"8192x8192", {8192, 8192}}};
   for (const auto& [text, size] : good) {
     ChartSize read;
     ASSERT_TRUE(parseChartSize(text, read)) << text;
