@@ -22,6 +22,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/threshold_table.h"
+#include "session/session_texts.h"
 #include "session/suggest_run.h"
 
 namespace tarvelin {
@@ -41,7 +42,7 @@ QString toleranceTip(double defaultValue) {
 
 }  // namespace
 
-ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage,
+ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage,
                                      const QLineEdit& accuracy, std::function<QString()> folder)
     : QObject(&window),
       window_(window),
@@ -180,9 +181,17 @@ FieldNames ToleranceControls::fieldNames() const {
 }
 
 std::optional<FieldProblem> ToleranceControls::fieldProblem() const {
-  // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
-  const ToleranceResolution resolved = resolveTolerance(
-      entered(), regionalValue(voltage_.text()), 0, fieldNames(), regionalDecimalSeparator().toStdString());
+  // A voltage that is no number is the run's to report; the error is then held to 0 and above only. A
+  // number is held above 0, as the checker's --voltage.
+  const std::optional<double> voltage = regionalValue(voltage_.text());
+  if (voltage && !(*voltage > kSupplyVoltageAbove)) {
+    QString label = fromUtf8(wt::kLabelVoltageNeeded);
+    return FieldProblem{&voltage_,
+                        fromUtf8(session_texts::kNumberOutOfRange)
+                            .arg(label, voltage_.text().trimmed(), fromUtf8(session_texts::kRangeAboveZero))};
+  }
+  const ToleranceResolution resolved =
+      resolveTolerance(entered(), voltage, 0, fieldNames(), regionalDecimalSeparator().toStdString());
   const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved);
   if (!problem) return std::nullopt;
   QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,

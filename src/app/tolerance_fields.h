@@ -38,7 +38,7 @@ class ToleranceControls : public QObject {
   // Creates the controls on `window`, right of its own controls, and widens the window for them. The chart
   // shows the row of the line selected in `list`; the tolerances are resolved with the supply voltage of
   // `voltage` and the analyser accuracy of `accuracy`; the save dialogs open in `folder()`.
-  ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage, const QLineEdit& accuracy,
+  ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage, const QLineEdit& accuracy,
                     std::function<QString()> folder);
   ~ToleranceControls() override;
 
@@ -63,7 +63,8 @@ class ToleranceControls : public QObject {
   // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
   // no number or a number outside its range (tolerances from 0 up to but not including 100 %, the analyser
   // error from 0 up to but not including the supply voltage, or empty for one step of the analyser
-  // accuracy) is never replaced: the user is told which field and what range, and nothing starts. The
+  // accuracy) is never replaced: the user is told which field and what range, and nothing starts. So is
+  // the main window's supply voltage when it is 0: the volts model has no readings then. The
   // analyser error is not read while it does not apply (setAnalyserErrorUsed).
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
@@ -126,7 +127,7 @@ class ToleranceControls : public QObject {
 
   QWidget& window_;
   QListView& list_;
-  const QLineEdit& voltage_;
+  QLineEdit& voltage_;
   const QLineEdit& accuracy_;
   std::function<QString()> folder_;
   std::optional<RunRecords> lastRun_;

@@ -185,6 +185,19 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
     EXPECT_EQ(QApplication::focusWidget(), c.field);
     EXPECT_TRUE(ui(*form).Command_Check->isEnabled());
   }
+  // The supply voltage is held above 0 in this mode, as the checker's --voltage; its own correction keeps 0.
+  ui(*form).Text_Voltage_Needed->setFocus();
+  ui(*form).Text_Voltage_Needed->setText("0");
+  ui(*form).Text_Resistor_Tolerance->setFocus();
+  messages_.clear();
+  seen.reset();
+  runCheck(*form);
+  EXPECT_FALSE(seen);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, QString::fromUtf8("Значение поля «Напряжение источника питания, В» (0) вне "
+                                                 "допустимого диапазона: больше 0."));
+  EXPECT_EQ(QApplication::focusWidget(), ui(*form).Text_Voltage_Needed);
+  ui(*form).Text_Voltage_Needed->setText("5");
   // A field of another mode does not stop that mode's run.
   ui(*form).Text_Shunt_Tolerance->setText("abc");
   ui(*form).Option_Check_Matrix->setChecked(true);

@@ -286,11 +286,10 @@ TEST(LevelChart, DescribesBandsAndZoomsToTheTightestPair) {
 }
 
 TEST(LevelChart, PictureSizes) {
+  // The Cyrillic х and Х stand for the x, as typed on a Russian layout.
   const std::pair<const char*, ChartSize> good[] = {
-      {"1920x1080", {1920, 1080}},  {"800X600", {800, 600}},
-      {"200×150", {200, 150}},      {"800\u0445600", {800, 600}},  // Cyrillic х
-      {"640\u0425480", {640, 480}},                                // Cyrillic Х
-      {"8192x8192", {8192, 8192}}};
+      {"1920x1080", {1920, 1080}},  {"800X600", {800, 600}},      {"200×150", {200, 150}},
+      {"800\u0445600", {800, 600}}, {"640\u0425480", {640, 480}}, {"8192x8192", {8192, 8192}}};
   for (const auto& [text, size] : good) {
     ChartSize read;
     ASSERT_TRUE(parseChartSize(text, read)) << text;
