@@ -117,12 +117,13 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   Spin_Count->setValue(10);
   Text_Seconds = new QLineEdit(regionalText(10), this);
   auto percent = [](double fraction) { return regionalText(fraction * 100); };
+  const QString resistors = percent(tolerance.resistorTolerance), shunt = percent(tolerance.shuntTolerance),
+                supply = percent(tolerance.supplyTolerance), voltage = regionalText(tolerance.supplyVoltage);
   Label_Tolerances =
-      new QLabel(fromUtf8(wt::kSuggestTolerances)
-                         .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
-                              percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
-                              regionalText(tolerance.supplyVoltage)) +
-                     (adcOn() ? fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits) : QString()),
+      new QLabel(adcOn() ? fromUtf8(wt::kSuggestTolerancesAdc).arg(resistors, shunt, supply, voltage) +
+                               fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits)
+                         : fromUtf8(wt::kSuggestTolerances)
+                               .arg(resistors, shunt, supply, regionalText(tolerance.analyserError), voltage),
                  this);
   Label_Tolerances->setWordWrap(true);
   Progress_Search = new QProgressBar(this);

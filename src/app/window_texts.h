@@ -143,6 +143,10 @@ inline constexpr const char* kSuggestSeconds = "Время поиска, с:";
 inline constexpr const char* kSuggestTolerances =
     "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; ошибка "
     "анализатора %4 В; напряжение питания %5 В.";
+// With the main window's ADC on, whose own error takes the analyser's place: %1 … %3 the tolerances, %4 the
+// supply voltage.
+inline constexpr const char* kSuggestTolerancesAdc =
+    "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; напряжение питания %4 В.";
 // After the tolerances when the main window's ADC is on; %1 its bits.
 inline constexpr const char* kSuggestAdcCodes = " Ряды подбираются в кодах АЦП главного окна (%1 бит).";
 inline constexpr const char* kSuggestStart = "Подобрать";

@@ -468,6 +468,8 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       dialog->Label_Tolerances->text().endsWith(QString::fromUtf8("в кодах АЦП главного окна (16 бит).")))
       << dialog->Label_Tolerances->text().toStdString();
+  EXPECT_FALSE(dialog->Label_Tolerances->text().contains(QString::fromUtf8("анализатора")))
+      << "the ADC's error stands for the analyser's";
   fill(*dialog, 3, "E6", "100", "1000", "20");
   dialog->Spin_Count->setValue(2);
   ASSERT_TRUE(search(*dialog));
