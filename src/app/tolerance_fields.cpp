@@ -43,7 +43,7 @@ QString toleranceTip(double defaultValue) {
 }  // namespace
 
 ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage,
-                                     const QLineEdit& accuracy, std::function<QString()> folder)
+                                     QLineEdit& accuracy, std::function<QString()> folder)
     : QObject(&window),
       window_(window),
       list_(list),
@@ -158,6 +158,7 @@ std::vector<QWidget*> ToleranceControls::frameTabStops() const {
 void ToleranceControls::setAnalyserErrorUsed(bool used) {
   analyserErrorUsed_ = used;
   Text_Analyser_Error->setEnabled(used && modeSelected());
+  if (modeSelected()) accuracy_.setEnabled(used);  // the other modes set it themselves
 }
 
 EnteredTolerance ToleranceControls::entered() const {

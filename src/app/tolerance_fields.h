@@ -38,7 +38,7 @@ class ToleranceControls : public QObject {
   // Creates the controls on `window`, right of its own controls, and widens the window for them. The chart
   // shows the row of the line selected in `list`; the tolerances are resolved with the supply voltage of
   // `voltage` and the analyser accuracy of `accuracy`; the save dialogs open in `folder()`.
-  ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage, const QLineEdit& accuracy,
+  ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage, QLineEdit& accuracy,
                     std::function<QString()> folder);
   ~ToleranceControls() override;
 
@@ -71,7 +71,8 @@ class ToleranceControls : public QObject {
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
   // The analyser error applies to the volts model only: with the ADC's codes its error is the ADC's, and
-  // the field is disabled (its text kept) and not entered.
+  // the field is disabled (its text kept) and not entered; in this mode so is the analyser accuracy, which
+  // only stands for an empty error.
   void setAnalyserErrorUsed(bool used);
   // The fields as entered, and how the window names them in its messages.
   EnteredTolerance entered() const;
@@ -128,7 +129,7 @@ class ToleranceControls : public QObject {
   QWidget& window_;
   QListView& list_;
   QLineEdit& voltage_;
-  const QLineEdit& accuracy_;
+  QLineEdit& accuracy_;
   std::function<QString()> folder_;
   std::optional<RunRecords> lastRun_;
   std::optional<RunRecords> pending_;  // the run in progress

@@ -72,6 +72,7 @@ TEST_F(AdcWindow, ColumnBesideTheToleranceFieldsFollowsTheMode) {
   c.Check_Adc_Codes->click();
   enabled(adcFields, true);
   EXPECT_FALSE(c.Text_Analyser_Error->isEnabled()) << "the ADC's error takes its place";
+  EXPECT_FALSE(c.Text_Accuracy_Needed->isEnabled()) << "it stood for an empty analyser error";
   EXPECT_EQ(c.Text_Analyser_Error->text(), QStringLiteral("0,01"));
   // The reference tolerance applies to a fixed reference, not to the supply.
   const std::pair<const char*, bool> references[] = {{"", false},   {"supply", false}, {" SUPPLY ", false},
@@ -84,10 +85,16 @@ TEST_F(AdcWindow, ColumnBesideTheToleranceFieldsFollowsTheMode) {
   c.Check_Adc_Codes->click();
   EXPECT_FALSE(c.Text_Adc_Reference_Tolerance->isEnabled());
   EXPECT_TRUE(c.Text_Analyser_Error->isEnabled());
+  EXPECT_TRUE(c.Text_Accuracy_Needed->isEnabled());
   c.Check_Adc_Codes->click();
   c.Option_Check_Matrix->click();
   EXPECT_FALSE(c.Text_Analyser_Error->isEnabled());
   EXPECT_FALSE(c.Text_Adc_Reference_Tolerance->isEnabled());
+  c.Option_Calculate_Accuracy_Voltage->click();
+  EXPECT_TRUE(c.Text_Accuracy_Needed->isEnabled()) << "the accuracy mode's own field, the ADC's box ticked";
+  c.Option_Calculate_Tolerances->click();
+  EXPECT_FALSE(c.Text_Accuracy_Needed->isEnabled());
+  c.Option_Check_Matrix->click();
   enabled(adcFields, false);
   enabled(otherFields, false);
   EXPECT_FALSE(c.Command_Save_Firmware->isEnabled()) << "no run with the ADC's codes yet";
