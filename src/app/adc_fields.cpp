@@ -253,7 +253,7 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
       return FieldProblem{Text_Shunt_Value,
                           fromUtf8(st::kNumberNotNumber).arg(label, shunt, fromUtf8(st::kRangeAboveZero)) +
                               QLatin1Char(' ') + fromUtf8(wt::kShuntValueEmpty)};
-    if (!(*value > 0) || !std::isfinite(*value))
+    if (!(*value > kFixedShuntAbove) || !std::isfinite(*value))
       return FieldProblem{Text_Shunt_Value,
                           fromUtf8(st::kNumberOutOfRange).arg(label, shunt, fromUtf8(st::kRangeAboveZero))};
     chain.fixedShunt = *value;
