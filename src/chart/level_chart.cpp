@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSize>
+#include <QStringList>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,29 @@ QFont chartFont(double pixels, bool bold = false) {
   font.setPixelSize(static_cast<int>(pixels));
   font.setBold(bold);
   return font;
+}
+
+// `text` broken into lines no wider than `width` at its blanks, a number kept on the line of its unit; a
+// word wider than the line stands alone (and is cut where drawn).
+QStringList wrappedLines(const QString& text, const QFontMetricsF& metrics, double width) {
+  QStringList lines;
+  QString current;
+  qsizetype start = 0;
+  for (qsizetype k = 0; k <= text.size(); ++k) {
+    const bool end = k == text.size();
+    if (!end && (text[k] != QLatin1Char(' ') || (k > 0 && text[k - 1].isDigit()))) continue;
+    const QString word = text.mid(start, k - start);
+    start = k + 1;
+    const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+    if (current.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+      current = longer;
+    } else {
+      lines << current;
+      current = word;
+    }
+  }
+  lines << current;
+  return lines;
 }
 
 // Maps readings to pixel columns of the plot.
@@ -721,20 +745,9 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   };
   line(fromUtf8(chart.title), kTitleHeight);
   painter.setFont(chartFont(12));
-  {
-    // The chain's caption names every setting the chart was drawn with: it wraps rather than losing its end.
-    // A number keeps its unit on its line.
-    QString subtitle = fromUtf8(chart.subtitle);
-    for (qsizetype k = 1; k + 1 < subtitle.size(); ++k)
-      if (subtitle[k] == QLatin1Char(' ') && subtitle[k - 1].isDigit()) subtitle[k] = QChar(0x00A0);
-    QFontMetricsF metrics(painter.font());
-    const double height = std::max(
-        kCaptionHeight,
-        metrics.boundingRect(QRectF(0, 0, textWidth, area.height()), Qt::TextWordWrap, subtitle).height());
-    painter.drawText(QRectF(area.left() + kMarginLeft, y, textWidth, height),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, subtitle);
-    y += height;
-  }
+  // The chain's caption names every setting the chart was drawn with: it wraps rather than losing its end.
+  for (const QString& text : wrappedLines(fromUtf8(chart.subtitle), QFontMetricsF(painter.font()), textWidth))
+    line(text, kCaptionHeight);
   line(tightestCaption(chart), kCaptionHeight);
   if (view == ChartView::kMargins)
     drawMarginLegend(painter, QPointF(area.left() + kMarginLeft, y + 4), inCodes(chart));
@@ -779,7 +792,7 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
     last = a - 1;
   }
   // The conductor lists stand upright above the bands when there is room for them; their strip grows to
-  // hold the longest shown (the open state's among them), up to a third of the plot.
+  // hold the longest shown (the open state's among them), up to half the plot.
   double labelHeight = kLabelHeight;
   const int64_t visible = std::max<int64_t>(0, last - first + 1);
   if (visible > 0 && visible * kMinPixelsPerLabel <= plot.width()) {
@@ -788,7 +801,7 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
     for (int64_t i = first; i <= last; ++i) shown.push_back(i);
     for (uint32_t mask : chart.masks(shown))
       labelHeight = std::max(labelHeight, metrics.horizontalAdvance(fromUtf8(chart.conductorsOf(mask))) + 4);
-    labelHeight = std::min(labelHeight, std::max(kLabelHeight, plot.height() / 3));
+    labelHeight = std::min(labelHeight, std::max(kLabelHeight, plot.height() / 2));
   }
   const QRectF labels(plot.left(), plot.top(), plot.width(), labelHeight);
   Lanes lanes;

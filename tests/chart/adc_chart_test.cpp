@@ -229,7 +229,8 @@ TEST(AdcChart, CaptionsAndLabelsAreNotCut) {
   const QString svg = QString::fromUtf8(file.readAll());
   EXPECT_FALSE(svg.contains(QChar(0x2026))) << "no text ends in …";
   EXPECT_TRUE(svg.contains(QString::fromUtf8(">нет соединения<")));
-  EXPECT_TRUE(svg.contains(QString::fromUtf8("(5\u00a0В)"))) << "the caption's end, its unit kept with it";
+  EXPECT_TRUE(svg.contains(QString::fromUtf8("питание 0 % (5 В)")))
+      << "the caption's end, units kept with it";
 }
 
 TEST(AdcChart, TextsNameCodesTheStatesAndTheChain) {
