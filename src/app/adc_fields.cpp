@@ -35,9 +35,6 @@ namespace st = session_texts;
 constexpr int kRightMargin = 120;
 constexpr int kFieldStep = 630;
 
-// The ranges of the fields, in the units typed.
-constexpr double kPercentHighest = kToleranceFieldHighest;
-
 const char* const kSeriesNone = "none";
 const char* const kDistributionUniform = "uniform";
 const char* const kDistributionNormal = "normal";
@@ -87,14 +84,14 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
   Text_Adc_Reference_Tolerance = field(
       frame, Label_Adc_Reference_Tolerance, wt::kLabelAdcReferenceTolerance, "Label_Adc_Reference_Tolerance",
       new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Reference_Tolerance",
-      fromUtf8(wt::kTipTolerance).arg(regionalText(kPercentHighest), regionalText(0)));
+      fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(0)));
   Text_Adc_Error =
       field(frame, Label_Adc_Error, wt::kLabelAdcError, "Label_Adc_Error",
             new QLineEdit(QStringLiteral("1"), frame), "Text_Adc_Error", fromUtf8(wt::kTipAdcError));
   Text_Adc_Gain_Error =
       field(frame, Label_Adc_Gain_Error, wt::kLabelAdcGainError, "Label_Adc_Gain_Error",
             new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Gain_Error",
-            fromUtf8(wt::kTipTolerance).arg(regionalText(kPercentHighest), regionalText(0)));
+            fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(0)));
   Combo_Shunt_Series = field(frame, Label_Shunt_Series, wt::kLabelShuntSeries, "Label_Shunt_Series",
                              new QComboBox(frame), "Combo_Shunt_Series", fromUtf8(wt::kTipShuntSeries));
   Combo_Shunt_Series->addItem(fromUtf8(wt::kShuntSeriesNone), QString::fromLatin1(kSeriesNone));
@@ -131,22 +128,31 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
 
   connect(tolerance_.modeOption(), &QAbstractButton::toggled, this, &AdcControls::enableFields);
   connect(Check_Adc_Codes, &QCheckBox::toggled, this, [this] { enableFields(toleranceMode_); });
+  connect(Text_Adc_Reference, &QLineEdit::textChanged, this, [this] { enableFields(toleranceMode_); });
   connect(Command_Save_Firmware, &QPushButton::clicked, this, &AdcControls::Command_Save_Firmware_Click);
   enableFields(tolerance_.modeSelected());
   setRunning(false);
 }
 
+bool AdcControls::fixedReference() const {
+  const QString reference = Text_Adc_Reference->text().trimmed();
+  return !reference.isEmpty() && reference.compare(QLatin1String("supply"), Qt::CaseInsensitive) != 0;
+}
+
+// A field is enabled while it applies: the ADC's fields and the shunt series with the codes on, the
+// reference tolerance with a fixed reference only, the main window's analyser error with the codes off.
 void AdcControls::enableFields(bool toleranceMode) {
   toleranceMode_ = toleranceMode;
   const bool adc = toleranceMode && Check_Adc_Codes->isChecked();
   Check_Adc_Codes->setEnabled(toleranceMode);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{Text_Adc_Bits, Text_Adc_Reference, Text_Adc_Reference_Tolerance,
-                                       Text_Adc_Error, Text_Adc_Gain_Error})
+  for (QWidget* w : std::initializer_list<QWidget*>{Text_Adc_Bits, Text_Adc_Reference, Text_Adc_Error,
+                                                    Text_Adc_Gain_Error, Combo_Shunt_Series})
     w->setEnabled(adc);
-  for (QWidget* w : std::initializer_list<QWidget*>{Combo_Shunt_Series, Text_Shunt_Value, Text_Yield_Testers,
-                                                    Combo_Yield_Distribution})
+  Text_Adc_Reference_Tolerance->setEnabled(adc && fixedReference());
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Text_Shunt_Value, Text_Yield_Testers, Combo_Yield_Distribution})
     w->setEnabled(toleranceMode);
+  tolerance_.setAnalyserErrorUsed(!Check_Adc_Codes->isChecked());
 }
 
 std::vector<QWidget*> AdcControls::buttonTabStops() const {
@@ -237,7 +243,8 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
                                    regionalText(kAdcBitsHighest))};
     entered.bits = Text_Adc_Bits->text().toStdString();
     entered.reference = Text_Adc_Reference->text().toStdString();
-    entered.referenceTolerance = Text_Adc_Reference_Tolerance->text().toStdString();
+    // With the supply as reference its tolerance is the supply's: the field does not apply.
+    if (fixedReference()) entered.referenceTolerance = Text_Adc_Reference_Tolerance->text().toStdString();
     entered.error = Text_Adc_Error->text().toStdString();
     entered.gainError = Text_Adc_Gain_Error->text().toStdString();
     const QString series = Combo_Shunt_Series->currentData().toString();
@@ -257,7 +264,7 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
       return FieldProblem{Text_Shunt_Value,
                           fromUtf8(st::kNumberNotNumber).arg(label, shunt, fromUtf8(st::kRangeAboveZero)) +
                               QLatin1Char(' ') + fromUtf8(wt::kShuntValueEmpty)};
-    if (!(*value > 0) || !std::isfinite(*value))
+    if (!(*value > kFixedShuntAbove) || !std::isfinite(*value))
       return FieldProblem{Text_Shunt_Value,
                           fromUtf8(st::kNumberOutOfRange).arg(label, shunt, fromUtf8(st::kRangeAboveZero))};
     chain.fixedShunt = *value;

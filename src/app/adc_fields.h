@@ -61,7 +61,8 @@ class AdcControls : public QObject {
   // The fields keep what the user typed; a value is taken with a decimal comma or point (the session's
   // rules, session/settings.h). A field that holds no number or a number outside its range is named with its
   // range; nothing starts. The ADC's fields (the shunt series among them) are read only when the code model
-  // is on; an empty field is not given (the reference: the supply; the testers: no yield).
+  // is on, the reference tolerance only with a fixed reference; an empty field is not given (the reference:
+  // the supply; the testers: no yield). A field that is not read is disabled, its text kept.
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
@@ -82,6 +83,8 @@ class AdcControls : public QObject {
 
  private:
   void enableFields(bool toleranceMode);
+  // Whether the reference field names a fixed reference (not empty and not "supply").
+  bool fixedReference() const;
   std::variant<ChainSettings, FieldProblem> resolve() const;
 
   QPushButton* Command_Save_Firmware;

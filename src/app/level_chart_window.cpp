@@ -165,13 +165,19 @@ LevelChartWindow::LevelChartWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
   Combo_Save_Extent->addItems({fromUtf8(wt::kSaveExtentWhole), fromUtf8(wt::kSaveExtentView)});
   Text_Save_Size = new QLineEdit(QString::fromLatin1(kSavedSize), this);
   Text_Save_Size->setToolTip(fromUtf8(wt::kSaveSizeTip));
-  Text_Save_Size->setMaximumWidth(90);
+  // Wide enough for the largest size written out.
+  Text_Save_Size->setFixedWidth(Text_Save_Size->fontMetrics().horizontalAdvance(QStringLiteral("8888x8888")) +
+                                24);
   Label_Chart_Hint = new QLabel(fromUtf8(wt::kChartHint), this);
   Label_Chart_Hint->setEnabled(false);
   Label_Chart_Hint->setWordWrap(true);
   Tab_Chart_View = new QTabBar(this);
   Tab_Chart_View->addTab(fromUtf8(wt::kChartViewLevels));
   Tab_Chart_View->addTab(fromUtf8(wt::kChartViewMargins));
+  // Both views' names stay whole: the bar takes the room its tabs need.
+  Tab_Chart_View->setUsesScrollButtons(false);
+  Tab_Chart_View->setExpanding(false);
+  Tab_Chart_View->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   Text_Chart_Selection = new QLineEdit(this);
   Text_Chart_Selection->setReadOnly(true);
   Text_Chart_Selection->setPlaceholderText(fromUtf8(wt::kChartSelectionHint));
@@ -183,19 +189,23 @@ LevelChartWindow::LevelChartWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
   buttons->addWidget(Command_Zoom_Out);
   buttons->addWidget(Command_Zoom_Whole);
   buttons->addWidget(Command_Tightest_Pair);
-  buttons->addSpacing(12);
-  buttons->addWidget(Label_Chart_Hint, 1);
+  buttons->addStretch(1);
   buttons->addWidget(Combo_Save_Extent);
   buttons->addWidget(Text_Save_Size);
   buttons->addWidget(Command_Save_Chart);
+  // The hint below the selection, where it has the room to stand on one line.
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
   layout->addWidget(View_Chart, 1);
   layout->addWidget(Text_Chart_Selection);
+  layout->addWidget(Label_Chart_Hint);
 
   connect(Tab_Chart_View, &QTabBar::currentChanged, this,
           [this](int index) { View_Chart->setView(index == 1 ? ChartView::kMargins : ChartView::kLevels); });
-  connect(View_Chart, &LevelChartView::selectionChanged, Text_Chart_Selection, &QLineEdit::setText);
+  connect(View_Chart, &LevelChartView::selectionChanged, this, [this](const QString& description) {
+    Text_Chart_Selection->setText(description);
+    Text_Chart_Selection->setCursorPosition(0);  // the band's name first, where a long line would hide it
+  });
   connect(Command_Tightest_Pair, &QPushButton::clicked, View_Chart, &LevelChartView::showTightest);
 
   auto centre = [this] { return View_Chart->width() / 2.0; };

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "app/level_chart_window.h"
 #include "app/settings_fields.h"
@@ -67,6 +68,11 @@ std::string readEntry(const QString& path, const char* key) {
   }
 }
 
+// The fields without a highest value of their own.
+constexpr double kNoHighest = std::numeric_limits<double>::max();
+// The search time is held as the other positive fields are, below as the checker's --seconds.
+static_assert(kSearchSecondsAbove == 0);
+
 // A whole number of the entry within [low, high]; nothing for any other text.
 std::optional<int> wholeEntry(const std::string& text, int low, int high) {
   bool ok = false;
@@ -107,16 +113,17 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   Text_Low = new QLineEdit(regionalText(100), this);
   Text_High = new QLineEdit(regionalText(100000), this);
   Spin_Count = new QSpinBox(this);
-  Spin_Count->setRange(1, 1000);
+  Spin_Count->setRange(kSuggestCountLowest, kSuggestCountHighest);
   Spin_Count->setValue(10);
   Text_Seconds = new QLineEdit(regionalText(10), this);
   auto percent = [](double fraction) { return regionalText(fraction * 100); };
+  const QString resistors = percent(tolerance.resistorTolerance), shunt = percent(tolerance.shuntTolerance),
+                supply = percent(tolerance.supplyTolerance), voltage = regionalText(tolerance.supplyVoltage);
   Label_Tolerances =
-      new QLabel(fromUtf8(wt::kSuggestTolerances)
-                         .arg(percent(tolerance.resistorTolerance), percent(tolerance.shuntTolerance),
-                              percent(tolerance.supplyTolerance), regionalText(tolerance.analyserError),
-                              regionalText(tolerance.supplyVoltage)) +
-                     (adcOn() ? fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits) : QString()),
+      new QLabel(adcOn() ? fromUtf8(wt::kSuggestTolerancesAdc).arg(resistors, shunt, supply, voltage) +
+                               fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits)
+                         : fromUtf8(wt::kSuggestTolerances)
+                               .arg(resistors, shunt, supply, regionalText(tolerance.analyserError), voltage),
                  this);
   Label_Tolerances->setWordWrap(true);
   Progress_Search = new QProgressBar(this);
@@ -127,6 +134,7 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   Command_Start = new QPushButton(fromUtf8(wt::kSuggestStart), this);
   Command_Cancel = new QPushButton(fromUtf8(wt::kCommandCancel), this);
   Command_Save = new QPushButton(fromUtf8(wt::kSuggestSave), this);
+  Command_Check_All = new QPushButton(fromUtf8(wt::kSuggestCheckAllInMain), this);
   Command_Close = new QPushButton(fromUtf8(wt::kSuggestClose), this);
   Command_Start->setDefault(true);
   List_Rows = new QListWidget(this);
@@ -152,6 +160,7 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
       {Command_Start, "Command_Start"},
       {Command_Cancel, "Command_Cancel"},
       {Command_Save, "Command_Save"},
+      {Command_Check_All, "Command_Check_All"},
       {Command_Close, "Command_Close"},
       {List_Rows, "List_Rows"},
       {Command_Row_Chart, "Command_Row_Chart"},
@@ -173,7 +182,8 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   form->addRow(fromUtf8(wt::kSuggestCount), Spin_Count);
   form->addRow(fromUtf8(wt::kSuggestSeconds), Text_Seconds);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {Command_Start, Command_Cancel, Command_Save, Command_Close}) buttons->addWidget(b);
+  for (QPushButton* b : {Command_Start, Command_Cancel, Command_Save, Command_Check_All, Command_Close})
+    buttons->addWidget(b);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(Label_Tolerances);
@@ -195,6 +205,7 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   connect(Command_Row_Thresholds, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Thresholds_Click);
   connect(Command_Row_Firmware, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Firmware_Click);
   connect(Command_Row_Check, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Check_Click);
+  connect(Command_Check_All, &QPushButton::clicked, this, &SuggestDialog::Command_Check_All_Click);
   connect(List_Rows, &QListWidget::currentRowChanged, this, [this] {
     updateRowButtons();
     if (chartWindow_ && chartWindow_->isVisible()) Command_Row_Chart_Click();
@@ -230,17 +241,26 @@ void SuggestDialog::updateRowButtons() {
   Command_Row_Chart->setEnabled(selected);
   Command_Row_Thresholds->setEnabled(selected);
   Command_Row_Firmware->setEnabled(selected && adcOn());
-  Command_Row_Check->setEnabled(idle && !rows_.empty() && context_.checkRows);
+  Command_Row_Check->setEnabled(selected && context_.checkRows);
+  Command_Check_All->setEnabled(idle && !rows_.empty() && context_.checkRows);
 }
 
 void SuggestDialog::Command_Start_Click() {
   if (running()) return;
-  auto positive = [this](QLineEdit* field, const char* caption) -> std::optional<double> {
+  // Values above 0; the search time also at most the checker's longest.
+  auto positive = [this](QLineEdit* field, const char* caption,
+                         double highest = kNoHighest) -> std::optional<double> {
     std::optional<double> value = regionalValue(field->text());
-    if (!value || !(*value > 0)) {
-      QString name = fromUtf8(caption);
-      name.chop(1);  // the colon
-      showMessage(this, fromUtf8(wt::kSuggestBadNumber).arg(name), fromUtf8(wt::kSuggestTitle));
+    QString name = fromUtf8(caption);
+    name.chop(1);  // the colon
+    QString message;
+    if (!value || !(*value > 0))
+      message = fromUtf8(wt::kSuggestBadNumber).arg(name);
+    else if (*value > highest)
+      message =
+          fromUtf8(wt::kSuggestSecondsTooLong).arg(name, field->text().trimmed(), regionalText(highest));
+    if (!message.isEmpty()) {
+      showMessage(this, message, fromUtf8(wt::kSuggestTitle));
       field->setFocus();
       return std::nullopt;
     }
@@ -250,7 +270,7 @@ void SuggestDialog::Command_Start_Click() {
   if (!low) return;
   std::optional<double> high = positive(Text_High, wt::kSuggestHigh);
   if (!high) return;
-  std::optional<double> seconds = positive(Text_Seconds, wt::kSuggestSeconds);
+  std::optional<double> seconds = positive(Text_Seconds, wt::kSuggestSeconds, kSearchSecondsHighest);
   if (!seconds) return;
   const bool stock = stockSelected();
   const ESeries series =
@@ -542,9 +562,20 @@ void SuggestDialog::Command_Row_Firmware_Click() {
 }
 
 void SuggestDialog::Command_Row_Check_Click() {
-  if (running() || rows_.empty() || !context_.checkRows) return;
+  const int row = List_Rows->currentRow();
+  if (running() || row < 0 || row >= static_cast<int>(rows_.size())) return;
+  checkInMain({rows_[static_cast<size_t>(row)].values});
+}
+
+void SuggestDialog::Command_Check_All_Click() {
+  if (running() || rows_.empty()) return;
   std::vector<std::vector<double>> rows;
   for (const SuggestedRow& row : rows_) rows.push_back(row.values);
+  checkInMain(std::move(rows));
+}
+
+void SuggestDialog::checkInMain(std::vector<std::vector<double>> rows) {
+  if (!context_.checkRows) return;
   const auto checkRows = context_.checkRows;
   // The check runs in the main window, which this dialog would keep blocked; it closes first.
   close();

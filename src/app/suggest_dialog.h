@@ -78,9 +78,9 @@ class SuggestDialog : public QDialog {
   QPushButton* Command_Start;
   QPushButton* Command_Cancel;
   QPushButton* Command_Save;
+  QPushButton* Command_Check_All;  // checks every row found in the main window
   QPushButton* Command_Close;
-  // The rows of the last search, best first, one line each; the buttons below act on the selected one
-  // (the check, on every row).
+  // The rows of the last search, best first, one line each; the buttons below act on the selected one.
   QListWidget* List_Rows;
   QPushButton* Command_Row_Chart;
   QPushButton* Command_Row_Thresholds;
@@ -112,6 +112,7 @@ class SuggestDialog : public QDialog {
   void Command_Row_Thresholds_Click();
   void Command_Row_Firmware_Click();
   void Command_Row_Check_Click();
+  void Command_Check_All_Click();
 
  signals:
   // A search has ended (finished, cancelled or failed) and the controls are idle again.
@@ -133,6 +134,8 @@ class SuggestDialog : public QDialog {
   // The record of the selected row; none when no row is selected.
   const RowRecord* selectedRecord() const;
   bool stockSelected() const;
+  // Closes the dialog and has the main window check `rows` as the rows of a table.
+  void checkInMain(std::vector<std::vector<double>> rows);
   // The selected row analysed by the run with the main window's ADC, numbered by its rank; none (said)
   // when the analysis failed.
   std::optional<RowRecord> analysedRecord(const RowRecord& selected);

@@ -22,6 +22,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/threshold_table.h"
+#include "session/session_texts.h"
 #include "session/suggest_run.h"
 
 namespace tarvelin {
@@ -36,13 +37,13 @@ constexpr int kLineWriteTable = 3;
 constexpr int kRightMargin = 120;
 
 QString toleranceTip(double defaultValue) {
-  return fromUtf8(wt::kTipTolerance).arg(regionalText(kToleranceFieldHighest), regionalText(defaultValue));
+  return fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(defaultValue));
 }
 
 }  // namespace
 
-ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage,
-                                     const QLineEdit& accuracy, std::function<QString()> folder)
+ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage,
+                                     QLineEdit& accuracy, std::function<QString()> folder)
     : QObject(&window),
       window_(window),
       list_(list),
@@ -103,9 +104,9 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const QLi
 
   connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
     if (on) emit modeChosen();
-    for (QLineEdit* field :
-         {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance, Text_Analyser_Error})
+    for (QLineEdit* field : {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance})
       field->setEnabled(on);
+    Text_Analyser_Error->setEnabled(on && analyserErrorUsed_);
   });
   connect(Command_Save_Thresholds, &QPushButton::clicked, this,
           &ToleranceControls::Command_Save_Thresholds_Click);
@@ -154,12 +155,19 @@ std::vector<QWidget*> ToleranceControls::frameTabStops() const {
           Text_Analyser_Error};
 }
 
+void ToleranceControls::setAnalyserErrorUsed(bool used) {
+  analyserErrorUsed_ = used;
+  Text_Analyser_Error->setEnabled(used && modeSelected());
+  if (modeSelected()) accuracy_.setEnabled(used);  // the other modes set it themselves
+}
+
 EnteredTolerance ToleranceControls::entered() const {
   EnteredTolerance entered;
   entered.resistorTolerance = Text_Resistor_Tolerance->text().toStdString();
   entered.shuntTolerance = Text_Shunt_Tolerance->text().toStdString();
   entered.supplyTolerance = Text_Supply_Tolerance->text().toStdString();
-  entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
+  if (analyserErrorUsed_)
+    entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
   return entered;
 }
 
@@ -174,9 +182,17 @@ FieldNames ToleranceControls::fieldNames() const {
 }
 
 std::optional<FieldProblem> ToleranceControls::fieldProblem() const {
-  // A voltage that is no number is the run's to report; the error is then held to 0 and above only.
-  const ToleranceResolution resolved = resolveTolerance(
-      entered(), regionalValue(voltage_.text()), 0, fieldNames(), regionalDecimalSeparator().toStdString());
+  // A voltage that is no number is the run's to report; the error is then held to 0 and above only. A
+  // number is held above 0, as the checker's --voltage.
+  const std::optional<double> voltage = regionalValue(voltage_.text());
+  if (voltage && !(*voltage > kSupplyVoltageAbove)) {
+    QString label = fromUtf8(wt::kLabelVoltageNeeded);
+    return FieldProblem{&voltage_,
+                        fromUtf8(session_texts::kNumberOutOfRange)
+                            .arg(label, voltage_.text().trimmed(), fromUtf8(session_texts::kRangeAboveZero))};
+  }
+  const ToleranceResolution resolved =
+      resolveTolerance(entered(), voltage, 0, fieldNames(), regionalDecimalSeparator().toStdString());
   const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved);
   if (!problem) return std::nullopt;
   QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,

@@ -38,7 +38,7 @@ class ToleranceControls : public QObject {
   // Creates the controls on `window`, right of its own controls, and widens the window for them. The chart
   // shows the row of the line selected in `list`; the tolerances are resolved with the supply voltage of
   // `voltage` and the analyser accuracy of `accuracy`; the save dialogs open in `folder()`.
-  ToleranceControls(QWidget& window, QListView& list, const QLineEdit& voltage, const QLineEdit& accuracy,
+  ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage, QLineEdit& accuracy,
                     std::function<QString()> folder);
   ~ToleranceControls() override;
 
@@ -61,13 +61,19 @@ class ToleranceControls : public QObject {
   void Command_Level_Chart_Click();
 
   // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
-  // no number or a number outside its range (tolerances 0 to 99.9 %, the analyser error from 0 up to but not
-  // including the supply voltage, or empty for one step of the analyser accuracy) is never replaced: the
-  // user is told which field and what range, and nothing starts.
+  // no number or a number outside its range (tolerances from 0 up to but not including 100 %, the analyser
+  // error from 0 up to but not including the supply voltage, or empty for one step of the analyser
+  // accuracy) is never replaced: the user is told which field and what range, and nothing starts. So is
+  // the main window's supply voltage when it is 0: the volts model has no readings then. The
+  // analyser error is not read while it does not apply (setAnalyserErrorUsed).
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
+  // The analyser error applies to the volts model only: with the ADC's codes its error is the ADC's, and
+  // the field is disabled (its text kept) and not entered; in this mode so is the analyser accuracy, which
+  // only stands for an empty error.
+  void setAnalyserErrorUsed(bool used);
   // The fields as entered, and how the window names them in its messages.
   EnteredTolerance entered() const;
   FieldNames fieldNames() const;
@@ -122,12 +128,13 @@ class ToleranceControls : public QObject {
 
   QWidget& window_;
   QListView& list_;
-  const QLineEdit& voltage_;
-  const QLineEdit& accuracy_;
+  QLineEdit& voltage_;
+  QLineEdit& accuracy_;
   std::function<QString()> folder_;
   std::optional<RunRecords> lastRun_;
   std::optional<RunRecords> pending_;  // the run in progress
   bool running_ = false;
+  bool analyserErrorUsed_ = true;
   QPointer<LevelChartWindow> chartWindow_;
   int chartRow_ = 0;  // the row the chart window shows
 };

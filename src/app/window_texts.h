@@ -55,7 +55,8 @@ inline constexpr const char* kAnalyserErrorAuto = "один шаг точнос�
 inline constexpr const char* kToleranceHint =
     "Полосы показаний считаются по краям допусков: все резисторы соединения на одном краю, шунт и питание "
     "на другом. Пустая погрешность — один шаг поля «Точность цифрового анализатора».";
-inline constexpr const char* kTipTolerance = "Процент от 0 до %1 (запятая или точка); по умолчанию %2 %.";
+inline constexpr const char* kTipTolerance =
+    "Процент от 0 и меньше %1 (запятая или точка); по умолчанию %2 %.";
 // The messages of a tolerance field that holds no valid value: session/session_texts.h.
 inline constexpr const char* kTipAnalyserError =
     "Вольты, от 0 и меньше напряжения источника питания; пусто — один шаг поля «Точность цифрового "
@@ -106,7 +107,7 @@ inline constexpr const char* kLabelAdcBits = "Разрядность АЦП, б�
 inline constexpr const char* kLabelAdcReference = "Опорное напряжение АЦП, В";
 inline constexpr const char* kAdcReferenceSupply = "питание (ратиометрически)";
 inline constexpr const char* kLabelAdcReferenceTolerance = "Допуск опорного напряжения, %";
-inline constexpr const char* kLabelAdcError = "Погрешность АЦП, МЗР";
+inline constexpr const char* kLabelAdcError = "Погрешность АЦП, ЕМР";
 inline constexpr const char* kLabelAdcGainError = "Ошибка усиления АЦП, %";
 inline constexpr const char* kLabelShuntSeries = "Ряд шунта";
 inline constexpr const char* kShuntSeriesNone = "любой (не из ряда)";
@@ -125,7 +126,8 @@ inline constexpr const char* kTipWhole = "Целое число от %1 до %2.
 inline constexpr const char* kTipAdcReference =
     "Вольты (запятая или точка); пусто — опорным служит напряжение питания, и его допуск сокращается.";
 inline constexpr const char* kTipAdcError =
-    "Смещение и интегральная нелинейность в младших разрядах, от 0 и больше (запятая или точка).";
+    "Смещение и интегральная нелинейность в ЕМР (единицах младшего разряда), от 0 и больше (запятая или "
+    "точка).";
 inline constexpr const char* kTipShuntSeries =
     "Шунт выбирается из значений этого ряда; «любой» — наилучшее значение без округления.";
 inline constexpr const char* kTipShuntValue = "Ом (запятая или точка); пусто — шунт подбирается.";
@@ -147,6 +149,10 @@ inline constexpr const char* kSuggestSeconds = "Время поиска, с:";
 inline constexpr const char* kSuggestTolerances =
     "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; ошибка "
     "анализатора %4 В; напряжение питания %5 В.";
+// With the main window's ADC on, whose own error takes the analyser's place: %1 … %3 the tolerances, %4 the
+// supply voltage.
+inline constexpr const char* kSuggestTolerancesAdc =
+    "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; напряжение питания %4 В.";
 // After the tolerances when the main window's ADC is on; %1 its bits.
 inline constexpr const char* kSuggestAdcCodes = " Ряды подбираются в кодах АЦП главного окна (%1 бит).";
 inline constexpr const char* kSuggestStart = "Подобрать";
@@ -154,10 +160,14 @@ inline constexpr const char* kSuggestSave = "Сохранить таблицу�
 inline constexpr const char* kSuggestClose = "Закрыть";
 inline constexpr const char* kSuggestSaveTitle = "Сохранить ряды таблицей";
 inline constexpr const char* kSuggestBadNumber = "Значение поля «%1» не является положительным числом.";
+// The search time beyond its longest: %1 the field, %2 the text, %3 the longest time.
+inline constexpr const char* kSuggestSecondsTooLong =
+    "Значение поля «%1» (%2) вне допустимого диапазона: больше 0 и не больше %3.";
 inline constexpr const char* kSuggestStock = "Номиналы из файла…";
 inline constexpr const char* kSuggestStockTitle = "Открыть файл номиналов";
 inline constexpr const char* kSuggestStockItem = "Номиналы из файла %1";  // the file's name
 inline constexpr const char* kSuggestCheckInMain = "Проверить в главном окне";
+inline constexpr const char* kSuggestCheckAllInMain = "Проверить все в главном окне";
 inline constexpr const char* kSuggestMemoryFailure = "Недостаточно памяти для рядов такой длины.";
 
 }  // namespace tarvelin::window_texts

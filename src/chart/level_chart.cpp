@@ -8,11 +8,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSize>
+#include <QStringList>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "analysis/adc_codes.h"
 #include "analysis/conductors.h"
@@ -85,6 +88,29 @@ QFont chartFont(double pixels, bool bold = false) {
   font.setPixelSize(static_cast<int>(pixels));
   font.setBold(bold);
   return font;
+}
+
+// `text` broken into lines no wider than `width` at its blanks, a number kept on the line of its unit; a
+// word wider than the line stands alone (and is cut where drawn).
+QStringList wrappedLines(const QString& text, const QFontMetricsF& metrics, double width) {
+  QStringList lines;
+  QString current;
+  qsizetype start = 0;
+  for (qsizetype k = 0; k <= text.size(); ++k) {
+    const bool end = k == text.size();
+    if (!end && (text[k] != QLatin1Char(' ') || (k > 0 && text[k - 1].isDigit()))) continue;
+    const QString word = text.mid(start, k - start);
+    start = k + 1;
+    const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+    if (current.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+      current = longer;
+    } else {
+      lines << current;
+      current = word;
+    }
+  }
+  lines << current;
+  return lines;
 }
 
 // Maps readings to pixel columns of the plot.
@@ -444,6 +470,14 @@ void drawGapTicks(QPainter& painter, const GapAxis& axis, const QRectF& plot, co
   painter.drawLine(QPointF(plot.left(), plot.top()), QPointF(plot.left(), plot.bottom()));
 }
 
+// The pixel column of the margin view that gap i falls in (as marginColumns places it); -1 outside the range.
+int gapColumn(const LevelChart& chart, const Axis& axis, int64_t i, int columns) {
+  if (i < 0 || i + 1 >= chart.size()) return -1;
+  const double x = gapPosition(chart, i);
+  if (x < axis.from || x > axis.to) return -1;
+  return std::min(columns - 1, static_cast<int>((x - axis.from) * (columns / (axis.to - axis.from))));
+}
+
 void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, const QRectF& plot,
                  int64_t selected) {
   const int columns = static_cast<int>(axis.width);
@@ -453,13 +487,28 @@ void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, c
   painter.save();
   painter.setClipRect(plot);
   const double base = gaps.log ? plot.bottom() : gaps.y(0);
+  // The top and the bottom of column c's bar.
+  auto barOf = [&](int c) {
+    const double y = gaps.y(found.gap[static_cast<size_t>(c)]);
+    return std::pair{std::min(y, base), std::min(y, base) + std::max(1.0, std::fabs(base - y))};
+  };
+  auto hasBar = [&](int c) {
+    return c >= 0 && c < columns && std::isfinite(found.gap[static_cast<size_t>(c)]);
+  };
   painter.setPen(Qt::NoPen);
   for (int c = 0; c < columns; ++c) {
-    const double gap = found.gap[static_cast<size_t>(c)];
-    if (!std::isfinite(gap)) continue;
-    const double y = gaps.y(gap);
+    if (!hasBar(c)) continue;
+    const auto [top, bottom] = barOf(c);
     painter.setBrush(found.overlap[static_cast<size_t>(c)] ? kOverlapColor : kBandColor);
-    painter.drawRect(QRectF(axis.left + c, std::min(y, base), 1, std::max(1.0, std::fabs(base - y))));
+    painter.drawRect(QRectF(axis.left + c, top, 1, bottom - top));
+  }
+  // The tightest pair's bar in the legend's colour, two pixels wide where its right neighbour is empty; an
+  // overlap stays red, as the legend's overlap.
+  const int tight = gapColumn(chart, axis, chart.tightest, columns);
+  if (hasBar(tight) && !found.overlap[static_cast<size_t>(tight)]) {
+    const auto [top, bottom] = barOf(tight);
+    painter.setBrush(kTightColor);
+    painter.drawRect(QRectF(axis.left + tight, top, hasBar(tight + 1) ? 1 : 2, bottom - top));
   }
   if (!gaps.log) {
     painter.setPen(QPen(kAxisColor, 1));
@@ -473,10 +522,17 @@ void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, c
       painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
   }
-  if (selected >= 0 && selected + 1 < chart.size()) {
-    const double x = axis.x(gapPosition(chart, selected));
+  // The selection stands above and below the selected gap's bar, leaving the bar itself to be seen.
+  const int chosen = gapColumn(chart, axis, selected, columns);
+  if (chosen >= 0) {
+    const double x = axis.left + chosen;
+    double top = plot.bottom(), bottom = plot.bottom();
+    if (hasBar(chosen)) std::tie(top, bottom) = barOf(chosen);
+    constexpr double kClear = 4;
     painter.setPen(QPen(Qt::black, 1));
-    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    if (top - kClear > plot.top()) painter.drawLine(QPointF(x, plot.top()), QPointF(x, top - kClear));
+    if (bottom + kClear < plot.bottom())
+      painter.drawLine(QPointF(x, bottom + kClear), QPointF(x, plot.bottom()));
   }
   painter.restore();
   if (chart.tightest >= 0 && chart.tightest + 1 < chart.size()) {
@@ -689,7 +745,9 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   };
   line(fromUtf8(chart.title), kTitleHeight);
   painter.setFont(chartFont(12));
-  line(fromUtf8(chart.subtitle), kCaptionHeight);
+  // The chain's caption names every setting the chart was drawn with: it wraps rather than losing its end.
+  for (const QString& text : wrappedLines(fromUtf8(chart.subtitle), QFontMetricsF(painter.font()), textWidth))
+    line(text, kCaptionHeight);
   line(tightestCaption(chart), kCaptionHeight);
   if (view == ChartView::kMargins)
     drawMarginLegend(painter, QPointF(area.left() + kMarginLeft, y + 4), inCodes(chart));
@@ -710,14 +768,6 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
     painter.restore();
     return stats;
   }
-  const QRectF labels(plot.left(), plot.top(), plot.width(), kLabelHeight);
-  Lanes lanes;
-  lanes.top = labels.bottom() + 18;
-  lanes.overlapTop = axisTop - kOverlapStrip - 3;
-  lanes.height = std::max(20.0, lanes.overlapTop - 6 - lanes.top);
-  drawAxis(painter, axis, plot, axisTop, chart.decimalSeparator,
-           inCodes(chart) ? ct::kChartAxisCodes : ct::kChartAxis);
-
   // Both bounds ascend, so the visible bands are one index range.
   int64_t first = 0, last = chart.size();
   {
@@ -741,6 +791,26 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
     }
     last = a - 1;
   }
+  // The conductor lists stand upright above the bands when there is room for them; their strip grows to
+  // hold the longest shown (the open state's among them), up to half the plot.
+  double labelHeight = kLabelHeight;
+  const int64_t visible = std::max<int64_t>(0, last - first + 1);
+  if (visible > 0 && visible * kMinPixelsPerLabel <= plot.width()) {
+    const QFontMetricsF metrics(chartFont(11));
+    std::vector<int64_t> shown;
+    for (int64_t i = first; i <= last; ++i) shown.push_back(i);
+    for (uint32_t mask : chart.masks(shown))
+      labelHeight = std::max(labelHeight, metrics.horizontalAdvance(fromUtf8(chart.conductorsOf(mask))) + 4);
+    labelHeight = std::min(labelHeight, std::max(kLabelHeight, plot.height() / 2));
+  }
+  const QRectF labels(plot.left(), plot.top(), plot.width(), labelHeight);
+  Lanes lanes;
+  lanes.top = labels.bottom() + 18;
+  lanes.overlapTop = axisTop - kOverlapStrip - 3;
+  lanes.height = std::max(20.0, lanes.overlapTop - 6 - lanes.top);
+  drawAxis(painter, axis, plot, axisTop, chart.decimalSeparator,
+           inCodes(chart) ? ct::kChartAxisCodes : ct::kChartAxis);
+
   stats.visibleBands = std::max<int64_t>(0, last - first + 1);
   painter.save();
   painter.setClipRect(plot.adjusted(0, -2, 0, 0));
@@ -770,7 +840,9 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
 
 bool parseChartSize(const std::string& text, ChartSize& size) {
   std::string t = text;
-  for (const std::string& cross : {std::string("\u00d7"), std::string("X")}) {
+  // The Cyrillic х and Х are typed on a Russian layout where the Latin x would be.
+  for (const std::string& cross :
+       {std::string("\u00d7"), std::string("X"), std::string("\u0445"), std::string("\u0425")}) {
     const size_t at = t.find(cross);
     if (at != std::string::npos) t.replace(at, cross.size(), "x");
   }

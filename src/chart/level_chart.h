@@ -114,8 +114,8 @@ LevelRange tightestRange(const LevelChart& chart);
 // the next band (with that band's conductors).
 std::string bandDescription(const LevelChart& chart, int64_t i);
 
-// A picture's size written WIDTHxHEIGHT (x, X or ×), in kMinChartSize .. kMaxChartSize pixels; none
-// otherwise.
+// A picture's size written WIDTHxHEIGHT (x, X, ×, or the Cyrillic х, Х), in kMinChartSize .. kMaxChartSize
+// pixels; none otherwise.
 struct ChartSize {
   int width = 0, height = 0;
 };

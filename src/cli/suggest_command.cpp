@@ -37,10 +37,6 @@ namespace tarvelin {
 
 namespace {
 
-// The longest time budget, about eleven days: far beyond any useful search, and well inside the clock's
-// range.
-constexpr double kMostSeconds = 1e6;
-
 struct SuggestOptions {
   std::optional<int> conductors;
   ESeries series = ESeries::kE24;
@@ -49,6 +45,7 @@ struct SuggestOptions {
   double low = 100, high = 100000;
   ToleranceSettings tolerance;
   bool analyserErrorGiven = false;
+  std::string analyserError;  // as given, held below the supply voltage once every option is read
   // The measuring chain as entered, resolved as the tolerance mode resolves it.
   EnteredAdc adc;
   std::optional<std::string> firstAdcSubOption;  // the first ADC option other than --adc-bits
@@ -100,7 +97,10 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     } else if (std::optional<SettingsField> field = toleranceOption(arg);
                field && *field != SettingsField::kFixedShunt) {
       readToleranceOption(*field, value(), separator, options.tolerance);
-      if (*field == SettingsField::kAnalyserError) options.analyserErrorGiven = true;
+      if (*field == SettingsField::kAnalyserError) {
+        options.analyserErrorGiven = true;
+        options.analyserError = argv[i];
+      }
     } else if (std::optional<SettingsField> adcField = adcOption(arg);
                adcField && *adcField >= SettingsField::kAdcBits && *adcField <= SettingsField::kShuntSeries) {
       // The yield's options are not the search's (--seed is the search's own).
@@ -112,9 +112,10 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     } else if (arg == "--voltage") {
       options.tolerance.supplyVoltage = numberOption(arg, value(), separator, 0, kNoUpperLimit, false);
     } else if (arg == "--count") {
-      options.count = wholeOption(arg, value(), separator, 1, 1000);
+      options.count = wholeOption(arg, value(), separator, kSuggestCountLowest, kSuggestCountHighest);
     } else if (arg == "--seconds") {
-      options.seconds = numberOption(arg, value(), separator, 0, kMostSeconds, false);
+      options.seconds =
+          numberOption(arg, value(), separator, kSearchSecondsAbove, kSearchSecondsHighest, false);
     } else if (arg == "--seed") {
       options.seed = static_cast<uint64_t>(wholeOption(arg, value(), separator, 0, 2147483647));
     } else if (arg == "--threads") {
@@ -137,6 +138,11 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
   if (options.firstAdcSubOption && !options.adc.bits)
     usageError(*options.firstAdcSubOption + cli_texts::kNeedsAdcBits);
   if (options.adc.bits && options.analyserErrorGiven) usageError(cli_texts::kAnalyserErrorWithAdc);
+  if (options.analyserErrorGiven) {
+    const FieldResolution error = resolveField(SettingsField::kAnalyserError, options.analyserError,
+                                               FieldNames{}, options.tolerance.supplyVoltage, separator);
+    if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&error)) usageError(problem->message);
+  }
   if (options.adc.referenceTolerance && (!options.adc.reference || *options.adc.reference == "supply"))
     usageError(cli_texts::kNeedsFixedReference);
   // Every value was checked as it was read: resolving names no field.

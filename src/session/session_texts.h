@@ -4,12 +4,13 @@
 
 namespace tarvelin::session_texts {
 
-// The window's tolerance fields: %1 the field's label, %2 the text as typed (trimmed), %3 and %4 the range.
+// The window's tolerance fields: %1 the field's label, %2 the text as typed (trimmed), %3 the lowest value
+// and %4 the limit the value stays below.
 inline constexpr const char* kToleranceNotNumber =
-    "Значение поля «%1» («%2») не является числом. Введите число от %3 до %4; дробную часть можно отделить "
-    "запятой или точкой.";
+    "Значение поля «%1» («%2») не является числом. Введите число от %3 и меньше %4; дробную часть можно "
+    "отделить запятой или точкой.";
 inline constexpr const char* kToleranceOutOfRange =
-    "Значение поля «%1» (%2) вне допустимого диапазона: от %3 до %4.";
+    "Значение поля «%1» (%2) вне допустимого диапазона: от %3 и меньше %4.";
 // The window's analyser error: %1 the label, %2 the text, %3 the supply voltage.
 inline constexpr const char* kAnalyserErrorNotNumber =
     "Значение поля «%1» («%2») не является числом. Введите число от 0 и меньше напряжения источника "

@@ -93,6 +93,25 @@ bool isSupply(const std::string& text) {
   return lowerAscii(text) == "supply";
 }
 
+// Whether `number` lies in the range of `field`: one rule for every front end, whose messages differ only
+// in their words. The analyser error is held below `supplyVoltage` when it is known; a whole field takes
+// whole numbers only.
+bool inRange(SettingsField field, double number, std::optional<double> supplyVoltage) {
+  if (isTolerance(field)) return number >= kTolerancePercentLowest && number < kTolerancePercentBelow;
+  if (const std::optional<WholeRange> range = wholeRange(field))
+    return number >= range->lowest && number <= range->highest && isWhole(number);
+  switch (field) {
+    case SettingsField::kAnalyserError:
+      return number >= kAnalyserErrorLowest && (!supplyVoltage || number < *supplyVoltage);
+    case SettingsField::kAdcError:
+      return number >= kAdcErrorLowest;
+    case SettingsField::kAdcReference:
+      return number > kAdcReferenceAbove;
+    default:
+      return number > kFixedShuntAbove;
+  }
+}
+
 // The checker's messages: "значение NAME «TEXT» …".
 SettingsProblem checkerProblem(SettingsField field, const FieldNames& names, const std::string& text,
                                const std::string& rest) {
@@ -100,7 +119,7 @@ SettingsProblem checkerProblem(SettingsField field, const FieldNames& names, con
 }
 
 FieldResolution checkerField(SettingsField field, const std::string& text, const FieldNames& names,
-                             const std::string& separator) {
+                             std::optional<double> supplyVoltage, const std::string& separator) {
   if (field == SettingsField::kShuntSeries || field == SettingsField::kYieldDistribution) {
     if (const std::optional<double> choice = choiceOf(field, text)) return choice;
     return checkerProblem(field, names, text,
@@ -111,31 +130,31 @@ FieldResolution checkerField(SettingsField field, const std::string& text, const
   if (!number)
     return checkerProblem(field, names, text,
                           field == SettingsField::kAdcReference ? st::kNotReference : st::kNotNumber);
+  if (inRange(field, *number, supplyVoltage)) return isTolerance(field) ? *number / 100 : *number;
   auto outside = [&](const std::string& range) {
     return checkerProblem(field, names, text, st::kOutOfRange + range + st::kOutOfRangeEnd);
   };
+  // Outside the range: the message says which range.
   if (isTolerance(field)) {
     if (*number == kTolerancePercentBelow) return checkerProblem(field, names, text, st::kBelowHundred);
-    if (*number < kTolerancePercentLowest || *number > kTolerancePercentBelow) {
-      const std::string below = numberText(kTolerancePercentBelow, separator);
-      return outside(numberText(kTolerancePercentLowest, separator) + st::kRangeTo + below +
-                     st::kRangeWithout + below);
-    }
-    return *number / 100;
+    const std::string below = numberText(kTolerancePercentBelow, separator);
+    return outside(numberText(kTolerancePercentLowest, separator) + st::kRangeTo + below + st::kRangeWithout +
+                   below);
   }
   if (const std::optional<WholeRange> range = wholeRange(field)) {
     if (*number < range->lowest || *number > range->highest)
       return outside(numberText(range->lowest, separator) + st::kRangeTo +
                      numberText(range->highest, separator));
-    if (!isWhole(*number)) return checkerProblem(field, names, text, st::kNotWhole);
-    return *number;
+    return checkerProblem(field, names, text, st::kNotWhole);
   }
-  if (field == SettingsField::kAnalyserError || field == SettingsField::kAdcError) {
-    if (*number < 0) return outside(numberText(0, separator) + st::kRangeAndAbove);
-    return *number;
+  if (field == SettingsField::kAnalyserError && *number >= kAnalyserErrorLowest) {
+    const std::string voltage = numberText(supplyVoltage.value_or(0), separator);
+    return outside(numberText(kAnalyserErrorLowest, separator) + st::kRangeTo + voltage + st::kRangeWithout +
+                   voltage);
   }
-  if (!(*number > 0)) return outside(st::kRangeAbove + numberText(0, separator));
-  return *number;
+  if (field == SettingsField::kAnalyserError || field == SettingsField::kAdcError)
+    return outside(numberText(kAdcErrorLowest, separator) + st::kRangeAndAbove);
+  return outside(st::kRangeAbove + numberText(kFixedShuntAbove, separator));
 }
 
 FieldResolution windowField(SettingsField field, const std::string& text, const FieldNames& names,
@@ -154,7 +173,7 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
   }
   if (const std::optional<WholeRange> range = wholeRange(field)) {
     const std::optional<double> value = numberOf(typed, Style::kWindow, separator);
-    if (!value || !isWhole(*value) || *value < range->lowest || *value > range->highest)
+    if (!value || !inRange(field, *value, supplyVoltage))
       return SettingsProblem{field,
                              filled(st::kWholeOutOfRange, {label, typed, numberText(range->lowest, separator),
                                                            numberText(range->highest, separator)})};
@@ -167,33 +186,32 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
       return SettingsProblem{field, reference
                                         ? filled(st::kReferenceNotNumber, {label, typed})
                                         : filled(st::kNumberNotNumber, {label, typed, st::kRangeFromZero})};
-    if (reference ? !(*value > 0) : *value < 0)
+    if (!inRange(field, *value, supplyVoltage))
       return SettingsProblem{field,
                              filled(st::kNumberOutOfRange,
                                     {label, typed, reference ? st::kRangeAboveZero : st::kRangeFromZero})};
     return *value;
   }
   if (isTolerance(field)) {
-    const std::string lowest = numberText(kToleranceFieldLowest, separator);
-    const std::string highest = numberText(kToleranceFieldHighest, separator);
+    const std::string lowest = numberText(kTolerancePercentLowest, separator);
+    const std::string below = numberText(kTolerancePercentBelow, separator);
     const std::optional<double> value = numberOf(text, Style::kWindow, separator);
-    if (!value)
-      return SettingsProblem{field, filled(st::kToleranceNotNumber, {label, typed, lowest, highest})};
-    if (*value < kToleranceFieldLowest || *value > kToleranceFieldHighest)
-      return SettingsProblem{field, filled(st::kToleranceOutOfRange, {label, typed, lowest, highest})};
+    if (!value) return SettingsProblem{field, filled(st::kToleranceNotNumber, {label, typed, lowest, below})};
+    if (!inRange(field, *value, supplyVoltage))
+      return SettingsProblem{field, filled(st::kToleranceOutOfRange, {label, typed, lowest, below})};
     return *value / 100;
   }
   if (field == SettingsField::kAnalyserError) {
     if (typed.empty()) return std::optional<double>();  // one step of the analyser accuracy
     const std::optional<double> error = numberOf(text, Style::kWindow, separator);
     if (!error) return SettingsProblem{field, filled(st::kAnalyserErrorNotNumber, {label, typed})};
-    if (*error < 0 || (supplyVoltage && *error >= *supplyVoltage))
+    if (!inRange(field, *error, supplyVoltage))
       return SettingsProblem{field, filled(st::kAnalyserErrorOutOfRange,
                                            {label, typed, numberText(supplyVoltage.value_or(0), separator)})};
     return *error;
   }
   // The window has no field of a fixed shunt: its value is held as the checker holds it.
-  return checkerField(field, text, names, separator);
+  return checkerField(field, text, names, supplyVoltage, separator);
 }
 
 }  // namespace
@@ -235,7 +253,7 @@ const std::string& FieldNames::of(SettingsField field) const {
 FieldResolution resolveField(SettingsField field, const std::string& text, const FieldNames& names,
                              std::optional<double> supplyVoltage, const std::string& decimalSeparator) {
   if (names.style == Style::kWindow) return windowField(field, text, names, supplyVoltage, decimalSeparator);
-  return checkerField(field, text, names, decimalSeparator);
+  return checkerField(field, text, names, supplyVoltage, decimalSeparator);
 }
 
 ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optional<double> supplyVoltage,

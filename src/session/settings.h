@@ -27,11 +27,7 @@ struct EnteredTolerance {
   std::optional<std::string> fixedShunt;
 };
 
-// The window's tolerance fields in percent: from 0 to a round value below the run's limit, and their
-// defaults (the run's own).
-inline constexpr double kToleranceFieldLowest = kTolerancePercentLowest;
-inline constexpr double kToleranceFieldHighest = 99.9;
-static_assert(kToleranceFieldHighest < kTolerancePercentBelow);
+// The tolerances' defaults in percent (the run's own); their range is the run's (run/run_settings.h).
 inline constexpr double kResistorToleranceDefault = 1;
 inline constexpr double kShuntToleranceDefault = 0.1;
 inline constexpr double kSupplyToleranceDefault = 0;
@@ -98,13 +94,13 @@ enum class SettingsField {
 // How a front end reads and names its fields, so that each keeps its own messages word for word.
 struct FieldNames {
   enum class Style {
-    // Options: a number with "." or the regional separator; tolerances 0 <= P < 100; the analyser error
-    // 0 and above; messages "значение --option «text» ...".
+    // Options: a number with "." or the regional separator; messages "значение --option «text» ...".
     kChecker,
-    // Fields: a decimal comma or point whatever the region; tolerances 0 to 99.9; the analyser error below
-    // the supply voltage; messages "Значение поля «label» ...". The ADC's and the yield's fields: an empty
-    // text is not given.
+    // Fields: a decimal comma or point whatever the region; messages "Значение поля «label» ...". The
+    // ADC's and the yield's fields: an empty text is not given.
     kWindow,
+    // Both take the same ranges: tolerances 0 <= P < 100, the analyser error from 0 up to but not
+    // including the supply voltage (when it is known), and so on (run/run_settings.h).
   };
   Style style = Style::kChecker;
   std::string resistorTolerance = "--resistor-tolerance";
@@ -131,9 +127,9 @@ struct SettingsProblem {
 };
 
 // The value of one tolerance entry as typed (a fraction for the tolerances, volts, ohms), nothing when the
-// window's analyser error is empty, or the problem. `supplyVoltage` bounds the window's analyser error;
-// nothing when the voltage is no number (the run reports that), and the error is then held to 0 and above
-// only.
+// window's analyser error is empty, or the problem. `supplyVoltage` bounds the analyser error; nothing
+// when the voltage is not known yet (an option read before --voltage) or is no number (the run reports
+// that), and the error is then held to 0 and above only.
 // The ADC's and the yield's fields: percent fields (the reference tolerance, the gain error) come as
 // fractions, the error in LSB, whole fields (bits, testers, seed) as their number; the reference "supply"
 // is nothing; a series is its index in allSeries(), a distribution 0 (uniform) or 1 (normal); the window's

@@ -158,6 +158,13 @@ LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluato
 // 30, the longest row whose connection values the analysis can hold.
 inline constexpr int kMinSuggestConductors = 2;
 inline constexpr int kMaxSuggestConductors = 30;
+// How many rows a search shows.
+inline constexpr int kSuggestCountLowest = 1;
+inline constexpr int kSuggestCountHighest = 1000;
+// A search's time budget in seconds: above 0 and at most about eleven days, far beyond any useful search and
+// well inside the clock's range.
+inline constexpr double kSearchSecondsAbove = 0;
+inline constexpr double kSearchSecondsHighest = 1e6;
 
 // The binary-weighted row Rmin, 2 Rmin, 4 Rmin, … (or, when it does not fit the candidates' range, the
 // geometric one from the smallest to the largest candidate) rounded to the nearest candidates, all distinct.

@@ -54,10 +54,11 @@ TEST_F(AdcWindow, ColumnBesideTheToleranceFieldsFollowsTheMode) {
     }
   }
 
-  const std::vector<QWidget*> adcFields{c.Text_Adc_Bits, c.Text_Adc_Reference, c.Text_Adc_Reference_Tolerance,
-                                        c.Text_Adc_Error, c.Text_Adc_Gain_Error};
-  const std::vector<QWidget*> otherFields{c.Check_Adc_Codes, c.Combo_Shunt_Series, c.Text_Shunt_Value,
-                                          c.Text_Yield_Testers, c.Combo_Yield_Distribution};
+  // A field is enabled only while it applies; a disabled one keeps its text.
+  const std::vector<QWidget*> adcFields{c.Text_Adc_Bits, c.Text_Adc_Reference, c.Text_Adc_Error,
+                                        c.Text_Adc_Gain_Error, c.Combo_Shunt_Series};
+  const std::vector<QWidget*> otherFields{c.Check_Adc_Codes, c.Text_Shunt_Value, c.Text_Yield_Testers,
+                                          c.Combo_Yield_Distribution};
   auto enabled = [](const std::vector<QWidget*>& fields, bool on) {
     for (QWidget* field : fields) EXPECT_EQ(field->isEnabled(), on) << field->objectName().toStdString();
   };
@@ -66,8 +67,33 @@ TEST_F(AdcWindow, ColumnBesideTheToleranceFieldsFollowsTheMode) {
   c.Option_Calculate_Tolerances->click();
   enabled(adcFields, false);
   enabled(otherFields, true);
+  EXPECT_TRUE(c.Text_Analyser_Error->isEnabled());
+  c.Text_Analyser_Error->setText(QStringLiteral("0,01"));
   c.Check_Adc_Codes->click();
   enabled(adcFields, true);
+  EXPECT_FALSE(c.Text_Analyser_Error->isEnabled()) << "the ADC's error takes its place";
+  EXPECT_FALSE(c.Text_Accuracy_Needed->isEnabled()) << "it stood for an empty analyser error";
+  EXPECT_EQ(c.Text_Analyser_Error->text(), QStringLiteral("0,01"));
+  // The reference tolerance applies to a fixed reference, not to the supply.
+  const std::pair<const char*, bool> references[] = {{"", false},   {"supply", false}, {" SUPPLY ", false},
+                                                     {"2,5", true}, {"abc", true},     {"  ", false}};
+  for (const auto& [reference, fixed] : references) {
+    c.Text_Adc_Reference->setText(QString::fromUtf8(reference));
+    EXPECT_EQ(c.Text_Adc_Reference_Tolerance->isEnabled(), fixed) << reference;
+  }
+  c.Text_Adc_Reference->setText(QStringLiteral("2,5"));
+  c.Check_Adc_Codes->click();
+  EXPECT_FALSE(c.Text_Adc_Reference_Tolerance->isEnabled());
+  EXPECT_TRUE(c.Text_Analyser_Error->isEnabled());
+  EXPECT_TRUE(c.Text_Accuracy_Needed->isEnabled());
+  c.Check_Adc_Codes->click();
+  c.Option_Check_Matrix->click();
+  EXPECT_FALSE(c.Text_Analyser_Error->isEnabled());
+  EXPECT_FALSE(c.Text_Adc_Reference_Tolerance->isEnabled());
+  c.Option_Calculate_Accuracy_Voltage->click();
+  EXPECT_TRUE(c.Text_Accuracy_Needed->isEnabled()) << "the accuracy mode's own field, the ADC's box ticked";
+  c.Option_Calculate_Tolerances->click();
+  EXPECT_FALSE(c.Text_Accuracy_Needed->isEnabled());
   c.Option_Check_Matrix->click();
   enabled(adcFields, false);
   enabled(otherFields, false);
@@ -108,10 +134,10 @@ TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
        "АЦП, В, больше 0; пустое поле — опорное напряжение равно напряжению питания."},
       {c.Text_Adc_Reference_Tolerance, "0,5", ""},
       {c.Text_Adc_Reference_Tolerance, "100",
-       "Значение поля «Допуск опорного напряжения, %» (100) вне допустимого диапазона: от 0 до 99,9."},
+       "Значение поля «Допуск опорного напряжения, %» (100) вне допустимого диапазона: от 0 и меньше 100."},
       {c.Text_Adc_Error, "0.5", ""},
       {c.Text_Adc_Error, "-1",
-       "Значение поля «Погрешность АЦП, МЗР» (-1) вне допустимого диапазона: от 0 и больше."},
+       "Значение поля «Погрешность АЦП, ЕМР» (-1) вне допустимого диапазона: от 0 и больше."},
       {c.Text_Adc_Gain_Error, "abc", "Значение поля «Ошибка усиления АЦП, %» («abc») не является числом."},
       {c.Text_Shunt_Value, "", ""},
       {c.Text_Shunt_Value, "3010", ""},
@@ -130,7 +156,8 @@ TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
       c.Text_Adc_Bits,     c.Text_Adc_Reference,  c.Text_Adc_Reference_Tolerance,
       c.Text_Adc_Error,    c.Text_Adc_Gain_Error, c.Text_Shunt_Value,
       c.Text_Yield_Testers};
-  const QStringList defaults{"12", "", "0", "1", "0", "", ""};
+  // A fixed reference, so that its tolerance is read.
+  const QStringList defaults{"12", "2,5", "0", "1", "0", "", ""};
   bool ran = false;  // outlives the loop: the engine set below stays the window's after it
   for (const Case& k : cases) {
     SCOPED_TRACE(k.field->objectName().toStdString() + " '" + k.typed + "'");
@@ -160,9 +187,28 @@ TEST_F(AdcWindow, FieldRulesStopTheRunAndNameTheField) {
         << messages_[0].text.toStdString();
     EXPECT_EQ(QApplication::focusWidget(), k.field);
   }
-  // The ADC's fields are not read while its code model is off, nor any of them in another mode.
+  // A field that does not apply is not read: the main window's analyser error with the code model on, the
+  // reference tolerance with the supply as reference, the ADC's fields while the code model is off, none of
+  // them in another mode.
   for (size_t i = 0; i < fields.size(); ++i) fields[i]->setText(defaults[static_cast<int>(i)]);
+  c.Text_Analyser_Error->setText("abc");
+  c.Text_Adc_Reference->setText("");
+  c.Text_Adc_Reference_Tolerance->setText("abc");
+  messages_.clear();
+  runCheck(*form);
+  EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  c.Text_Adc_Reference->setText("2,5");
+  runCheck(*form);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8("Допуск опорного напряжения")));
+  c.Text_Adc_Reference_Tolerance->setText("0");
   c.Text_Adc_Bits->setText("abc");
+  c.Check_Adc_Codes->setChecked(false);
+  messages_.clear();
+  runCheck(*form);
+  ASSERT_EQ(messages_.size(), 1u) << "the analyser error applies again";
+  EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8("Погрешность анализатора")));
+  c.Text_Analyser_Error->clear();
   c.Check_Adc_Codes->setChecked(false);
   messages_.clear();
   runCheck(*form);

@@ -17,6 +17,7 @@
 #include "common/texts.h"
 #include "dialogs/save_dialog.h"
 #include "settings/module_ini_functions.h"
+#include "support/search_ranges.h"
 #include "support/window_fixture.h"
 #include "workbook/workbook.h"
 
@@ -268,6 +269,30 @@ TEST_F(SuggestDialogTest, BadFieldsAreReportedAndNothingStarts) {
   }
 }
 
+// The search time takes what the checker's --seconds takes (tests/cli/suggest_command_test.cpp).
+TEST_F(SuggestDialogTest, SearchTimeTakesTheCheckersRange) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  for (const SearchSecondsCase& c : kSearchSecondsCases) {
+    SCOPED_TRACE(c.text);
+    messages_.clear();
+    fill(*dialog, 3, "E6", "100", "1000", c.text);
+    QSignalSpy ended(dialog, &SuggestDialog::searchEnded);
+    dialog->Command_Start->click();
+    EXPECT_EQ(dialog->running(), c.taken);
+    if (dialog->running()) {
+      dialog->Command_Cancel->click();
+      ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
+    } else {
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8("«Время поиска, с»")))
+          << messages_[0].text.toStdString();
+    }
+  }
+}
+
 // "Номиналы из файла…" takes the values through the program's open dialog; the search then chooses among the
 // values of that table within the range, and the main window's tables keep their folder.
 TEST_F(SuggestDialogTest, StockListFromAFile) {
@@ -370,6 +395,7 @@ TEST_F(SuggestDialogTest, RowActions) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(dialog->Command_Row_Chart->isEnabled());
   EXPECT_FALSE(dialog->Command_Row_Check->isEnabled());
+  EXPECT_FALSE(dialog->Command_Check_All->isEnabled());
   fill(*dialog, 3, "E6", "100", "1000", "20");
   dialog->Spin_Count->setValue(2);
   ASSERT_TRUE(search(*dialog));
@@ -392,20 +418,41 @@ TEST_F(SuggestDialogTest, RowActions) {
   ASSERT_EQ(rows.size(), 1 + 7);  // the header and the selected row's seven connections
   EXPECT_TRUE(rows[1].startsWith("2,")) << rows[1].toStdString();
 
-  const std::vector<SuggestedRow> found = dialog->rows();
+  // The check beside the row's other actions checks the selected row alone; the one beside the table's save
+  // checks every row found.
   ui(*form).Option_Check_Matrix->setChecked(true);
-  dialog->Command_Row_Check->click();
-  QTest::qWait(50);
-  EXPECT_TRUE(form->findChildren<SuggestDialog*>().isEmpty() || !dialog->isVisible());
-  QTRY_VERIFY_WITH_TIMEOUT(ui(*form).Command_Check->isEnabled() && !lines(*form).isEmpty(), 10000);
-  const QStringList shown = lines(*form);
-  for (size_t r = 0; r < found.size(); ++r) {
-    QString row = QString::fromUtf8("Строка №%1: ").arg(r + 1);
-    const QStringList of = shown.filter(row);
-    ASSERT_EQ(of.size(), 1) << row.toStdString() << "\n" << shown.join('\n').toStdString();
-    EXPECT_TRUE(of[0].contains(QString::number(found[r].values.back())));
+  ui(*form).Check_Clear_Listbox_Results->setChecked(true);
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "all rows" : "the selected row");
+    if (all) {
+      dialog = openDialog(*form);
+      ASSERT_NE(dialog, nullptr);
+      fill(*dialog, 3, "E6", "100", "1000", "20");
+      dialog->Spin_Count->setValue(2);
+      ASSERT_TRUE(search(*dialog));
+      dialog->List_Rows->setCurrentRow(1);
+    }
+    const std::vector<SuggestedRow> found = dialog->rows();
+    ASSERT_EQ(found.size(), 2u);
+    std::vector<SuggestedRow> checked = found;
+    if (!all) checked = {found[1]};
+    (all ? dialog->Command_Check_All : dialog->Command_Row_Check)->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(form->findChildren<SuggestDialog*>().isEmpty() || !dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(ui(*form).Command_Check->isEnabled() && !lines(*form).isEmpty(), 10000);
+    const QStringList shown = lines(*form);
+    EXPECT_EQ(shown.filter(QString::fromUtf8("Строка №")).size(), static_cast<int>(checked.size()))
+        << shown.join('\n').toStdString();
+    for (size_t r = 0; r < checked.size(); ++r) {
+      QString row = QString::fromUtf8("Строка №%1: ").arg(r + 1);
+      const QStringList of = shown.filter(row);
+      ASSERT_EQ(of.size(), 1) << row.toStdString() << "\n" << shown.join('\n').toStdString();
+      QStringList values;
+      for (double value : checked[r].values) values << QString::number(value);
+      EXPECT_EQ(of[0], row + values.join(' ') + QLatin1Char('.'));
+    }
+    EXPECT_EQ(ui(*form).Label_Rows->text(), QString::number(checked.size()));
   }
-  EXPECT_EQ(ui(*form).Label_Rows->text(), QString::number(found.size()));
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -421,6 +468,8 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       dialog->Label_Tolerances->text().endsWith(QString::fromUtf8("в кодах АЦП главного окна (16 бит).")))
       << dialog->Label_Tolerances->text().toStdString();
+  EXPECT_FALSE(dialog->Label_Tolerances->text().contains(QString::fromUtf8("анализатора")))
+      << "the ADC's error stands for the analyser's";
   fill(*dialog, 3, "E6", "100", "1000", "20");
   dialog->Spin_Count->setValue(2);
   ASSERT_TRUE(search(*dialog));

@@ -116,17 +116,17 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   const Case cases[] = {
       {ui(*form).Text_Resistor_Tolerance, "1.5", 0.015, ""},
       {ui(*form).Text_Resistor_Tolerance, " 1,5 ", 0.015, ""},
-      {ui(*form).Text_Resistor_Tolerance, "99,9", 0.999, ""},
+      {ui(*form).Text_Resistor_Tolerance, "99,95", 0.9995, ""},
       {ui(*form).Text_Resistor_Tolerance, "0", 0, ""},
       {ui(*form).Text_Resistor_Tolerance, "abc", -2,
-       "Значение поля «Допуск резисторов, %» («abc») не является числом. Введите число от 0 до 99,9; дробную "
-       "часть можно отделить запятой или точкой."},
+       "Значение поля «Допуск резисторов, %» («abc») не является числом. Введите число от 0 и меньше 100; "
+       "дробную часть можно отделить запятой или точкой."},
       {ui(*form).Text_Resistor_Tolerance, "", -2,
        "Значение поля «Допуск резисторов, %» («») не является числом."},
       {ui(*form).Text_Resistor_Tolerance, "1,5.2", -2,
        "Значение поля «Допуск резисторов, %» («1,5.2») не является"},
       {ui(*form).Text_Resistor_Tolerance, "-5", -2,
-       "Значение поля «Допуск резисторов, %» (-5) вне допустимого диапазона: от 0 до 99,9."},
+       "Значение поля «Допуск резисторов, %» (-5) вне допустимого диапазона: от 0 и меньше 100."},
       {ui(*form).Text_Shunt_Tolerance, "100", -2,
        "Значение поля «Допуск шунта, %» (100) вне допустимого диапазона"},
       {ui(*form).Text_Supply_Tolerance, "1e3", -2, "Значение поля «Допуск питания, %» (1e3) вне допустимого"},
@@ -185,6 +185,19 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
     EXPECT_EQ(QApplication::focusWidget(), c.field);
     EXPECT_TRUE(ui(*form).Command_Check->isEnabled());
   }
+  // The supply voltage is held above 0 in this mode, as the checker's --voltage; its own correction keeps 0.
+  ui(*form).Text_Voltage_Needed->setFocus();
+  ui(*form).Text_Voltage_Needed->setText("0");
+  ui(*form).Text_Resistor_Tolerance->setFocus();
+  messages_.clear();
+  seen.reset();
+  runCheck(*form);
+  EXPECT_FALSE(seen);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, QString::fromUtf8("Значение поля «Напряжение источника питания, В» (0) вне "
+                                                 "допустимого диапазона: больше 0."));
+  EXPECT_EQ(QApplication::focusWidget(), ui(*form).Text_Voltage_Needed);
+  ui(*form).Text_Voltage_Needed->setText("5");
   // A field of another mode does not stop that mode's run.
   ui(*form).Text_Shunt_Tolerance->setText("abc");
   ui(*form).Option_Check_Matrix->setChecked(true);

@@ -180,6 +180,59 @@ TEST(AdcChart, RedWhereCodesOverlapAndNoneWhereTheyDoNot) {
   }
 }
 
+// The margin view draws the tightest pair's bar in the colour its legend gives it, and a selection of that
+// pair leaves the bar to be seen.
+TEST(AdcChart, TightestBarHasTheLegendsColourAndStaysVisibleWhenSelected) {
+  const Chain c = exampleChain();
+  const LevelChart chart = adcChart(1, c.row, c.tolerance, c.adc, analysed(c), c.series, ",");
+  ASSERT_GE(chart.tightest, 0);
+  const QRgb orange = qRgb(230, 126, 0);
+  for (const int64_t selected : {int64_t{-1}, chart.tightest}) {
+    SCOPED_TRACE(selected);
+    QImage image(1000, 440, QImage::Format_RGB32);
+    {
+      QPainter painter(&image);
+      drawChart(painter, image.rect(), chart, fullRange(chart), ChartView::kMargins, selected);
+    }
+    bool legend = false;
+    for (int y = 0; y < kPlotTop && !legend; ++y)
+      for (int x = 0; x < image.width() && !legend; ++x) legend = image.pixel(x, y) == orange;
+    EXPECT_TRUE(legend) << "the legend's key";
+    // The tightest gap's column, as a pointer finds it.
+    const double at = (chart.nominal(chart.tightest) + chart.nominal(chart.tightest + 1)) / 2;
+    int column = 0;
+    for (int x = 0; x < image.width(); ++x)
+      if (readingAtX(QRectF(image.rect()), fullRange(chart), x, ChartView::kMargins) <= at) column = x;
+    // Its bar below the mark above the plot: orange, and not covered by the selection's black.
+    int bar = 0, black = 0;
+    for (int y = kPlotTop + 20; y < image.height() - 50; ++y) {
+      bar += image.pixel(column, y) == orange;
+      black += image.pixel(column, y) == qRgb(0, 0, 0);
+    }
+    EXPECT_GT(bar, 10);
+    EXPECT_EQ(black > 0, selected >= 0) << "the selection stands above the bar";
+    const std::vector<int> blue = columnsOf(image, qRgb(70, 130, 180));
+    EXPECT_EQ(std::find(blue.begin(), blue.end(), column), blue.end()) << "no blue in the tightest column";
+  }
+}
+
+// At a usual width nothing of the chart's texts is cut: the chain's caption wraps, and the open state's
+// label stands whole above its band.
+TEST(AdcChart, CaptionsAndLabelsAreNotCut) {
+  const Chain c = exampleChain();
+  const LevelChart chart = adcChart(1, c.row, c.tolerance, c.adc, analysed(c), c.series, ",");
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("levels.svg")).toStdString();
+  saveLevelChart(path, chart, fullRange(chart), QSize(900, 420), ChartView::kLevels);
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString svg = QString::fromUtf8(file.readAll());
+  EXPECT_FALSE(svg.contains(QChar(0x2026))) << "no text ends in …";
+  EXPECT_TRUE(svg.contains(QString::fromUtf8(">нет соединения<")));
+  EXPECT_TRUE(svg.contains(QString::fromUtf8("питание 0 % (5 В)")))
+      << "the caption's end, units kept with it";
+}
+
 TEST(AdcChart, TextsNameCodesTheStatesAndTheChain) {
   const Chain c = exampleChain();
   const AdcResult result = analysed(c);

@@ -286,10 +286,10 @@ TEST(LevelChart, DescribesBandsAndZoomsToTheTightestPair) {
 }
 
 TEST(LevelChart, PictureSizes) {
-  const std::pair<const char*, ChartSize> good[] = {{"1920x1080", {1920, 1080}},
-                                                    {"800X600", {800, 600}},
-                                                    {"200×150", {200, 150}},
-                                                    {"8192x8192", {8192, 8192}}};
+  // The Cyrillic х and Х stand for the x, as typed on a Russian layout.
+  const std::pair<const char*, ChartSize> good[] = {
+      {"1920x1080", {1920, 1080}},  {"800X600", {800, 600}},      {"200×150", {200, 150}},
+      {"800\u0445600", {800, 600}}, {"640\u0425480", {640, 480}}, {"8192x8192", {8192, 8192}}};
   for (const auto& [text, size] : good) {
     ChartSize read;
     ASSERT_TRUE(parseChartSize(text, read)) << text;
@@ -297,7 +297,7 @@ TEST(LevelChart, PictureSizes) {
     EXPECT_EQ(read.height, size.height);
   }
   for (const char* text : {"", "1920", "x1080", "1920x", "199x150", "200x149", "8193x100", "1920x1080x2",
-                           "-20x100", "1e3x500", " 800x600", "99999999999x1"}) {
+                           "-20x100", "1e3x500", " 800x600", "99999999999x1", "800\u0445600\u0445"}) {
     ChartSize read;
     EXPECT_FALSE(parseChartSize(text, read)) << text;
   }

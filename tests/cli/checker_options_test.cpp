@@ -21,6 +21,13 @@ TEST(CheckerOptions, RefusalsStateTheRealRange) {
            Case{"--threads 1.5 x.csv", "значение --threads «1.5» не является целым числом"},
            Case{"--mode tolerance --analyser-error -0,1 x.csv",
                 "значение --analyser-error «-0,1» вне допустимого диапазона (0 и больше)"},
+           // Below the supply voltage, whether --voltage comes before or after it.
+           Case{"--mode tolerance --analyser-error 5 x.csv",
+                "значение --analyser-error «5» вне допустимого диапазона (0…5 без 5)"},
+           Case{"--mode tolerance --analyser-error 13 --voltage 12 x.csv",
+                "значение --analyser-error «13» вне допустимого диапазона (0…12 без 12)"},
+           Case{"--suggest 3 --analyser-error 12 --voltage 12",
+                "значение --analyser-error «12» вне допустимого диапазона (0…12 без 12)"},
            Case{"--mode tolerance --shunt-value 0 x.csv",
                 "значение --shunt-value «0» вне допустимого диапазона (больше 0)"},
            Case{"--mode tolerance --resistor-tolerance 100 x.csv",
@@ -47,7 +54,7 @@ TEST(CheckerOptions, RefusalsStateTheRealRange) {
 // Values above the old internal limit of 1e300 lie inside the stated ranges and are taken.
 TEST(CheckerOptions, ValuesWithoutAnUpperLimitAreTaken) {
   const fs::path table = writeTable("rows.csv", "100,200,400\n");
-  for (const char* args : {"--voltage 1e301", "--mode tolerance --analyser-error 1e301",
+  for (const char* args : {"--voltage 1e301", "--mode tolerance --voltage 1e302 --analyser-error 1e301",
                            "--mode tolerance --voltage 1e301 --shunt-value 1e-290"}) {
     CheckerRun run = check(std::string(args) + " " + quoted(table));
     EXPECT_EQ(run.status, 0) << args << run.err;

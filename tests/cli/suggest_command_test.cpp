@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "support/checker_run.h"
+#include "support/search_ranges.h"
 #include "support/test_locale.h"
 
 namespace tarvelin {
@@ -285,6 +286,18 @@ TEST(SuggestCommand, InterruptPrintsTheRowsFoundSoFar) {
   for (const std::string& line : lines) rows += line.rfind("Подобранный ряд №", 0) == 0;
   EXPECT_EQ(rows, 3);
   EXPECT_EQ(linesOf(readAll(table)).size(), 3u);
+}
+
+// The search time takes what the window's dialog takes (tests/app/suggest_dialog_test.cpp).
+TEST(SuggestCommand, SearchTimeTakesTheWindowsRange) {
+  for (const SearchSecondsCase& c : kSearchSecondsCases) {
+    CheckerRun run =
+        check(std::string("--suggest 3 --series E6 --range 100..1000 --count 1 --seconds ") + c.text);
+    EXPECT_EQ(run.status, c.taken ? 0 : 2) << c.text << ": " << run.err;
+    if (!c.taken) {
+      EXPECT_NE(run.err.find("--seconds"), std::string::npos) << c.text;
+    }
+  }
 }
 
 TEST(SuggestCommand, BadArgumentsAreUsageErrors) {

@@ -72,7 +72,9 @@ TEST(Settings, EachFrontEndKeepsItsMessages) {
        "-0.1",
        {},
        "значение --analyser-error «-0.1» вне допустимого диапазона (0 и больше)"},
-      {checker, SettingsField::kAnalyserError, "7", 5, ""},
+      {checker, SettingsField::kAnalyserError, "7", {}, ""},
+      {checker, SettingsField::kAnalyserError, "5", 5,
+       "значение --analyser-error «5» вне допустимого диапазона (0…5 без 5)"},
       {checker,
        SettingsField::kFixedShunt,
        "0",
@@ -80,16 +82,15 @@ TEST(Settings, EachFrontEndKeepsItsMessages) {
        "значение --shunt-value «0» вне допустимого диапазона (больше 0)"},
       {windowNames(),
        SettingsField::kResistorTolerance,
-       " 99,95 ",
+       " 100 ",
        {},
-       "Значение поля «Допуск резисторов, %» (99,95) вне допустимого диапазона: от 0 до 99,9."},
+       "Значение поля «Допуск резисторов, %» (100) вне допустимого диапазона: от 0 и меньше 100."},
       {windowNames(),
        SettingsField::kResistorTolerance,
        "1.5.",
        {},
-       "Значение поля «Допуск резисторов, %» («1.5.») не является числом. Введите число от 0 до 99,9; "
-       "дробную "
-       "часть можно отделить запятой или точкой."},
+       "Значение поля «Допуск резисторов, %» («1.5.») не является числом. Введите число от 0 и меньше 100; "
+       "дробную часть можно отделить запятой или точкой."},
       {windowNames(), SettingsField::kAnalyserError, "5", 5,
        "Значение поля «Погрешность анализатора, В» (5) вне допустимого диапазона: от 0 и меньше напряжения "
        "источника питания (5 В)."},
@@ -105,6 +106,64 @@ TEST(Settings, EachFrontEndKeepsItsMessages) {
       ASSERT_TRUE(std::holds_alternative<SettingsProblem>(r));
       EXPECT_EQ(std::get<SettingsProblem>(r).message, c.message);
       EXPECT_EQ(std::get<SettingsProblem>(r).field, c.field);
+    }
+  }
+}
+
+// The window and the checker take the same values: at every boundary of every field both take the value (as
+// the same number) or both refuse it.
+TEST(Settings, WindowAndCheckerTakeTheSameRanges) {
+  using F = SettingsField;
+  struct Case {
+    F field;
+    const char* text;
+    std::optional<double> voltage;
+    bool taken;
+  };
+  const Case cases[] = {
+      {F::kResistorTolerance, "0", {}, true},
+      {F::kResistorTolerance, "-0.001", {}, false},
+      {F::kResistorTolerance, "99,95", {}, true},
+      {F::kResistorTolerance, "99.9999", {}, true},
+      {F::kResistorTolerance, "100", {}, false},
+      {F::kShuntTolerance, "1e3", {}, false},
+      {F::kSupplyTolerance, "99.95", {}, true},
+      {F::kAdcReferenceTolerance, "99.95", {}, true},
+      {F::kAdcReferenceTolerance, "100", {}, false},
+      {F::kAdcGainError, "-1", {}, false},
+      {F::kAnalyserError, "0", 5, true},
+      {F::kAnalyserError, "4.999", 5, true},
+      {F::kAnalyserError, "5", 5, false},
+      {F::kAnalyserError, "7", 5, false},
+      {F::kAnalyserError, "7", {}, true},  // the voltage not known yet
+      {F::kAnalyserError, "-0.1", {}, false},
+      {F::kFixedShunt, "0", {}, false},
+      {F::kFixedShunt, "1e-300", {}, true},
+      {F::kAdcBits, "1", {}, true},
+      {F::kAdcBits, "0", {}, false},
+      {F::kAdcBits, "32", {}, true},
+      {F::kAdcBits, "33", {}, false},
+      {F::kAdcBits, "12.5", {}, false},
+      {F::kAdcReference, "0", {}, false},
+      {F::kAdcReference, "0,001", {}, true},
+      {F::kAdcError, "0", {}, true},
+      {F::kAdcError, "-0.5", {}, false},
+      {F::kYieldTesters, "1", {}, true},
+      {F::kYieldTesters, "0", {}, false},
+      {F::kYieldTesters, "100000000", {}, true},
+      {F::kYieldTesters, "100000001", {}, false},
+      {F::kYieldSeed, "0", {}, true},
+      {F::kYieldSeed, "2147483647", {}, true},
+      {F::kYieldSeed, "2147483648", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " of field " + std::to_string(static_cast<int>(c.field)));
+    const FieldResolution checker = resolveField(c.field, c.text, FieldNames{}, c.voltage, ",");
+    const FieldResolution window = resolveField(c.field, c.text, windowNames(), c.voltage, ",");
+    EXPECT_EQ(std::holds_alternative<std::optional<double>>(checker), c.taken);
+    EXPECT_EQ(std::holds_alternative<std::optional<double>>(window), c.taken);
+    if (c.taken && checker.index() == 0 && window.index() == 0) {
+      EXPECT_EQ(std::get<0>(checker), std::get<0>(window));
     }
   }
 }
