@@ -208,6 +208,7 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
   addHabits();
   useBuiltInEngine();
   Form_Load();
+  noteUnrestoredAtStart(settingsScope());
 }
 
 // The objects that watch the controls' events and signals go first: the controls send events while they are
@@ -437,8 +438,12 @@ Class_Module_CommonDialog& Form_Main::commonDialog() {
   return *dialog_;
 }
 
+SettingsScope Form_Main::settingsScope() {
+  return {*this, controls_, settingsSource_, settingsPath_, commonDialog().InitDir, unrestoredSettings_};
+}
+
 void Form_Main::vSettings(int direction) {
-  tarvelin::vSettings({*this, controls_, settingsSource_, settingsPath_, commonDialog().InitDir}, direction);
+  tarvelin::vSettings(settingsScope(), direction);
 }
 
 void Form_Main::checkTableAtStart(const QString& path) {

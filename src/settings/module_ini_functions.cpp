@@ -448,8 +448,8 @@ bool vWrite_Ini(const std::string& path, const std::string& section, const std::
     const FileContent file = readWholeFile(path);
     if (file.state == FileContent::State::kRefused) return false;
     step = kStepLookUp;
-    std::string updated = fileBytes(
-        file, withEntry(file.text, toFileText(trimmed(section)), toFileText(trimmed(key)), toFileText(value)));
+    std::string updated = fileBytes(file, withEntry(file.text, toFileText(trimmed(section)),
+                                                    toFileText(trimmed(key)), toFileText(value)));
     step = kStepWriteFile;
     return replaceFile(pathFromUtf8(path), updated);
   } catch (...) {

@@ -1,7 +1,8 @@
 // Reader of .csv tables as the spreadsheet application reads them: comma-separated fields by its built-in
-// (en-US) rules, or, where the file shows it (csvSeparator), semicolon-separated fields with decimal commas as
-// Russian regional settings save them; quoted fields with "" escapes and line breaks inside, TRUE/FALSE,
-// m/d/yyyy and yyyy-mm-dd dates. Rows are read from the file on demand, so reading stops where the table ends.
+// (en-US) rules, or, where the file shows it (csvSeparator), semicolon-separated fields with decimal commas
+// as Russian regional settings save them; quoted fields with "" escapes and line breaks inside, TRUE/FALSE,
+// m/d/yyyy and yyyy-mm-dd dates. Rows are read from the file on demand, so reading stops where the table
+// ends.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -160,10 +161,10 @@ class CsvScanner {
   // The file offset of the next byte.
   uint64_t offset() const { return filePos_ - (bufferEnd_ - next_); }
 
-  // Parses one record (fields, split at the separator, up to an unquoted CR, LF or CRLF). Of its fields from number `keepFrom` on,
-  // each is appended to `chars` with its end in `ends`; after field `lastKept` the parse stops. With
-  // `stopAtEmpty` the fields after the first empty one kept are scanned, not kept, and the offset of the
-  // first of them is returned (else kNoRest).
+  // Parses one record (fields, split at the separator, up to an unquoted CR, LF or CRLF). Of its fields from
+  // number `keepFrom` on, each is appended to `chars` with its end in `ends`; after field `lastKept` the
+  // parse stops. With `stopAtEmpty` the fields after the first empty one kept are scanned, not kept, and the
+  // offset of the first of them is returned (else kNoRest).
   uint64_t record(std::string& chars, std::vector<size_t>& ends, size_t keepFrom, size_t lastKept,
                   bool stopAtEmpty) {
     uint64_t rest = kNoRest;

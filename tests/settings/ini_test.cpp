@@ -118,7 +118,7 @@ TEST_F(IniFile, Windows1251FileKeepsItsMeaning) {
       "; \xEA\xEE\xEC\xEC\xE5\xED\xF2\xE0\xF0\xE8\xE9\r\n"  // ; комментарий
       "[Suggest]\r\n"
       "Stock_File=/home/\xCD\xEE\xEC\xE8\xED\xE0\xEB\xFB.csv\r\n"  // Номиналы.csv
-      "\xCA\xEB\xFE\xF7=1\r\n";                                         // Ключ=1
+      "\xCA\xEB\xFE\xF7=1\r\n";                                    // Ключ=1
   put(original);
   EXPECT_EQ(sRead_Ini(path_, "Suggest", "Stock_File"), "/home/Номиналы.csv");
   EXPECT_EQ(sRead_Ini(path_, "suggest", "КЛЮЧ"), "1");

@@ -73,13 +73,13 @@ TEST(CsvReader, SeparatorFromTheFile) {
       {"1000;2200;4700", ';'},
       {"1000,2200,4700\n1,5;2\n", ','},  // two commas in a cell: a line of "," cells, which decides
       {"1000,2200,4700\n", ','},
-      {"4,7\n10\n", ','},                        // no ";": the product's "," file (4 and 7)
-      {"Номинал, Ом;Кол-во\n4,7;10\n", ';'},     // a header with both tells nothing, the values do
+      {"4,7\n10\n", ','},                     // no ";": the product's "," file (4 and 7)
+      {"Номинал, Ом;Кол-во\n4,7;10\n", ';'},  // a header with both tells nothing, the values do
       {"Номинал, Ом;Кол-во\n4,7,10\n", ','},
-      {"100,a;b\n", ','},                         // both in one line: nothing told, ","
-      {"\"a;b\",100\n", ','},                     // ";" inside quotes is no separator
-      {"\"x\ny,z\";1\n", ';'},                     // a quoted line break keeps the quotes open
-      {"1;2,\n", ','},                            // a "," before the line end is a field comma
+      {"100,a;b\n", ','},       // both in one line: nothing told, ","
+      {"\"a;b\",100\n", ','},   // ";" inside quotes is no separator
+      {"\"x\ny,z\";1\n", ';'},  // a quoted line break keeps the quotes open
+      {"1;2,\n", ','},          // a "," before the line end is a field comma
       {"", ','},
   };
   for (const Case& c : cases) EXPECT_EQ(csvSeparator(c.start), c.separator) << c.start;
@@ -96,10 +96,10 @@ TEST(CsvReader, SemicolonFieldValues) {
       {",5", Type::kNumber, 0.5},
       {"1,5E+03", Type::kNumber, 1500},
       {"1 000", Type::kNumber, 1000},
-      {"12\xC2\xA0" "345,5", Type::kNumber, 12345.5},  // no-break space, UTF-8
-      {"12\xA0" "345", Type::kNumber, 12345},       // no-break space, Windows-1251
-      {"4,700", Type::kNumber, 4.7},                // the comma is decimal here, never a group
-      {"4.7", Type::kText, 0},                      // left to the regional conversion
+      {"12\u00A0345,5", Type::kNumber, 12345.5},     // no-break space, UTF-8
+      {"12\xA0\x33\x34\x35", Type::kNumber, 12345},  // no-break space, Windows-1251: "12", 0xA0, "345"
+      {"4,700", Type::kNumber, 4.7},                 // the comma is decimal here, never a group
+      {"4.7", Type::kText, 0},                       // left to the regional conversion
       {"1 0000", Type::kText, 0},
       {"1,000,5", Type::kText, 0},
       {"1,5 000", Type::kText, 0},
@@ -117,7 +117,9 @@ TEST(CsvReader, SemicolonFieldValues) {
 // Rows of a ";" file with decimal commas read the same under either regional separator; a quoted field
 // keeps its ";" and its line break, and rows released and read again keep the file's separator.
 TEST(CsvReader, SemicolonTableRows) {
-  std::string content = "\xEF\xBB\xBF" "1000;2200,5;4700\r\n\"4,7\";\"a;\nb\";;9\r\n";
+  std::string content =
+      "\xEF\xBB\xBF"
+      "1000;2200,5;4700\r\n\"4,7\";\"a;\nb\";;9\r\n";
   for (int r = 0; r < 5000; ++r) content += std::to_string(r) + ",5;1\r\n";
   const std::string path = writeTemp("semicolon.csv", content);
   for (const char* separator : {",", "."}) {
