@@ -36,7 +36,6 @@
 #include "run/run_settings.h"
 #include "session/rows_workbook.h"
 #include "session/settings.h"
-#include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {
@@ -460,6 +459,7 @@ void Form_Main::Form_Load() {
   const SettingsLocation settings = settingsLocation(programFolder_);
   settingsPath_ = settings.writePath;
   settingsSource_ = settings.readPath;
+  firstStart_ = settings.firstStart;
   vSettings(kRestore);
 
   const QString helpPath = helpFilePath(programFolder_);
@@ -483,7 +483,7 @@ void Form_Main::Form_Activate() {
     close();
     return;
   }
-  if (!settingsFileExists(settingsSource_.toStdString()) && !firstStartHelpShown_) {
+  if (firstStart_ && !firstStartHelpShown_) {
     Command_Help_Click();
     firstStartHelpShown_ = true;
   }

@@ -173,6 +173,7 @@ class Form_Main : public QWidget {
   AdcControls* adc_ = nullptr;
   QObject* habits_ = nullptr;  // watches the controls' events; goes before they do
   std::atomic<bool> cancel_{false};
+  bool firstStart_ = false;  // no settings file anywhere at start-up: the help opens by itself
   bool firstStartHelpShown_ = false;
   bool activatedOnce_ = false;
   bool otherWindowWasActive_ = false;

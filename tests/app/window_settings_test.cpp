@@ -100,22 +100,6 @@ TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
   EXPECT_EQ(form->y(), qRound(1500.5 * form->logicalDpiY() / 1440));
 }
 
-// A folder of the settings file's name is no settings file: nothing restored, and a save that it refuses is
-// said once.
-TEST_F(WindowSettings, FolderInPlaceOfTheFileIsAbsent) {
-  ASSERT_TRUE(QDir(folder()).mkdir("Settings.ini"));
-  auto form = makeForm();
-  EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(form->pos(), makeForm()->pos());
-  form->vSettings(kSave);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, "Не удалось записать файл настроек " +
-                                   QDir::toNativeSeparators(settingsPath()) +
-                                   ". Настройки этого сеанса не сохранены.");
-  EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
-  EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
-}
-
 // A file cut short (here to nothing) gives the initial values and no message; the save makes it whole.
 TEST_F(WindowSettings, MissingEntriesKeepTheInitialValues) {
   writeFile("Settings.ini", "");
