@@ -289,7 +289,9 @@ class CsvWorkbook : public Workbook {
         poll_(cancel),
         start_(bomLength(*file_)),
         separator_(separatorOf(*file_, start_)),
-        scanner_(*file_, poll_, start_, separator_) {}
+        scanner_(*file_, poll_, start_, separator_) {
+    scanner_.peek();  // the first chunk is read at the opening: a set cancel flag stops it there
+  }
 
   CellValue cell(int row, int column) const override {
     if (row < 0 || column < 0) return CellValue::empty();
