@@ -36,7 +36,6 @@
 #include "run/run_settings.h"
 #include "session/rows_workbook.h"
 #include "session/settings.h"
-#include "settings/module_ini_functions.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
 static void initWindowResources() {
@@ -208,6 +207,7 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
   addHabits();
   useBuiltInEngine();
   Form_Load();
+  noteUnrestoredAtStart(settingsScope());
 }
 
 // The objects that watch the controls' events and signals go first: the controls send events while they are
@@ -437,8 +437,12 @@ Class_Module_CommonDialog& Form_Main::commonDialog() {
   return *dialog_;
 }
 
+SettingsScope Form_Main::settingsScope() {
+  return {*this, controls_, settingsSource_, settingsPath_, commonDialog().InitDir, unrestoredSettings_};
+}
+
 void Form_Main::vSettings(int direction) {
-  tarvelin::vSettings({*this, controls_, settingsSource_, settingsPath_, commonDialog().InitDir}, direction);
+  tarvelin::vSettings(settingsScope(), direction);
 }
 
 void Form_Main::checkTableAtStart(const QString& path) {
@@ -455,6 +459,7 @@ void Form_Main::Form_Load() {
   const SettingsLocation settings = settingsLocation(programFolder_);
   settingsPath_ = settings.writePath;
   settingsSource_ = settings.readPath;
+  firstStart_ = settings.firstStart;
   vSettings(kRestore);
 
   const QString helpPath = helpFilePath(programFolder_);
@@ -478,7 +483,7 @@ void Form_Main::Form_Activate() {
     close();
     return;
   }
-  if (!settingsFileExists(settingsSource_.toStdString()) && !firstStartHelpShown_) {
+  if (firstStart_ && !firstStartHelpShown_) {
     Command_Help_Click();
     firstStartHelpShown_ = true;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/window_controls.h"
+#include "app/window_settings.h"
 #include "run/run_engine.h"
 #include "session/suggest_run.h"
 
@@ -112,6 +113,7 @@ class Form_Main : public QWidget {
   void addHabits();
   void useBuiltInEngine();
 
+  SettingsScope settingsScope();
   void Form_Load();
   void Form_Activate();
   void Form_Unload();
@@ -165,11 +167,13 @@ class Form_Main : public QWidget {
   std::unique_ptr<Class_Module_CommonDialog> dialog_;
   ResultLinesModel* resultLines_;
   std::vector<WindowControl> controls_;
+  UnrestoredEntries unrestoredSettings_;  // entries the restore could not apply, kept in the file
   RunEngine engine_;
   ToleranceControls* tolerance_ = nullptr;
   AdcControls* adc_ = nullptr;
   QObject* habits_ = nullptr;  // watches the controls' events; goes before they do
   std::atomic<bool> cancel_{false};
+  bool firstStart_ = false;  // no settings file anywhere at start-up: the help opens by itself
   bool firstStartHelpShown_ = false;
   bool activatedOnce_ = false;
   bool otherWindowWasActive_ = false;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/close_signals.h"
 #include "app/form_main.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
   tarvelin::Form_Main form(QApplication::applicationDirPath());
+  // A logout's SIGTERM or SIGHUP closes the window as its close button does: the settings are saved.
+  tarvelin::closeOnTerminationSignals(form);
   // One file, as one dropped file; several are left alone as a drop of several is.
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() == 2) form.checkTableAtStart(arguments[1]);

@@ -32,14 +32,26 @@ SettingsPlaces& settingsPlaces() {
   return places;
 }
 
+bool isInstalledProgram(const QString& programFolder) {
+  const QString folder = QDir::cleanPath(programFolder);
+  return QDir(folder).dirName() == QStringLiteral("bin") &&
+         QFileInfo(folder + QStringLiteral("/../share/tarvelin")).isDir();
+}
+
 SettingsLocation settingsLocation(const QString& programFolder) {
   const QString name = QString::fromUtf8(window_texts::kSettingsFile);
   const QString beside = programFolder + QLatin1Char('/') + name;
   const SettingsPlaces& places = settingsPlaces();
-  if (places.folderWritable(programFolder)) return {beside, beside};
   const QString user = places.userFolder() + QLatin1Char('/') + name;
-  const bool userFileExists = settingsFileExists(user.toStdString());
-  return {userFileExists || !settingsFileExists(beside.toStdString()) ? user : beside, user};
+  const bool besideExists = settingsFileExists(beside.toStdString());
+  const bool userExists = settingsFileExists(user.toStdString());
+  const bool firstStart = !besideExists && !userExists;
+  // A folder, a pipe or a dangling link of the file's name takes no settings file.
+  const QFileInfo besideFile(beside);
+  const bool besideBlocked = (besideFile.exists() || besideFile.isSymLink()) && !besideExists;
+  if (!isInstalledProgram(programFolder) && !besideBlocked && places.folderWritable(programFolder))
+    return {beside, beside, firstStart};
+  return {userExists || !besideExists ? user : beside, user, firstStart};
 }
 
 QString helpFilePath(const QString& programFolder) {

@@ -1,5 +1,5 @@
 // Where the window program keeps its files: the settings file and the help text, for a copy run from a
-// folder of its own (portable) and for one installed where users cannot write.
+// folder of its own (portable) and for an installed one.
 #pragma once
 
 #include <QString>
@@ -7,14 +7,23 @@
 namespace tarvelin {
 
 struct SettingsLocation {
-  QString readPath;   // the file restored at start-up, whose existence closes the first-start help
+  QString readPath;   // the file restored at start-up
   QString writePath;  // the file saved at close
+  // No settings file beside the program nor in the user's folder: the help opens by itself.
+  bool firstStart = false;
 };
 
-// Beside the program when that folder takes new files (both paths there, as a portable copy always had it).
-// Otherwise the save goes to Settings.ini in the user's configuration folder, and the restore reads that file
-// when it exists, else the one beside the program.
+// A portable copy keeps Settings.ini beside the program (both paths there, as it always had it) while that
+// folder takes new files and nothing else there bears the file's name (a folder, a pipe). An installed
+// program (see isInstalledProgram), or a copy whose folder cannot keep the file, saves it in the user's
+// configuration folder, whatever the rights of the program's folder (the superuser's save too), and restores
+// that file when it exists, else the one beside the program.
 SettingsLocation settingsLocation(const QString& programFolder);
+
+// Whether the program in `programFolder` is installed: the folder is the bin folder of an installation prefix
+// that holds the program's data folder, `<prefix>/bin` beside `<prefix>/share/tarvelin`, as the package and
+// `cmake --install` lay it out. A portable copy has its help beside it and no such folder.
+bool isInstalledProgram(const QString& programFolder);
 
 // The help file beside the program, else the installed one (share/tarvelin/ under the program's prefix);
 // the path beside the program when neither is a readable file.

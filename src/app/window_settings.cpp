@@ -9,9 +9,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
@@ -35,12 +39,13 @@ constexpr int kLineRestoreTop = 14;
 // Failure number for a value outside the range of a control's property.
 constexpr int kInvalidPropertyNumber = 380;
 
-std::string readIni(const QString& path, const std::string& section, const std::string& key) {
+// None when the entry is missing.
+std::optional<std::string> readIni(const QString& path, const std::string& section, const std::string& key) {
   try {
-    return sRead_Ini(path.toStdString(), section, key);
+    return readIniEntry(path.toStdString(), section, key);
   } catch (const FailureError& e) {
     showFailure(nullptr, "sRead_Ini", e.failure());
-    return {};
+    return std::string();
   }
 }
 
@@ -134,91 +139,164 @@ void setOption(QRadioButton* option, bool selected) {
   }
 }
 
+// The text a save writes for a control, none for the kinds the file does not keep.
+std::optional<std::string> savedText(const WindowControl& control) {
+  switch (control.kind) {
+    case ControlKind::kTextBox:
+      return static_cast<QLineEdit*>(control.control)->text().toStdString();
+    case ControlKind::kOptionButton:
+      return static_cast<QRadioButton*>(control.control)->isChecked() ? "True" : "False";
+    case ControlKind::kCheckBox:
+      return checkStateText(static_cast<QCheckBox*>(control.control)->checkState());
+    case ControlKind::kComboBox:
+      return static_cast<QComboBox*>(control.control)->currentData().toString().toStdString();
+    default:
+      return std::nullopt;
+  }
+}
+
+// The window's edges as a save writes them: never below 0.
+std::string leftText(const QWidget& form) {
+  return singleText(pixelsToLayoutX(std::max(0, form.x())));
+}
+std::string topText(const QWidget& form) {
+  return singleText(pixelsToLayoutY(std::max(0, form.y())));
+}
+
+// Every entry the scope keeps, with the text a save would write for it now.
+std::vector<std::pair<SettingsEntry, std::string>> savedEntries(const SettingsScope& scope) {
+  std::vector<std::pair<SettingsEntry, std::string>> entries;
+  const std::string section = scope.window.objectName().toStdString();
+  for (const WindowControl& control : scope.controls)
+    if (std::optional<std::string> text = savedText(control))
+      entries.push_back({{section, section + "_" + control.name.toStdString()}, std::move(*text)});
+  const std::string settings = window_texts::kProgramSettings;
+  entries.push_back({{settings, window_texts::kFormLeft}, leftText(scope.window)});
+  entries.push_back({{settings, window_texts::kFormTop}, topText(scope.window)});
+  entries.push_back({{settings, window_texts::kInitDir}, scope.dialogFolder.toStdString()});
+  return entries;
+}
+
+// An entry that did not restore, for the message: its key and, shortened, the text it holds.
+std::string entryShown(const std::string& key, const std::string& text) {
+  constexpr qsizetype kShownChars = 40;
+  QString value = QString::fromStdString(text);
+  if (value.size() > kShownChars) value = value.left(kShownChars) + QChar(0x2026);
+  return key + "=" + value.toStdString();
+}
+
+// The standard failure message of the first entry that did not restore, naming it, and naming the others
+// after it.
+void showRestoreFailures(QWidget& form, const std::vector<std::pair<std::string, Failure>>& failures) {
+  if (failures.empty()) return;
+  Failure failure = failures.front().second;
+  QString description =
+      QString::fromUtf8(window_texts::kSettingsBadEntry)
+          .arg(QString::fromStdString(failure.description), QString::fromStdString(failures.front().first));
+  if (failures.size() > 1) {
+    QStringList others;
+    for (size_t i = 1; i < failures.size(); ++i) others << QString::fromStdString(failures[i].first);
+    description +=
+        QString::fromUtf8(window_texts::kSettingsMoreBadEntries).arg(others.join(QStringLiteral(", ")));
+  }
+  failure.description = description.toStdString();
+  showFailure(&form, "vSettings", failure);
+}
+
+// Sets the control to the entry's text `value`; throws FailureError when the text does not fit it.
+void applyEntry(const WindowControl& control, const std::string& value) {
+  switch (control.kind) {
+    case ControlKind::kTextBox:
+      static_cast<QLineEdit*>(control.control)->setText(QString::fromStdString(value));
+      break;
+    case ControlKind::kOptionButton:
+      setOption(static_cast<QRadioButton*>(control.control), booleanOf(value, kLineRestoreOption));
+      break;
+    case ControlKind::kCheckBox: {
+      auto* box = static_cast<QCheckBox*>(control.control);
+      Qt::CheckState state = checkStateOf(value, kLineRestoreCheck);
+      if (state == Qt::PartiallyChecked) box->setTristate(true);
+      box->setCheckState(state);
+      break;
+    }
+    case ControlKind::kComboBox: {
+      auto* combo = static_cast<QComboBox*>(control.control);
+      const int item = combo->findData(QString::fromStdString(value).trimmed());
+      if (item < 0) {
+        Failure failure =
+            makeFailure(FailureKind::kOther, window_texts::kInvalidPropertyValue, kLineRestoreCombo);
+        failure.number = kInvalidPropertyNumber;
+        throw FailureError(failure);
+      }
+      combo->setCurrentIndex(item);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Each entry is restored on its own. One that is missing leaves its control as it is (a file cut short by a
+// full disk gives the initial values, not empty fields). One whose text does not fit its control leaves the
+// control as it is too, goes into the one message of the restore and, when it held a text, is kept in the
+// file at the save (scope.unrestored).
 void restore(const SettingsScope& scope) {
   QWidget& form = scope.window;
   const QString& path = scope.readPath;
+  scope.unrestored.clear();
   if (!settingsFileExists(path.toStdString())) return;
-  const std::string section = form.objectName().toStdString();
-  for (const WindowControl& control : scope.controls) {
-    const std::string key = section + "_" + control.name.toStdString();
-    auto entry = [&] {
-      std::string value = readIni(path, section, key);
-      if (value.empty() && control.whenMissing) value = control.whenMissing->toStdString();
-      return value;
-    };
-    switch (control.kind) {
-      case ControlKind::kTextBox:
-        static_cast<QLineEdit*>(control.control)->setText(QString::fromStdString(entry()));
-        break;
-      case ControlKind::kOptionButton:
-        setOption(static_cast<QRadioButton*>(control.control), booleanOf(entry(), kLineRestoreOption));
-        break;
-      case ControlKind::kCheckBox: {
-        auto* box = static_cast<QCheckBox*>(control.control);
-        Qt::CheckState state = checkStateOf(entry(), kLineRestoreCheck);
-        if (state == Qt::PartiallyChecked) box->setTristate(true);
-        box->setCheckState(state);
-        break;
-      }
-      case ControlKind::kComboBox: {
-        auto* combo = static_cast<QComboBox*>(control.control);
-        const int item = combo->findData(QString::fromStdString(entry()).trimmed());
-        if (item < 0) {
-          Failure failure =
-              makeFailure(FailureKind::kOther, window_texts::kInvalidPropertyValue, kLineRestoreCombo);
-          failure.number = kInvalidPropertyNumber;
-          throw FailureError(failure);
-        }
-        combo->setCurrentIndex(item);
-        break;
-      }
-      default:
-        break;
+  std::vector<std::pair<std::string, Failure>> failures;
+  // Runs `apply` for the entry holding `stored`; a failure is noted, and kept when the entry has a text.
+  auto attempt = [&](const std::string& section, const std::string& key, const std::string& stored,
+                     const std::function<void()>& apply) {
+    try {
+      apply();
+    } catch (const FailureError& e) {
+      failures.push_back({entryShown(key, stored), e.failure()});
+      if (!stored.empty()) scope.unrestored[{section, key}] = {};
     }
-  }
-  const std::string settings = window_texts::kProgramSettings;
-  form.move(edgeOf(readIni(path, settings, window_texts::kFormLeft), true, kLineRestoreLeft), form.y());
-  form.move(form.x(), edgeOf(readIni(path, settings, window_texts::kFormTop), false, kLineRestoreTop));
-  moveOntoScreen(form);
-  const QString folder = QString::fromStdString(readIni(path, settings, window_texts::kInitDir));
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) scope.dialogFolder = folder;
-}
-
-// A refused entry is said once for the whole save, after it.
-void save(const SettingsScope& scope) {
-  QWidget& form = scope.window;
-  const QString& path = scope.writePath;
-  prepareSettingsFile(path, scope.readPath);
-  bool written = true;
-  auto write = [&](const std::string& section, const std::string& key, const std::string& value) {
-    written = writeIni(path, section, key, value) && written;
   };
   const std::string section = form.objectName().toStdString();
   for (const WindowControl& control : scope.controls) {
     const std::string key = section + "_" + control.name.toStdString();
-    switch (control.kind) {
-      case ControlKind::kTextBox:
-        write(section, key, static_cast<QLineEdit*>(control.control)->text().toStdString());
-        break;
-      case ControlKind::kOptionButton:
-        write(section, key, static_cast<QRadioButton*>(control.control)->isChecked() ? "True" : "False");
-        break;
-      case ControlKind::kCheckBox:
-        write(section, key, checkStateText(static_cast<QCheckBox*>(control.control)->checkState()));
-        break;
-      case ControlKind::kComboBox:
-        write(section, key, static_cast<QComboBox*>(control.control)->currentData().toString().toStdString());
-        break;
-      default:
-        break;
-    }
+    if (!savedText(control)) continue;
+    const std::optional<std::string> stored = readIni(path, section, key);
+    if (!stored) continue;
+    std::string value = *stored;
+    if (value.empty() && control.whenMissing) value = control.whenMissing->toStdString();
+    attempt(section, key, *stored, [&] { applyEntry(control, value); });
   }
+  const std::string settings = window_texts::kProgramSettings;
+  if (const std::optional<std::string> left = readIni(path, settings, window_texts::kFormLeft))
+    attempt(settings, window_texts::kFormLeft, *left,
+            [&] { form.move(edgeOf(*left, true, kLineRestoreLeft), form.y()); });
+  if (const std::optional<std::string> top = readIni(path, settings, window_texts::kFormTop))
+    attempt(settings, window_texts::kFormTop, *top,
+            [&] { form.move(form.x(), edgeOf(*top, false, kLineRestoreTop)); });
+  moveOntoScreen(form);
+  const std::optional<std::string> folder = readIni(path, settings, window_texts::kInitDir);
+  const QString folderPath = QString::fromStdString(folder.value_or(std::string()));
+  if (!folderPath.isEmpty() && QFileInfo(folderPath).isDir())
+    scope.dialogFolder = folderPath;
+  else if (!folderPath.isEmpty())
+    scope.unrestored[{settings, window_texts::kInitDir}] = {};  // a folder away for now (a removed disk)
+  showRestoreFailures(form, failures);
+}
+
+// A refused entry is said once for the whole save, after it. An entry the restore could not apply is written
+// only when its control has changed since the start.
+void save(const SettingsScope& scope) {
+  QWidget& form = scope.window;
+  const QString& path = scope.writePath;
+  prepareSettingsFile(path, scope.readPath);
   if (form.x() < 0) form.move(0, form.y());
   if (form.y() < 0) form.move(form.x(), 0);
-  const std::string settings = window_texts::kProgramSettings;
-  write(settings, window_texts::kFormLeft, singleText(pixelsToLayoutX(form.x())));
-  write(settings, window_texts::kFormTop, singleText(pixelsToLayoutY(form.y())));
-  write(settings, window_texts::kInitDir, scope.dialogFolder.toStdString());
+  bool written = true;
+  for (const auto& [entry, text] : savedEntries(scope)) {
+    const auto kept = scope.unrestored.find(entry);
+    if (kept != scope.unrestored.end() && kept->second == text) continue;
+    written = writeIni(path, entry.first, entry.second, text) && written;
+  }
   if (!written)
     showMessage(&form, QString::fromUtf8(window_texts::kSettingsNotSaved).arg(QDir::toNativeSeparators(path)),
                 {}, MessageIcon::kError);
@@ -233,6 +311,13 @@ void prepareSettingsFile(const QString& path, const QString& source) {
   QFile from(source);
   QFile to(path);
   if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::NewOnly)) to.write(from.readAll());
+}
+
+void noteUnrestoredAtStart(const SettingsScope& scope) {
+  for (const auto& [entry, text] : savedEntries(scope)) {
+    const auto kept = scope.unrestored.find(entry);
+    if (kept != scope.unrestored.end()) kept->second = text;
+  }
 }
 
 void vSettings(const SettingsScope& scope, int direction) {

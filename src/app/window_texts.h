@@ -41,6 +41,10 @@ inline constexpr const char* kInitDir = "InitDir";  // the folder of the last ta
 
 // Failure description for a stored value outside a control's range.
 inline constexpr const char* kInvalidPropertyValue = "Недопустимое значение свойства";
+// The failure of a settings entry that did not restore: %1 the failure's description, %2 the entry
+// (key=text); then the other entries that did not restore, %1 their keys.
+inline constexpr const char* kSettingsBadEntry = "%1 в записи %2";
+inline constexpr const char* kSettingsMoreBadEntries = "; не восстановлены также %1";
 inline constexpr const char* kFileNotFound = "Файл не найден";
 
 // The tolerance mode: its option, fields, buttons and the level chart window.

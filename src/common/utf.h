@@ -1,9 +1,10 @@
-// UTF-8 and UTF-16 text: encoding code points, decoding UTF-16 code units with their surrogate pairs, and the
-// well-formedness test of UTF-8 text.
+// UTF-8 and UTF-16 text: encoding code points, decoding UTF-16 code units with their surrogate pairs, the
+// well-formedness test of UTF-8 text, and the Russian Windows code page (Windows-1251).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,12 @@ std::string utf16leToUtf8(const unsigned char* bytes, size_t count);
 
 // Whether a text is well-formed UTF-8 (no overlong lead bytes C0/C1, no lead beyond F4, no sequence cut).
 bool isWellFormedUtf8(std::string_view text);
+
+// Windows-1251 text in UTF-8. Every byte has a code point of its own (0x98, which the code page leaves
+// undefined, becomes the C1 control U+0098, as the system converts it), so the conversion back gives the
+// same bytes.
+std::string windows1251ToUtf8(std::string_view text);
+// Well-formed UTF-8 text in Windows-1251; none when a character has no byte there.
+std::optional<std::string> utf8ToWindows1251(std::string_view text);
 
 }  // namespace tarvelin

@@ -2,8 +2,10 @@
 #include "dialogs/ansi_text.h"
 
 #include <QStringDecoder>
-#include <array>
 #include <optional>
+#include <string_view>
+
+#include "common/utf.h"
 
 #ifndef _WIN32
 #include <langinfo.h>
@@ -14,18 +16,6 @@
 namespace tarvelin {
 
 namespace {
-
-// Windows-1251 from 0x80 to 0xBF; 0xC0 to 0xFF are А to я in alphabetical order.
-constexpr std::array<char16_t, 64> kWindows1251High = {
-    u'\u0402', u'\u0403', u'\u201A', u'\u0453', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u20AC', u'\u2030', u'\u0409', u'\u2039', u'\u040A', u'\u040C', u'\u040B', u'\u040F',
-    u'\u0452', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u0098', u'\u2122', u'\u0459', u'\u203A', u'\u045A', u'\u045C', u'\u045B', u'\u045F',
-    u'\u00A0', u'\u040E', u'\u045E', u'\u0408', u'\u00A4', u'\u0490', u'\u00A6', u'\u00A7',
-    u'\u0401', u'\u00A9', u'\u0404', u'\u00AB', u'\u00AC', u'\u00AD', u'\u00AE', u'\u0407',
-    u'\u00B0', u'\u00B1', u'\u0406', u'\u0456', u'\u0491', u'\u00B5', u'\u00B6', u'\u00B7',
-    u'\u0451', u'\u2116', u'\u0454', u'\u00BB', u'\u0458', u'\u0405', u'\u0455', u'\u0457',
-};
 
 std::optional<QString> asUtf8(const QByteArray& bytes) {
   QStringDecoder decoder(QStringConverter::Utf8);
@@ -60,19 +50,7 @@ QString asSystemCodePage(const QByteArray& bytes) {
 }  // namespace
 
 QString decodeWindows1251(const QByteArray& bytes) {
-  QString text;
-  text.reserve(bytes.size());
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += QChar(byte);
-    } else if (byte < 0xC0) {
-      text += QChar(kWindows1251High[byte - 0x80]);
-    } else {
-      text += QChar(char16_t(0x0410 + (byte - 0xC0)));
-    }
-  }
-  return text;
+  return QString::fromStdString(windows1251ToUtf8(std::string_view(bytes.constData(), bytes.size())));
 }
 
 QString decodeEightBitText(const QByteArray& bytes) {

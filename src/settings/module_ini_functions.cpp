@@ -12,6 +12,7 @@
 
 #include "common/failure.h"
 #include "common/read_only_file.h"
+#include "common/utf.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -139,6 +140,11 @@ std::string fromFileText(std::string_view text) {
 struct FileContent {
   enum class State { kAbsent, kRead, kRefused } state = State::kAbsent;
   std::string text;
+  // Elsewhere than on Windows the file is UTF-8, but a file that is not (one written by the program on
+  // Windows, or by an editor in the Russian code page) is read as Windows-1251: `text` then holds its UTF-8
+  // form, and a write gives the file back in Windows-1251 while every character fits it, so that each byte
+  // keeps its meaning and any program reading the file in that code page still can.
+  bool windows1251 = false;
 };
 
 // The whole file, opened as the table files are (a pipe is never waited on). Only a regular file is a
@@ -150,7 +156,22 @@ FileContent readWholeFile(const std::string& utf8Path) {
   if (file.status() == ReadOnlyFile::Status::kNotFound) return content;
   content.state =
       file.isOpen() && file.readAll(content.text) ? FileContent::State::kRead : FileContent::State::kRefused;
+#ifndef _WIN32
+  if (!content.text.starts_with(kBom) && !isWellFormedUtf8(content.text)) {
+    content.text = windows1251ToUtf8(content.text);
+    content.windows1251 = true;
+  }
+#endif
   return content;
+}
+
+// The file's bytes for its updated text: Windows-1251 for a file read so while every character fits it;
+// else UTF-8, the one form that loses nothing.
+std::string fileBytes(const FileContent& file, std::string text) {
+  if (file.windows1251) {
+    if (std::optional<std::string> bytes = utf8ToWindows1251(text)) return std::move(*bytes);
+  }
+  return text;
 }
 
 // One line of the file: its text without the line end, and where the next line starts.
@@ -393,17 +414,18 @@ bool settingsFileExists(const std::string& path) {
   return fs::is_regular_file(pathFromUtf8(path), error);
 }
 
-std::string sRead_Ini(const std::string& path, const std::string& section, const std::string& key) {
+std::optional<std::string> readIniEntry(const std::string& path, const std::string& section,
+                                        const std::string& key) {
   int step = kStepReadFile;
   try {
     const FileContent file = readWholeFile(path);
-    if (file.state != FileContent::State::kRead) return {};
+    if (file.state != FileContent::State::kRead) return std::nullopt;
     const std::string& content = file.text;
     step = kStepLookUp;
     std::string fileSection = toFileText(trimmed(section));
     std::string fileKey = toFileText(trimmed(key));
     Location location = locate(content, fileSection, fileKey);
-    if (!location.entry) return {};
+    if (!location.entry) return std::nullopt;
     const ParsedLine& entry = location.parsedEntry;
     std::string value =
         fromFileText(std::string_view(content).substr(entry.valueBegin, entry.valueEnd - entry.valueBegin));
@@ -411,6 +433,10 @@ std::string sRead_Ini(const std::string& path, const std::string& section, const
   } catch (...) {
     throw FailureError(currentFailure(step));
   }
+}
+
+std::string sRead_Ini(const std::string& path, const std::string& section, const std::string& key) {
+  return readIniEntry(path, section, key).value_or(std::string());
 }
 
 bool vWrite_Ini(const std::string& path, const std::string& section, const std::string& key,
@@ -422,8 +448,8 @@ bool vWrite_Ini(const std::string& path, const std::string& section, const std::
     const FileContent file = readWholeFile(path);
     if (file.state == FileContent::State::kRefused) return false;
     step = kStepLookUp;
-    std::string updated =
-        withEntry(file.text, toFileText(trimmed(section)), toFileText(trimmed(key)), toFileText(value));
+    std::string updated = fileBytes(file, withEntry(file.text, toFileText(trimmed(section)),
+                                                    toFileText(trimmed(key)), toFileText(value)));
     step = kStepWriteFile;
     return replaceFile(pathFromUtf8(path), updated);
   } catch (...) {

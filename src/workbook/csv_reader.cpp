@@ -1,6 +1,8 @@
-// Reader of .csv tables by the spreadsheet application's built-in (en-US) rules: comma-separated fields,
-// quoted fields with "" escapes and line breaks inside, numbers with ".", TRUE/FALSE, m/d/yyyy and
-// yyyy-mm-dd dates. Rows are read from the file on demand, so reading stops where the table ends.
+// Reader of .csv tables as the spreadsheet application reads them: comma-separated fields by its built-in
+// (en-US) rules, or, where the file shows it (csvSeparator), semicolon-separated fields with decimal commas
+// as Russian regional settings save them; quoted fields with "" escapes and line breaks inside, TRUE/FALSE,
+// m/d/yyyy and yyyy-mm-dd dates. Rows are read from the file on demand, so reading stops where the table
+// ends.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -70,7 +72,12 @@ std::optional<double> dateOf(std::string_view s) {
   return std::nullopt;
 }
 
-std::optional<double> numberOf(std::string_view s) {
+// The decimal separator of the numbers of a file whose fields `separator` separates.
+char decimalOf(char separator) {
+  return separator == ';' ? ',' : '.';
+}
+
+std::optional<double> numberOf(std::string_view s, char separator) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   if (s.empty()) return std::nullopt;
@@ -79,30 +86,45 @@ std::optional<double> numberOf(std::string_view s) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  // Digits with at most one ".", then an optional exponent; nothing else. Before the "." a "," may group the
-  // digits in threes, as the application's en-US rules read "1,000" (a quoted field): 1000, not 1. Only a
-  // field with such commas is copied without them.
+  // Digits with at most one decimal separator, then an optional exponent; nothing else. Before the decimal
+  // separator the digits may be grouped in threes, as the application reads "1,000" (a quoted field) by
+  // en-US rules, 1000 and not 1, and "1 000" (a blank or a no-break space, U+00A0 or its Windows-1251 byte)
+  // by the rules of a semicolon file. The number is copied for the conversion only when it has such groups
+  // or a decimal comma.
+  const char decimal = decimalOf(separator);
   auto isDigit = [&s](size_t at) { return at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])); };
+  // The length of the group separator at `at`: one that follows a digit and precedes exactly three; else 0.
+  auto groupAt = [&](size_t at) -> size_t {
+    size_t n = 0;
+    if (separator != ';')
+      n = s[at] == ',' ? 1 : 0;
+    else if (s[at] == ' ' || s[at] == '\xA0')
+      n = 1;
+    else if (s.substr(at, 2) == "\xC2\xA0")
+      n = 2;
+    if (n == 0 || !isDigit(at - 1)) return 0;
+    return isDigit(at + n) && isDigit(at + n + 1) && isDigit(at + n + 2) && !isDigit(at + n + 3) ? n : 0;
+  };
   std::string plain;
-  bool grouped = false;
+  bool copying = decimal != '.';
   size_t i = 0;
   bool digits = false;
   bool point = false;
   while (i < s.size()) {
     if (isDigit(i)) {
       digits = true;
-    } else if (s[i] == '.' && !point) {
+      if (copying) plain.push_back(s[i]);
+    } else if (s[i] == decimal && !point) {
       point = true;
-    } else if (s[i] == ',' && !point && isDigit(i - 1) && isDigit(i + 1) && isDigit(i + 2) &&
-               isDigit(i + 3) && !isDigit(i + 4)) {
-      if (!grouped) plain.assign(s.substr(0, i));
-      grouped = true;
-      ++i;
+      if (copying) plain.push_back('.');
+    } else if (const size_t group = point ? 0 : groupAt(i); group > 0) {
+      if (!copying) plain.assign(s.substr(0, i));
+      copying = true;
+      i += group;
       continue;
     } else {
       break;
     }
-    if (grouped) plain.push_back(s[i]);
     ++i;
   }
   if (!digits) return std::nullopt;
@@ -112,11 +134,11 @@ std::optional<double> numberOf(std::string_view s) {
     if (j == s.size()) return std::nullopt;
     for (size_t k = j; k < s.size(); ++k)
       if (!std::isdigit(static_cast<unsigned char>(s[k]))) return std::nullopt;
-    if (grouped) plain.append(s.substr(i));
+    if (copying) plain.append(s.substr(i));
     i = s.size();
   }
   if (i != s.size()) return std::nullopt;
-  const std::string_view text = grouped ? std::string_view(plain) : s;
+  const std::string_view text = copying ? std::string_view(plain) : s;
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
@@ -128,8 +150,8 @@ class CsvScanner {
  public:
   static constexpr uint64_t kNoRest = UINT64_MAX;
 
-  CsvScanner(const ReadOnlyFile& file, ReadPoll& poll, uint64_t offset)
-      : file_(file), poll_(poll), filePos_(offset) {}
+  CsvScanner(const ReadOnlyFile& file, ReadPoll& poll, uint64_t offset, char separator)
+      : file_(file), poll_(poll), filePos_(offset), separator_(separator) {}
 
   // The next byte without taking it; -1 at the end of the file.
   int peek() {
@@ -138,12 +160,11 @@ class CsvScanner {
   }
   // The file offset of the next byte.
   uint64_t offset() const { return filePos_ - (bufferEnd_ - next_); }
-  void skip(size_t n) { next_ += n; }
 
-  // Parses one record (fields up to an unquoted CR, LF or CRLF). Of its fields from number `keepFrom` on,
-  // each is appended to `chars` with its end in `ends`; after field `lastKept` the parse stops. With
-  // `stopAtEmpty` the fields after the first empty one kept are scanned, not kept, and the offset of the
-  // first of them is returned (else kNoRest).
+  // Parses one record (fields, split at the separator, up to an unquoted CR, LF or CRLF). Of its fields from
+  // number `keepFrom` on, each is appended to `chars` with its end in `ends`; after field `lastKept` the
+  // parse stops. With `stopAtEmpty` the fields after the first empty one kept are scanned, not kept, and the
+  // offset of the first of them is returned (else kNoRest).
   uint64_t record(std::string& chars, std::vector<size_t>& ends, size_t keepFrom, size_t lastKept,
                   bool stopAtEmpty) {
     uint64_t rest = kNoRest;
@@ -155,7 +176,7 @@ class CsvScanner {
       if (keeping()) chars.push_back(c);
       ++length;
     };
-    // Ends the current field (`more` when a "," follows it); false when the parse stops here.
+    // Ends the current field (`more` when a separator follows it); false when the parse stops here.
     auto endField = [&](bool more) {
       if (keeping()) {
         ends.push_back(chars.size());
@@ -187,7 +208,7 @@ class CsvScanner {
         }
       } else if (c == '"' && length == 0) {
         quoted = true;
-      } else if (c == ',') {
+      } else if (c == separator_) {
         if (!endField(true)) return rest;
       } else if (c == '\r' || c == '\n') {
         if (c == '\r' && peek() == '\n') ++next_;
@@ -205,7 +226,7 @@ class CsvScanner {
   static constexpr size_t kChunk = size_t{1} << 20;
 
   // Characters from the next one in the buffer that stand for themselves: in quotes all but '"', outside
-  // them all but ',', CR and LF, and '"' too at the start of a field (where it opens quotes).
+  // them all but the separator, CR and LF, and '"' too at the start of a field (where it opens quotes).
   size_t plainRun(bool quoted) const {
     size_t i = next_;
     if (quoted) {
@@ -213,7 +234,7 @@ class CsvScanner {
     } else {
       for (; i < bufferEnd_; ++i) {
         const char c = buffer_[i];
-        if (c == ',' || c == '\r' || c == '\n' || c == '"') break;
+        if (c == separator_ || c == '\r' || c == '\n' || c == '"') break;
       }
     }
     return i - next_;
@@ -237,7 +258,24 @@ class CsvScanner {
   std::string buffer_;
   size_t next_ = 0, bufferEnd_ = 0;
   uint64_t filePos_;
+  char separator_;
 };
+
+// The length of the UTF-8 byte order mark at the start of the file, or 0.
+uint64_t bomLength(const ReadOnlyFile& file) {
+  char bom[3];
+  return file.size() >= 3 && file.readAt(0, bom, 3) && std::string_view(bom, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+// Bytes from the start of a file that decide its separator.
+constexpr size_t kSeparatorSample = size_t{64} << 10;
+
+char separatorOf(const ReadOnlyFile& file, uint64_t start) {
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(file.size() - start, kSeparatorSample));
+  std::string sample(n, '\0');
+  if (n > 0 && !file.readAt(start, sample.data(), n)) throw ReadError{ReadError::Kind::kReadError, {}};
+  return csvSeparator(sample);
+}
 
 // The table read from the file as far as it is asked for. A row keeps its fields up to its first empty one,
 // the last that the row reader reads; the rest of its line is only scanned, so that a long line costs no
@@ -247,11 +285,12 @@ class CsvScanner {
 class CsvWorkbook : public Workbook {
  public:
   CsvWorkbook(std::unique_ptr<ReadOnlyFile> file, const std::atomic<bool>* cancel)
-      : file_(std::move(file)), poll_(cancel), scanner_(*file_, poll_, 0) {
-    if (scanner_.peek() == 0xEF && file_->size() >= 3) {
-      char bom[3];
-      if (file_->readAt(0, bom, 3) && std::string_view(bom, 3) == "\xEF\xBB\xBF") scanner_.skip(3);
-    }
+      : file_(std::move(file)),
+        poll_(cancel),
+        start_(bomLength(*file_)),
+        separator_(separatorOf(*file_, start_)),
+        scanner_(*file_, poll_, start_, separator_) {
+    scanner_.peek();  // the first chunk is read at the opening: a set cancel flag stops it there
   }
 
   CellValue cell(int row, int column) const override {
@@ -266,7 +305,7 @@ class CsvWorkbook : public Workbook {
     if (static_cast<size_t>(column) >= kept) return restField(r, static_cast<size_t>(column) - kept);
     const size_t k = r.first + static_cast<size_t>(column);
     const size_t begin = k == 0 ? 0 : ends_[k - 1];
-    return csvCellValue(std::string_view(chars_).substr(begin, ends_[k] - begin));
+    return csvCellValue(std::string_view(chars_).substr(begin, ends_[k] - begin), separator_);
   }
   double shareBefore(int) const override {
     // The share of the file read so far: rows are read as they are asked for.
@@ -321,16 +360,18 @@ class CsvWorkbook : public Workbook {
 
   // Field `n` of the record that follows `skip` records from `offset`.
   CellValue fieldAt(uint64_t offset, size_t skip, size_t n) const {
-    CsvScanner again(*file_, poll_, offset);
+    CsvScanner again(*file_, poll_, offset, separator_);
     std::string chars;
     std::vector<size_t> ends;
     for (; skip > 0; --skip) again.record(chars, ends, SIZE_MAX, SIZE_MAX, false);
     again.record(chars, ends, n, n, false);
-    return ends.empty() ? CellValue::empty() : csvCellValue(chars);
+    return ends.empty() ? CellValue::empty() : csvCellValue(chars, separator_);
   }
 
   std::unique_ptr<ReadOnlyFile> file_;
   mutable ReadPoll poll_;
+  uint64_t start_;  // after the byte order mark
+  char separator_;
   mutable CsvScanner scanner_;
   mutable std::string chars_;
   mutable std::vector<size_t> ends_;           // end of each kept field in chars_
@@ -341,9 +382,56 @@ class CsvWorkbook : public Workbook {
 
 }  // namespace
 
-CellValue csvCellValue(std::string_view field) {
+char csvSeparator(std::string_view start) {
+  // Each line tells by what stands outside its quotes. A "," that cannot be a decimal comma (one not between
+  // two digits, or a second one between two ";") speaks for "," in a line without ";", and a ";" in a line
+  // without such a "," speaks for ";". Lines with both, with decimal commas alone ("4,7" is two cells or one
+  // number) or with neither tell nothing.
+  bool semicolonLine = false;
+  bool commaLine = false;
+  bool semicolon = false;
+  bool fieldComma = false;
+  int commas = 0;  // since the last ";"
+  bool quoted = false;
+  bool fieldStart = true;
+  auto isDigit = [&start](size_t at) {
+    return at < start.size() && std::isdigit(static_cast<unsigned char>(start[at]));
+  };
+  for (size_t i = 0; i <= start.size(); ++i) {
+    const char c = i < start.size() ? start[i] : '\n';
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < start.size() && start[i + 1] == '"')
+          ++i;
+        else
+          quoted = false;
+      }
+      continue;
+    }
+    if (c == '"' && fieldStart) {
+      quoted = true;
+      fieldStart = false;
+      continue;
+    }
+    fieldStart = c == ',' || c == ';' || c == '\r' || c == '\n';
+    if (c == ';') {
+      semicolon = true;
+      commas = 0;
+    } else if (c == ',' && (++commas > 1 || !(i > 0 && isDigit(i - 1) && isDigit(i + 1)))) {
+      fieldComma = true;
+    } else if (c == '\r' || c == '\n') {
+      semicolonLine = semicolonLine || (semicolon && !fieldComma);
+      commaLine = commaLine || (fieldComma && !semicolon);
+      semicolon = fieldComma = false;
+      commas = 0;
+    }
+  }
+  return semicolonLine && !commaLine ? ';' : ',';
+}
+
+CellValue csvCellValue(std::string_view field, char separator) {
   if (field.empty()) return CellValue::empty();
-  if (auto number = numberOf(field)) return CellValue::ofNumber(*number);
+  if (auto number = numberOf(field, separator)) return CellValue::ofNumber(*number);
   if (equalsNoCase(field, "TRUE")) return CellValue::ofBool(true);
   if (equalsNoCase(field, "FALSE")) return CellValue::ofBool(false);
   std::string_view trimmed = field;

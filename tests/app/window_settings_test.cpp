@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "settings/module_ini_functions.h"
 #include "support/window_fixture.h"
@@ -98,44 +101,85 @@ TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
   EXPECT_EQ(form->y(), qRound(1500.5 * form->logicalDpiY() / 1440));
 }
 
-// A folder of the settings file's name is no settings file: nothing restored, and a save that it refuses is
-// said once.
-TEST_F(WindowSettings, FolderInPlaceOfTheFileIsAbsent) {
-  ASSERT_TRUE(QDir(folder()).mkdir("Settings.ini"));
-  auto form = makeForm();
-  EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(form->pos(), makeForm()->pos());
-  form->vSettings(kSave);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, "Не удалось записать файл настроек " +
-                                   QDir::toNativeSeparators(settingsPath()) +
-                                   ". Настройки этого сеанса не сохранены.");
-  EXPECT_EQ(messages_[0].icon, MessageIcon::kError);
-  EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
-}
-
-TEST_F(WindowSettings, EmptyFileStopsAtTheFirstCheckBox) {
+// A file cut short (here to nothing) gives the initial values and no message; the save makes it whole.
+TEST_F(WindowSettings, MissingEntriesKeepTheInitialValues) {
   writeFile("Settings.ini", "");
   auto form = makeForm();
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, "))
-      << messages_[0].text.toStdString();
+  EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "5");
-  EXPECT_TRUE(ui(*form).Option_Check_Matrix->isChecked()) << "start-up goes on with the default mode";
+  EXPECT_TRUE(ui(*form).Option_Check_Matrix->isChecked());
+  EXPECT_TRUE(ui(*form).Check_Clear_Listbox_Results->isChecked());
+  form->vSettings(kSave);
+  EXPECT_EQ(read("Form_Main", "Form_Main_Text_Voltage_Needed"), "5");
+  EXPECT_EQ(read("Form_Main", "Form_Main_Check_Clear_Listbox_Results"), "1");
 }
 
-TEST_F(WindowSettings, BadCheckBoxValueStopsTheRestoreThere) {
+// An entry whose text does not fit its control is named in the one message of the restore; every other entry
+// is restored, and the save leaves the bad ones as the file holds them unless their control has changed.
+TEST_F(WindowSettings, BadEntriesAreNamedKeptAndTheRestIsRestored) {
   writeDefaultSettings();
-  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Clear_Listbox_Results", "abc");
-  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Text_Voltage_Needed", "7");
-  vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Check_Use_R_Measurement", "1");
+  const std::string path = settingsPath().toStdString();
+  const std::string gone = pathOf("removed_disk").toStdString();
+  const std::vector<std::tuple<const char*, const char*, std::string>> entries = {
+      {"Form_Main", "Form_Main_Check_Good_Results_Only", "5"},
+      {"Form_Main", "Form_Main_Text_Voltage_Needed", "7"},
+      {"Form_Main", "Form_Main_Option_Check_Matrix", "может быть"},
+      {"Form_Main", "Form_Main_Check_Clear_Listbox_Results", "0"},
+      {"Form_Main", "Form_Main_Text_Resistor_Tolerance", "0,5"},
+      {"Form_Main", "Form_Main_Combo_Yield_Distribution", "lognormal"},
+      {"Form_Main", "Form_Main_Text_Adc_Bits", "10"},
+      {"Program_Settings", "Form_Top", "вверху"},
+      {"Program_Settings", "InitDir", gone}};
+  for (const auto& [section, key, value] : entries) ASSERT_TRUE(vWrite_Ini(path, section, key, value));
   auto form = makeForm();
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции vSettings №13, "));
-  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "7") << "restored before the bad entry";
-  EXPECT_FALSE(ui(*form).Check_Use_R_Measurement->isChecked()) << "after the bad entry: not restored";
-  QPoint initial = makeForm()->pos();
-  EXPECT_EQ(form->pos(), initial);
+  EXPECT_EQ(messages_[0].text,
+            "Ошибка функции vSettings №380, 'Недопустимое значение свойства в записи "
+            "Form_Main_Check_Good_Results_Only=5; не восстановлены также Form_Main_Option_Check_Matrix=может "
+            "быть, Form_Main_Combo_Yield_Distribution=lognormal, Form_Top=вверху', строка 10");
+  EXPECT_FALSE(ui(*form).Check_Good_Results_Only->isChecked());
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "7");
+  EXPECT_TRUE(ui(*form).Option_Check_Matrix->isChecked()) << "the default mode, chosen after the restore";
+  EXPECT_FALSE(ui(*form).Check_Clear_Listbox_Results->isChecked());
+  EXPECT_EQ(form->x(), qRound(1500.0 * form->logicalDpiX() / 1440)) << "Form_Left read on its own";
+  EXPECT_EQ(form->findChild<QLineEdit*>("Text_Resistor_Tolerance")->text(), "0,5");
+  EXPECT_EQ(form->findChild<QLineEdit*>("Text_Adc_Bits")->text(), "10");
+
+  form->findChild<QLineEdit*>("Text_Adc_Bits")->setText("14");
+  form->vSettings(kSave);
+  EXPECT_EQ(read("Form_Main", "Form_Main_Check_Good_Results_Only"), "5");
+  EXPECT_EQ(read("Form_Main", "Form_Main_Option_Check_Matrix"), "может быть");
+  EXPECT_EQ(read("Form_Main", "Form_Main_Combo_Yield_Distribution"), "lognormal");
+  EXPECT_EQ(read("Program_Settings", "Form_Top"), "вверху");
+  EXPECT_EQ(read("Program_Settings", "InitDir"), gone);
+  EXPECT_EQ(read("Form_Main", "Form_Main_Text_Voltage_Needed"), "7");
+  EXPECT_EQ(read("Form_Main", "Form_Main_Text_Adc_Bits"), "14");
+
+  // Changed by the user, an entry that did not restore is saved as any other.
+  ui(*form).Check_Good_Results_Only->setChecked(true);
+  ui(*form).Option_Calculate_Accuracy_Voltage->setChecked(true);
+  form->move(form->x(), 300);
+  form->vSettings(kSave);
+  EXPECT_EQ(read("Form_Main", "Form_Main_Check_Good_Results_Only"), "1");
+  EXPECT_EQ(read("Form_Main", "Form_Main_Option_Check_Matrix"), "False");
+  EXPECT_EQ(read("Program_Settings", "Form_Top"),
+            QByteArray::number(qRound(300.0 * 1440 / form->logicalDpiY())).toStdString());
+  EXPECT_EQ(read("Form_Main", "Form_Main_Combo_Yield_Distribution"), "lognormal");
+}
+
+// A file in the Russian Windows code page comes back in its meaning, and the save keeps that meaning.
+TEST_F(WindowSettings, Windows1251FileKeepsItsTexts) {
+  writeDefaultSettings();
+  QByteArray file = readFile(settingsPath());
+  file.replace("Form_Main_Text_Voltage_Needed=5", "Form_Main_Text_Voltage_Needed=\xEF\xFF\xF2\xFC");  // пять
+  file.append("; \xE7\xE0\xEC\xE5\xF2\xEA\xE0\r\n");  // ; заметка
+  writeFile("Settings.ini", file);
+  auto form = makeForm();
+  EXPECT_EQ(ui(*form).Text_Voltage_Needed->text(), "пять");
+  form->vSettings(kSave);
+  const QByteArray saved = readFile(settingsPath());
+  EXPECT_TRUE(saved.contains("Form_Main_Text_Voltage_Needed=\xEF\xFF\xF2\xFC\r\n"));
+  EXPECT_TRUE(saved.contains("; \xE7\xE0\xEC\xE5\xF2\xEA\xE0\r\n"));
 }
 
 TEST_F(WindowSettings, CheckBoxValuesAndRange) {

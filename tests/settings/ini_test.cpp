@@ -104,7 +104,37 @@ TEST_F(IniFile, LookupRules) {
 
 TEST_F(IniFile, MissingFileReadsEmpty) {
   EXPECT_EQ(sRead_Ini(path_, "A", "k"), "");
+  EXPECT_EQ(readIniEntry(path_, "A", "k"), std::nullopt);
+  put("[A]\nk=\n");
+  EXPECT_EQ(readIniEntry(path_, "A", "k"), "") << "an empty value is no missing entry";
+  EXPECT_EQ(readIniEntry(path_, "A", "other"), std::nullopt);
 }
+
+#ifndef _WIN32
+// A file in the Russian Windows code page (not valid UTF-8) reads in its meaning and stays in that code page,
+// byte for byte, while what is written fits it; a character outside it turns the file into UTF-8.
+TEST_F(IniFile, Windows1251FileKeepsItsMeaning) {
+  const std::string original =
+      "; \xEA\xEE\xEC\xEC\xE5\xED\xF2\xE0\xF0\xE8\xE9\r\n"  // ; комментарий
+      "[Suggest]\r\n"
+      "Stock_File=/home/\xCD\xEE\xEC\xE8\xED\xE0\xEB\xFB.csv\r\n"  // Номиналы.csv
+      "\xCA\xEB\xFE\xF7=1\r\n";                                    // Ключ=1
+  put(original);
+  EXPECT_EQ(sRead_Ini(path_, "Suggest", "Stock_File"), "/home/Номиналы.csv");
+  EXPECT_EQ(sRead_Ini(path_, "suggest", "КЛЮЧ"), "1");
+  ASSERT_TRUE(vWrite_Ini(path_, "Suggest", "Ключ", "Ёж"));
+  std::string expected = original;
+  expected.replace(expected.rfind("=1"), 2, "=\xA8\xE6");
+  EXPECT_EQ(content(), expected);
+  ASSERT_TRUE(vWrite_Ini(path_, "Suggest", "Stock_File", "≥ 5 кОм"));
+  EXPECT_EQ(content(),
+            "; комментарий\r\n"
+            "[Suggest]\r\n"
+            "Stock_File=≥ 5 кОм\r\n"
+            "Ключ=Ёж\r\n");
+  EXPECT_EQ(sRead_Ini(path_, "Suggest", "Ключ"), "Ёж");
+}
+#endif
 
 TEST_F(IniFile, LongValueIsCutTo254Characters) {
   std::string latin(300, 'x');

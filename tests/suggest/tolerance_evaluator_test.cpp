@@ -190,5 +190,20 @@ TEST(ToleranceEvaluator, StockValuesFromATable) {
   EXPECT_THROW(stockValues(path + ".missing", 1, 10, "."), FailureError);
 }
 
+// A stock table saved under Russian regional settings: ";" between cells and decimal commas, whatever the
+// program's own regional separator; the header with its comma in a cell does not make it a "," file.
+TEST(ToleranceEvaluator, StockValuesFromASemicolonTable) {
+  const std::string path = ::testing::TempDir() + "stock_semicolon.csv";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("Номинал, Ом;Количество\r\n4,7;12\r\n2200,5;3\r\n1 000;\"0,5\"\r\n", file);
+    std::fclose(file);
+  }
+  for (const char* separator : {".", ","})
+    EXPECT_EQ(stockValues(path, 0.1, 1e6, separator), (std::vector<double>{0.5, 3, 4.7, 12, 1000, 2200.5}))
+        << separator;
+}
+
 }  // namespace
 }  // namespace tarvelin

@@ -62,6 +62,83 @@ TEST(CsvReader, FieldValues) {
   }
 }
 
+// The separator is told by the first lines outside quotes: a ";" with no "," but decimal commas beside it,
+// and no line of "," cells without ";". Whatever has no ";" stays a "," file.
+TEST(CsvReader, SeparatorFromTheFile) {
+  struct Case {
+    const char* start;
+    char separator;
+  } cases[] = {
+      {"1000;2200,5;4700\n", ';'},
+      {"1000;2200;4700", ';'},
+      {"1000,2200,4700\n1,5;2\n", ','},  // two commas in a cell: a line of "," cells, which decides
+      {"1000,2200,4700\n", ','},
+      {"4,7\n10\n", ','},                     // no ";": the product's "," file (4 and 7)
+      {"Номинал, Ом;Кол-во\n4,7;10\n", ';'},  // a header with both tells nothing, the values do
+      {"Номинал, Ом;Кол-во\n4,7,10\n", ','},
+      {"100,a;b\n", ','},       // both in one line: nothing told, ","
+      {"\"a;b\",100\n", ','},   // ";" inside quotes is no separator
+      {"\"x\ny,z\";1\n", ';'},  // a quoted line break keeps the quotes open
+      {"1;2,\n", ','},          // a "," before the line end is a field comma
+      {"", ','},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csvSeparator(c.start), c.separator) << c.start;
+}
+
+TEST(CsvReader, SemicolonFieldValues) {
+  struct Case {
+    const char* field;
+    Type type;
+    double number;
+  } cases[] = {
+      {"2200,5", Type::kNumber, 2200.5},
+      {"-0,25", Type::kNumber, -0.25},
+      {",5", Type::kNumber, 0.5},
+      {"1,5E+03", Type::kNumber, 1500},
+      {"1 000", Type::kNumber, 1000},
+      {"12\u00A0345,5", Type::kNumber, 12345.5},     // no-break space, UTF-8
+      {"12\xA0\x33\x34\x35", Type::kNumber, 12345},  // no-break space, Windows-1251: "12", 0xA0, "345"
+      {"4,700", Type::kNumber, 4.7},                 // the comma is decimal here, never a group
+      {"4.7", Type::kText, 0},                       // left to the regional conversion
+      {"1 0000", Type::kText, 0},
+      {"1,000,5", Type::kText, 0},
+      {"1,5 000", Type::kText, 0},
+      {"TRUE", Type::kBool, 1},
+  };
+  for (const auto& c : cases) {
+    CellValue v = csvCellValue(c.field, ';');
+    EXPECT_EQ(v.type, c.type) << c.field;
+    if (c.type == Type::kNumber || c.type == Type::kBool) {
+      EXPECT_EQ(v.number, c.number) << c.field;
+    }
+  }
+}
+
+// Rows of a ";" file with decimal commas read the same under either regional separator; a quoted field
+// keeps its ";" and its line break, and rows released and read again keep the file's separator.
+TEST(CsvReader, SemicolonTableRows) {
+  std::string content =
+      "\xEF\xBB\xBF"
+      "1000;2200,5;4700\r\n\"4,7\";\"a;\nb\";;9\r\n";
+  for (int r = 0; r < 5000; ++r) content += std::to_string(r) + ",5;1\r\n";
+  const std::string path = writeTemp("semicolon.csv", content);
+  for (const char* separator : {",", "."}) {
+    auto book = openWorkbook(path);
+    RowReadResult first = readRow(*book, 0, separator);
+    ASSERT_TRUE(first.row) << separator;
+    EXPECT_EQ(first.row->values, (std::vector<double>{1000, 2200.5, 4700})) << separator;
+    EXPECT_EQ(book->cell(1, 0).number, 4.7);
+    EXPECT_EQ(book->cell(1, 1).text, "a;\nb");
+    EXPECT_EQ(book->cell(1, 3).number, 9);
+    for (int r = 2; r < 5002; ++r) {
+      EXPECT_EQ(book->cell(r, 1).number, 1);
+      book->releaseRowsBefore(r);
+    }
+    EXPECT_EQ(book->cell(5001, 0).number, 4999.5);
+    EXPECT_EQ(book->cell(2, 0).number, 0.5) << "a released row is read again with the same separator";
+  }
+}
+
 TEST(CsvReader, QuotesLineEndsAndBom) {
   std::string path = writeTemp("quotes.csv",
                                "\xEF\xBB\xBF"
