@@ -216,17 +216,24 @@ struct Lanes {
   double overlapTop;
 };
 
+// Throws RunCancelled when `cancel` is set, read every kPollChunk bands.
+void pollEvery(const std::atomic<bool>* cancel, int64_t i) {
+  if (cancel && i % kPollChunk == 0 && cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
+}
+
 void drawAggregated(QPainter& painter, const LevelChart& chart, const Axis& axis, const Lanes& lanes,
-                    int64_t first, int64_t last) {
+                    int64_t first, int64_t last, const std::atomic<bool>* cancel) {
   const int columns = std::max(1, static_cast<int>(std::floor(axis.width)));
   std::vector<int> cover(columns + 1, 0), overlap(columns + 1, 0);
   std::vector<int> good(columns + 1, 0), bad(columns + 1, 0);
   const int64_t n = chart.size();
   for (int64_t i = first; i <= last; ++i) {
+    pollEvery(cancel, i);
     markRun(cover, axis.column(chart.lo(i), columns), axis.column(chart.hi(i), columns));
   }
   // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend.
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
+    pollEvery(cancel, i);
     if (chart.overlapAfter(i))
       markRun(overlap, axis.column(chart.overlapFrom(i), columns), axis.column(chart.overlapTo(i), columns));
     const double t = thresholdAfter(chart, i);
@@ -445,9 +452,9 @@ void drawGapTicks(QPainter& painter, const GapAxis& axis, const QRectF& plot, co
 }
 
 void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, const QRectF& plot,
-                 int64_t selected) {
+                 int64_t selected, const std::atomic<bool>* cancel) {
   const int columns = static_cast<int>(axis.width);
-  const MarginColumns found = marginColumns(chart, {axis.from, axis.to}, columns);
+  const MarginColumns found = marginColumns(chart, {axis.from, axis.to}, columns, cancel);
   const GapAxis gaps = gapAxis(found, chart, plot);
   drawGapTicks(painter, gaps, plot, chart.decimalSeparator);
   painter.save();
@@ -545,7 +552,8 @@ double readingAtX(const QRectF& area, const LevelRange& range, double x, ChartVi
   return range.from + (x - left) / plotWidth(area, view) * (range.to - range.from);
 }
 
-MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns) {
+MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns,
+                            const std::atomic<bool>* cancel) {
   MarginColumns found;
   columns = std::max(1, columns);
   found.gap.assign(static_cast<size_t>(columns), std::numeric_limits<double>::infinity());
@@ -595,7 +603,9 @@ MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, in
   // the one pass's for any number of threads.
   const int64_t first = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
   const std::vector<std::vector<Column>> parts =
-      chunkParts<std::vector<Column>>(first, n - 1, kMarginChunk, threadCount(0), scan, [](int64_t) {});
+      chunkParts<std::vector<Column>>(first, n - 1, kMarginChunk, threadCount(0), scan, [cancel](int64_t) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
+      });
   for (const std::vector<Column>& part : parts) {
     for (const Column& column : part) {
       const size_t c = static_cast<size_t>(column.column);
@@ -673,7 +683,8 @@ LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const Level
 }
 
 LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
-                         const LevelRange& range, ChartView view, int64_t selected) {
+                         const LevelRange& range, ChartView view, int64_t selected,
+                         const std::atomic<bool>* cancel) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(area, Qt::white);
@@ -705,7 +716,7 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
     const QRectF gapsPlot = plot.adjusted(0, 16, 0, -4);
     drawAxis(painter, axis, gapsPlot, axisTop, chart.decimalSeparator,
              inCodes(chart) ? ct::kChartAxisCodes : ct::kChartAxis);
-    drawMargins(painter, chart, axis, gapsPlot, selected);
+    drawMargins(painter, chart, axis, gapsPlot, selected, cancel);
     stats.aggregated = true;
     painter.restore();
     return stats;
@@ -747,7 +758,7 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   if (stats.visibleBands > 0) {
     stats.aggregated = stats.visibleBands * kMinPixelsPerBand > plot.width();
     if (stats.aggregated) {
-      drawAggregated(painter, chart, axis, lanes, first, last);
+      drawAggregated(painter, chart, axis, lanes, first, last, cancel);
     } else {
       drawDetailed(painter, chart, axis, lanes, labels, first, last);
     }
@@ -794,7 +805,7 @@ bool parseChartSize(const std::string& text, ChartSize& size) {
 }
 
 void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
-                    const QSize& size, ChartView view) {
+                    const QSize& size, ChartView view, const std::atomic<bool>* cancel) {
   const QString name = fromUtf8(path);
   const bool svg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
   const bool png = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
@@ -812,7 +823,7 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     generator.setTitle(fromUtf8(chart.title));
     QPainter painter;
     if (painter.begin(&generator)) {
-      drawChart(painter, area, chart, range, view);
+      drawChart(painter, area, chart, range, view, -1, cancel);
       drawn = painter.end();
     }
   } else {
@@ -820,7 +831,7 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     image.fill(Qt::white);
     QPainter painter;
     if (painter.begin(&image)) {
-      drawChart(painter, area, chart, range, view);
+      drawChart(painter, area, chart, range, view, -1, cancel);
       painter.end();
       drawn = image.save(&picture, "PNG");
     }
@@ -828,7 +839,8 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
   if (!drawn) fileFailure(ct::kChartNotWritten + path);
   const QByteArray& bytes = picture.data();
   const WriteOutcome outcome = writeFileWhole(
-      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); });
+      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); }, cancel);
+  if (outcome.problem == WriteProblem::kCancelled) throw RunCancelled{};
   if (!outcome.ok()) fileFailure(writeFailureMessage(ct::kChartNotWritten, path, outcome));
 }
 

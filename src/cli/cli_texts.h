@@ -92,6 +92,9 @@ inline constexpr const char* kStockAndSeries =
     "--stock и --series вместе не указываются: номиналы берутся "
     "либо из файла, либо из ряда";
 inline constexpr const char* kStockEmpty = "после --stock нужно имя файла таблицы";
+// --out naming the stock list (%1 the option, %2 the list as given).
+inline constexpr const char* kOutputIsTheStock =
+    "%1 указывает на файл номиналов --stock «%2»: он не перезаписывается, укажите другой файл";
 
 // The series search ended inside its first evaluations: %s the budget in seconds, %d the values per row.
 inline constexpr const char* kNoRowInBudget =
@@ -142,6 +145,9 @@ inline constexpr const char* kProgressShare = "%s%.0f%%";
 // The level chart of --plot when no row has one.
 inline constexpr const char* kNoChartRow =
     "диаграмма уровней не записана: в таблице нет строки из двух значений";
+// The same with --good-only, which keeps the suitable rows only.
+inline constexpr const char* kNoSuitableChartRow =
+    "диаграмма уровней не записана: в таблице нет подходящей строки (--good-only)";
 
 // A write to stdout that failed: %1 the cause, one of those below (or texts::kFileDeviceError,
 // texts::kFileTooLarge).
@@ -170,5 +176,7 @@ inline constexpr const char* kForceWithoutFirmware = "--force действует
 inline constexpr const char* kFirmwareFormat = "--firmware записывает заголовок C в файл .h";
 inline constexpr const char* kFirmwareNoRow =
     "заголовок для прошивки не записан: в таблице нет строки из двух значений";
+inline constexpr const char* kFirmwareNoSuitableRow =
+    "заголовок для прошивки не записан: в таблице нет подходящей строки (--good-only)";
 
 }  // namespace tarvelin::cli_texts

@@ -149,8 +149,10 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
   }
   // The table file is checked now, not after the whole search.
   if (options.outGiven)
-    checkOutputPath(options.out, {"--out", tableFormatOf(options.out) != TableFormat::kOther,
-                                  cli_texts::kOutFormat, texts::kRowTableWriteFailed});
+    checkOutputPath(options.out,
+                    {"--out", tableFormatOf(options.out) != TableFormat::kOther, cli_texts::kOutFormat,
+                     texts::kRowTableWriteFailed},
+                    {{options.stock, cli_texts::kOutputIsTheStock}});
   return options;
 }
 
