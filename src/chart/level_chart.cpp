@@ -11,6 +11,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 
@@ -21,6 +22,10 @@
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/texts.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tarvelin {
 
@@ -779,6 +784,76 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   return stats;
 }
 
+namespace {
+
+// The picture in memory, which refuses every write once `cancel` is set: the PNG encoder and the SVG
+// generator write as they go, so a cancel stops them within a row of pixels or a few elements.
+class CancellableBuffer : public QBuffer {
+ public:
+  explicit CancellableBuffer(const std::atomic<bool>* cancel) : cancel_(cancel) {}
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    if (cancel_ && cancel_->load(std::memory_order_relaxed)) return -1;
+    return QBuffer::writeData(data, size);
+  }
+
+ private:
+  const std::atomic<bool>* cancel_;
+};
+
+// libpng says "libpng error: Write Error" on stderr by itself when the buffer refuses its writes. While a
+// cancellable picture is encoded, stderr goes to a scratch file, and what was said there is passed on unless
+// a cancel refused the writes.
+class EncoderStderr {
+ public:
+  explicit EncoderStderr(bool active) {
+#ifndef _WIN32
+    if (!active) return;
+    std::fflush(stderr);
+    scratch_ = std::tmpfile();
+    if (scratch_) saved_ = ::dup(STDERR_FILENO);
+    if (saved_ >= 0 && ::dup2(::fileno(scratch_), STDERR_FILENO) < 0) {
+      ::close(saved_);
+      saved_ = -1;
+    }
+#else
+    static_cast<void>(active);
+#endif
+  }
+  EncoderStderr(const EncoderStderr&) = delete;
+  EncoderStderr& operator=(const EncoderStderr&) = delete;
+  ~EncoderStderr() { restore(false); }
+
+  // Gives stderr back; passes on what the encoder said there unless `drop`.
+  void restore(bool drop) {
+#ifndef _WIN32
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+      if (!drop) {
+        std::rewind(scratch_);
+        char piece[4096];
+        for (size_t n; (n = std::fread(piece, 1, sizeof piece, scratch_)) > 0;)
+          std::fwrite(piece, 1, n, stderr);
+      }
+    }
+    if (scratch_) std::fclose(scratch_);
+    scratch_ = nullptr;
+#else
+    static_cast<void>(drop);
+#endif
+  }
+
+ private:
+  std::FILE* scratch_ = nullptr;
+  int saved_ = -1;
+};
+
+}  // namespace
+
 bool parseChartSize(const std::string& text, ChartSize& size) {
   std::string t = text;
   for (const std::string& cross : {std::string("\u00d7"), std::string("X")}) {
@@ -811,7 +886,7 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
   const bool png = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
   if (!svg && !png) fileFailure(ct::kChartUnknownFormat + path);
   // The picture is drawn in memory first, then written by the one file writer as every other file.
-  QBuffer picture;
+  CancellableBuffer picture(cancel);
   picture.open(QIODevice::WriteOnly);
   const QRectF area(0, 0, size.width(), size.height());
   bool drawn = false;
@@ -833,9 +908,12 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     if (painter.begin(&image)) {
       drawChart(painter, area, chart, range, view, -1, cancel);
       painter.end();
+      EncoderStderr quiet(cancel != nullptr);
       drawn = image.save(&picture, "PNG");
+      quiet.restore(cancel && cancel->load());
     }
   }
+  if (cancel && cancel->load()) throw RunCancelled{};
   if (!drawn) fileFailure(ct::kChartNotWritten + path);
   const QByteArray& bytes = picture.data();
   const WriteOutcome outcome = writeFileWhole(

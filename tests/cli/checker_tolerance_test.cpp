@@ -257,4 +257,39 @@ TEST(CheckerOutputs, InterruptWhileWritingTheTableKeepsTheOldFile) {
   }
 }
 
+// Ctrl-C while the chart or the header of a long row is made, after the run's lines: the same stop, with the
+// old file kept and no temporary file left.
+TEST(CheckerOutputs, InterruptWhileMakingTheChartOrTheHeaderKeepsTheOldFile) {
+  auto row = [](int n) {
+    std::string text = "100";
+    for (int i = 1; i < n; ++i) text += "," + std::to_string(std::lround(100 * std::pow(1.93, i)));
+    return text + "\n";
+  };
+  const fs::path chartRow = writeTable("n22.csv", row(22));
+  const fs::path headerRow = writeTable("n23.csv", row(23));
+  struct Case {
+    std::string options;
+    const char* name;
+    fs::path table;
+  };
+  for (const Case& c : {Case{"--plot-size 8192x8192 --plot", "old.png", chartRow},
+                        Case{"--plot-view margins --plot-size 8192x8192 --plot", "old.svg", chartRow},
+                        Case{"--adc-bits 32 --force --firmware", "old.h", headerRow}}) {
+    const fs::path dir = tempDir() / c.name;
+    fs::create_directories(dir);
+    std::ofstream(dir / c.name) << "old";
+    // The row's lines end with "." once the run is done and the outputs are being made.
+    const std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --mode tolerance " + c.options +
+                                " " + quoted(dir / c.name) + " " + quoted(c.table) + " >" +
+                                quoted(dir / "out.txt") + " 2>" + quoted(dir / "err.txt") +
+                                " & pid=$!; i=0; while ! grep -qx '[.]' " + quoted(dir / "out.txt") +
+                                " && [ $i -lt 3000 ]; do i=$((i+1)); sleep 0.005; done; kill -INT $pid; wait $pid";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 130) << c.name;
+    EXPECT_EQ(readAll(dir / "err.txt"), "Расчеты остановлены.\n") << c.name;
+    EXPECT_EQ(readAll(dir / c.name), "old") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "old, out and err";
+  }
+}
+
 }  // namespace
