@@ -25,10 +25,10 @@ inline constexpr const char* kUsage =
     "\n"
     "Режим tolerance:\n"
     "  --resistor-tolerance P    допуск резисторов, %, 0…100 без 100 (по умолчанию 1)\n"
-    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0,1)\n"
+    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0.1)\n"
     "  --supply-tolerance P      допуск напряжения питания, % (по умолчанию 0)\n"
     "  --analyser-error V        погрешность анализатора, В, 0 и больше (по умолчанию шаг точности\n"
-    "                            анализатора: 0,001 при точности 3)\n"
+    "                            анализатора: 0.001 при точности 3)\n"
     "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
     "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
     "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
@@ -99,6 +99,11 @@ inline constexpr const char* kOutputIsTheStock =
 // The series search ended inside its first evaluations: %s the budget in seconds, %d the values per row.
 inline constexpr const char* kNoRowInBudget =
     "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n";
+
+// The series search's values overflow the computation (a double's range), whatever the memory.
+inline constexpr const char* kSuggestOverflow =
+    "tarvelin-check: значения подбора переполняют вычисления: сопротивления --range или напряжение "
+    "--voltage слишком велики\n";
 
 // The chart options; %1 the value as given, or the option.
 inline constexpr const char* kPlotViewBad = "--plot-view принимает levels или margins, а не «%1»";
