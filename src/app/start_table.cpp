@@ -66,14 +66,16 @@ void checkTableAtStart(QWidget& window, const QPushButton& check,
                        std::function<void(const QString& path)> checkTable, const QString& path) {
   const QString table = tableFile(path);
   if (!table.isEmpty()) {
-    new StartTable(window, check, [checkTable = std::move(checkTable), file = QFileInfo(table).absoluteFilePath()] {
-      checkTable(file);
-    });
+    new StartTable(window, check,
+                   [checkTable = std::move(checkTable), file = QFileInfo(table).absoluteFilePath()] {
+                     checkTable(file);
+                   });
     return;
   }
   // Read now, relative to the folder the program started in, and said once the window has started.
   const QString problem = startFileProblem(path);
-  new StartTable(window, check, [&window, problem] { showMessage(&window, problem, {}, MessageIcon::kError); });
+  new StartTable(window, check,
+                 [&window, problem] { showMessage(&window, problem, {}, MessageIcon::kError); });
 }
 
 }  // namespace tarvelin

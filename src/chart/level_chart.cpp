@@ -823,7 +823,9 @@ class EncoderStderr {
   }
   EncoderStderr(const EncoderStderr&) = delete;
   EncoderStderr& operator=(const EncoderStderr&) = delete;
-  ~EncoderStderr() { restore(false); }
+  ~EncoderStderr() {
+    restore(false);
+  }
 
   // Gives stderr back; passes on what the encoder said there unless `drop`.
   void restore(bool drop) {
@@ -917,7 +919,8 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
   if (!drawn) fileFailure(ct::kChartNotWritten + path);
   const QByteArray& bytes = picture.data();
   const WriteOutcome outcome = writeFileWhole(
-      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); }, cancel);
+      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); },
+      cancel);
   if (outcome.problem == WriteProblem::kCancelled) throw RunCancelled{};
   if (!outcome.ok()) fileFailure(writeFailureMessage(ct::kChartNotWritten, path, outcome));
 }

@@ -380,9 +380,9 @@ int main(int argc, char** argv) {
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     if (const std::optional<int> status = writeOutput([&] {
           if (!chart.input())
-            throw FailureError(makeFailure(
-                FailureKind::kFile,
-                options.entered.goodResultsOnly ? cli_texts::kNoSuitableChartRow : cli_texts::kNoChartRow));
+            throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
+                                                                   ? cli_texts::kNoSuitableChartRow
+                                                                   : cli_texts::kNoChartRow));
           writeFirstRowChart(options.plot, *chart.input(), options.plotOptions, &gCancel);
         }))
       return *status;

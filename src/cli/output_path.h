@@ -27,7 +27,8 @@ struct InputFile {
 // no right to write, read-only, not a file …, in the words the write itself would use), or a file that one
 // of `inputs` is: the same file by device and inode, whatever links or spelling lead to it, since the
 // writer replaces the file a link points to. Inputs that do not exist are left to their reading.
-void checkOutputPath(const std::string& path, const OutputPath& kind, const std::vector<InputFile>& inputs = {});
+void checkOutputPath(const std::string& path, const OutputPath& kind,
+                     const std::vector<InputFile>& inputs = {});
 
 // Runs `write`, the writing of an output file once the run is done: nothing when it wrote the file; when
 // a cancel stopped it, the status line of a cancelled run and 130; when memory ran out, the memory message

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -140,10 +140,14 @@ void putHeader(const FirmwareHeaderRow& row, const AdcCodes& codes, Put&& put) {
   text += "#define TARVELIN_STATES " + std::to_string(states) + "u\n";
   text += "#define TARVELIN_THRESHOLDS " + std::to_string(codes.thresholds.size()) + "u\n\n";
   text += "static const " + std::string(threshold.name) + " tarvelin_thresholds[TARVELIN_THRESHOLDS] = {";
-  if (!putArray(text, codes.thresholds.size(), [&](size_t k) { return codes.thresholds[k]; }, put)) return;
+  if (!putArray(
+          text, codes.thresholds.size(), [&](size_t k) { return codes.thresholds[k]; }, put))
+    return;
   text += "};\n\n/* Bit b: conductor b + 1. */\n";
   text += "static const " + std::string(mask.name) + " tarvelin_masks[TARVELIN_STATES] = {";
-  if (!putArray(text, states, [&](size_t k) { return codes.bands[k].mask; }, put)) return;
+  if (!putArray(
+          text, states, [&](size_t k) { return codes.bands[k].mask; }, put))
+    return;
   text += "};\n\n";
   text +=
       "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
@@ -195,7 +199,9 @@ void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
   // The text goes straight into the file, which reads the cancel flag at every buffer it writes.
   writeTableFile(
       path, kFirmwareWriteFailed,
-      [&](OutputFile& out) { putHeader(row, codes, [&](std::string_view piece) { return out.write(piece); }); },
+      [&](OutputFile& out) {
+        putHeader(row, codes, [&](std::string_view piece) { return out.write(piece); });
+      },
       cancel);
 }
 

@@ -64,9 +64,11 @@ TEST_F(StartTable, TableIsCheckedOnceWithTheRestoredSettings) {
   QStringList said;
   for (const ShownMessage& m : messages_) said << m.text;
   said.sort();
-  EXPECT_EQ(said, (QStringList{QStringLiteral("Не удается открыть файл «нет.csv»: файл не найден"),
-                               QStringLiteral("Не удается открыть файл «папка.csv»: это не обычный файл"),
-                               QStringLiteral("Не удается открыть файл «ряды.txt»: это не таблица (файлы .xls*, .csv)")}));
+  EXPECT_EQ(said,
+            (QStringList{
+                QStringLiteral("Не удается открыть файл «нет.csv»: файл не найден"),
+                QStringLiteral("Не удается открыть файл «папка.csv»: это не обычный файл"),
+                QStringLiteral("Не удается открыть файл «ряды.txt»: это не таблица (файлы .xls*, .csv)")}));
   messages_.clear();
   EXPECT_EQ(checked_[0].path, table);
   EXPECT_EQ(checked_[0].settings.mode, Mode::kAccuracy);

@@ -239,8 +239,8 @@ TEST(CheckerAdc, FirmwareOfAnUnsuitableRow) {
     fs::remove(header);
     CheckerRun good = check(kAdc + "--good-only " + output + " " + quoted(table));
     EXPECT_EQ(good.status, 2) << output;
-    EXPECT_EQ(good.err, std::string("tarvelin-check: ") + message +
-                            ": в таблице нет подходящей строки (--good-only)\n")
+    EXPECT_EQ(good.err,
+              std::string("tarvelin-check: ") + message + ": в таблице нет подходящей строки (--good-only)\n")
         << output;
     EXPECT_FALSE(fs::exists(header) || fs::exists(chart)) << output;
   }

@@ -61,7 +61,8 @@ TEST(Checker, ExitStatuses) {
     CheckerRun missing = check(quoted(table));
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(missing.out.empty());
-    EXPECT_EQ(missing.err, "tarvelin-check: Не удается открыть файл «" + table.string() + "»: " + cause + "\n");
+    EXPECT_EQ(missing.err,
+              "tarvelin-check: Не удается открыть файл «" + table.string() + "»: " + cause + "\n");
   }
 
   std::string longRow = "1";

@@ -279,11 +279,11 @@ TEST(CheckerOutputs, InterruptWhileMakingTheChartOrTheHeaderKeepsTheOldFile) {
     fs::create_directories(dir);
     std::ofstream(dir / c.name) << "old";
     // The row's lines end with "." once the run is done and the outputs are being made.
-    const std::string command = "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --mode tolerance " + c.options +
-                                " " + quoted(dir / c.name) + " " + quoted(c.table) + " >" +
-                                quoted(dir / "out.txt") + " 2>" + quoted(dir / "err.txt") +
-                                " & pid=$!; i=0; while ! grep -qx '[.]' " + quoted(dir / "out.txt") +
-                                " && [ $i -lt 3000 ]; do i=$((i+1)); sleep 0.005; done; kill -INT $pid; wait $pid";
+    const std::string command =
+        "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --mode tolerance " + c.options + " " +
+        quoted(dir / c.name) + " " + quoted(c.table) + " >" + quoted(dir / "out.txt") + " 2>" +
+        quoted(dir / "err.txt") + " & pid=$!; i=0; while ! grep -qx '[.]' " + quoted(dir / "out.txt") +
+        " && [ $i -lt 3000 ]; do i=$((i+1)); sleep 0.005; done; kill -INT $pid; wait $pid";
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 130) << c.name;
     EXPECT_EQ(readAll(dir / "err.txt"), "Расчеты остановлены.\n") << c.name;
