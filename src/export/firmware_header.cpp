@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -39,77 +38,28 @@ std::string percent(double fraction) {
   return roundTripText(fraction * 100) + " %";
 }
 
-// The text goes out in pieces of about this size: a header of 2^26 states is over a gigabyte of text.
-constexpr size_t kPieceBytes = size_t{1} << 16;
-
-// The `count` values value(k) written ten to a line, each with the suffix u (an unsigned constant of int,
-// long as it needs), into `text`, which goes to `put` whenever it has grown to a piece. False once `put`
-// refused a piece.
-template <typename Value, typename Put>
-bool putArray(std::string& text, size_t count, Value&& value, Put& put) {
-  for (size_t k = 0; k < count; ++k) {
+// Values written ten to a line, each with the suffix u (an unsigned constant of int, long as it needs).
+template <typename Value>
+void appendArray(std::string& text, const std::vector<Value>& values) {
+  for (size_t k = 0; k < values.size(); ++k) {
     text += k % 10 == 0 ? "\n    " : " ";
-    text += std::to_string(value(k)) + "u";
-    if (k + 1 < count) text += ',';
-    if (text.size() >= kPieceBytes) {
-      if (!put(std::string_view(text))) return false;
-      text.clear();
-    }
+    text += std::to_string(values[k]) + "u";
+    if (k + 1 < values.size()) text += ',';
   }
   text += "\n";
-  return true;
 }
 
-// The states and thresholds of the header's row. adcCodes orders every state at once and cannot stop inside
-// that (seconds for 2^26 states): with a cancel flag it runs on a thread of its own while this one watches
-// the flag, and a cancel returns at once, leaving the thread to finish into memory that only it holds.
-AdcCodes headerCodes(const FirmwareHeaderRow& row, const std::atomic<bool>* cancel) {
-  if (!cancel) return adcCodes(row.values, row.tolerance, row.adc, row.shunt);
-  struct Job {
-    FirmwareHeaderRow row;
-    AdcCodes codes;
-    std::exception_ptr error;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-  };
-  auto job = std::make_shared<Job>();
-  job->row = row;
-  try {
-    std::thread([job] {
-      AdcCodes codes;
-      std::exception_ptr error;
-      try {
-        codes = adcCodes(job->row.values, job->row.tolerance, job->row.adc, job->row.shunt);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      const std::lock_guard<std::mutex> lock(job->mutex);
-      job->codes = std::move(codes);
-      job->error = error;
-      job->done = true;
-      job->finished.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the codes are made here, without a stop.
-    return adcCodes(row.values, row.tolerance, row.adc, row.shunt);
-  }
-  std::unique_lock<std::mutex> lock(job->mutex);
-  while (!job->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->done; }))
-    if (cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
-  if (job->error) std::rethrow_exception(job->error);
-  return std::move(job->codes);
-}
+}  // namespace
 
-// Hands the header's text of `row` with its `codes` to `put` (a bool(std::string_view)) in order, in pieces;
-// stops when `put` refuses one.
-template <typename Put>
-void putHeader(const FirmwareHeaderRow& row, const AdcCodes& codes, Put&& put) {
+std::string firmwareHeaderText(const FirmwareHeaderRow& row) {
+  const AdcCodes codes = adcCodes(row.values, row.tolerance, row.adc, row.shunt);
   const size_t states = codes.bands.size();
   const CType threshold = smallestType(adcFullScale(row.adc.bits));
   const CType mask = smallestType((uint64_t{1} << row.values.size()) - 1);
   const uint64_t thresholdBytes = static_cast<uint64_t>(threshold.bytes) * codes.thresholds.size();
   const uint64_t maskBytes = static_cast<uint64_t>(mask.bytes) * states;
+  std::vector<uint32_t> masks;
+  for (const AdcBand& band : codes.bands) masks.push_back(band.mask);
 
   std::string values;
   for (double v : row.values) values += (values.empty() ? "" : " ") + roundTripText(v);
@@ -140,14 +90,10 @@ void putHeader(const FirmwareHeaderRow& row, const AdcCodes& codes, Put&& put) {
   text += "#define TARVELIN_STATES " + std::to_string(states) + "u\n";
   text += "#define TARVELIN_THRESHOLDS " + std::to_string(codes.thresholds.size()) + "u\n\n";
   text += "static const " + std::string(threshold.name) + " tarvelin_thresholds[TARVELIN_THRESHOLDS] = {";
-  if (!putArray(
-          text, codes.thresholds.size(), [&](size_t k) { return codes.thresholds[k]; }, put))
-    return;
+  appendArray(text, codes.thresholds);
   text += "};\n\n/* Bit b: conductor b + 1. */\n";
   text += "static const " + std::string(mask.name) + " tarvelin_masks[TARVELIN_STATES] = {";
-  if (!putArray(
-          text, states, [&](size_t k) { return codes.bands[k].mask; }, put))
-    return;
+  appendArray(text, masks);
   text += "};\n\n";
   text +=
       "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
@@ -165,17 +111,6 @@ void putHeader(const FirmwareHeaderRow& row, const AdcCodes& codes, Put&& put) {
       "    }\n"
       "    return (uint32_t)tarvelin_masks[lo];\n"
       "}\n\n#endif /* TARVELIN_THRESHOLDS_H */\n";
-  put(std::string_view(text));
-}
-
-}  // namespace
-
-std::string firmwareHeaderText(const FirmwareHeaderRow& row) {
-  std::string text;
-  putHeader(row, adcCodes(row.values, row.tolerance, row.adc, row.shunt), [&](std::string_view piece) {
-    text += piece;
-    return true;
-  });
   return text;
 }
 
@@ -188,21 +123,61 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result) {
          state(result.overlap->second) + " перекрываются; заголовок для прошивки не записан";
 }
 
+namespace {
+
+// The header's text. For 2^26 states it takes seconds, most of them in adcCodes' ordering of every state,
+// which cannot stop midway: with a cancel flag the text is made on a thread of its own while this one
+// watches the flag, and a cancel returns at once, leaving the thread to finish into memory only it holds.
+std::string headerText(const FirmwareHeaderRow& row, const std::atomic<bool>* cancel) {
+  if (!cancel) return firmwareHeaderText(row);
+  struct Job {
+    FirmwareHeaderRow row;
+    std::string text;
+    std::exception_ptr error;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+  };
+  auto job = std::make_shared<Job>();
+  job->row = row;
+  try {
+    std::thread([job] {
+      std::string text;
+      std::exception_ptr error;
+      try {
+        text = firmwareHeaderText(job->row);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      const std::lock_guard<std::mutex> lock(job->mutex);
+      job->text = std::move(text);
+      job->error = error;
+      job->done = true;
+      job->finished.notify_one();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the text is made here, without a stop.
+    return firmwareHeaderText(row);
+  }
+  std::unique_lock<std::mutex> lock(job->mutex);
+  while (!job->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->done; }))
+    if (cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
+  if (job->error) std::rethrow_exception(job->error);
+  return std::move(job->text);
+}
+
+}  // namespace
+
 void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
                          const std::atomic<bool>* cancel) {
-  AdcCodes codes;
+  std::string text;
   try {
-    codes = headerCodes(row, cancel);
+    text = headerText(row, cancel);
   } catch (const std::bad_alloc&) {
     throw FailureError(makeFailure(FailureKind::kMemory));
   }
-  // The text goes straight into the file, which reads the cancel flag at every buffer it writes.
   writeTableFile(
-      path, kFirmwareWriteFailed,
-      [&](OutputFile& out) {
-        putHeader(row, codes, [&](std::string_view piece) { return out.write(piece); });
-      },
-      cancel);
+      path, kFirmwareWriteFailed, [&](OutputFile& out) { out.write(text); }, cancel);
 }
 
 }  // namespace tarvelin

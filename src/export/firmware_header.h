@@ -36,10 +36,10 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result);
 // The message of a header that cannot be written, before the file's name and the cause.
 inline constexpr const char* kFirmwareWriteFailed = "Не удается записать заголовок для прошивки ";
 
-// Writes the header to `path` (UTF-8) whole or not at all through the one file writer, its text straight
-// into the file. Throws FailureError of kind kFile naming the file and the cause when it cannot be written,
-// of kind kMemory when the states do not fit in memory, RunCancelled within a few milliseconds of `cancel`
-// being set while the header is made or written (the old file stays either way).
+// Writes the header to `path` (UTF-8) whole or not at all through the one file writer. Throws FailureError
+// of kind kFile naming the file and the cause when it cannot be written, of kind kMemory when the header
+// does not fit in memory, RunCancelled within a few milliseconds of `cancel` being set while the header is
+// made or written (the old file stays either way).
 void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
                          const std::atomic<bool>* cancel = nullptr);
 
