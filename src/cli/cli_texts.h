@@ -133,6 +133,9 @@ inline constexpr const char* kPlotFormat = "--plot записывает диаг
 // A value of an option that takes whole numbers only (the settings' other value messages:
 // session/session_texts.h).
 inline constexpr const char* kNotWholeNumber = "значение %1 «%2» не является целым числом";
+// A number of an option that no double holds ("1e400"); %3 the largest double.
+inline constexpr const char* kBeyondDouble =
+    "значение %1 «%2» вне допустимого диапазона (числа не больше %3 по величине)";
 
 // The series search's arguments.
 inline constexpr const char* kRangeForm = "диапазон «%1» нужно указать как МИН..МАКС";

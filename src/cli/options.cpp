@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "cli/cli_texts.h"
@@ -37,6 +38,15 @@ std::optional<double> readNumber(const char* value, const std::string& separator
     beyond = parseRegionalNumber(zeros, ".") || (separator != "." && parseRegionalNumber(zeros, separator));
   }
   return number;
+}
+
+// The options the session resolves state their own ranges; a number beyond every double gets the range
+// that every number has.
+void refuseBeyondDouble(SettingsField field, const char* value, const std::string& separator) {
+  bool beyond = false;
+  if (!readNumber(value, separator, beyond) && beyond)
+    usageError(filled(cli_texts::kBeyondDouble, {FieldNames{}.of(field), value,
+                                                 numberText(std::numeric_limits<double>::max(), separator)}));
 }
 
 }  // namespace
@@ -92,6 +102,7 @@ std::optional<SettingsField> toleranceOption(const std::string& arg) {
 }
 
 double toleranceOptionValue(SettingsField field, const char* value, const std::string& separator) {
+  refuseBeyondDouble(field, value, separator);
   FieldResolution resolved = resolveField(field, value, FieldNames{}, std::nullopt, separator);
   if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) usageError(problem->message);
   return *std::get<std::optional<double>>(resolved);  // the checker's entries are never empty
@@ -142,6 +153,7 @@ std::optional<SettingsField> adcOption(const std::string& arg) {
 
 void readAdcOption(SettingsField field, const char* value, const std::string& separator,
                    EnteredSettings& entered) {
+  refuseBeyondDouble(field, value, separator);
   FieldResolution resolved = resolveField(field, value, FieldNames{}, std::nullopt, separator);
   if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) usageError(problem->message);
   std::optional<std::string>* entries[] = {

@@ -27,6 +27,9 @@ TEST(CheckerOptions, RefusalsStateTheRealRange) {
            Case{"--voltage 1e400 x.csv",
                 "значение --voltage «1e400» вне допустимого диапазона (больше 0 и не "
                 "больше 1,79769313486232E+308)"},
+           Case{"--mode tolerance --resistor-tolerance 1e400 x.csv",
+                "значение --resistor-tolerance «1e400» вне допустимого диапазона (числа не больше "
+                "1,79769313486232E+308 по величине)"},
            Case{"--threads 1e4x x.csv", "значение --threads «1e4x» не является числом"},
            Case{"--suggest 3 --range 100...1000", "диапазон «100...1000» нужно указать как МИН..МАКС"},
            Case{"--suggest 3 --range 100..1000..5", "диапазон «100..1000..5» нужно указать как МИН..МАКС"},
