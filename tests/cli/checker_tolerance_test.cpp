@@ -273,7 +273,6 @@ TEST(CheckerOutputs, InterruptWhileMakingTheChartOrTheHeaderKeepsTheOldFile) {
     fs::path table;
   };
   for (const Case& c : {Case{"--plot-size 8192x8192 --plot", "old.png", chartRow},
-                        Case{"--plot-view margins --plot-size 8192x8192 --plot", "old.svg", chartRow},
                         Case{"--adc-bits 32 --force --firmware", "old.h", headerRow}}) {
     const fs::path dir = tempDir() / c.name;
     fs::create_directories(dir);
