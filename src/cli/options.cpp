@@ -25,7 +25,7 @@ void usageError(const std::string& message) {
 namespace {
 
 // The number `value` reads as with "." or `separator`. `beyond` tells a text of a number's form whose value
-// no double holds ("1e400"; also "1e-400", which is no value above 0 either) from a text that is no number.
+// no double holds ("1e400", or "1e-400" below the smallest) from a text that is no number.
 std::optional<double> readNumber(const char* value, const std::string& separator, bool& beyond) {
   std::optional<double> number = parseRegionalNumber(value, ".");
   if (!number && separator != ".") number = parseRegionalNumber(value, separator);
