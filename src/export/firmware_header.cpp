@@ -1,21 +1,14 @@
 // The header is plain ASCII: firmware tool chains take it without asking for a source character set.
 #include "export/firmware_header.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "analysis/conductors.h"
-#include "check/work_poll.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/number_text.h"
+#include "export/stoppable_work.h"
 #include "export/table_file.h"
 #include "export/threshold_table.h"
 
@@ -123,56 +116,15 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result) {
          state(result.overlap->second) + " перекрываются; заголовок для прошивки не записан";
 }
 
-namespace {
-
-// The header's text. For 2^26 states it takes seconds, most of them in adcCodes' ordering of every state,
-// which cannot stop midway: with a cancel flag the text is made on a thread of its own while this one
-// watches the flag, and a cancel returns at once, leaving the thread to finish into memory only it holds.
-std::string headerText(const FirmwareHeaderRow& row, const std::atomic<bool>* cancel) {
-  if (!cancel) return firmwareHeaderText(row);
-  struct Job {
-    FirmwareHeaderRow row;
-    std::string text;
-    std::exception_ptr error;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-  };
-  auto job = std::make_shared<Job>();
-  job->row = row;
-  try {
-    std::thread([job] {
-      std::string text;
-      std::exception_ptr error;
-      try {
-        text = firmwareHeaderText(job->row);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      const std::lock_guard<std::mutex> lock(job->mutex);
-      job->text = std::move(text);
-      job->error = error;
-      job->done = true;
-      job->finished.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the text is made here, without a stop.
-    return firmwareHeaderText(row);
-  }
-  std::unique_lock<std::mutex> lock(job->mutex);
-  while (!job->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->done; }))
-    if (cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
-  if (job->error) std::rethrow_exception(job->error);
-  return std::move(job->text);
-}
-
-}  // namespace
-
 void writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
                          const std::atomic<bool>* cancel) {
+  // For 2^26 states the text takes seconds, most of them in adcCodes' ordering of every state, which cannot
+  // stop midway.
   std::string text;
   try {
-    text = headerText(row, cancel);
+    text = cancel ? finishUnlessStopped<std::string>([row] { return firmwareHeaderText(row); },
+                                                     [cancel] { return cancel->load(); })
+                  : firmwareHeaderText(row);
   } catch (const std::bad_alloc&) {
     throw FailureError(makeFailure(FailureKind::kMemory));
   }
