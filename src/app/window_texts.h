@@ -25,6 +25,8 @@ inline constexpr const char* kLabelResults = "Результаты";
 
 inline constexpr const char* kOpenTitle = "Открыть файл .XLS*";
 inline constexpr const char* kOpenFilter = "Файлы Microsoft Excel|*.xls*; *.csv";
+// The cause of a file named at the start that opens but is of no kind the open dialog offers.
+inline constexpr const char* kStartNotATable = "это не таблица (файлы .xls*, .csv)";
 
 inline constexpr const char* kNoApplication =
     "На вашем компьютере не обнаружен Microsoft Excel. Использование программы невозможно.";

@@ -12,6 +12,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <tuple>
@@ -24,6 +25,10 @@
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/texts.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tarvelin {
 
@@ -242,17 +247,24 @@ struct Lanes {
   double overlapTop;
 };
 
+// Throws RunCancelled when `cancel` is set, read every kPollChunk bands.
+void pollEvery(const std::atomic<bool>* cancel, int64_t i) {
+  if (cancel && i % kPollChunk == 0 && cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
+}
+
 void drawAggregated(QPainter& painter, const LevelChart& chart, const Axis& axis, const Lanes& lanes,
-                    int64_t first, int64_t last) {
+                    int64_t first, int64_t last, const std::atomic<bool>* cancel) {
   const int columns = std::max(1, static_cast<int>(std::floor(axis.width)));
   std::vector<int> cover(columns + 1, 0), overlap(columns + 1, 0);
   std::vector<int> good(columns + 1, 0), bad(columns + 1, 0);
   const int64_t n = chart.size();
   for (int64_t i = first; i <= last; ++i) {
+    pollEvery(cancel, i);
     markRun(cover, axis.column(chart.lo(i), columns), axis.column(chart.hi(i), columns));
   }
   // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend.
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
+    pollEvery(cancel, i);
     if (chart.overlapAfter(i))
       markRun(overlap, axis.column(chart.overlapFrom(i), columns), axis.column(chart.overlapTo(i), columns));
     const double t = thresholdAfter(chart, i);
@@ -479,9 +491,9 @@ int gapColumn(const LevelChart& chart, const Axis& axis, int64_t i, int columns)
 }
 
 void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, const QRectF& plot,
-                 int64_t selected) {
+                 int64_t selected, const std::atomic<bool>* cancel) {
   const int columns = static_cast<int>(axis.width);
-  const MarginColumns found = marginColumns(chart, {axis.from, axis.to}, columns);
+  const MarginColumns found = marginColumns(chart, {axis.from, axis.to}, columns, cancel);
   const GapAxis gaps = gapAxis(found, chart, plot);
   drawGapTicks(painter, gaps, plot, chart.decimalSeparator);
   painter.save();
@@ -601,7 +613,8 @@ double readingAtX(const QRectF& area, const LevelRange& range, double x, ChartVi
   return range.from + (x - left) / plotWidth(area, view) * (range.to - range.from);
 }
 
-MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns) {
+MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns,
+                            const std::atomic<bool>* cancel) {
   MarginColumns found;
   columns = std::max(1, columns);
   found.gap.assign(static_cast<size_t>(columns), std::numeric_limits<double>::infinity());
@@ -651,7 +664,9 @@ MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, in
   // the one pass's for any number of threads.
   const int64_t first = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
   const std::vector<std::vector<Column>> parts =
-      chunkParts<std::vector<Column>>(first, n - 1, kMarginChunk, threadCount(0), scan, [](int64_t) {});
+      chunkParts<std::vector<Column>>(first, n - 1, kMarginChunk, threadCount(0), scan, [cancel](int64_t) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
+      });
   for (const std::vector<Column>& part : parts) {
     for (const Column& column : part) {
       const size_t c = static_cast<size_t>(column.column);
@@ -729,7 +744,8 @@ LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const Level
 }
 
 LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
-                         const LevelRange& range, ChartView view, int64_t selected) {
+                         const LevelRange& range, ChartView view, int64_t selected,
+                         const std::atomic<bool>* cancel) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(area, Qt::white);
@@ -763,7 +779,7 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
     const QRectF gapsPlot = plot.adjusted(0, 16, 0, -4);
     drawAxis(painter, axis, gapsPlot, axisTop, chart.decimalSeparator,
              inCodes(chart) ? ct::kChartAxisCodes : ct::kChartAxis);
-    drawMargins(painter, chart, axis, gapsPlot, selected);
+    drawMargins(painter, chart, axis, gapsPlot, selected, cancel);
     stats.aggregated = true;
     painter.restore();
     return stats;
@@ -817,7 +833,7 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   if (stats.visibleBands > 0) {
     stats.aggregated = stats.visibleBands * kMinPixelsPerBand > plot.width();
     if (stats.aggregated) {
-      drawAggregated(painter, chart, axis, lanes, first, last);
+      drawAggregated(painter, chart, axis, lanes, first, last, cancel);
     } else {
       drawDetailed(painter, chart, axis, lanes, labels, first, last);
     }
@@ -837,6 +853,78 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   painter.restore();
   return stats;
 }
+
+namespace {
+
+// The picture in memory, which refuses every write once `cancel` is set: the PNG encoder and the SVG
+// generator write as they go, so a cancel stops them within a row of pixels or a few elements.
+class CancellableBuffer : public QBuffer {
+ public:
+  explicit CancellableBuffer(const std::atomic<bool>* cancel) : cancel_(cancel) {}
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    if (cancel_ && cancel_->load(std::memory_order_relaxed)) return -1;
+    return QBuffer::writeData(data, size);
+  }
+
+ private:
+  const std::atomic<bool>* cancel_;
+};
+
+// libpng says "libpng error: Write Error" on stderr by itself when the buffer refuses its writes. While a
+// cancellable picture is encoded, stderr goes to a scratch file, and what was said there is passed on unless
+// a cancel refused the writes.
+class EncoderStderr {
+ public:
+  explicit EncoderStderr(bool active) {
+#ifndef _WIN32
+    if (!active) return;
+    std::fflush(stderr);
+    scratch_ = std::tmpfile();
+    if (scratch_) saved_ = ::dup(STDERR_FILENO);
+    if (saved_ >= 0 && ::dup2(::fileno(scratch_), STDERR_FILENO) < 0) {
+      ::close(saved_);
+      saved_ = -1;
+    }
+#else
+    static_cast<void>(active);
+#endif
+  }
+  EncoderStderr(const EncoderStderr&) = delete;
+  EncoderStderr& operator=(const EncoderStderr&) = delete;
+  ~EncoderStderr() {
+    restore(false);
+  }
+
+  // Gives stderr back; passes on what the encoder said there unless `drop`.
+  void restore(bool drop) {
+#ifndef _WIN32
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+      if (!drop) {
+        std::rewind(scratch_);
+        char piece[4096];
+        for (size_t n; (n = std::fread(piece, 1, sizeof piece, scratch_)) > 0;)
+          std::fwrite(piece, 1, n, stderr);
+      }
+    }
+    if (scratch_) std::fclose(scratch_);
+    scratch_ = nullptr;
+#else
+    static_cast<void>(drop);
+#endif
+  }
+
+ private:
+  std::FILE* scratch_ = nullptr;
+  int saved_ = -1;
+};
+
+}  // namespace
 
 bool parseChartSize(const std::string& text, ChartSize& size) {
   std::string t = text;
@@ -866,13 +954,13 @@ bool parseChartSize(const std::string& text, ChartSize& size) {
 }
 
 void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
-                    const QSize& size, ChartView view) {
+                    const QSize& size, ChartView view, const std::atomic<bool>* cancel) {
   const QString name = fromUtf8(path);
   const bool svg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
   const bool png = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
   if (!svg && !png) fileFailure(ct::kChartUnknownFormat + path);
   // The picture is drawn in memory first, then written by the one file writer as every other file.
-  QBuffer picture;
+  CancellableBuffer picture(cancel);
   picture.open(QIODevice::WriteOnly);
   const QRectF area(0, 0, size.width(), size.height());
   bool drawn = false;
@@ -884,7 +972,7 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     generator.setTitle(fromUtf8(chart.title));
     QPainter painter;
     if (painter.begin(&generator)) {
-      drawChart(painter, area, chart, range, view);
+      drawChart(painter, area, chart, range, view, -1, cancel);
       drawn = painter.end();
     }
   } else {
@@ -892,15 +980,20 @@ void saveLevelChart(const std::string& path, const LevelChart& chart, const Leve
     image.fill(Qt::white);
     QPainter painter;
     if (painter.begin(&image)) {
-      drawChart(painter, area, chart, range, view);
+      drawChart(painter, area, chart, range, view, -1, cancel);
       painter.end();
+      EncoderStderr quiet(cancel != nullptr);
       drawn = image.save(&picture, "PNG");
+      quiet.restore(cancel && cancel->load());
     }
   }
+  if (cancel && cancel->load()) throw RunCancelled{};
   if (!drawn) fileFailure(ct::kChartNotWritten + path);
   const QByteArray& bytes = picture.data();
   const WriteOutcome outcome = writeFileWhole(
-      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); });
+      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); },
+      cancel);
+  if (outcome.problem == WriteProblem::kCancelled) throw RunCancelled{};
   if (!outcome.ok()) fileFailure(writeFailureMessage(ct::kChartNotWritten, path, outcome));
 }
 

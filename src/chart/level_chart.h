@@ -2,6 +2,7 @@
 // between neighbours and the tightest pair, drawn with QPainter for the window, SVG and PNG alike.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,9 +87,11 @@ struct LevelDrawStats {
 // Draws the chart into `area` of `painter` (fonts follow the painter's device resolution).
 LevelDrawStats drawLevelChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
                               const LevelRange& range);
-// Either view; `selected` (a band, -1 for none) is marked by a line through the plot.
+// Either view; `selected` (a band, -1 for none) is marked by a line through the plot. Throws RunCancelled
+// within a few milliseconds once `cancel` is set (the picture is then unfinished).
 LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart& chart,
-                         const LevelRange& range, ChartView view, int64_t selected = -1);
+                         const LevelRange& range, ChartView view, int64_t selected = -1,
+                         const std::atomic<bool>* cancel = nullptr);
 
 // The reading at pixel column `x` of a chart drawn into `area` showing `range` (for zooming around a point).
 double readingAtX(const QRectF& area, const LevelRange& range, double x, ChartView view = ChartView::kLevels);
@@ -100,7 +103,9 @@ struct MarginColumns {
   std::vector<int64_t> pair;  // the band below the smallest gap; -1 where none
   std::vector<char> overlap;  // whether any pair of the column overlaps (LevelChart::overlapAfter)
 };
-MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns);
+// Throws RunCancelled once `cancel` is set.
+MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns,
+                            const std::atomic<bool>* cancel = nullptr);
 
 // The band a pointer at (x, y) of a chart drawn into `area` names: in the level view the band of the nearest
 // nominal reading, in the margin view the lower band of the column's smallest gap; -1 for none.
@@ -124,8 +129,10 @@ bool parseChartSize(const std::string& text, ChartSize& size);
 
 // Writes the chart of `range` to `path`, SVG or PNG by the file's extension (any letter case), `size` in
 // pixels. The file is written whole or not at all; throws FailureError (kind kFile) when it cannot be, or
-// when the extension is neither.
+// when the extension is neither, and RunCancelled within a few milliseconds once `cancel` is set while it is
+// drawn or written (the old file stays).
 void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
-                    const QSize& size, ChartView view = ChartView::kLevels);
+                    const QSize& size, ChartView view = ChartView::kLevels,
+                    const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tarvelin

@@ -31,25 +31,28 @@ AdcSettings exact(AdcSettings adc) {
 
 }  // namespace
 
-RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt)
+RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt,
+                         const std::atomic<bool>* cancel)
     : RowReadings(
           row,
           margins::Model{settings.supplyVoltage * (1 - settings.supplyTolerance),
                          settings.supplyVoltage * (1 + settings.supplyTolerance), 1 - settings.shuntTolerance,
                          1 + settings.shuntTolerance, 1 + settings.resistorTolerance,
                          1 - settings.resistorTolerance, settings.analyserError, 0},
-          margins::Model{settings.supplyVoltage, settings.supplyVoltage, 1, 1, 1, 1, 0, 0}, shunt, false) {}
+          margins::Model{settings.supplyVoltage, settings.supplyVoltage, 1, 1, 1, 1, 0, 0}, shunt, false,
+          cancel) {}
 
 RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings,
-                         const AdcSettings& adc, double shunt)
-    : RowReadings(row, adcModel(settings, adc), adcModel(exact(settings), exact(adc)), shunt, true) {}
+                         const AdcSettings& adc, double shunt, const std::atomic<bool>* cancel)
+    : RowReadings(row, adcModel(settings, adc), adcModel(exact(settings), exact(adc)), shunt, true, cancel) {}
 
 RowReadings::RowReadings(const std::vector<double>& row, const margins::Model& bounds,
-                         const margins::Model& nominal, double shunt, bool openState)
+                         const margins::Model& nominal, double shunt, bool openState,
+                         const std::atomic<bool>* cancel)
     : row_(row), model_(bounds), nominal_(nominal), shunt_(shunt), openState_(openState) {
   SilentProgress silent;
   const std::atomic<bool> never{false};
-  WorkPoll poll(silent, never, threadCount(0));
+  WorkPoll poll(silent, cancel ? *cancel : never, threadCount(0));
   values_.reserve(row.size(), poll.threads());
   values_.build(row, poll);
 }

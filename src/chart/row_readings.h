@@ -3,6 +3,7 @@
 // conductors of a band are found by walking the connections only when a band is named.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -20,12 +21,14 @@ namespace tarvelin {
 class RowReadings {
  public:
   // Orders the connections of `row` (2 to 31 values) at `shunt` with the tolerances of `settings`; throws
-  // FailureError (kOverflow, kMemory) as ConnectionValues does. Readings in volts.
-  RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt);
+  // FailureError (kOverflow, kMemory) as ConnectionValues does, RunCancelled once `cancel` is set. Readings
+  // in volts.
+  RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt,
+              const std::atomic<bool>* cancel = nullptr);
   // The same in the continuous codes of the ADC of `adc` (adc_codes.h), the open state first: band 0 is
   // "nothing connected" (mask 0, nominal 0, -E … E), band i > 0 the connection of the i-th largest value.
   RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, const AdcSettings& adc,
-              double shunt);
+              double shunt, const std::atomic<bool>* cancel = nullptr);
 
   // Bands in ascending reading, i = 0 .. size() - 1: band i is the connection of the i-th largest value
   // (of the i-th, after the open state).
@@ -53,7 +56,7 @@ class RowReadings {
   static constexpr double kOpen = std::numeric_limits<double>::infinity();
 
   RowReadings(const std::vector<double>& row, const margins::Model& bounds, const margins::Model& nominal,
-              double shunt, bool openState);
+              double shunt, bool openState, const std::atomic<bool>* cancel);
 
   std::vector<double> row_;
   ConnectionValues values_;

@@ -40,10 +40,11 @@ void markTightest(LevelChart& chart, RowReadings& readings, uint32_t larger, uin
 }  // namespace
 
 LevelChart toleranceChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
-                          const ToleranceResult& result, const std::string& separator) {
+                          const ToleranceResult& result, const std::string& separator,
+                          const std::atomic<bool>* cancel) {
   LevelChart chart;
   chart.decimalSeparator = separator;
-  auto readings = std::make_shared<RowReadings>(values, tolerances, result.shunt);
+  auto readings = std::make_shared<RowReadings>(values, tolerances, result.shunt, cancel);
   markTightest(chart, *readings, result.tightest.larger, result.tightest.smaller);
   chart.readings = std::move(readings);
   chart.largestAnalyserError = result.maxAnalyserError;
@@ -60,11 +61,12 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
 
 LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
                     const AdcSettings& adc, const AdcResult& result,
-                    const std::optional<std::string>& shuntSeries, const std::string& separator) {
+                    const std::optional<std::string>& shuntSeries, const std::string& separator,
+                    const std::atomic<bool>* cancel) {
   LevelChart chart;
   chart.decimalSeparator = separator;
   chart.adcBits = adc.bits;
-  auto readings = std::make_shared<RowReadings>(values, tolerances, adc, result.shunt);
+  auto readings = std::make_shared<RowReadings>(values, tolerances, adc, result.shunt, cancel);
   markTightest(chart, *readings, result.tightest.first, result.tightest.second);
   chart.readings = std::move(readings);
   chart.largestAnalyserError = adc.error;
@@ -91,11 +93,12 @@ LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceS
   return chart;
 }
 
-LevelChart inputChart(const ChartInput& input) {
+LevelChart inputChart(const ChartInput& input, const std::atomic<bool>* cancel) {
   if (input.adc)
     return adcChart(input.row, input.values, input.tolerances, input.adcSettings, *input.adc,
-                    input.shuntSeries, input.decimalSeparator);
-  return toleranceChart(input.row, input.values, input.tolerances, input.result, input.decimalSeparator);
+                    input.shuntSeries, input.decimalSeparator, cancel);
+  return toleranceChart(input.row, input.values, input.tolerances, input.result, input.decimalSeparator,
+                        cancel);
 }
 
 }  // namespace tarvelin

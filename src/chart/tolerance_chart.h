@@ -2,6 +2,7 @@
 // captions; in volts, or in the codes of an ADC.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace tarvelin {
 // analysis; `separator` is the decimal separator of the captions. The shunt reads as in the row's lines: a
 // found one to 6 significant digits, a fixed one (tolerances.fixedShunt) as given.
 LevelChart toleranceChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
-                          const ToleranceResult& result, const std::string& separator);
+                          const ToleranceResult& result, const std::string& separator,
+                          const std::atomic<bool>* cancel = nullptr);
 
 // The chart in the continuous codes of the ADC `adc` (its bits and errors; the parts' tolerances and the
 // supply of `tolerances`), at the shunt of `result`: the open state first, the tightest pair of states of
@@ -25,9 +27,11 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
 // do (a standard one of `shuntSeries` as "Шунт 560 Ом (E24)") and the ADC's settings.
 LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
                     const AdcSettings& adc, const AdcResult& result,
-                    const std::optional<std::string>& shuntSeries, const std::string& separator);
+                    const std::optional<std::string>& shuntSeries, const std::string& separator,
+                    const std::atomic<bool>* cancel = nullptr);
 
-// The chart of a record's input: in codes when it has an ADC result, in volts otherwise.
-LevelChart inputChart(const ChartInput& input);
+// The chart of a record's input: in codes when it has an ADC result, in volts otherwise. Each throws
+// RunCancelled once `cancel` is set while the row's connections are ordered.
+LevelChart inputChart(const ChartInput& input, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tarvelin

@@ -25,10 +25,10 @@ inline constexpr const char* kUsage =
     "\n"
     "Режим tolerance:\n"
     "  --resistor-tolerance P    допуск резисторов, %, 0…100 без 100 (по умолчанию 1)\n"
-    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0,1)\n"
+    "  --shunt-tolerance P       допуск шунта, % (по умолчанию 0.1)\n"
     "  --supply-tolerance P      допуск напряжения питания, % (по умолчанию 0)\n"
     "  --analyser-error V        погрешность анализатора, В, от 0 и меньше --voltage (по умолчанию шаг\n"
-    "                            точности анализатора: 0,001 при точности 3)\n"
+    "                            точности анализатора: 0.001 при точности 3)\n"
     "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
     "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
     "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
@@ -94,10 +94,18 @@ inline constexpr const char* kStockAndSeries =
     "--stock и --series вместе не указываются: номиналы берутся "
     "либо из файла, либо из ряда";
 inline constexpr const char* kStockEmpty = "после --stock нужно имя файла таблицы";
+// --out naming the stock list (%1 the option, %2 the list as given).
+inline constexpr const char* kOutputIsTheStock =
+    "%1 указывает на файл номиналов --stock «%2»: он не перезаписывается, укажите другой файл";
 
 // The series search ended inside its first evaluations: %s the budget in seconds, %d the values per row.
 inline constexpr const char* kNoRowInBudget =
     "tarvelin-check: за %s с не рассчитан ни один ряд из %d значений: увеличьте --seconds\n";
+
+// The series search's values overflow the computation (a double's range), whatever the memory.
+inline constexpr const char* kSuggestOverflow =
+    "tarvelin-check: значения подбора переполняют вычисления: сопротивления --range или напряжение "
+    "--voltage слишком велики\n";
 
 // The chart options; %1 the value as given, or the option.
 inline constexpr const char* kPlotViewBad = "--plot-view принимает levels или margins, а не «%1»";
@@ -127,6 +135,9 @@ inline constexpr const char* kPlotFormat = "--plot записывает диаг
 // A value of an option that takes whole numbers only (the settings' other value messages:
 // session/session_texts.h).
 inline constexpr const char* kNotWholeNumber = "значение %1 «%2» не является целым числом";
+// A number of an option that no double holds ("1e400"); %3 the largest double.
+inline constexpr const char* kBeyondDouble =
+    "значение %1 «%2» вне допустимого диапазона (числа не больше %3 по величине)";
 
 // The series search's arguments.
 inline constexpr const char* kRangeForm = "диапазон «%1» нужно указать как МИН..МАКС";
@@ -144,6 +155,9 @@ inline constexpr const char* kProgressShare = "%s%.0f%%";
 // The level chart of --plot when no row has one.
 inline constexpr const char* kNoChartRow =
     "диаграмма уровней не записана: в таблице нет строки из двух значений";
+// The same with --good-only, which keeps the suitable rows only.
+inline constexpr const char* kNoSuitableChartRow =
+    "диаграмма уровней не записана: в таблице нет подходящей строки (--good-only)";
 
 // A write to stdout that failed: %1 the cause, one of those below (or texts::kFileDeviceError,
 // texts::kFileTooLarge).
@@ -176,5 +190,7 @@ inline constexpr const char* kPrefixWithoutFirmware =
 inline constexpr const char* kFirmwarePrefixBad = "--firmware-prefix «%1» не подходит: нужно %2";
 inline constexpr const char* kFirmwareNoRow =
     "заголовок для прошивки не записан: в таблице нет строки из двух значений";
+inline constexpr const char* kFirmwareNoSuitableRow =
+    "заголовок для прошивки не записан: в таблице нет подходящей строки (--good-only)";
 
 }  // namespace tarvelin::cli_texts

@@ -151,7 +151,11 @@ std::optional<int> writeFirmware(const Options& options, const FirstAdcRecord& f
   return writeOutput([&] {
     std::optional<FirmwareHeaderRow> row;
     if (first.first()) row = firmwareRow(*first.first(), options.settings);
-    if (!row) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kFirmwareNoRow));
+    // With --good-only the rows that did not suit are not records at all.
+    if (!row)
+      throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
+                                                             ? cli_texts::kFirmwareNoSuitableRow
+                                                             : cli_texts::kFirmwareNoRow));
     if (!options.force)
       if (std::optional<std::string> refusal = firmwareRefusal(*first.first()->adc))
         throw FailureError(makeFailure(FailureKind::kFile, *refusal));
@@ -187,10 +191,10 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
         usageError(filled(cli_texts::kUnknownMode, {mode}));
     } else if (arg == "--shunt-accuracy") {
       options.entered.shuntAccuracy =
-          numberOption(arg, value(), separator, kShuntAccuracyLowest, kShuntAccuracyHighest, true);
+          wholeOption(arg, value(), separator, kShuntAccuracyLowest, kShuntAccuracyHighest);
     } else if (arg == "--analyser-accuracy") {
       options.entered.analyserAccuracy =
-          numberOption(arg, value(), separator, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest, true);
+          wholeOption(arg, value(), separator, kAnalyserAccuracyLowest, kAnalyserAccuracyHighest);
     } else if (arg == "--voltage") {
       options.entered.supplyVoltage =
           numberOption(arg, value(), separator, kSupplyVoltageAbove, kNoUpperLimit, false);
@@ -287,17 +291,17 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     checkOutputPath(options.table,
                     {"--table", tableFormatOf(options.table) != TableFormat::kOther, cli_texts::kTableFormat,
                      texts::kTableWriteFailed},
-                    options.file);
+                    {{options.file, cli_texts::kOutputIsTheTable}});
   if (options.plotGiven)
     checkOutputPath(
         options.plot,
         {"--plot", isChartPath(options.plot), cli_texts::kPlotFormat, chart_texts::kChartNotWritten},
-        options.file);
+        {{options.file, cli_texts::kOutputIsTheTable}});
   if (options.firmwareGiven)
     checkOutputPath(
         options.firmware,
         {"--firmware", firmwarePath(options.firmware), cli_texts::kFirmwareFormat, kFirmwareWriteFailed},
-        options.file);
+        {{options.file, cli_texts::kOutputIsTheTable}});
   options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
   // Every value was checked as it was read: resolving names no field.
   Resolution resolution = resolveSettings(options.entered, FieldNames{});
@@ -384,13 +388,14 @@ int main(int argc, char** argv) {
   // The chart of the first row with a result, under the same condition as the table.
   if (!options.plot.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
-    try {
-      if (!chart.input()) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kNoChartRow));
-      writeFirstRowChart(options.plot, *chart.input(), options.plotOptions);
-    } catch (const FailureError& error) {
-      std::fprintf(stderr, "tarvelin-check: %s\n", error.failure().description.c_str());
-      return kExitUsageError;
-    }
+    if (const std::optional<int> status = writeOutput([&] {
+          if (!chart.input())
+            throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
+                                                                   ? cli_texts::kNoSuitableChartRow
+                                                                   : cli_texts::kNoChartRow));
+          writeFirstRowChart(options.plot, *chart.input(), options.plotOptions, &gCancel);
+        }))
+      return *status;
   }
 
   // The firmware header of the first row with a result, under the same condition as the table.
@@ -414,6 +419,11 @@ int main(int argc, char** argv) {
   if (outcome.failure.kind == FailureKind::kMemory) {
     std::fprintf(stderr, "%s: %s\n", texts::kMemoryTitle, texts::kMemoryMessage);
     return kExitMemory;
+  }
+  // A table that cannot be opened or read: its own message names the file and the cause.
+  if (outcome.failure.kind == FailureKind::kFile) {
+    std::fprintf(stderr, "tarvelin-check: %s\n", outcome.failure.description.c_str());
+    return kExitUsageError;
   }
   std::fprintf(stderr, "%s\n", standardFailureMessage(texts::kRunProcedure, outcome.failure).c_str());
   return outcome.failure.kind == FailureKind::kOverflow ? kExitMemory : kExitUsageError;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "cli/cli_texts.h"
@@ -21,9 +22,40 @@ void usageError(const std::string& message) {
   std::exit(kExitUsageError);
 }
 
-double parsedNumber(const std::string& name, const char* value, const std::string& separator) {
+namespace {
+
+// The number `value` reads as with "." or `separator`. `beyond` tells a text of a number's form whose value
+// no double holds ("1e400", or "1e-400" below the smallest) from a text that is no number.
+std::optional<double> readNumber(const char* value, const std::string& separator, bool& beyond) {
   std::optional<double> number = parseRegionalNumber(value, ".");
   if (!number && separator != ".") number = parseRegionalNumber(value, separator);
+  beyond = false;
+  if (!number) {
+    // The same text with every digit 0 has the same form and a value of 0, which every double holds.
+    std::string zeros = value;
+    for (char& c : zeros)
+      if (c >= '0' && c <= '9') c = '0';
+    beyond = parseRegionalNumber(zeros, ".") || (separator != "." && parseRegionalNumber(zeros, separator));
+  }
+  return number;
+}
+
+// The options the session resolves state their own ranges; a number beyond every double gets the range
+// that every number has.
+void refuseBeyondDouble(SettingsField field, const char* value, const std::string& separator) {
+  bool beyond = false;
+  if (!readNumber(value, separator, beyond) && beyond)
+    usageError(filled(cli_texts::kBeyondDouble, {FieldNames{}.of(field), value,
+                                                 numberText(std::numeric_limits<double>::max(), separator)}));
+}
+
+}  // namespace
+
+double parsedNumber(const std::string& name, const char* value, const std::string& separator,
+                    const std::string& range) {
+  bool beyond = false;
+  const std::optional<double> number = readNumber(value, separator, beyond);
+  if (beyond && !range.empty()) outOfRange(name, value, range);
   if (!number) usageError(st::kValueOf + name + " «" + value + "»" + st::kNotNumber);
   return *number;
 }
@@ -41,9 +73,16 @@ void outOfRange(const std::string& name, const char* value, const std::string& r
 
 double numberOption(const std::string& name, const char* value, const std::string& separator, double low,
                     double high, bool lowInclusive) {
-  const double number = parsedNumber(name, value, separator);
-  if (number > high || number < low || (!lowInclusive && number == low))
-    outOfRange(name, value, rangeText(low, high, lowInclusive, separator));
+  const std::string range = rangeText(low, high, lowInclusive, separator);
+  // A number beyond every double is outside even the ranges without an upper end, whose largest value is
+  // then stated.
+  std::string beyond = range;
+  if (high == kNoUpperLimit)
+    beyond = lowInclusive ? numberText(low, separator) + st::kRangeTo + numberText(high, separator)
+                          : st::kRangeAbove + numberText(low, separator) + st::kRangeNotAbove +
+                                numberText(high, separator);
+  const double number = parsedNumber(name, value, separator, beyond);
+  if (number > high || number < low || (!lowInclusive && number == low)) outOfRange(name, value, range);
   return number;
 }
 
@@ -63,6 +102,7 @@ std::optional<SettingsField> toleranceOption(const std::string& arg) {
 }
 
 double toleranceOptionValue(SettingsField field, const char* value, const std::string& separator) {
+  refuseBeyondDouble(field, value, separator);
   FieldResolution resolved = resolveField(field, value, FieldNames{}, std::nullopt, separator);
   if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) usageError(problem->message);
   return *std::get<std::optional<double>>(resolved);  // the checker's entries are never empty
@@ -113,6 +153,7 @@ std::optional<SettingsField> adcOption(const std::string& arg) {
 
 void readAdcOption(SettingsField field, const char* value, const std::string& separator,
                    EnteredSettings& entered) {
+  refuseBeyondDouble(field, value, separator);
   FieldResolution resolved = resolveField(field, value, FieldNames{}, std::nullopt, separator);
   if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) usageError(problem->message);
   std::optional<std::string>* entries[] = {

@@ -25,8 +25,10 @@ inline constexpr double kNoUpperLimit = std::numeric_limits<double>::max();
 [[noreturn]] void usageError(const std::string& message);
 
 // The value of option `name` read with "." or the regional `separator`; a text that is no number is a usage
-// error naming the option.
-double parsedNumber(const std::string& name, const char* value, const std::string& separator);
+// error naming the option, and so is a number no double holds ("1e400"): the error that it lies outside
+// `range` (a rangeText) when one is given.
+double parsedNumber(const std::string& name, const char* value, const std::string& separator,
+                    const std::string& range = {});
 
 // The range [low, high] (low itself excluded unless lowInclusive) as the messages state it: "0…13",
 // "больше 0", "0 и больше" (no upper end: high is kNoUpperLimit), "больше 0 и не больше 1000000".

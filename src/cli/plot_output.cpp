@@ -33,11 +33,12 @@ std::unique_ptr<QGuiApplication> chartApplication() {
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void writeFirstRowChart(const std::string& path, const ChartInput& input, const PlotOptions& options) {
-  const LevelChart chart = inputChart(input);
+void writeFirstRowChart(const std::string& path, const ChartInput& input, const PlotOptions& options,
+                        const std::atomic<bool>* cancel) {
+  const LevelChart chart = inputChart(input, cancel);
   const ChartView view = options.view.value_or(input.values.size() > kLevelViewValues ? ChartView::kMargins
                                                                                       : ChartView::kLevels);
-  saveLevelChart(path, chart, fullRange(chart), QSize(options.size.width, options.size.height), view);
+  saveLevelChart(path, chart, fullRange(chart), QSize(options.size.width, options.size.height), view, cancel);
 }
 
 }  // namespace tarvelin

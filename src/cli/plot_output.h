@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,9 @@ struct PlotOptions {
 };
 inline constexpr size_t kLevelViewValues = 10;
 
-// Writes the chart of the first tolerance record, whole or not at all; throws FailureError (kind kFile).
-void writeFirstRowChart(const std::string& path, const ChartInput& input, const PlotOptions& options = {});
+// Writes the chart of the first tolerance record, whole or not at all; throws FailureError (kind kFile),
+// RunCancelled within a few milliseconds of `cancel` being set (the old file stays).
+void writeFirstRowChart(const std::string& path, const ChartInput& input, const PlotOptions& options = {},
+                        const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tarvelin

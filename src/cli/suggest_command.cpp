@@ -61,9 +61,12 @@ struct SuggestOptions {
 };
 
 void parseRange(const std::string& text, const std::string& separator, SuggestOptions& options) {
+  // Exactly two dots between two numbers: "100...1000" is no range (it would read as 100..0.1).
   const size_t dots = text.find("..");
   if (dots == std::string::npos) usageError(filled(cli_texts::kRangeForm, {text}));
   const std::string low = text.substr(0, dots), high = text.substr(dots + 2);
+  if (high.empty() || high.front() == '.' || high.find("..") != std::string::npos)
+    usageError(filled(cli_texts::kRangeForm, {text}));
   options.low = numberOption("--range", low.c_str(), separator, 0, kNoUpperLimit, false);
   options.high = numberOption("--range", high.c_str(), separator, 0, kNoUpperLimit, false);
 }
@@ -79,7 +82,8 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     if (arg == "--suggest") {
       // One value passes, for the search to say why one is too few.
       const char* text = value();
-      const double n = parsedNumber(arg, text, separator);
+      const double n = parsedNumber(arg, text, separator,
+                                    rangeText(kMinSuggestConductors, kMaxSuggestConductors, true, separator));
       if (n != 1 && (n < kMinSuggestConductors || n > kMaxSuggestConductors))
         outOfRange(arg, text, rangeText(kMinSuggestConductors, kMaxSuggestConductors, true, separator));
       options.conductors = wholeOption(arg, text, separator, 1, kMaxSuggestConductors);
@@ -155,8 +159,10 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
   }
   // The table file is checked now, not after the whole search.
   if (options.outGiven)
-    checkOutputPath(options.out, {"--out", tableFormatOf(options.out) != TableFormat::kOther,
-                                  cli_texts::kOutFormat, texts::kRowTableWriteFailed});
+    checkOutputPath(options.out,
+                    {"--out", tableFormatOf(options.out) != TableFormat::kOther, cli_texts::kOutFormat,
+                     texts::kRowTableWriteFailed},
+                    {{options.stock, cli_texts::kOutputIsTheStock}});
   return options;
 }
 
@@ -205,8 +211,12 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
       std::fprintf(stderr, "tarvelin-check: %s\n", outcome.failure->description.c_str());
       return kExitUsageError;
     }
-    if (outcome.failure->kind == FailureKind::kMemory || outcome.failure->kind == FailureKind::kOverflow) {
+    if (outcome.failure->kind == FailureKind::kMemory) {
       std::fprintf(stderr, "%s: %s\n", texts::kMemoryTitle, texts::kMemoryMessage);
+      return kExitMemory;
+    }
+    if (outcome.failure->kind == FailureKind::kOverflow) {
+      std::fprintf(stderr, "%s", cli_texts::kSuggestOverflow);
       return kExitMemory;
     }
     std::fprintf(stderr, "%s\n", standardFailureMessage(texts::kRunProcedure, *outcome.failure).c_str());

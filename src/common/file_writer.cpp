@@ -353,11 +353,15 @@ WriteOutcome writeFileWhole(const std::string& utf8Path, const std::function<voi
   if (outcome.ok()) outcome = checkTarget(target, existing);
   if (!outcome.ok()) return outcome;
 
+  // The temporary file never grants more than the file it replaces: it is made with that file's permissions
+  // (less the umask) and, where it can be, its owner and group, before the first byte goes in; a new file
+  // gets what any new file gets.
+  const mode_t mode = existing ? existing->st_mode & 0777 : 0666;
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
     temp = folderOf(target) / tempName();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return fromError(errno);
@@ -372,18 +376,17 @@ WriteOutcome writeFileWhole(const std::string& utf8Path, const std::function<voi
     }
   } guard{temp, fd};
 
+  // The owner is kept where this user may give it (the superuser always); the group where it can be.
+  if (existing && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
+    if (::fchown(fd, existing->st_uid, existing->st_gid) != 0)
+      static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), existing->st_gid));
+  }
+
   OutputFile file = FileWriterAccess::open(fd, cancel);
   produce(file);
   outcome = FileWriterAccess::finish(file);
-  if (outcome.ok() && existing) {
-    // The owner is kept where this user may give it (the superuser always); the group where it can be; the
-    // permissions always, so that a private file stays private.
-    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-      if (::fchown(fd, existing->st_uid, existing->st_gid) != 0)
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), existing->st_gid));
-    }
-    if (::fchmod(fd, existing->st_mode & 0777) != 0) outcome = fromError(errno);
-  }
+  // The permissions exactly, which the umask may have narrowed, so that the new file has the old one's.
+  if (outcome.ok() && existing && ::fchmod(fd, mode) != 0) outcome = fromError(errno);
   if (outcome.ok() && ::fsync(fd) != 0 && errno != EINVAL) outcome = fromError(errno);
   const int closed = ::close(fd);
   fd = -1;

@@ -74,8 +74,9 @@ class OutputFile {
 WriteOutcome checkWritableFile(const std::string& utf8Path);
 
 // Writes the file at `utf8Path` whole or not at all: `produce` fills a temporary file beside the target (for
-// a symbolic link, beside the file it points to, which is then replaced), which takes the old file's mode,
-// owner and group and then its name. A target that is no regular file, or read-only, is refused. On any
+// a symbolic link, beside the file it points to, which is then replaced), made with the old file's mode,
+// owner and group before `produce` runs (never readable by more users than the old file), then given its
+// name. A target that is no regular file, or read-only, is refused. On any
 // failure, on cancel (`cancel` set while writing) and when `produce` throws, the old file stays as it was and
 // the temporary file is removed; an exception of `produce` is passed on.
 WriteOutcome writeFileWhole(const std::string& utf8Path, const std::function<void(OutputFile&)>& produce,

@@ -3,13 +3,16 @@
 
 #include <cctype>
 #include <cstdint>
+#include <new>
 #include <set>
 #include <string_view>
 #include <utility>
 
 #include "analysis/conductors.h"
+#include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/number_text.h"
+#include "export/stoppable_work.h"
 #include "export/table_file.h"
 #include "export/threshold_table.h"
 
@@ -162,8 +165,21 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result) {
 
 uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
                              const std::atomic<bool>* cancel) {
-  uint64_t tableBytes = 0;
-  const std::string text = firmwareHeaderText(row, &tableBytes);
+  // For 2^26 states the text takes seconds, most of them in adcCodes' ordering of every state, which cannot
+  // stop midway.
+  using Made = std::pair<std::string, uint64_t>;
+  const auto make = [row] {
+    Made made;
+    made.first = firmwareHeaderText(row, &made.second);
+    return made;
+  };
+  Made made;
+  try {
+    made = cancel ? finishUnlessStopped<Made>(make, [cancel] { return cancel->load(); }) : make();
+  } catch (const std::bad_alloc&) {
+    throw FailureError(makeFailure(FailureKind::kMemory));
+  }
+  const std::string& text = made.first;
   writeTableFile(
       path, kFirmwareWriteFailed, [&](OutputFile& out) { out.write(text); }, cancel);
   return tableBytes;

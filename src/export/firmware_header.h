@@ -62,7 +62,8 @@ inline constexpr const char* kFirmwareWriteFailed = "Не удается зап�
 
 // Writes the header to `path` (UTF-8) whole or not at all through the one file writer and returns the
 // tables' size in bytes. Throws FailureError of kind kFile naming the file and the cause when it cannot be
-// written, RunCancelled when `cancel` is set while it is written (the old file stays).
+// written, of kind kMemory when the header does not fit in memory, RunCancelled within a few milliseconds of
+// `cancel` being set while the header is made or written (the old file stays either way).
 uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
                              const std::atomic<bool>* cancel = nullptr);
 

@@ -1,6 +1,8 @@
 // Table files: format by extension, whole-or-nothing writes with the file writer's message.
 #include "export/table_file.h"
 
+#include <new>
+
 #include "check/work_poll.h"
 #include "common/ascii_case.h"
 #include "common/failure.h"
@@ -19,7 +21,13 @@ TableFormat tableFormatOf(const std::string& path) {
 
 void writeTableFile(const std::string& path, const char* failurePrefix,
                     const std::function<void(OutputFile&)>& produce, const std::atomic<bool>* cancel) {
-  const WriteOutcome outcome = writeFileWhole(path, produce, cancel);
+  WriteOutcome outcome;
+  try {
+    outcome = writeFileWhole(path, produce, cancel);
+  } catch (const std::bad_alloc&) {
+    // The writer removed its temporary file on the way out; the old file is untouched.
+    throw FailureError(makeFailure(FailureKind::kMemory));
+  }
   if (outcome.problem == WriteProblem::kCancelled) throw RunCancelled{};
   if (!outcome.ok())
     throw FailureError(makeFailure(FailureKind::kFile, writeFailureMessage(failurePrefix, path, outcome)));

@@ -16,8 +16,9 @@ enum class TableFormat { kCsv, kXlsx, kOther };
 TableFormat tableFormatOf(const std::string& path);
 
 // Has `produce` fill the file at `path` through writeFileWhole. Throws FailureError of kind kFile,
-// "FAILURE_PREFIX PATH: CAUSE", when the file cannot be written, and RunCancelled when `cancel` was set while
-// writing (the old file stays either way).
+// "FAILURE_PREFIX PATH: CAUSE", when the file cannot be written, of kind kMemory when memory runs out while
+// `produce` fills it, and RunCancelled when `cancel` was set while writing (the old file stays and no
+// temporary file is left either way).
 void writeTableFile(const std::string& path, const char* failurePrefix,
                     const std::function<void(OutputFile&)>& produce, const std::atomic<bool>* cancel);
 

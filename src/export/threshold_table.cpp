@@ -9,6 +9,7 @@
 #include "common/file_writer.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "export/stoppable_work.h"
 #include "export/table_file.h"
 #include "export/xlsx_writer.h"
 
@@ -31,9 +32,23 @@ struct Line {
 
 // The lines of a row of the ADC: its states at the shunt with their codes, the volts those codes stand for
 // at the nominal reference (x Vref / 2^N), the nominal reading U Rs / (Rs + Rc).
+// Rows of this many values or more are ordered on a thread of their own, which a cancel need not wait for:
+// 2^18 states take a few milliseconds to order, 2^26 seconds.
+constexpr size_t kStoppableRow = 18;
+
+// `order()`, the states of `row` in ascending reading; for a long row stopped by a cancel of `out`.
+template <typename Order>
+auto orderedStates(OutputFile& out, const ThresholdTableRow& row, Order order) {
+  if (row.values.size() < kStoppableRow) return order();
+  return finishUnlessStopped<decltype(order())>(std::move(order), [&out] { return out.cancelled(); });
+}
+
 template <typename Write>
 void adcLines(OutputFile& out, const ThresholdTableRow& row, Write& write) {
-  const AdcCodes codes = adcCodes(row.values, row.settings, *row.adc, row.shunt);
+  const AdcCodes codes = orderedStates(
+      out, row, [values = row.values, settings = row.settings, adc = *row.adc, shunt = row.shunt] {
+        return adcCodes(values, settings, adc, shunt);
+      });
   const double reference = row.adc->reference.value_or(row.settings.supplyVoltage);
   const double volts = reference / std::ldexp(1.0, row.adc->bits);
   for (size_t k = 0; k < codes.bands.size(); ++k) {
@@ -71,7 +86,10 @@ void forEachLine(OutputFile& out, const std::vector<ThresholdTableRow>& rows, Wr
       if (out.failed()) return;
       continue;
     }
-    const std::vector<ConnectionBand> bands = connectionBands(row.values, row.settings, row.shunt);
+    const std::vector<ConnectionBand> bands =
+        orderedStates(out, row, [values = row.values, settings = row.settings, shunt = row.shunt] {
+          return connectionBands(values, settings, shunt);
+        });
     for (size_t k = 0; k < bands.size(); ++k) {
       const ConnectionBand& band = bands[k];
       Line line{row.row,

@@ -43,10 +43,12 @@ TEST_F(StartTable, TableIsCheckedOnceWithTheRestoredSettings) {
   vWrite_Ini(settingsPath().toStdString(), "Form_Main", "Form_Main_Text_Voltage_Needed", "12");
   const QString table = writeFile(QStringLiteral("ряды.csv"), "100,200\n");
   writeFile(QStringLiteral("ряды.txt"), "100,200\n");
+  QDir(folder()).mkdir(QStringLiteral("папка.csv"));
   const QString before = QDir::currentPath();
   QDir::setCurrent(folder());
   std::vector<std::unique_ptr<Form_Main>> forms;
-  for (const char* name : {"ряды.txt", "нет.csv", "ряды.csv"}) {  // relative, as typed in a terminal
+  // Relative, as typed in a terminal; the table last.
+  for (const char* name : {"ряды.txt", "нет.csv", "папка.csv", "ряды.csv"}) {
     forms.push_back(formWithRecorder());
     forms.back()->checkTableAtStart(QString::fromUtf8(name));
   }
@@ -58,6 +60,16 @@ TEST_F(StartTable, TableIsCheckedOnceWithTheRestoredSettings) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !checked_.empty(); }, 2000));
   QTest::qWait(50);
   ASSERT_EQ(checked_.size(), 1u) << "only the table runs, and only once";
+  // Each of the others says once which file it could not open and why.
+  QStringList said;
+  for (const ShownMessage& m : messages_) said << m.text;
+  said.sort();
+  EXPECT_EQ(said,
+            (QStringList{
+                QStringLiteral("Не удается открыть файл «нет.csv»: файл не найден"),
+                QStringLiteral("Не удается открыть файл «папка.csv»: это не обычный файл"),
+                QStringLiteral("Не удается открыть файл «ряды.txt»: это не таблица (файлы .xls*, .csv)")}));
+  messages_.clear();
   EXPECT_EQ(checked_[0].path, table);
   EXPECT_EQ(checked_[0].settings.mode, Mode::kAccuracy);
   EXPECT_EQ(checked_[0].settings.supplyVoltage, 12);

@@ -231,6 +231,19 @@ TEST(CheckerAdc, FirmwareOfAnUnsuitableRow) {
       check(kAdc + "--firmware " + quoted(header) + " " + quoted(writeTable("one.csv", "47\n")));
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("в таблице нет строки из двух значений"), std::string::npos) << none.err;
+  // With --good-only the unsuitable row is dropped: there is a row of two values, but none that suits.
+  const fs::path chart = tempDir() / "bad.svg";
+  for (const auto& [output, message] :
+       {std::pair{"--firmware " + quoted(header), "заголовок для прошивки не записан"},
+        std::pair{"--plot " + quoted(chart), "диаграмма уровней не записана"}}) {
+    fs::remove(header);
+    CheckerRun good = check(kAdc + "--good-only " + output + " " + quoted(table));
+    EXPECT_EQ(good.status, 2) << output;
+    EXPECT_EQ(good.err,
+              std::string("tarvelin-check: ") + message + ": в таблице нет подходящей строки (--good-only)\n")
+        << output;
+    EXPECT_FALSE(fs::exists(header) || fs::exists(chart)) << output;
+  }
 }
 
 TEST(CheckerAdc, UsageErrors) {

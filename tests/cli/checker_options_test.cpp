@@ -19,6 +19,20 @@ TEST(CheckerOptions, RefusalsStateTheRealRange) {
                 "значение --shunt-accuracy «14» вне допустимого диапазона (0…13)"},
            Case{"--threads 0 x.csv", "значение --threads «0» вне допустимого диапазона (1…256)"},
            Case{"--threads 1.5 x.csv", "значение --threads «1.5» не является целым числом"},
+           Case{"--shunt-accuracy 3.5 x.csv", "значение --shunt-accuracy «3.5» не является целым числом"},
+           Case{"--analyser-accuracy 2,5 x.csv",
+                "значение --analyser-accuracy «2,5» не является целым числом"},
+           // A number beyond every double is out of range, and that range has an end.
+           Case{"--threads 1e400 x.csv", "значение --threads «1e400» вне допустимого диапазона (1…256)"},
+           Case{"--voltage 1e400 x.csv",
+                "значение --voltage «1e400» вне допустимого диапазона (больше 0 и не "
+                "больше 1,79769313486232E+308)"},
+           Case{"--mode tolerance --resistor-tolerance 1e400 x.csv",
+                "значение --resistor-tolerance «1e400» вне допустимого диапазона (числа не больше "
+                "1,79769313486232E+308 по величине)"},
+           Case{"--threads 1e4x x.csv", "значение --threads «1e4x» не является числом"},
+           Case{"--suggest 3 --range 100...1000", "диапазон «100...1000» нужно указать как МИН..МАКС"},
+           Case{"--suggest 3 --range 100..1000..5", "диапазон «100..1000..5» нужно указать как МИН..МАКС"},
            Case{"--mode tolerance --analyser-error -0,1 x.csv",
                 "значение --analyser-error «-0,1» вне допустимого диапазона (0 и больше)"},
            // Below the supply voltage, whether --voltage comes before or after it.

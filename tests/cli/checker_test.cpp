@@ -53,11 +53,17 @@ TEST(Checker, ExitStatuses) {
             "экране.\n"
             "Расчеты окончены.\n");
 
-  CheckerRun missing = check(quoted(tempDir() / "нет такого.csv"));
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_TRUE(missing.out.empty());
-  EXPECT_NE(missing.err.find("Ошибка функции Command_Check_Click №1004"), std::string::npos);
-  EXPECT_NE(missing.err.find("', строка 10\n"), std::string::npos);  // the statement that opens the file
+  // A table that cannot be opened: the file and the cause, in the checker's words.
+  const fs::path folder = tempDir() / "папка.csv";
+  fs::create_directories(folder);
+  for (const auto& [table, cause] : {std::pair{tempDir() / "нет такого.csv", "файл не найден"},
+                                     std::pair{folder, "это не обычный файл"}}) {
+    CheckerRun missing = check(quoted(table));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(missing.out.empty());
+    EXPECT_EQ(missing.err,
+              "tarvelin-check: Не удается открыть файл «" + table.string() + "»: " + cause + "\n");
+  }
 
   std::string longRow = "1";
   for (int i = 2; i <= 32; ++i) longRow += "," + std::to_string(i);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "support/checker_run.h"
+#include "support/sanitizer.h"
 
 namespace {
 
@@ -162,21 +163,70 @@ TEST(CheckerOutputs, PathsAreCheckedBeforeAnyWork) {
   EXPECT_FALSE(fs::exists(dir / "нет"));
 }
 
-// The table being checked is never an output, by its own name or through a link to it.
-TEST(CheckerOutputs, TheCheckedTableIsNeverWritten) {
+// No output replaces a file the command reads: not by the input's own name, nor through a link or another
+// name of the same file (a link named as a chart or a header, a hard link).
+TEST(CheckerOutputs, AnInputIsNeverWritten) {
   const fs::path table = writeTable("checked.csv", "100,200,400\n");
-  const fs::path link = tempDir() / "link.csv";
-  fs::remove(link);
-  fs::create_symlink(table, link);
-  for (const fs::path& output : {table, link}) {
-    CheckerRun run = check("--mode tolerance --table " + quoted(output) + " " + quoted(table));
-    EXPECT_EQ(run.status, 2) << output;
-    EXPECT_TRUE(run.out.empty()) << output;
-    EXPECT_EQ(run.err,
-              "tarvelin-check: --table указывает на проверяемую таблицу «" + table.string() +
-                  "»: она не перезаписывается, укажите другой файл\nПодробнее: tarvelin-check --help\n")
-        << output;
-    EXPECT_EQ(readAll(table), "100,200,400\n");
+  const fs::path stock = writeTable("stock.csv", "100\n220\n470\n1000\n");
+  const fs::path dir = tempDir();
+  auto link = [&](const fs::path& to, const std::string& name, bool hard) {
+    if (hard)
+      fs::create_hard_link(to, dir / name);
+    else
+      fs::create_symlink(to, dir / name);
+    return quoted(dir / name);
+  };
+  const std::string help = "\nПодробнее: tarvelin-check --help\n";
+  auto checked = [&](const std::string& option) {
+    return "tarvelin-check: " + option + " указывает на проверяемую таблицу «" + table.string() +
+           "»: она не перезаписывается, укажите другой файл" + help;
+  };
+  const std::string stockMessage = "tarvelin-check: --out указывает на файл номиналов --stock «" +
+                                   stock.string() + "»: он не перезаписывается, укажите другой файл" + help;
+  const std::string tolerance = "--mode tolerance ", of = " " + quoted(table);
+  const std::string search = "--suggest 3 --range 100..1000 --stock " + quoted(stock) + " --out ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {tolerance + "--table " + quoted(table) + of, checked("--table")},
+      {tolerance + "--table " + link(table, "link.csv", false) + of, checked("--table")},
+      {tolerance + "--table " + link(table, "hard.csv", true) + of, checked("--table")},
+      {tolerance + "--plot " + link(table, "chart.svg", false) + of, checked("--plot")},
+      {tolerance + "--adc-bits 10 --firmware " + link(table, "codes.h", false) + of, checked("--firmware")},
+      {search + quoted(stock), stockMessage},
+      {search + link(stock, "stock-link.csv", false), stockMessage},
+      {search + link(stock, "stock-hard.csv", true), stockMessage},
+  };
+  for (const auto& [args, message] : cases) {
+    CheckerRun run = check(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_TRUE(run.out.empty()) << args;
+    EXPECT_EQ(run.err, message) << args;
+  }
+  EXPECT_EQ(readAll(table), "100,200,400\n");
+  EXPECT_EQ(readAll(stock), "100\n220\n470\n1000\n");
+}
+
+// Memory that runs out while an output is made after a finished run: the memory status, the old file kept
+// and no temporary file left (not an abort).
+TEST(CheckerOutputs, MemoryRunningOutWhileWritingKeepsTheOldFile) {
+  if (tarvelin::testing::kAddressSanitizer) GTEST_SKIP() << tarvelin::testing::kNeedsPlainMemory;
+  std::string row = "1";
+  for (int i = 2; i <= 26; ++i) row += "," + std::to_string(i);
+  const fs::path table = writeTable("n26.csv", row + "\n");
+  const std::pair<const char*, const char*> outputs[] = {
+      {"--table", "t.csv"}, {"--table", "t.xlsx"}, {"--adc-bits 20 --force --firmware", "t.h"}};
+  for (const auto& [option, name] : outputs) {
+    const fs::path dir = tempDir() / name;
+    fs::create_directories(dir);
+    std::ofstream(dir / name) << "old";
+    // Room for the run (its lines come out whole) but not for the 2^26 rows of the output.
+    const CheckerRun run = check("--threads 2 --mode tolerance " + std::string(option) + " " +
+                                     quoted(dir / name) + " " + quoted(table),
+                                 "ru_RU.UTF-8", "ulimit -v 2000000; ");
+    EXPECT_EQ(run.status, 3) << name << run.err;
+    EXPECT_NE(run.out.find("Вывод: ряд"), std::string::npos) << name;
+    EXPECT_NE(run.err.find("Произошло переполнение памяти."), std::string::npos) << name << run.err;
+    EXPECT_EQ(readAll(dir / name), "old") << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << name;
   }
 }
 
@@ -204,6 +254,40 @@ TEST(CheckerOutputs, InterruptWhileWritingTheTableKeepsTheOldFile) {
       EXPECT_EQ(readAll(dir / name), "old") << signal << " " << name;
       EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "old and err.txt";
     }
+  }
+}
+
+// Ctrl-C while the chart or the header of a long row is made, after the run's lines: the same stop, with the
+// old file kept and no temporary file left.
+TEST(CheckerOutputs, InterruptWhileMakingTheChartOrTheHeaderKeepsTheOldFile) {
+  auto row = [](int n) {
+    std::string text = "100";
+    for (int i = 1; i < n; ++i) text += "," + std::to_string(std::lround(100 * std::pow(1.93, i)));
+    return text + "\n";
+  };
+  const fs::path chartRow = writeTable("n22.csv", row(22));
+  const fs::path headerRow = writeTable("n23.csv", row(23));
+  struct Case {
+    std::string options;
+    const char* name;
+    fs::path table;
+  };
+  for (const Case& c : {Case{"--plot-size 8192x8192 --plot", "old.png", chartRow},
+                        Case{"--adc-bits 32 --force --firmware", "old.h", headerRow}}) {
+    const fs::path dir = tempDir() / c.name;
+    fs::create_directories(dir);
+    std::ofstream(dir / c.name) << "old";
+    // The row's lines end with "." once the run is done and the outputs are being made.
+    const std::string command =
+        "LANG=ru_RU.UTF-8 '" TARVELIN_CHECK_EXE "' --mode tolerance " + c.options + " " +
+        quoted(dir / c.name) + " " + quoted(c.table) + " >" + quoted(dir / "out.txt") + " 2>" +
+        quoted(dir / "err.txt") + " & pid=$!; i=0; while ! grep -qx '[.]' " + quoted(dir / "out.txt") +
+        " && [ $i -lt 3000 ]; do i=$((i+1)); sleep 0.005; done; kill -INT $pid; wait $pid";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 130) << c.name;
+    EXPECT_EQ(readAll(dir / "err.txt"), "Расчеты остановлены.\n") << c.name;
+    EXPECT_EQ(readAll(dir / c.name), "old") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "old, out and err";
   }
 }
 

@@ -336,5 +336,15 @@ TEST(SuggestCommand, BadArgumentsAreUsageErrors) {
   }
 }
 
+// Values whose connections overflow a double are said as such, not as memory running out.
+TEST(SuggestCommand, ValuesThatOverflowSaySo) {
+  CheckerRun run = check("--suggest 3 --range 1e307..1e308 --seconds 2");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(run.err,
+            "tarvelin-check: значения подбора переполняют вычисления: сопротивления --range или напряжение "
+            "--voltage слишком велики\n");
+}
+
 }  // namespace
 }  // namespace tarvelin

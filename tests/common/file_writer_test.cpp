@@ -50,6 +50,20 @@ class FileWriter : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(dir_)) count += entry.path().extension() == ".tmp";
     return count;
   }
+  // Writes `path` and returns what stat() says of the temporary file while the content goes in.
+  struct stat writtenAs(const fs::path& path) const {
+    struct stat st {};
+    const WriteOutcome outcome = writeFileWhole(path.string(), [&](OutputFile& file) {
+      for (const auto& entry : fs::directory_iterator(dir_)) {
+        if (entry.path().extension() == ".tmp") {
+          EXPECT_EQ(::stat(entry.path().c_str(), &st), 0);
+        }
+      }
+      file.write("new");
+    });
+    EXPECT_TRUE(outcome.ok());
+    return st;
+  }
 
   fs::path dir_;
 };
@@ -61,14 +75,18 @@ mode_t modeOf(const fs::path& path) {
 }
 
 TEST_F(FileWriter, ReplacesTheFileKeepingItsModeAndWritesThroughLinks) {
-  for (mode_t mode : {0600, 0640, 0664}) {
+  // The file being written grants no one more than the old file did, from its first byte on.
+  const mode_t mask = ::umask(022);
+  for (mode_t mode : {0600, 0640, 0664, 0666}) {
     const fs::path path = dir_ / ("mode" + std::to_string(mode));
     put(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-    ASSERT_TRUE(write(path, "new").ok());
+    const struct stat temporary = writtenAs(path);
+    EXPECT_EQ(temporary.st_mode & 07777 & ~mode, 0u) << std::oct << mode << " " << temporary.st_mode;
     EXPECT_EQ(content(path), "new");
     EXPECT_EQ(modeOf(path) & 07777, mode) << std::oct << mode;
   }
+  ::umask(mask);
   // A link (through a second link) stays a link; the file it points to takes the content.
   const fs::path target = dir_ / "real.csv";
   put(target, "old");
@@ -165,7 +183,11 @@ TEST_F(FileWriter, ReplacementKeepsTheOwner) {
   put(path, "old");
   ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_TRUE(write(path, "new").ok());
+  // Already while it is written: the owner's group may read it, and no other.
+  const struct stat temporary = writtenAs(path);
+  EXPECT_EQ(temporary.st_uid, kNobody);
+  EXPECT_EQ(temporary.st_gid, kNobody);
+  EXPECT_EQ(temporary.st_mode & 07777 & ~0640, 0u);
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kNobody);
