@@ -182,7 +182,7 @@ uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& r
   const std::string& text = made.first;
   writeTableFile(
       path, kFirmwareWriteFailed, [&](OutputFile& out) { out.write(text); }, cancel);
-  return tableBytes;
+  return made.second;
 }
 
 bool isFirmwarePrefix(std::string_view name) {
