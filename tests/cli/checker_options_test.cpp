@@ -2,6 +2,10 @@
 // it are taken.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+
 #include "support/checker_run.h"
 
 namespace {
@@ -87,6 +91,30 @@ TEST(CheckerOptions, HelpListsThreadsForBothCommands) {
   ASSERT_NE(search, std::string::npos);
   EXPECT_LT(help.out.find("  --threads N"), search);
   EXPECT_NE(help.out.find("  --threads N", search), std::string::npos);
+}
+
+// The window's users read the help file only, the checker's users the README: every option the checker's
+// --help names (the check's and the search's) is described in both.
+TEST(CheckerOptions, EveryOptionIsInTheHelpFileAndTheReadme) {
+  CheckerRun help = check("--help");
+  ASSERT_EQ(help.status, 0);
+  const std::string helpFile = readAll(fs::path(TARVELIN_SOURCE_DIR) / "help" / "Справка.txt");
+  const std::string readme = readAll(fs::path(TARVELIN_SOURCE_DIR) / "README.md");
+  ASSERT_FALSE(helpFile.empty());
+  ASSERT_FALSE(readme.empty());
+  std::set<std::string> options;
+  for (size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < help.out.size() &&
+           (std::islower(static_cast<unsigned char>(help.out[end])) || help.out[end] == '-'))
+      ++end;
+    if (end > at + 2) options.insert(help.out.substr(at, end - at));
+  }
+  EXPECT_GT(options.size(), 30u);
+  for (const std::string& option : options) {
+    EXPECT_NE(helpFile.find(option), std::string::npos) << option << " is not in the help file";
+    EXPECT_NE(readme.find(option), std::string::npos) << option << " is not in README.md";
+  }
 }
 
 }  // namespace
