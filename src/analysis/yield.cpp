@@ -123,15 +123,38 @@ Bands makeBands(const std::vector<double>& row, const ToleranceSettings& toleran
 // first-level cache, and the readings' divisions run on vectors.
 constexpr size_t kSpan = 1024;
 
+// Where the processor has wider vectors than the build assumes, the span's divisions and compares use them:
+// each lane of a vector computes exactly what one scalar operation would.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define TARVELIN_WIDER_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define TARVELIN_WIDER_VECTORS
+#endif
+
+// The readings from..count - 1 of a span, top / (Rs + 1 / S) + error, judged against their limits without
+// branches (a row that misreads often would mispredict them at random); misreadings are added to `misread`.
+// Returns how many readings of the span were wrong.
+TARVELIN_WIDER_VECTORS
+double judgeSpan(const double* sums, const double* errors, const double* lower, const double* upper,
+                 double* misread, size_t from, size_t count, double top, double rs) {
+  double wrong = 0;
+  for (size_t i = from; i < count; ++i) {
+    const double reading = top / (rs + 1 / sums[i]) + errors[i];
+    const double misreads = ((reading >= lower[i]) & (reading < upper[i])) ? 0.0 : 1.0;
+    misread[i] += misreads;
+    wrong += misreads;
+  }
+  return wrong;
+}
+
 // What one thread needs for the testers of its blocks: the sums of reciprocals of a tester's states, the
 // errors and readings of a span of them, and the misreadings of every state in the blocks it ran. Counts
 // are whole numbers, so the lanes' totals do not depend on which lane ran which block.
 struct Lane {
   explicit Lane(size_t states) : sums(states), misread(states, 0) {}
   std::vector<double> sums;
-  std::vector<uint32_t> misread;  // by mask; at most K <= 10^8 each
+  std::vector<double> misread;  // by mask; whole numbers, exact up to 2^53
   double errors[kSpan];
-  double readings[kSpan];
 };
 
 // Lanes for the threads of one yield: a block takes a free one (or makes one) and gives it back, so there
@@ -156,7 +179,7 @@ class Lanes {
   // The misreadings of `mask` over every block.
   int64_t misread(uint32_t mask) const {
     int64_t count = 0;
-    for (const std::unique_ptr<Lane>& lane : all_) count += lane->misread[mask];
+    for (const std::unique_ptr<Lane>& lane : all_) count += static_cast<int64_t>(lane->misread[mask]);
     return count;
   }
 
@@ -185,7 +208,7 @@ struct BlockTesters {
     const double scale = adc ? std::ldexp(1.0, adc->bits) : 1;
     double inverse[kYieldMaxValues];
     double* const sums = lane.sums.data();
-    uint32_t* const misread = lane.misread.data();
+    double* const misread = lane.misread.data();
     const double* const lower = bands.lowerOfMask.data();
     const double* const upper = bands.upperOfMask.data();
     int64_t good = 0;
@@ -211,20 +234,14 @@ struct BlockTesters {
           sums[mask] = sums[mask ^ low] + inverse[static_cast<size_t>(__builtin_ctzll(low))];
         }
         for (size_t i = 0; i < count; ++i) lane.errors[i] = error * g.symmetric();
-        const double* const spanSums = sums + begin;
+        const double open = 0 + lane.errors[0];  // the open state reads its error alone
         const size_t from = begin == 0 ? 1 : 0;
-        if (begin == 0) lane.readings[0] = 0 + lane.errors[0];  // the open state reads its error alone
-        for (size_t i = from; i < count; ++i)
-          lane.readings[i] = top / (rs + 1 / spanSums[i]) + lane.errors[i];
-        // Without branches: a row that misreads often would mispredict them at random.
-        uint32_t wrong = 0;
-        for (size_t i = 0; i < count; ++i) {
-          const double reading = lane.readings[i];
-          const size_t mask = begin + i;
-          const uint32_t misreads =
-              static_cast<uint32_t>(!(reading >= lower[mask]) | !(reading < upper[mask]));
-          misread[mask] += misreads;
-          wrong |= misreads;
+        double wrong = judgeSpan(sums + begin, lane.errors, lower + begin, upper + begin, misread + begin,
+                                 from, count, top, rs);
+        if (begin == 0) {
+          const double misreads = ((open >= lower[0]) & (open < upper[0])) ? 0.0 : 1.0;
+          misread[0] += misreads;
+          wrong += misreads;
         }
         if (wrong != 0) allRight = false;
       }
