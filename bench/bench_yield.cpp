@@ -80,7 +80,14 @@ int main(int argc, char** argv) {
     for (int d = 0; d < k / 12; ++d) decade *= 10;
     standard.push_back(e12[k % 12] * decade);
   }
+  std::vector<double> binary;
+  for (int k = 0; k < n; ++k) binary.push_back(100.0 * static_cast<double>(int64_t{1} << k));
   std::vector<Case> cases;
+  ToleranceSettings precise;
+  precise.resistorTolerance = 1e-6;
+  precise.shuntTolerance = 0;
+  precise.analyserError = 1e-6;
+  cases.push_back(Case{"volts, binary weights, 0.0001 % parts (suitable)", binary, precise, std::nullopt});
   cases.push_back(Case{"volts, defaults", reference::benchRow(n), ToleranceSettings{}, std::nullopt});
   ToleranceSettings wide;
   wide.resistorTolerance = 0.05;
