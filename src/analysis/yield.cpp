@@ -119,8 +119,8 @@ Bands makeBands(const std::vector<double>& row, const ToleranceSettings& toleran
   return bands;
 }
 
-// Masks whose readings are drawn, computed and judged together: the span's draws and readings stay in the
-// first-level cache, and the readings' divisions run on vectors.
+// Masks whose readings are drawn, computed and judged together: the span's errors stay in the first-level
+// cache, and the readings' divisions run on vectors.
 constexpr size_t kSpan = 1024;
 
 // Where the processor has wider vectors than the build assumes, the span's divisions and compares use them:
@@ -148,8 +148,8 @@ double judgeSpan(const double* sums, const double* errors, const double* lower, 
 }
 
 // What one thread needs for the testers of its blocks: the sums of reciprocals of a tester's states, the
-// errors and readings of a span of them, and the misreadings of every state in the blocks it ran. Counts
-// are whole numbers, so the lanes' totals do not depend on which lane ran which block.
+// errors of a span of them, and the misreadings of every state in the blocks it ran. Counts are whole
+// numbers, so the lanes' totals do not depend on which lane ran which block.
 struct Lane {
   explicit Lane(size_t states) : sums(states), misread(states, 0) {}
   std::vector<double> sums;
@@ -234,11 +234,11 @@ struct BlockTesters {
           sums[mask] = sums[mask ^ low] + inverse[static_cast<size_t>(__builtin_ctzll(low))];
         }
         for (size_t i = 0; i < count; ++i) lane.errors[i] = error * g.symmetric();
-        const double open = 0 + lane.errors[0];  // the open state reads its error alone
         const size_t from = begin == 0 ? 1 : 0;
         double wrong = judgeSpan(sums + begin, lane.errors, lower + begin, upper + begin, misread + begin,
                                  from, count, top, rs);
         if (begin == 0) {
+          const double open = 0 + lane.errors[0];  // the open state reads its error alone
           const double misreads = ((open >= lower[0]) & (open < upper[0])) ? 0.0 : 1.0;
           misread[0] += misreads;
           wrong += misreads;

@@ -24,7 +24,7 @@ struct Progress {
     kYield,
   };
   Stage stage = Stage::kEnumerate;
-  double shunt = 0;  // the shunt value, for kEnumerate, kAccuracy and kTolerance
+  double shunt = 0;  // the shunt value, for kEnumerate, kAccuracy, kTolerance and kYield
   double step = 0;   // the sweep step, for kEnumerate
   int64_t k = 0;
   int64_t total = 0;
