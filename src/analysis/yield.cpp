@@ -123,20 +123,22 @@ Bands makeBands(const std::vector<double>& row, const ToleranceSettings& toleran
 // cache, and the readings' divisions run on vectors.
 constexpr size_t kSpan = 1024;
 
-// Where the processor has wider vectors than the build assumes, the span's divisions and compares use them:
-// each lane of a vector computes exactly what one scalar operation would.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define TARVELIN_WIDER_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define TARVELIN_WIDER_VECTORS
-#endif
-
 // The readings from..count - 1 of a span, top / (Rs + 1 / S) + error, judged against their limits without
 // branches (a row that misreads often would mispredict them at random); misreadings are added to `misread`.
 // Returns how many readings of the span were wrong.
-TARVELIN_WIDER_VECTORS
-double judgeSpan(const double* sums, const double* errors, const double* lower, const double* upper,
-                 double* misread, size_t from, size_t count, double top, double rs) {
+using JudgeSpan = double (*)(const double* sums, const double* errors, const double* lower,
+                             const double* upper, double* misread, size_t from, size_t count, double top,
+                             double rs);
+
+#if defined(__GNUC__)
+#define TARVELIN_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TARVELIN_ALWAYS_INLINE inline
+#endif
+
+TARVELIN_ALWAYS_INLINE double judgeSpanBody(const double* sums, const double* errors, const double* lower,
+                                            const double* upper, double* misread, size_t from, size_t count,
+                                            double top, double rs) {
   double wrong = 0;
   for (size_t i = from; i < count; ++i) {
     const double reading = top / (rs + 1 / sums[i]) + errors[i];
@@ -146,6 +148,39 @@ double judgeSpan(const double* sums, const double* errors, const double* lower, 
   }
   return wrong;
 }
+
+double judgeSpanPlain(const double* sums, const double* errors, const double* lower, const double* upper,
+                      double* misread, size_t from, size_t count, double top, double rs) {
+  return judgeSpanBody(sums, errors, lower, upper, misread, from, count, top, rs);
+}
+
+// Where the processor has wider vectors than the build assumes, the span's divisions and compares use them:
+// each lane of a vector computes exactly what one scalar operation would. Chosen at the first yield, never by
+// the loader (an ifunc resolver runs before a sanitizer's runtime is ready).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) double judgeSpanAvx2(const double* sums, const double* errors,
+                                                     const double* lower, const double* upper,
+                                                     double* misread, size_t from, size_t count, double top,
+                                                     double rs) {
+  return judgeSpanBody(sums, errors, lower, upper, misread, from, count, top, rs);
+}
+__attribute__((target("avx512f"))) double judgeSpanAvx512(const double* sums, const double* errors,
+                                                          const double* lower, const double* upper,
+                                                          double* misread, size_t from, size_t count,
+                                                          double top, double rs) {
+  return judgeSpanBody(sums, errors, lower, upper, misread, from, count, top, rs);
+}
+JudgeSpan widestJudgeSpan() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return judgeSpanAvx512;
+  if (__builtin_cpu_supports("avx2")) return judgeSpanAvx2;
+  return judgeSpanPlain;
+}
+#else
+JudgeSpan widestJudgeSpan() {
+  return judgeSpanPlain;
+}
+#endif
 
 // What one thread needs for the testers of its blocks: the sums of reciprocals of a tester's states, the
 // errors of a span of them, and the misreadings of every state in the blocks it ran. Counts are whole
@@ -200,6 +235,7 @@ struct BlockTesters {
   const Bands& bands;
   double shunt;
   YieldDistribution distribution;
+  JudgeSpan judgeSpan;
 
   int64_t run(Generator& g, int64_t first, int64_t last, Lane& lane) const {
     const size_t n = row.size();
@@ -211,6 +247,7 @@ struct BlockTesters {
     double* const misread = lane.misread.data();
     const double* const lower = bands.lowerOfMask.data();
     const double* const upper = bands.upperOfMask.data();
+    const JudgeSpan judge = judgeSpan;
     int64_t good = 0;
     for (int64_t tester = first; tester < last; ++tester) {
       for (size_t b = 0; b < n; ++b)
@@ -235,8 +272,8 @@ struct BlockTesters {
         }
         for (size_t i = 0; i < count; ++i) lane.errors[i] = error * g.symmetric();
         const size_t from = begin == 0 ? 1 : 0;
-        double wrong = judgeSpan(sums + begin, lane.errors, lower + begin, upper + begin, misread + begin,
-                                 from, count, top, rs);
+        double wrong = judge(sums + begin, lane.errors, lower + begin, upper + begin, misread + begin, from,
+                             count, top, rs);
         if (begin == 0) {
           const double open = 0 + lane.errors[0];  // the open state reads its error alone
           const double misreads = ((open >= lower[0]) & (open < upper[0])) ? 0.0 : 1.0;
@@ -281,7 +318,8 @@ YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings
   const size_t states = size_t{1} << row.size();
   const int64_t perBlock = std::max<int64_t>(1, kBlockReadings / static_cast<int64_t>(states));
   const int64_t blocks = (settings.testers + perBlock - 1) / perBlock;
-  const BlockTesters testers{row, tolerance, adc, bands, shunt, settings.distribution};
+  static const JudgeSpan judgeSpan = widestJudgeSpan();
+  const BlockTesters testers{row, tolerance, adc, bands, shunt, settings.distribution, judgeSpan};
   Lanes lanes(states);
   std::vector<int64_t> goodOfBlock(static_cast<size_t>(blocks));
   const auto start = std::chrono::steady_clock::now();
