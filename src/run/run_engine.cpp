@@ -196,8 +196,9 @@ double yieldReadings(const ResistorRow& row, const RunSettings& settings) {
 }
 
 // Readings above which a row's yield takes some 30 ms on one core: such a row runs alone on all threads, as a
-// long row does, instead of on one worker beside the rows around it.
-constexpr double kAloneYieldReadings = double(int64_t{1} << 23);
+// long row does, instead of on one worker beside the rows around it. Below, the threads a yield would start
+// cost more beside its work than running it on one core among other rows does.
+constexpr double kAloneYieldReadings = double(int64_t{1} << 24);
 
 // Whether the row's own work is worth all the threads.
 bool runsAlone(const ResistorRow& row, const RunSettings& settings) {

@@ -15,9 +15,9 @@ namespace {
 
 using reference::MemoryWorkbook;
 
-// 10 values by 9000 testers: enough readings for the row to run alone on all threads.
+// 10 values by 17000 testers: enough readings for the row to run alone on all threads.
 const std::vector<double> kLongYieldRow{100, 150, 220, 330, 470, 680, 1000, 1500, 2200, 3300};
-constexpr int64_t kLongYieldTesters = 9000;
+constexpr int64_t kLongYieldTesters = 17000;
 const std::string kYieldCaption = "Расчет выхода годных, шунт ";
 const std::string kYieldLine = "Доля годных тестеров: ";
 
@@ -115,7 +115,7 @@ TEST(EngineYield, ALongYieldShowsItsTestersAndTheRunsShareMovesWithThem) {
   const auto yieldCaption = std::find_if(watch.captions.begin(), watch.captions.end(),
                                          [](const std::string& c) { return c.rfind(kYieldCaption, 0) == 0; });
   ASSERT_NE(yieldCaption, watch.captions.end());
-  EXPECT_NE(yieldCaption->find(" / 9000, "), std::string::npos) << *yieldCaption;
+  EXPECT_NE(yieldCaption->find(" / 17000, "), std::string::npos) << *yieldCaption;
   // A one-row file: the share starts low, moves with the testers and is never all before the row ends.
   ASSERT_FALSE(watch.sharesBeforeTheEnd.empty());
   EXPECT_LT(watch.sharesBeforeTheEnd.front(), 0.2);
