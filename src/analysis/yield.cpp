@@ -1,12 +1,14 @@
-// The yield by sampling: blocks of testers on the threads, each block with a generator of its own, and the
-// misreadings counted in shared atomic counters (sums of whole numbers do not depend on their order).
+// The yield by sampling: blocks of testers on the threads, each block with a generator of its own, the good
+// testers counted per block and the misreadings per thread, then added up (sums of whole numbers do not
+// depend on their order).
 #include "analysis/yield.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "analysis/connection_masks.h"
@@ -65,42 +67,226 @@ double deviation(Generator& g, YieldDistribution distribution, double tolerance)
   }
 }
 
-// The states of the row in ascending nominal reading and the band limits of each: state k reads right when
-// lower[k] <= reading < upper[k].
+// The states of the row in ascending nominal reading and the band limits of each, kept by mask so that a
+// tester's readings, taken in mask order, meet them in order: the state of `mask` reads right when
+// lowerOfMask[mask] <= reading < upperOfMask[mask].
+//
+// With an ADC the limits are put on the continuous reading x instead of its code c = floor(x) clamped to
+// 0 … 2^N - 1 (adcCode): for a whole threshold t and a finite x, c >= t exactly when x >= t if 1 <= t <= 2^N
+// - 1, always if t <= 0 and never if t > 2^N - 1, and c < t is the converse. So each tester's reading is
+// judged as its code would be, without taking its code.
 struct Bands {
-  std::vector<uint32_t> stateOfMask;  // mask -> state; mask 0 the open state
-  std::vector<uint32_t> maskOfState;
-  std::vector<double> lower, upper;
+  std::vector<uint32_t> maskOfState;  // state 0 the open state, mask 0
+  std::vector<double> lowerOfMask, upperOfMask;
 };
 
 Bands makeBands(const std::vector<double>& row, const ToleranceSettings& tolerance,
                 const std::optional<AdcSettings>& adc, double shunt) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double never = std::numeric_limits<double>::quiet_NaN();  // no reading compares true with it
   Bands bands;
   const size_t states = size_t{1} << row.size();
-  bands.stateOfMask.resize(states);
-  std::vector<double> thresholds;
+  std::vector<double> lowerOfState{-infinity}, upperOfState;
   if (adc) {
     const AdcCodes codes = adcCodes(row, tolerance, *adc, shunt);
     for (const AdcBand& band : codes.bands) bands.maskOfState.push_back(band.mask);
-    thresholds.assign(codes.thresholds.begin(), codes.thresholds.end());
+    const double top = adcFullScale(adc->bits);
+    for (const uint32_t threshold : codes.thresholds) {
+      const double t = threshold;
+      upperOfState.push_back(t < 1 ? never : t > top ? infinity : t);
+      lowerOfState.push_back(t < 1 ? -infinity : t > top ? never : t);
+    }
   } else {
     const std::vector<ConnectionBand> connections = connectionBands(row, tolerance, shunt);
     bands.maskOfState.push_back(0);
     double previousHi = tolerance.analyserError;  // the open state reads within +/- e
     for (const ConnectionBand& band : connections) {
       bands.maskOfState.push_back(band.mask);
-      thresholds.push_back((previousHi + band.lo) / 2);
+      const double threshold = (previousHi + band.lo) / 2;
+      upperOfState.push_back(threshold);
+      lowerOfState.push_back(threshold);
       previousHi = band.hi;
     }
   }
-  const double infinity = std::numeric_limits<double>::infinity();
+  upperOfState.push_back(infinity);
+  bands.lowerOfMask.resize(states);
+  bands.upperOfMask.resize(states);
   for (size_t k = 0; k < states; ++k) {
-    bands.stateOfMask[bands.maskOfState[k]] = static_cast<uint32_t>(k);
-    bands.lower.push_back(k == 0 ? -infinity : thresholds[k - 1]);
-    bands.upper.push_back(k + 1 == states ? infinity : thresholds[k]);
+    const uint32_t mask = bands.maskOfState[k];
+    bands.lowerOfMask[mask] = lowerOfState[k];
+    bands.upperOfMask[mask] = upperOfState[k];
   }
   return bands;
 }
+
+// Masks whose readings are drawn, computed and judged together: the span's errors stay in the first-level
+// cache, and the readings' divisions run on vectors.
+constexpr size_t kSpan = 1024;
+
+// The readings from..count - 1 of a span, top / (Rs + 1 / S) + error, judged against their limits without
+// branches (a row that misreads often would mispredict them at random); misreadings are added to `misread`.
+// Returns how many readings of the span were wrong.
+using JudgeSpan = double (*)(const double* sums, const double* errors, const double* lower,
+                             const double* upper, double* misread, size_t from, size_t count, double top,
+                             double rs);
+
+#if defined(__GNUC__)
+#define TARVELIN_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TARVELIN_ALWAYS_INLINE inline
+#endif
+
+TARVELIN_ALWAYS_INLINE double judgeSpanBody(const double* sums, const double* errors, const double* lower,
+                                            const double* upper, double* misread, size_t from, size_t count,
+                                            double top, double rs) {
+  double wrong = 0;
+  for (size_t i = from; i < count; ++i) {
+    const double reading = top / (rs + 1 / sums[i]) + errors[i];
+    const double misreads = ((reading >= lower[i]) & (reading < upper[i])) ? 0.0 : 1.0;
+    misread[i] += misreads;
+    wrong += misreads;
+  }
+  return wrong;
+}
+
+double judgeSpanPlain(const double* sums, const double* errors, const double* lower, const double* upper,
+                      double* misread, size_t from, size_t count, double top, double rs) {
+  return judgeSpanBody(sums, errors, lower, upper, misread, from, count, top, rs);
+}
+
+// Where the processor has wider vectors than the build assumes, the span's divisions and compares use them:
+// each lane of a vector computes exactly what one scalar operation would. Chosen at the first yield, never by
+// the loader (an ifunc resolver runs before a sanitizer's runtime is ready).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) double judgeSpanAvx2(const double* sums, const double* errors,
+                                                     const double* lower, const double* upper,
+                                                     double* misread, size_t from, size_t count, double top,
+                                                     double rs) {
+  return judgeSpanBody(sums, errors, lower, upper, misread, from, count, top, rs);
+}
+__attribute__((target("avx512f"))) double judgeSpanAvx512(const double* sums, const double* errors,
+                                                          const double* lower, const double* upper,
+                                                          double* misread, size_t from, size_t count,
+                                                          double top, double rs) {
+  return judgeSpanBody(sums, errors, lower, upper, misread, from, count, top, rs);
+}
+JudgeSpan widestJudgeSpan() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return judgeSpanAvx512;
+  if (__builtin_cpu_supports("avx2")) return judgeSpanAvx2;
+  return judgeSpanPlain;
+}
+#else
+JudgeSpan widestJudgeSpan() {
+  return judgeSpanPlain;
+}
+#endif
+
+// What one thread needs for the testers of its blocks: the sums of reciprocals of a tester's states, the
+// errors of a span of them, and the misreadings of every state in the blocks it ran. Counts are whole
+// numbers, so the lanes' totals do not depend on which lane ran which block.
+struct Lane {
+  explicit Lane(size_t states) : sums(states), misread(states, 0) {}
+  std::vector<double> sums;
+  std::vector<double> misread;  // by mask; whole numbers, exact up to 2^53
+  double errors[kSpan];
+};
+
+// Lanes for the threads of one yield: a block takes a free one (or makes one) and gives it back, so there
+// are never more lanes than blocks run at once.
+class Lanes {
+ public:
+  explicit Lanes(size_t states) : states_(states) {}
+  Lane& take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+      all_.push_back(std::make_unique<Lane>(states_));
+      return *all_.back();
+    }
+    Lane* lane = free_.back();
+    free_.pop_back();
+    return *lane;
+  }
+  void give(Lane& lane) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(&lane);
+  }
+  // The misreadings of `mask` over every block.
+  int64_t misread(uint32_t mask) const {
+    int64_t count = 0;
+    for (const std::unique_ptr<Lane>& lane : all_) count += static_cast<int64_t>(lane->misread[mask]);
+    return count;
+  }
+
+ private:
+  const size_t states_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Lane>> all_;
+  std::vector<Lane*> free_;
+};
+
+// The testers first … last - 1 of a block: true for each whose every state read right, misreadings counted
+// in the lane. Draws come from `g` in a fixed order: per tester its resistors, the shunt, the supply, with an
+// ADC the gain and (a fixed reference) the reference, then one error per state in mask order.
+struct BlockTesters {
+  const std::vector<double>& row;
+  const ToleranceSettings& tolerance;
+  const std::optional<AdcSettings>& adc;
+  const Bands& bands;
+  double shunt;
+  YieldDistribution distribution;
+  JudgeSpan judgeSpan;
+
+  int64_t run(Generator& g, int64_t first, int64_t last, Lane& lane) const {
+    const size_t n = row.size();
+    const size_t states = size_t{1} << n;
+    const double error = adc ? adc->error : tolerance.analyserError;
+    const double scale = adc ? std::ldexp(1.0, adc->bits) : 1;
+    double inverse[kYieldMaxValues];
+    double* const sums = lane.sums.data();
+    double* const misread = lane.misread.data();
+    const double* const lower = bands.lowerOfMask.data();
+    const double* const upper = bands.upperOfMask.data();
+    const JudgeSpan judge = judgeSpan;
+    int64_t good = 0;
+    for (int64_t tester = first; tester < last; ++tester) {
+      for (size_t b = 0; b < n; ++b)
+        inverse[b] = 1 / (row[b] * (1 + deviation(g, distribution, tolerance.resistorTolerance)));
+      const double rs = shunt * (1 + deviation(g, distribution, tolerance.shuntTolerance));
+      const double u = tolerance.supplyVoltage * (1 + deviation(g, distribution, tolerance.supplyTolerance));
+      double factor = u;  // volts: the reading is U Rs / (Rs + Rc)
+      if (adc) {
+        const double gain = 1 + deviation(g, distribution, adc->gainError);
+        factor = scale * gain;
+        if (adc->reference)
+          factor = factor * u / (*adc->reference * (1 + deviation(g, distribution, adc->referenceTolerance)));
+      }
+      const double top = factor * rs;
+      bool allRight = true;
+      sums[0] = 0;
+      for (size_t begin = 0; begin < states; begin += kSpan) {
+        const size_t count = std::min(kSpan, states - begin);
+        for (size_t mask = std::max<size_t>(begin, 1); mask < begin + count; ++mask) {
+          const size_t low = mask & (~mask + 1);
+          sums[mask] = sums[mask ^ low] + inverse[static_cast<size_t>(__builtin_ctzll(low))];
+        }
+        for (size_t i = 0; i < count; ++i) lane.errors[i] = error * g.symmetric();
+        const size_t from = begin == 0 ? 1 : 0;
+        double wrong = judge(sums + begin, lane.errors, lower + begin, upper + begin, misread + begin, from,
+                             count, top, rs);
+        if (begin == 0) {
+          const double open = 0 + lane.errors[0];  // the open state reads its error alone
+          const double misreads = ((open >= lower[0]) & (open < upper[0])) ? 0.0 : 1.0;
+          misread[0] += misreads;
+          wrong += misreads;
+        }
+        if (wrong != 0) allRight = false;
+      }
+      if (allRight) ++good;
+    }
+    return good;
+  }
+};
 
 }  // namespace
 
@@ -129,73 +315,44 @@ YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings
   if (row.size() < 2 || yieldRefusal(row.size()) || settings.testers < 1)
     throw std::invalid_argument("yield: a row of 2 … 20 values and at least one tester");
   const Bands bands = makeBands(row, tolerance, adc, shunt);
-  const size_t n = row.size();
-  const size_t states = size_t{1} << n;
+  const size_t states = size_t{1} << row.size();
   const int64_t perBlock = std::max<int64_t>(1, kBlockReadings / static_cast<int64_t>(states));
   const int64_t blocks = (settings.testers + perBlock - 1) / perBlock;
-  std::unique_ptr<std::atomic<uint32_t>[]> misread(new std::atomic<uint32_t>[states]);
-  for (size_t k = 0; k < states; ++k) misread[k].store(0, std::memory_order_relaxed);
-  std::atomic<int64_t> good{0};
-  const YieldDistribution distribution = settings.distribution;
-  const double error = adc ? adc->error : tolerance.analyserError;
-  const double scale = adc ? std::ldexp(1.0, adc->bits) : 1;
+  static const JudgeSpan judgeSpan = widestJudgeSpan();
+  const BlockTesters testers{row, tolerance, adc, bands, shunt, settings.distribution, judgeSpan};
+  Lanes lanes(states);
+  std::vector<int64_t> goodOfBlock(static_cast<size_t>(blocks));
+  const auto start = std::chrono::steady_clock::now();
   parallelChunks(
       blocks, poll.threads(),
       [&](int64_t block) {
         Generator g(settings.seed, static_cast<uint64_t>(block));
-        std::vector<double> inverse(n);
-        std::vector<double> sums(states);
         const int64_t first = block * perBlock;
         const int64_t last = std::min(settings.testers, first + perBlock);
-        int64_t goodHere = 0;
-        for (int64_t tester = first; tester < last; ++tester) {
-          for (size_t b = 0; b < n; ++b)
-            inverse[b] = 1 / (row[b] * (1 + deviation(g, distribution, tolerance.resistorTolerance)));
-          const double rs = shunt * (1 + deviation(g, distribution, tolerance.shuntTolerance));
-          const double u =
-              tolerance.supplyVoltage * (1 + deviation(g, distribution, tolerance.supplyTolerance));
-          double factor = u;  // volts: the reading is U Rs / (Rs + Rc)
-          if (adc) {
-            const double gain = 1 + deviation(g, distribution, adc->gainError);
-            factor = scale * gain;
-            if (adc->reference)
-              factor =
-                  factor * u / (*adc->reference * (1 + deviation(g, distribution, adc->referenceTolerance)));
-          }
-          bool allRight = true;
-          sums[0] = 0;
-          for (size_t mask = 0; mask < states; ++mask) {
-            if (mask > 0) {
-              const size_t low = mask & (~mask + 1);
-              sums[mask] = sums[mask ^ low] + inverse[static_cast<size_t>(__builtin_ctzll(low))];
-            }
-            const double nominal = mask == 0 ? 0 : factor * rs / (rs + 1 / sums[mask]);
-            double reading = nominal + error * g.symmetric();
-            if (adc) reading = adcCode(reading, adc->bits);
-            const uint32_t state = bands.stateOfMask[mask];
-            if (!(reading >= bands.lower[state] && reading < bands.upper[state])) {
-              allRight = false;
-              misread[mask].fetch_add(1, std::memory_order_relaxed);
-            }
-          }
-          if (allRight) ++goodHere;
-        }
-        good.fetch_add(goodHere, std::memory_order_relaxed);
+        Lane& lane = lanes.take();
+        goodOfBlock[static_cast<size_t>(block)] = testers.run(g, first, last, lane);
+        lanes.give(lane);
       },
       [&](int64_t done) {
-        poll(Progress{Progress::Stage::kTolerance, shunt, 0, std::min(done * perBlock, settings.testers),
-                      settings.testers});
+        const int64_t tested = std::min(done * perBlock, settings.testers);
+        Progress progress{Progress::Stage::kYield, shunt, 0, tested, settings.testers};
+        if (tested > 0) {
+          const double elapsed =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          progress.secondsLeft =
+              elapsed * static_cast<double>(settings.testers - tested) / static_cast<double>(tested);
+        }
+        poll(progress);
       });
   YieldResult result;
   result.samples = settings.testers;
-  result.good = good.load();
+  for (const int64_t good : goodOfBlock) result.good += good;
   result.percent = 100.0 * static_cast<double>(result.good) / static_cast<double>(result.samples);
   const ShareInterval interval = wilsonInterval(result.good, result.samples);
   result.intervalLo = 100 * interval.lo;
   result.intervalHi = 100 * interval.hi;
-  for (size_t k = 0; k < states; ++k) {
-    const uint32_t mask = bands.maskOfState[k];
-    const int64_t count = misread[mask].load();
+  for (const uint32_t mask : bands.maskOfState) {
+    const int64_t count = lanes.misread(mask);
     if (count > result.mostMisreadCount) {
       result.mostMisreadCount = count;
       result.mostMisread = mask;

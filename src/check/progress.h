@@ -17,14 +17,28 @@ struct Progress {
     kDiffPercent,  // "Расчет разниц (в %): k / total"
     kAccuracy,  // "Расчет измерительной точности с шунтом S Ом (в зн): k / total"
     kTolerance,  // "Расчет запасов с учетом допусков, шунт S Ом: k / total"
+    // A row of the tolerance mode computed beside others, its shunt not known yet:
+    // "Расчет запасов с учетом допусков: k / total" (k of its connections analysed)
+    kToleranceRow,
+    // "Расчет выхода годных, шунт S Ом: k / total, P %, осталось m:ss" (k of the testers tried)
+    kYield,
   };
   Stage stage = Stage::kEnumerate;
-  double shunt = 0;  // the shunt value, for kEnumerate, kAccuracy and kTolerance
+  double shunt = 0;  // the shunt value, for kEnumerate, kAccuracy, kTolerance and kYield
   double step = 0;   // the sweep step, for kEnumerate
   int64_t k = 0;
   int64_t total = 0;
+  // kYield: the seconds the stage is expected to take still; negative when not known yet.
+  double secondsLeft = -1;
   std::string caption(const std::string& separator) const;
+  // Whether the caption tells the share done and the time left itself.
+  bool showsTimeLeft() const { return stage == Stage::kYield; }
 };
+
+// The whole percent of a share done, rounded down, so that 100 means done: 99.7 % of a large total is 99.
+int percentDone(double share);
+// A time left in whole seconds as "m:ss", from an hour up as "h:mm:ss".
+std::string timeLeftText(double seconds);
 
 class ProgressSink {
  public:

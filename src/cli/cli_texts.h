@@ -147,10 +147,10 @@ inline constexpr const char* kSuggestNeedsNoFile = "при подборе ряд
 inline constexpr const char* kNoConductors = "не указано число проводников: --suggest N";
 inline constexpr const char* kOutFormat = "--out записывает ряды в файл .csv или .xlsx";
 
-// The progress line on a terminal after the caption (printf: %s the gap after the caption, the share done
-// in percent, then the minutes and seconds left).
-inline constexpr const char* kProgressShareLeft = "%s%.0f%%, осталось %ld:%02ld";
-inline constexpr const char* kProgressShare = "%s%.0f%%";
+// The progress line on a terminal after the caption (printf: %s the gap after the caption, the whole percent
+// done, then the time left as m:ss or h:mm:ss).
+inline constexpr const char* kProgressShareLeft = "%s%d%%, осталось %s";
+inline constexpr const char* kProgressShare = "%s%d%%";
 
 // The level chart of --plot when no row has one.
 inline constexpr const char* kNoChartRow =

@@ -89,16 +89,17 @@ class TerminalProgress : public ProgressSink {
     if (now - start_ < std::chrono::milliseconds(500)) return;
     caption_.show([&] {
       std::string line = haveCaption_ ? progress_.caption(separator_) : std::string();
-      if (share_ < 0) return line;
+      // A caption that tells its own share and time left (the yield's) is not followed by the run's.
+      if (share_ < 0 || (haveCaption_ && progress_.showsTimeLeft())) return line;
       const double elapsed = std::chrono::duration<double>(now - start_).count();
       char figures[96];
       if (share_ > 0.01) {
-        const long left = std::lround(elapsed * (1 - share_) / share_);
+        const std::string left = timeLeftText(elapsed * (1 - share_) / share_);
         std::snprintf(figures, sizeof figures, cli_texts::kProgressShareLeft, line.empty() ? "" : "  ",
-                      share_ * 100, left / 60, left % 60);
+                      percentDone(share_), left.c_str());
       } else {
         std::snprintf(figures, sizeof figures, cli_texts::kProgressShare, line.empty() ? "" : "  ",
-                      share_ * 100);
+                      percentDone(share_));
       }
       return line + figures;
     });

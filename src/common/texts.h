@@ -117,6 +117,13 @@ inline constexpr const char* kProgressAccuracy = "Расчет измерите�
 inline constexpr const char* kProgressAccuracyEnd = "Ом (в зн): ";
 inline constexpr const char* kProgressTolerance = "Расчет запасов с учетом допусков, шунт ";
 inline constexpr const char* kProgressToleranceEnd = "Ом: ";
+inline constexpr const char* kProgressToleranceRow = "Расчет запасов с учетом допусков: ";
+inline constexpr const char* kProgressYield = "Расчет выхода годных, шунт ";
+inline constexpr const char* kProgressYieldEnd = "Ом: ";
+// After the yield's counter: ", P %" done, then ", осталось m:ss" once the time left can be told.
+inline constexpr const char* kProgressShareGap = ", ";
+inline constexpr const char* kProgressPercent = " %";
+inline constexpr const char* kProgressTimeLeft = ", осталось ";
 inline constexpr const char* kProgressCounter = " / ";
 
 // Messages.

@@ -37,13 +37,15 @@ RowSource::~RowSource() {
 
 bool RowSource::readOne(SourceRow& into, std::optional<BadCell>& bad, std::exception_ptr& error) {
   try {
+    // Taken before the row is read: a reader that reads rows as they are asked for has passed the row after.
+    const double before = book_.shareBefore(nextRow_);
     // A row whose first cell is empty ends the table: it reads as a row of no values.
     if (!readRowValues(book_, nextRow_, separator_, into.row, readBad_)) {
       bad = readBad_;
       return false;
     }
     if (into.row.values.empty()) return false;
-    into.shareBefore = book_.shareBefore(nextRow_);
+    into.shareBefore = before;
     into.shareAfter = book_.shareBefore(nextRow_ + 1);
   } catch (...) {
     error = std::current_exception();

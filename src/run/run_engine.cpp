@@ -117,12 +117,15 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   if (settings.mode == Mode::kTolerance) {
     const ToleranceSettings& tolerance = settings.tolerance;
     // The yield at the shunt the row's figures were computed at; a row too long for it says why.
+    // The row's lines so far go out first, so that a cancel during the yield keeps them.
     auto yieldAt = [&](double shunt) {
       if (!settings.yield) return;
       if (std::optional<std::string> refusal = yieldRefusal(row.values.size())) {
         if (out.wanted) appendYieldLine(std::nullopt, refusal, settings.decimalSeparator, lines);
         return;
       }
+      out.add(lines);
+      lines.clear();
       results.yield = analyseYield(row.values, tolerance, settings.adc, shunt, *settings.yield, poll);
       if (out.wanted) appendYieldLine(results.yield, std::nullopt, settings.decimalSeparator, lines);
     };
@@ -182,6 +185,24 @@ ConnectionValues& shortRowValues() {
 
 bool isShort(const ResistorRow& row) {
   return row.values.size() < static_cast<size_t>(kParallelRowValues);
+}
+
+// Readings of the row's yield: testers times states; 0 without one.
+double yieldReadings(const ResistorRow& row, const RunSettings& settings) {
+  if (settings.mode != Mode::kTolerance || !settings.yield || row.values.size() < 2 ||
+      yieldRefusal(row.values.size()))
+    return 0;
+  return static_cast<double>(settings.yield->testers) * std::ldexp(1.0, static_cast<int>(row.values.size()));
+}
+
+// Readings above which a row's yield takes some 30 ms on one core: such a row runs alone on all threads, as a
+// long row does, instead of on one worker beside the rows around it. Below, the threads a yield would start
+// cost more beside its work than running it on one core among other rows does.
+constexpr double kAloneYieldReadings = double(int64_t{1} << 24);
+
+// Whether the row's own work is worth all the threads.
+bool runsAlone(const ResistorRow& row, const RunSettings& settings) {
+  return !isShort(row) || yieldReadings(row, settings) >= kAloneYieldReadings;
 }
 
 // One row between its reading and its commit. Its storage (values, text, results) is kept when its batch is
@@ -331,10 +352,11 @@ void computeBatch(RowBatch& batch, const RunSettings& settings, PooledOutput mad
   batch.done.store(true, std::memory_order_release);
 }
 
-// The share of the run within one long row: the ordering of its connection values, then its shunt values, of
-// which there are one (check-rows mode without the shunt), eleven, or eleven for each of the sweep passes the
-// accuracy search is expected to take (the step shrinks fivefold per pass down to the finest step of the
-// shunt accuracy).
+// The share of the run within one row that runs alone: the ordering of its connection values, then its shunt
+// values, of which there are one (check-rows mode without the shunt), eleven, or eleven for each of the sweep
+// passes the accuracy search is expected to take (the step shrinks fivefold per pass down to the finest step
+// of the shunt accuracy); in the tolerance mode the ordering, the analysis and the yield's testers, weighed
+// by their cost per connection.
 class LongRowShare : public ProgressSink {
  public:
   LongRowShare(ProgressSink& sink, const RowJob& job, const RunSettings& settings)
@@ -346,12 +368,30 @@ class LongRowShare : public ProgressSink {
         shunts += 11;
     }
     shuntValues_ = shunts;
+    if (settings.mode == Mode::kTolerance) {
+      tolerance_ = true;
+      // Per connection: the ordering's merges, the analysis's passes over the table, a tester's reading.
+      build_ = static_cast<double>(job.row.values.size());
+      analysis_ = 10;
+      const double readings = yieldReadings(job.row, settings);
+      yield_ = readings > 0 ? 2 * readings / std::ldexp(1.0, static_cast<int>(job.row.values.size())) : 0;
+    }
   }
   void report(const Progress& progress) override {
     sink_.report(progress);
     if (before_ < 0) return;
     const double part = progress.total > 0 ? static_cast<double>(progress.k) / progress.total : 0;
-    if (progress.stage == Progress::Stage::kSortConnections && !built_) {
+    if (tolerance_) {
+      const double whole = build_ + analysis_ + yield_;
+      if (progress.stage == Progress::Stage::kSortConnections && !built_) {
+        within_ = build_ * part / whole;
+        built_ = progress.k >= progress.total;
+      } else if (progress.stage == Progress::Stage::kYield) {
+        within_ = (build_ + analysis_ + yield_ * part) / whole;
+      } else {
+        within_ = std::max(within_, build_ / whole);
+      }
+    } else if (progress.stage == Progress::Stage::kSortConnections && !built_) {
       within_ = part / (shuntValues_ + 1);
       built_ = progress.k >= progress.total;
     } else if (progress.stage == Progress::Stage::kEnumerate) {
@@ -370,6 +410,8 @@ class LongRowShare : public ProgressSink {
   double started_ = 0;
   double within_ = 0;
   bool built_ = false;
+  bool tolerance_ = false;
+  double build_ = 0, analysis_ = 0, yield_ = 0;
 };
 
 class RowLoop {
@@ -467,7 +509,7 @@ class RowLoop {
         readingDone_ = true;
         break;
       }
-      const bool pooled = threads_ > 1 && isShort(read_.row) && startWorkers();
+      const bool pooled = threads_ > 1 && !runsAlone(read_.row, settings_) && startWorkers();
       if (!pooled && batch) submit(std::move(batch));
       if (!batch) {
         batch = spareBatch();
@@ -534,7 +576,7 @@ class RowLoop {
     const int rowLine = made_.lines ? results_.count() - 1 : 0;
     poll_.check();  // the first poll of a row comes after its row line, at its first connection
     ListOutput out(results_, made_.lines);
-    if (isShort(job.row)) {
+    if (!runsAlone(job.row, settings_)) {
       analyseRow(job.row, settings_, values, out, job.results, poll_);
     } else {
       LongRowShare share(progress_, job, settings_);
@@ -571,10 +613,13 @@ class RowLoop {
     }
   }
 
-  // The caption of a pooled row: its connections about to be enumerated, or all of them enumerated once the
-  // row is committed, so that the caption follows the rows even when the workers are never waited for.
+  // The caption of a pooled row: its connections about to be enumerated (analysed, in the tolerance mode), or
+  // all of them once the row is committed, so that the caption follows the rows even when the workers are
+  // never waited for.
   Progress enumerateProgress(const ResistorRow& row, bool done) const {
     const int64_t connections = (int64_t{1} << row.values.size()) - 1;
+    if (settings_.mode == Mode::kTolerance)
+      return Progress{Progress::Stage::kToleranceRow, 0, 0, done ? connections : 0, connections};
     return Progress{Progress::Stage::kEnumerate, 0, settings_.shuntFlag ? row.maximum / 10 : 1,
                     done ? connections : 0, connections};
   }

@@ -1,5 +1,6 @@
 // The yield: a worst-case suitable row gives every sampled tester right, an overlapping one loses testers at
-// the overlapping state, the figure does not depend on the threads, and long rows are refused.
+// the overlapping state, the figure does not depend on the threads nor change for a seed, and long rows are
+// refused.
 #include "analysis/yield.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,23 @@ TEST(Yield, AnOverlappingRowLosesTestersTheSameForAnyThreads) {
   EXPECT_GE(one.intervalHi, one.percent);
   // Another seed draws other testers.
   EXPECT_NE(run(row, t, a, 1500, YieldSettings{3000, YieldDistribution::kUniform, 43}, 3).good, one.good);
+}
+
+// Twelve blocks of testers on up to seven threads: the figure, the state misread most and its count are
+// those the generator's stream gives for this seed (they change only with the order of the draws).
+TEST(Yield, ManyBlocksGiveTheSeedsFigureOnAnyThreads) {
+  const std::vector<double> row{1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 512000};
+  ToleranceSettings t;
+  t.resistorTolerance = 0.001;
+  t.shuntTolerance = 0;
+  t.analyserError = 1e-4;
+  for (const int threads : {1, 2, 7}) {
+    const YieldResult r =
+        run(row, t, std::nullopt, 4000, YieldSettings{3000, YieldDistribution::kNormal, 9}, threads);
+    EXPECT_EQ(r.good, 2625) << threads;
+    EXPECT_EQ(r.mostMisread, std::optional<uint32_t>(303)) << threads;
+    EXPECT_EQ(r.mostMisreadCount, 104) << threads;
+  }
 }
 
 TEST(Yield, WilsonIntervalAndRefusal) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTimer>
 
 #include "app/adc_fields.h"
 #include "app/level_chart_window.h"
@@ -451,6 +452,43 @@ TEST_F(AdcWindow, FirmwareHeaderPrefixAndSize) {
             QString::fromUtf8("Таблицы заголовка для прошивки занимают 196604 байт, больше "
                               "64 КиБ: проверьте, что они помещаются во флеш-память "
                               "микроконтроллера"));
+}
+
+// "Текущая операция" follows a tolerance run: the yield's testers with its share done and the time left;
+// a cancel during the yield keeps the row's lines made before it.
+TEST_F(AdcWindow, YieldShowsItsProgressAndCancelKeepsTheLinesBeforeIt) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  c.Option_Calculate_Tolerances->setChecked(true);
+  c.Text_Yield_Testers->setText("1000000");
+  chooseFile(*form, writeFile("row.csv", "100,150,220,330,470,680,1000,1500,2200,3300,4700,6800\n"));
+  QStringList captions;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QString caption = c.Label_Process->text();
+    if (captions.isEmpty() || captions.back() != caption) captions << caption;
+    if (caption.startsWith(QString::fromUtf8("Расчет выхода годных, шунт ")) && caption.contains("осталось"))
+      c.Command_Cancel->click();
+  });
+  watch.start(0);
+  runCheck(*form);
+  watch.stop();
+  const auto yieldCaption = std::find_if(captions.begin(), captions.end(), [](const QString& caption) {
+    return caption.startsWith(QString::fromUtf8("Расчет выхода годных, шунт "));
+  });
+  ASSERT_NE(yieldCaption, captions.end()) << captions.join('\n').toStdString();
+  EXPECT_TRUE(QRegularExpression(QString::fromUtf8(": \\d+ / 1000000, \\d+ %, осталось \\d+:\\d\\d$"))
+                  .match(*yieldCaption)
+                  .hasMatch())
+      << yieldCaption->toStdString();
+  for (const QString& caption : captions)
+    EXPECT_FALSE(caption.startsWith(QString::fromUtf8("Расчет параллельных соединений")))
+        << caption.toStdString();
+  EXPECT_EQ(c.Label_Process->text(), QString::fromUtf8("Расчеты остановлены."));
+  const QStringList shown = lines(*form);
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(shown.back().startsWith(QString::fromUtf8("Вывод: ряд "))) << shown.join('\n').toStdString();
 }
 
 // Pixels of the overlap colour in a picture of the chart view, below its captions and legend.
