@@ -270,6 +270,7 @@ QByteArray designReportPdf(const ReportContent& content) {
 void writeDesignReport(const std::string& path, const RowRecord& record, const ResolvedSettings& settings,
                        const ReportSource& source) {
   if (!isReportPath(path)) throw FailureError(makeFailure(FailureKind::kFile, rt::kFormat + path));
+  if (!hasReport(record, settings)) throw FailureError(makeFailure(FailureKind::kFile, rt::kNoResult));
   const QByteArray bytes = designReportPdf(reportContent(record, settings, source));
   const WriteOutcome outcome = writeFileWhole(
       path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); });

@@ -21,10 +21,10 @@ inline constexpr const char* kConductor = "Проводник";
 inline constexpr const char* kResistorOhm = "Резистор, Ом";
 
 // The settings the figures depend on.
-inline constexpr const char* kSettings = "Параметры расчёта";
+inline constexpr const char* kSettings = "Параметры расчета";
 inline constexpr const char* kMode = "Режим";
-inline constexpr const char* kModeTolerance = "расчёт допусков";
-inline constexpr const char* kModeToleranceAdc = "расчёт допусков в кодах АЦП";
+inline constexpr const char* kModeTolerance = "расчет допусков";
+inline constexpr const char* kModeToleranceAdc = "расчет допусков в кодах АЦП";
 inline constexpr const char* kResistorTolerance = "Допуск резисторов";
 inline constexpr const char* kShuntTolerance = "Допуск шунта";
 inline constexpr const char* kSupply = "Напряжение питания";
@@ -122,6 +122,7 @@ inline constexpr const char* kOpenState = "нет соединения";
 // The checker's and the window's messages.
 inline constexpr const char* kNotWritten = "Не удалось записать отчёт ";
 inline constexpr const char* kNotDrawn = "Не удалось составить отчёт ";
+inline constexpr const char* kNoResult = "Отчёт не записан: у строки нет результата расчета допусков";
 inline constexpr const char* kFormat = "Отчёт можно сохранить только как .pdf: ";
 
 }  // namespace tarvelin::report_texts
