@@ -185,8 +185,8 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   layout->addLayout(buttons);
   layout->addWidget(List_Rows, 1);
   auto* rowButtons = new QHBoxLayout;
-  for (QPushButton* b :
-       {Command_Row_Chart, Command_Row_Thresholds, Command_Row_Firmware, Command_Row_Report, Command_Row_Check})
+  for (QPushButton* b : {Command_Row_Chart, Command_Row_Thresholds, Command_Row_Firmware, Command_Row_Report,
+                         Command_Row_Check})
     rowButtons->addWidget(b);
   layout->addLayout(rowButtons);
 

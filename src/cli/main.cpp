@@ -25,11 +25,11 @@
 #include "export/firmware_header.h"
 #include "export/table_file.h"
 #include "export/threshold_table.h"
+#include "report/design_report.h"
+#include "report/report_texts.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
 #include "run/streamed_list.h"
-#include "report/design_report.h"
-#include "report/report_texts.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -107,7 +107,8 @@ class Pages {
     const double split = width_ * 0.45;
     for (const ReportField& field : fields) {
       const QString a = qt(field.first), b = qt(field.second);
-      const double h = std::max(textHeight(caption, a, split - 6 * kPoint), textHeight(value, b, width_ - split));
+      const double h =
+          std::max(textHeight(caption, a, split - 6 * kPoint), textHeight(value, b, width_ - split));
       place(h + 2 * kPoint, [=, this](QPainter& painter, double top) {
         painter.setFont(caption);
         painter.drawText(QRectF(0, top, split - 6 * kPoint, h), Qt::TextWordWrap, a);
@@ -135,25 +136,28 @@ class Pages {
       return h + 2 * pad;
     };
     auto drawRow = [=, this](QPainter& painter, double top, double h, const std::vector<std::string>& cells,
-                       const QFont& font, bool header) {
+                             const QFont& font, bool header) {
       if (header) painter.fillRect(QRectF(0, top, width_, h), QColor(232, 232, 232));
       painter.setPen(QPen(QColor(170, 170, 170), 0.5 * kPoint));
       painter.drawLine(QPointF(0, top + h), QPointF(width_, top + h));
       painter.setPen(Qt::black);
       painter.setFont(font);
       for (size_t c = 0; c < cells.size() && c < widths.size(); ++c)
-        painter.drawText(QRectF(lefts[c] + pad, top + pad, widths[c] - 2 * pad, h - 2 * pad), Qt::TextWordWrap,
-                         qt(cells[c]));
+        painter.drawText(QRectF(lefts[c] + pad, top + pad, widths[c] - 2 * pad, h - 2 * pad),
+                         Qt::TextWordWrap, qt(cells[c]));
     };
     const double headHeight = rowHeight(table.header, head);
     auto placeHeader = [&] {
       const std::vector<std::string> cells = table.header;
-      place(headHeight, [=](QPainter& painter, double top) { drawRow(painter, top, headHeight, cells, head, true); });
+      place(headHeight,
+            [=](QPainter& painter, double top) { drawRow(painter, top, headHeight, cells, head, true); });
     };
     // A table that fits on a page starts on one page; a longer one wherever its first row fits.
     double whole = headHeight;
     for (const std::vector<std::string>& row : table.rows) whole += rowHeight(row, body);
-    room(whole <= bottom_ ? whole : headHeight + rowHeight(table.rows.empty() ? table.header : table.rows.front(), body));
+    room(whole <= bottom_
+             ? whole
+             : headHeight + rowHeight(table.rows.empty() ? table.header : table.rows.front(), body));
     placeHeader();
     for (const std::vector<std::string>& row : table.rows) {
       const double h = rowHeight(row, body);
@@ -259,8 +263,8 @@ QByteArray designReportPdf(const ReportContent& content) {
       const QRectF footer(0, area.height() - kFooter * 0.7, area.width(), kFooter * 0.7);
       painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, qt(content.title));
       painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom,
-                       QString::fromUtf8(rt::kPage) + QString::number(p + 1) + QString::fromUtf8(rt::kPageOf) +
-                           QString::number(pages.count()));
+                       QString::fromUtf8(rt::kPage) + QString::number(p + 1) +
+                           QString::fromUtf8(rt::kPageOf) + QString::number(pages.count()));
     }
     if (!painter.end()) notDrawn(content.title);
   }
@@ -274,7 +278,8 @@ void writeDesignReport(const std::string& path, const RowRecord& record, const R
   const QByteArray bytes = designReportPdf(reportContent(record, settings, source));
   const WriteOutcome outcome = writeFileWhole(
       path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); });
-  if (!outcome.ok()) throw FailureError(makeFailure(FailureKind::kFile, writeFailureMessage(rt::kNotWritten, path, outcome)));
+  if (!outcome.ok())
+    throw FailureError(makeFailure(FailureKind::kFile, writeFailureMessage(rt::kNotWritten, path, outcome)));
 }
 
 void FirstReportRecord::keep(const RowRecord& record) {

@@ -80,8 +80,9 @@ std::vector<ReportField> settingsFields(const ResolvedSettings& settings) {
     fields.emplace_back(rt::kShunt, rt::kShuntFree);
   if (const std::optional<YieldSettings>& yield = settings.yield) {
     fields.emplace_back(rt::kYieldTesters, std::to_string(yield->testers));
-    fields.emplace_back(rt::kYieldDistribution,
-                        yield->distribution == YieldDistribution::kNormal ? rt::kYieldNormal : rt::kYieldUniform);
+    fields.emplace_back(rt::kYieldDistribution, yield->distribution == YieldDistribution::kNormal
+                                                    ? rt::kYieldNormal
+                                                    : rt::kYieldUniform);
     fields.emplace_back(rt::kYieldSeed, std::to_string(yield->seed));
   }
   if (settings.goodResultsOnly) fields.emplace_back(rt::kGoodOnly, rt::kYes);
@@ -123,18 +124,18 @@ ReportTable tightestPairs(const LevelChart& chart, const std::string& separator)
         codes ? (chart.toldApartAfter(i) ? std::to_string(static_cast<uint32_t>(chart.thresholdAfter(i)))
                                          : std::string(rt::kOverlap))
               : rounded(chart.thresholdAfter(i), separator);
-    table.rows.push_back({std::to_string(k + 1), stateName(chart, masks[2 * k]),
-                          stateName(chart, masks[2 * k + 1]),
-                          // The margin as the row's lines say the tightest one.
-                          codes ? significantText(gaps[k].first, 4, separator) : numberText(gaps[k].first, separator),
-                          threshold});
+    table.rows.push_back(
+        {std::to_string(k + 1), stateName(chart, masks[2 * k]), stateName(chart, masks[2 * k + 1]),
+         // The margin as the row's lines say the tightest one.
+         codes ? significantText(gaps[k].first, 4, separator) : numberText(gaps[k].first, separator),
+         threshold});
   }
   return table;
 }
 
 ReportTable voltTableFrame() {
-  return {{rt::kNumber, rt::kTableConductors, rt::kResistanceOhm, rt::kReadingVolt, rt::kLowVolt, rt::kHighVolt,
-           rt::kThresholdVolt, rt::kMarginVolt},
+  return {{rt::kNumber, rt::kTableConductors, rt::kResistanceOhm, rt::kReadingVolt, rt::kLowVolt,
+           rt::kHighVolt, rt::kThresholdVolt, rt::kMarginVolt},
           {0.06, 0.22, 0.13, 0.11, 0.11, 0.11, 0.13, 0.13},
           {}};
 }
@@ -161,11 +162,11 @@ ReportTable wholeTable(const RowRecord& record, const ResolvedSettings& settings
     for (size_t k = 0; k < codes.bands.size(); ++k) {
       const AdcBand& band = codes.bands[k];
       const bool last = k + 1 == codes.bands.size();
-      table.rows.push_back({std::to_string(k), conductorsOrOpen(band.mask),
-                            band.mask == 0 ? std::string("—") : rounded(band.resistance, sep),
-                            std::to_string(band.codeLo), std::to_string(band.codeHi),
-                            last ? std::string() : std::to_string(codes.thresholds[k]),
-                            last ? std::string() : significantText(codes.bands[k + 1].xLo - band.xHi, 4, sep)});
+      table.rows.push_back(
+          {std::to_string(k), conductorsOrOpen(band.mask),
+           band.mask == 0 ? std::string("—") : rounded(band.resistance, sep), std::to_string(band.codeLo),
+           std::to_string(band.codeHi), last ? std::string() : std::to_string(codes.thresholds[k]),
+           last ? std::string() : significantText(codes.bands[k + 1].xLo - band.xHi, 4, sep)});
     }
     return table;
   }
@@ -174,8 +175,9 @@ ReportTable wholeTable(const RowRecord& record, const ResolvedSettings& settings
   for (size_t k = 0; k < bands.size(); ++k) {
     const ConnectionBand& band = bands[k];
     const bool last = k + 1 == bands.size();
-    table.rows.push_back({std::to_string(k + 1), conductorNumbersText(band.mask), rounded(band.resistance, sep),
-                          rounded(band.reading, sep), rounded(band.lo, sep), rounded(band.hi, sep),
+    table.rows.push_back({std::to_string(k + 1), conductorNumbersText(band.mask),
+                          rounded(band.resistance, sep), rounded(band.reading, sep), rounded(band.lo, sep),
+                          rounded(band.hi, sep),
                           last ? std::string() : rounded((band.hi + bands[k + 1].lo) / 2, sep),
                           last ? std::string() : rounded(bands[k + 1].lo - band.hi, sep)});
   }
@@ -199,14 +201,16 @@ ReportTable cutTable(const LevelChart& chart, const std::string& sep, int64_t& f
     if (codes) {
       table.rows.push_back(
           {std::to_string(i), conductorsOrOpen(mask), mask == 0 ? std::string("—") : rounded(resistance, sep),
-           std::to_string(adcCode(chart.lo(i), chart.adcBits)), std::to_string(adcCode(chart.hi(i), chart.adcBits)),
-           last ? std::string()
-                : chart.toldApartAfter(i) ? std::to_string(static_cast<uint32_t>(chart.thresholdAfter(i)))
-                                          : std::string(rt::kOverlap),
+           std::to_string(adcCode(chart.lo(i), chart.adcBits)),
+           std::to_string(adcCode(chart.hi(i), chart.adcBits)),
+           last                      ? std::string()
+           : chart.toldApartAfter(i) ? std::to_string(static_cast<uint32_t>(chart.thresholdAfter(i)))
+                                     : std::string(rt::kOverlap),
            last ? std::string() : significantText(chart.gapAfter(i), 4, sep)});
     } else {
       table.rows.push_back({std::to_string(i + 1), conductorNumbersText(mask), rounded(resistance, sep),
-                            rounded(chart.nominal(i), sep), rounded(chart.lo(i), sep), rounded(chart.hi(i), sep),
+                            rounded(chart.nominal(i), sep), rounded(chart.lo(i), sep),
+                            rounded(chart.hi(i), sep),
                             last ? std::string() : rounded(chart.thresholdAfter(i), sep),
                             last ? std::string() : rounded(chart.gapAfter(i), sep)});
     }
@@ -225,12 +229,13 @@ std::vector<ReportField> firmwareFields(const RowRecord& record, const ResolvedS
           {rt::kFirmwareCrc, crc32Text(tables.crc32)}};
 }
 
-std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& chart, const std::string& sep) {
+std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& chart,
+                                     const std::string& sep) {
   if (!record.yield) return {};
   const YieldResult& y = *record.yield;
   return {{rt::kYieldShare, significantText(y.percent, 4, sep) + rt::kPercent},
-          {rt::kYieldIntervalLabel,
-           significantText(y.intervalLo, 4, sep) + "…" + significantText(y.intervalHi, 4, sep) + rt::kPercent},
+          {rt::kYieldIntervalLabel, significantText(y.intervalLo, 4, sep) + "…" +
+                                        significantText(y.intervalHi, 4, sep) + rt::kPercent},
           {rt::kYieldSamples, std::to_string(y.samples)},
           {rt::kYieldMisread, y.mostMisread ? stateName(chart, *y.mostMisread) + rt::kYieldMisreadBy +
                                                   std::to_string(y.mostMisreadCount)
@@ -240,10 +245,12 @@ std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& 
 }  // namespace
 
 bool hasReport(const RowRecord& record, const ResolvedSettings& settings) {
-  return settings.mode == Mode::kTolerance && (settings.adc ? record.adc.has_value() : record.tolerance.has_value());
+  return settings.mode == Mode::kTolerance &&
+         (settings.adc ? record.adc.has_value() : record.tolerance.has_value());
 }
 
-ReportContent reportContent(const RowRecord& record, const ResolvedSettings& settings, const ReportSource& source) {
+ReportContent reportContent(const RowRecord& record, const ResolvedSettings& settings,
+                            const ReportSource& source) {
   const std::string& sep = settings.decimalSeparator;
   ReportContent content;
   content.title = rt::kTitle + std::to_string(record.row);

@@ -42,7 +42,7 @@ struct ReportContent {
   std::vector<ReportField> about;
   ReportTable conductors;
   std::vector<ReportField> settings;
-  std::vector<std::string> lines;  // the row's result lines, word for word
+  std::vector<std::string> lines;     // the row's result lines, word for word
   std::vector<ReportField> firmware;  // with the ADC: the header's table size and CRC-32
   std::vector<ReportField> yield;     // when computed
   ReportTable pairs;

@@ -21,9 +21,11 @@ class ReportWindow : public WindowTest {
   static QString reportText(const QString& pdf) {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return {};
     QByteArray text;
-    if (FILE* pipe = popen(("pdftotext -raw -enc UTF-8 '" + pdf.toStdString() + "' - 2>/dev/null").c_str(), "r")) {
+    if (FILE* pipe =
+            popen(("pdftotext -raw -enc UTF-8 '" + pdf.toStdString() + "' - 2>/dev/null").c_str(), "r")) {
       char buffer[4096];
-      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, static_cast<qsizetype>(n));
+      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, static_cast<qsizetype>(n));
       pclose(pipe);
     }
     return QString::fromUtf8(text).simplified();
@@ -85,7 +87,8 @@ TEST_F(ReportWindow, ReportOfTheSelectedRowOrTheFirstWithAResult) {
   setCurrentRow(*form, static_cast<int>(list.indexOf(QRegularExpression("Строка №2:.*"))));
   report->click();
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].text.startsWith("У выбранной строки нет результата")) << messages_[0].text.toStdString();
+  EXPECT_TRUE(messages_[0].text.startsWith("У выбранной строки нет результата"))
+      << messages_[0].text.toStdString();
   EXPECT_TRUE(filters.isEmpty());
   EXPECT_FALSE(QFile::exists(path));
 
@@ -94,7 +97,8 @@ TEST_F(ReportWindow, ReportOfTheSelectedRowOrTheFirstWithAResult) {
   setCurrentRow(*form, third);
   report->click();
   ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_TRUE(messages_[1].text.startsWith("Ошибка функции Command_Report_Click №")) << messages_[1].text.toStdString();
+  EXPECT_TRUE(messages_[1].text.startsWith("Ошибка функции Command_Report_Click №"))
+      << messages_[1].text.toStdString();
 }
 
 }  // namespace

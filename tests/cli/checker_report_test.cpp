@@ -66,8 +66,8 @@ std::vector<std::string> rowLines(const std::string& out, int row) {
   return lines;
 }
 
-#define SKIP_WITHOUT_POPPLER()                                                                         \
-  if (!haveCommand("pdftotext") || !haveCommand("pdffonts") || !haveCommand("pdfinfo"))              \
+#define SKIP_WITHOUT_POPPLER()                                                                             \
+  if (!haveCommand("pdftotext") || !haveCommand("pdffonts") || !haveCommand("pdfinfo"))                    \
   GTEST_SKIP() << "poppler-utils (pdftotext, pdffonts, pdfinfo) is not installed: the report is not read " \
                   "back"
 
@@ -103,25 +103,28 @@ TEST(CheckerReport, TheFirstRowsLinesSettingsAndFiguresInEmbeddedFonts) {
       {"--resistor-tolerance 0,5 --shunt-value 1500 --analyser-error 0,002",
        {"Допуск резисторов 0,5 %", "заданный, 1500 Ом", "0,002 В"}},
       {"--adc-bits 10 --shunt-series E24 --adc-error 0,5 --yield 2000 --seed 7",
-       {"Разрядность АЦП 10 бит", "стандартное значение ряда E24", "0,5 ЕМР", "Доля годных: начальное число 7",
-        "CRC-32 таблиц 0x"}},
+       {"Разрядность АЦП 10 бит", "стандартное значение ряда E24", "0,5 ЕМР",
+        "Доля годных: начальное число 7", "CRC-32 таблиц 0x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     const fs::path pdf = tempDir() / "отчёт.pdf";
     fs::remove(pdf);
-    const CheckerRun run = check("--mode tolerance " + c.options + " --report " + quoted(pdf) + " " + quoted(table));
+    const CheckerRun run =
+        check("--mode tolerance " + c.options + " --report " + quoted(pdf) + " " + quoted(table));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "Расчеты окончены.\n") << "no notes of Qt on stderr";
     const Report report = readReport(pdf);
     const std::vector<std::string> lines = rowLines(run.out, 2);
     ASSERT_GE(lines.size(), 6u) << run.out;
-    for (const std::string& line : lines) EXPECT_NE(report.text.find(collapsed(line)), std::string::npos) << line;
+    for (const std::string& line : lines)
+      EXPECT_NE(report.text.find(collapsed(line)), std::string::npos) << line;
     EXPECT_EQ(report.text.find("Строка №3"), std::string::npos);
     EXPECT_NE(report.text.find("Отчёт о ряде резисторов: строка №2"), std::string::npos);
     EXPECT_NE(report.text.find("ряды.csv"), std::string::npos) << "the table file in the title block";
     EXPECT_NE(report.text.find("версия 1.2.0"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(report.text, std::regex("Дата отчёта \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d")))
+    EXPECT_TRUE(
+        std::regex_search(report.text, std::regex("Дата отчёта \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d")))
         << report.text.substr(0, 400);
     for (const std::string& setting : c.settings)
       EXPECT_NE(report.text.find(setting), std::string::npos) << setting;
@@ -140,11 +143,12 @@ TEST(CheckerReport, TightestPairHeadsThePairs) {
   SKIP_WITHOUT_POPPLER();
   const fs::path table = writeTable("rows.csv", "1000,2200,4700,10000\n");
   const fs::path pdf = tempDir() / "r.pdf";
-  const CheckerRun run = check("--mode tolerance --adc-bits 10 --report " + quoted(pdf) + " " + quoted(table));
+  const CheckerRun run =
+      check("--mode tolerance --adc-bits 10 --report " + quoted(pdf) + " " + quoted(table));
   ASSERT_EQ(run.status, 0) << run.err;
   std::smatch margin;
-  ASSERT_TRUE(std::regex_search(run.out, margin,
-                                std::regex("Наименьший запас: ([-0-9,]+) ЕМР .* состояниями «([^»]*)» и «([^»]*)»")))
+  ASSERT_TRUE(std::regex_search(
+      run.out, margin, std::regex("Наименьший запас: ([-0-9,]+) ЕМР .* состояниями «([^»]*)» и «([^»]*)»")))
       << run.out;
   const Report report = readReport(pdf);
   const std::string first = "1 «" + margin[2].str() + "» «" + margin[3].str() + "» " + margin[1].str() + " ";
@@ -159,8 +163,8 @@ TEST(CheckerReport, LongRowsGetTheTightestPartOfTheTable) {
     std::string cut;  // "" for the whole table
   };
   const Case cases[] = {
-      {"100,200,300,400,500,600,700,800", "", ""},                    // 255 connections
-      {"100,200,300,400,500,600,700,800", "--adc-bits 12", ""},       // 256 states with the open one
+      {"100,200,300,400,500,600,700,800", "", ""},                     // 255 connections
+      {"100,200,300,400,500,600,700,800", "--adc-bits 12", ""},        // 256 states with the open one
       {"100,200,300,400,500,600,700,800,900", "", " из 511, вокруг"},  // 511 connections
       {"100,200,300,400,500,600,700,800,900", "--adc-bits 12", " из 512, вокруг"},
   };
@@ -199,12 +203,14 @@ uint32_t crc32Of(const std::vector<unsigned char>& bytes) {
 void appendTable(const std::string& header, const std::string& name, std::vector<unsigned char>& bytes) {
   std::smatch match;
   ASSERT_TRUE(std::regex_search(
-      header, match, std::regex("static const uint(8|16|32)_t " + name + "\\[[A-Z_]+\\] = \\{\\n#endif([^}]*)\\}")))
+      header, match,
+      std::regex("static const uint(8|16|32)_t " + name + "\\[[A-Z_]+\\] = \\{\\n#endif([^}]*)\\}")))
       << name;
   const int size = std::stoi(match[1]) / 8;
   const std::string values = match[2];
   const std::regex number("(\\d+)u");
-  for (auto it = std::sregex_iterator(values.begin(), values.end(), number); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(values.begin(), values.end(), number); it != std::sregex_iterator();
+       ++it) {
     const unsigned long value = std::stoul((*it)[1]);
     for (int b = 0; b < size; ++b) bytes.push_back(static_cast<unsigned char>(value >> (8 * b)));
   }
@@ -216,8 +222,8 @@ TEST(CheckerReport, TheHeadersCrcIsTheReports) {
   for (const std::string bits : {"8", "10", "20"}) {
     SCOPED_TRACE(bits + " bits");
     const fs::path pdf = tempDir() / "r.pdf", header = tempDir() / "t.h";
-    const CheckerRun run = check("--mode tolerance --adc-bits " + bits + " --force --firmware " + quoted(header) +
-                                 " --report " + quoted(pdf) + " " + quoted(table));
+    const CheckerRun run = check("--mode tolerance --adc-bits " + bits + " --force --firmware " +
+                                 quoted(header) + " --report " + quoted(pdf) + " " + quoted(table));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = readAll(header);
     std::vector<unsigned char> bytes;
@@ -225,7 +231,8 @@ TEST(CheckerReport, TheHeadersCrcIsTheReports) {
     appendTable(text, "tarvelin_masks", bytes);
     char crc[16];
     std::snprintf(crc, sizeof crc, "0x%08X", crc32Of(bytes));
-    EXPECT_NE(text.find(std::string(" * CRC-32 of the tables: ") + crc), std::string::npos) << text.substr(0, 1200);
+    EXPECT_NE(text.find(std::string(" * CRC-32 of the tables: ") + crc), std::string::npos)
+        << text.substr(0, 1200);
     const Report report = readReport(pdf);
     EXPECT_NE(report.text.find(std::string("CRC-32 таблиц ") + crc), std::string::npos);
     EXPECT_NE(report.text.find("Размер таблиц " + std::to_string(bytes.size()) + " байт"), std::string::npos);
@@ -251,7 +258,8 @@ TEST(CheckerReport, RefusedReports) {
   const Case cases[] = {
       {"--mode tolerance --report " + quoted(tempDir() / "r.png") + " " + quoted(table), "файл .pdf"},
       {"--report " + quoted(tempDir() / "r.pdf") + " " + quoted(table), "укажите --mode tolerance"},
-      {"--mode accuracy --report " + quoted(tempDir() / "r.pdf") + " " + quoted(table), "укажите --mode tolerance"},
+      {"--mode accuracy --report " + quoted(tempDir() / "r.pdf") + " " + quoted(table),
+       "укажите --mode tolerance"},
       {"--mode tolerance --report " + quoted(tempDir() / "нет" / "r.pdf") + " " + quoted(table),
        "Не удалось записать отчёт"},
       {"--mode tolerance --report " + quoted(table) + " " + quoted(table), "файл .pdf"},
@@ -268,8 +276,8 @@ TEST(CheckerReport, RefusedReports) {
   EXPECT_EQ(itself.status, 2);
   EXPECT_NE(itself.err.find("указывает на проверяемую таблицу"), std::string::npos) << itself.err;
   // A table without a row of two values runs and then says there is nothing to report.
-  const CheckerRun none =
-      check("--mode tolerance --report " + quoted(tempDir() / "r.pdf") + " " + quoted(writeTable("one.csv", "47\n")));
+  const CheckerRun none = check("--mode tolerance --report " + quoted(tempDir() / "r.pdf") + " " +
+                                quoted(writeTable("one.csv", "47\n")));
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("отчёт не записан"), std::string::npos) << none.err;
   EXPECT_FALSE(fs::exists(tempDir() / "r.pdf"));
