@@ -211,16 +211,15 @@ void layOut(Pages& pages, const ReportContent& content) {
     pages.heading(rt::kYield, 11, 40 * kPoint);
     pages.fields(content.yield);
   }
-  pages.heading(rt::kPairs, 11, 60 * kPoint);
+  // The pairs' heading, note and table on one page.
+  pages.heading(rt::kPairs, 11, 200 * kPoint);
   pages.paragraph(rt::kPairsNote, note);
   pages.table(content.pairs, 8.5);
-  pages.newPage();
   chartBlock(pages, rt::kLevelView, content.chart, ChartView::kLevels);
   chartBlock(pages, rt::kMarginView, content.chart, ChartView::kMargins);
-  pages.newPage();
-  pages.heading(rt::kTable, 11, 40 * kPoint);
-  pages.paragraph(content.tableCut ? *content.tableCut : std::string(rt::kTableDigits), note);
-  if (content.tableCut) pages.paragraph(rt::kTableDigits, note);
+  pages.heading(rt::kTable, 11, 100 * kPoint);
+  if (content.tableCut) pages.paragraph(*content.tableCut, note);
+  pages.paragraph(content.tableCut ? rt::kTableRounded : rt::kTableDigits, note);
   pages.table(content.table, 7.5);
 }
 

@@ -110,6 +110,7 @@ inline constexpr const char* kCodeHigh = "Код до";
 inline constexpr const char* kTableDigits =
     "Числа округлены до 6 значащих цифр; все цифры — в таблице порогов (tarvelin-check --table ФАЙЛ.csv или "
     ".xlsx, в окне «Сохранить таблицу порогов…»).";
+inline constexpr const char* kTableRounded = "Числа округлены до 6 значащих цифр.";
 // "Показаны состояния 200–263 из 511, вокруг самой тесной пары; вся таблица — …".
 inline constexpr const char* kTableCut = "Показаны состояния ";
 inline constexpr const char* kTableCutTo = "–";
