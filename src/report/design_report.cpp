@@ -12,11 +12,13 @@
 #include <QPdfWriter>
 #include <QString>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
+#include "common/texts.h"
 #include "report/report_texts.h"
 
 namespace tarvelin {
@@ -274,7 +276,13 @@ void writeDesignReport(const std::string& path, const RowRecord& record, const R
                        const ReportSource& source) {
   if (!isReportPath(path)) throw FailureError(makeFailure(FailureKind::kFile, rt::kFormat + path));
   if (!hasReport(record, settings)) throw FailureError(makeFailure(FailureKind::kFile, rt::kNoResult));
-  const QByteArray bytes = designReportPdf(reportContent(record, settings, source));
+  QByteArray bytes;
+  try {
+    bytes = designReportPdf(reportContent(record, settings, source));
+  } catch (const std::bad_alloc&) {
+    throw FailureError(
+        makeFailure(FailureKind::kMemory, rt::kNotDrawn + path + ": " + texts::kMemoryMessage));
+  }
   const WriteOutcome outcome = writeFileWhole(
       path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); });
   if (!outcome.ok())
