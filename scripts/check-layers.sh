@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 # The folders each folder may include, its own first. A new folder of src/ needs a line here.
 allowed() {
   case "$1" in
-    app) echo "app session chart run suggest export analysis check workbook settings dialogs common" ;;
-    cli) echo "cli session chart run suggest export analysis check workbook settings common" ;;
+    app) echo "app report session chart run suggest export analysis check workbook settings dialogs common" ;;
+    cli) echo "cli report session chart run suggest export analysis check workbook settings common" ;;
+    report) echo "report chart session export run suggest analysis check workbook common" ;;
     chart) echo "chart session export run suggest analysis check workbook common" ;;
     session) echo "session run suggest export analysis check workbook common" ;;
     run) echo "run suggest analysis check workbook common" ;;
@@ -25,7 +26,7 @@ allowed() {
 }
 # The layers from the top down, as README's "Layout" lists them: every folder above may include only folders at
 # or below its own place (checked on the table above, so the table and the list cannot drift apart).
-ORDER="app cli chart session run export suggest analysis check workbook settings dialogs common"
+ORDER="app cli report chart session run export suggest analysis check workbook settings dialogs common"
 # Folders that include no Qt at all.
 PLAIN="common check workbook analysis run suggest settings export session"
 

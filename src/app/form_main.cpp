@@ -628,6 +628,7 @@ void Form_Main::startResults() {
 void Form_Main::checkTable(const QString& path) {
   if (!toleranceFieldsReady()) return;
   commonDialog().InitDir = QFileInfo(path).path();
+  tolerance_->setRunFile(path);
   runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
     return engine_(path.toStdString(), settings, results, progress, cancel_);
   });
@@ -638,6 +639,7 @@ void Form_Main::checkRows(const std::vector<std::vector<double>>& rows) {
   cancel_ = false;
   if (!toleranceFieldsReady()) return;
   const RowsWorkbook book(rows);
+  tolerance_->setRunFile({});
   runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
     return runCheck(book, settings, results, progress, cancel_, tolerance_->recorderFor(settings));
   });

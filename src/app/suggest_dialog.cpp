@@ -35,6 +35,7 @@
 #include "export/firmware_header.h"
 #include "export/row_table.h"
 #include "export/threshold_table.h"
+#include "report/design_report.h"
 #include "run/line_list.h"
 #include "run/run_engine.h"
 #include "session/rows_workbook.h"
@@ -143,6 +144,7 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   Command_Row_Chart = new QPushButton(fromUtf8(wt::kCommandChart), this);
   Command_Row_Thresholds = new QPushButton(fromUtf8(wt::kCommandSaveThresholds), this);
   Command_Row_Firmware = new QPushButton(fromUtf8(wt::kCommandSaveFirmware), this);
+  Command_Row_Report = new QPushButton(fromUtf8(wt::kCommandReport), this);
   Command_Row_Check = new QPushButton(fromUtf8(wt::kSuggestCheckInMain), this);
   // Each control is named after its member, as the main window's are.
   const std::pair<QObject*, const char*> names[] = {
@@ -166,6 +168,7 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
       {Command_Row_Chart, "Command_Row_Chart"},
       {Command_Row_Thresholds, "Command_Row_Thresholds"},
       {Command_Row_Firmware, "Command_Row_Firmware"},
+      {Command_Row_Report, "Command_Row_Report"},
       {Command_Row_Check, "Command_Row_Check"},
   };
   for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
@@ -192,7 +195,8 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   layout->addLayout(buttons);
   layout->addWidget(List_Rows, 1);
   auto* rowButtons = new QHBoxLayout;
-  for (QPushButton* b : {Command_Row_Chart, Command_Row_Thresholds, Command_Row_Firmware, Command_Row_Check})
+  for (QPushButton* b : {Command_Row_Chart, Command_Row_Thresholds, Command_Row_Firmware, Command_Row_Report,
+                         Command_Row_Check})
     rowButtons->addWidget(b);
   layout->addLayout(rowButtons);
 
@@ -204,6 +208,7 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   connect(Command_Row_Chart, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Chart_Click);
   connect(Command_Row_Thresholds, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Thresholds_Click);
   connect(Command_Row_Firmware, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Firmware_Click);
+  connect(Command_Row_Report, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Report_Click);
   connect(Command_Row_Check, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Check_Click);
   connect(Command_Check_All, &QPushButton::clicked, this, &SuggestDialog::Command_Check_All_Click);
   connect(List_Rows, &QListWidget::currentRowChanged, this, [this] {
@@ -241,6 +246,7 @@ void SuggestDialog::updateRowButtons() {
   Command_Row_Chart->setEnabled(selected);
   Command_Row_Thresholds->setEnabled(selected);
   Command_Row_Firmware->setEnabled(selected && adcOn());
+  Command_Row_Report->setEnabled(selected);
   Command_Row_Check->setEnabled(selected && context_.checkRows);
   Command_Check_All->setEnabled(idle && !rows_.empty() && context_.checkRows);
 }
@@ -557,6 +563,26 @@ void SuggestDialog::Command_Row_Firmware_Click() {
             firmwareSizeNotice(writeFirmwareHeader(path->toStdString(), *row)))
       showMessage(this, QString::fromStdString(*notice), fromUtf8(wt::kSuggestTitle));
   } catch (const FailureError& error) {
+    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
+  }
+}
+
+// The design report of the selected row, in codes with the ADC on (from the analysis of that one row).
+void SuggestDialog::Command_Row_Report_Click() {
+  const RowRecord* selected = selectedRecord();
+  if (!selected) return;
+  std::optional<RowRecord> analysed;
+  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
+  std::optional<QString> path =
+      askSavePath(this, fromUtf8(wt::kSaveReportTitle), {fromUtf8(wt::kFilterPdf)}, saveFolder);
+  if (!path) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    writeDesignReport(path->toStdString(), analysed ? *analysed : *selected,
+                      analysed ? context_.settings : records_->settings(), {wt::kReportNoFile, reportDate()});
+    QApplication::restoreOverrideCursor();
+  } catch (const FailureError& error) {
+    QApplication::restoreOverrideCursor();
     showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
   }
 }

@@ -85,6 +85,7 @@ class SuggestDialog : public QDialog {
   QPushButton* Command_Row_Chart;
   QPushButton* Command_Row_Thresholds;
   QPushButton* Command_Row_Firmware;
+  QPushButton* Command_Row_Report;
   QPushButton* Command_Row_Check;
   // Where the save dialog opens: the folder of the last table checked.
   QString saveFolder;
@@ -111,6 +112,7 @@ class SuggestDialog : public QDialog {
   void Command_Row_Chart_Click();
   void Command_Row_Thresholds_Click();
   void Command_Row_Firmware_Click();
+  void Command_Row_Report_Click();
   void Command_Row_Check_Click();
   void Command_Check_All_Click();
 

@@ -22,6 +22,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/save_dialog.h"
 #include "export/threshold_table.h"
+#include "report/design_report.h"
 #include "session/session_texts.h"
 #include "session/suggest_run.h"
 
@@ -33,6 +34,8 @@ namespace wt = window_texts;
 
 // Statement number of Command_Save_Thresholds_Click's failure message.
 constexpr int kLineWriteTable = 3;
+// Statement number of Command_Report_Click's failure message.
+constexpr int kLineWriteReport = 4;
 
 constexpr int kRightMargin = 120;
 
@@ -59,6 +62,9 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
                                   "Command_Save_Thresholds", layoutRect(kColumnLeft, 120, 1740, 492), normal);
   Command_Level_Chart = place(new WrapButton(fromUtf8(wt::kCommandChart), &form), "Command_Level_Chart",
                               layoutRect(kColumnLeft + 1860, 120, 1740, 492), normal);
+  // Below the frame, in the column's free space at the window's foot.
+  Command_Report = place(new WrapButton(fromUtf8(wt::kCommandReport), &form), "Command_Report",
+                         layoutRect(kColumnLeft, 9015, 1740, 492), normal);
   Frame_Tolerances = place(new QGroupBox(fromUtf8(wt::kFrameTolerances), &form), "Frame_Tolerances",
                            layoutRect(kColumnLeft, 720, kColumnWidth, 8175), bold);
   QWidget* frame = Frame_Tolerances;
@@ -111,6 +117,7 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
   connect(Command_Save_Thresholds, &QPushButton::clicked, this,
           &ToleranceControls::Command_Save_Thresholds_Click);
   connect(Command_Level_Chart, &QPushButton::clicked, this, &ToleranceControls::Command_Level_Chart_Click);
+  connect(Command_Report, &QPushButton::clicked, this, &ToleranceControls::Command_Report_Click);
   updateButtons();
 }
 
@@ -124,6 +131,7 @@ std::vector<WindowControl> ToleranceControls::controls() const {
   return {
       {QStringLiteral("Command_Save_Thresholds"), Command_Save_Thresholds, ControlKind::kButton},
       {QStringLiteral("Command_Level_Chart"), Command_Level_Chart, ControlKind::kButton},
+      {QStringLiteral("Command_Report"), Command_Report, ControlKind::kButton},
       {QStringLiteral("Frame_Tolerances"), Frame_Tolerances, ControlKind::kFrame},
       {QStringLiteral("Option_Calculate_Tolerances"), Option_Calculate_Tolerances, ControlKind::kOptionButton,
        QStringLiteral("False")},
@@ -147,7 +155,7 @@ bool ToleranceControls::modeSelected() const {
 }
 
 std::vector<QWidget*> ToleranceControls::buttonTabStops() const {
-  return {Command_Save_Thresholds, Command_Level_Chart};
+  return {Command_Save_Thresholds, Command_Level_Chart, Command_Report};
 }
 
 std::vector<QWidget*> ToleranceControls::frameTabStops() const {
@@ -225,12 +233,14 @@ RecordSink* ToleranceControls::recorderFor(const RunSettings& settings) {
 }
 
 void ToleranceControls::runEnded() {
+  lastFile_ = runFile_;
   lastRun_ = std::move(pending_);
   pending_.reset();
   becomeIdle();
 }
 
 void ToleranceControls::searchShown(RunRecords records) {
+  lastFile_.clear();
   lastRun_.emplace(std::move(records));
   becomeIdle();
 }
@@ -252,6 +262,7 @@ void ToleranceControls::updateButtons() {
   const bool rows = !running_ && lastRun_ && (!lastRun_->records().empty() || lastRun_->overflowed());
   Command_Save_Thresholds->setEnabled(rows);
   Command_Level_Chart->setEnabled(rows);
+  Command_Report->setEnabled(rows);
 }
 
 const RowRecord* ToleranceControls::recordAtLine(int index) const {
@@ -325,6 +336,56 @@ void ToleranceControls::showSelectedRow() {
   }
   chartWindow_->showChart(inputChart(*input));
   QApplication::restoreOverrideCursor();
+}
+
+}  // namespace tarvelin
+
+namespace tarvelin {
+
+void ToleranceControls::Command_Report_Click() {
+  if (!lastRun_ || saidOverflow()) return;
+  const ResolvedSettings& settings = lastRun_->settings();
+  // A suggested row holds its tolerance figures only: with the ADC on, its report comes from the analysis
+  // of that one row, as its chart does.
+  auto usable = [&](const RowRecord& record) {
+    return hasReport(record, settings) || (settings.adc && record.tolerance);
+  };
+  const RowRecord* record = nullptr;
+  if (list_.currentIndex().isValid()) {
+    record = selectedRecord();
+  } else {
+    for (const RowRecord& r : lastRun_->records())
+      if (usable(r)) {
+        record = &r;
+        break;
+      }
+  }
+  if (!record || !usable(*record)) {
+    showMessage(&window_, fromUtf8(wt::kReportNoRow));
+    return;
+  }
+  std::optional<QString> path =
+      askSavePath(&window_, fromUtf8(wt::kSaveReportTitle), {fromUtf8(wt::kFilterPdf)}, folder_());
+  if (!path) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::optional<Failure> failure;
+  try {
+    std::optional<RowRecord> analysed;
+    if (!hasReport(*record, settings)) {
+      AdcAnalysis analysis = adcAnalysis(*record, settings);
+      if (const Failure* f = std::get_if<Failure>(&analysis)) throw FailureError(*f);
+      analysed = std::get<RowRecord>(std::move(analysis));
+    }
+    const std::string file = lastFile_.isEmpty() ? std::string(wt::kReportNoFile) : lastFile_.toStdString();
+    writeDesignReport(path->toStdString(), analysed ? *analysed : *record, settings, {file, reportDate()});
+  } catch (const FailureError& e) {
+    failure = e.failure();
+  }
+  QApplication::restoreOverrideCursor();
+  if (failure) {
+    failure->line = kLineWriteReport;
+    showFailure(&window_, "Command_Report_Click", *failure);
+  }
 }
 
 }  // namespace tarvelin

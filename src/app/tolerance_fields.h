@@ -59,6 +59,10 @@ class ToleranceControls : public QObject {
 
   void Command_Save_Thresholds_Click();
   void Command_Level_Chart_Click();
+  // The design report of the selected row (of the first row with a result when no line is selected).
+  void Command_Report_Click();
+  // The table file the next run reads, for its reports' title block; empty for rows of no file.
+  void setRunFile(const QString& file) { runFile_ = file; }
 
   // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
   // no number or a number outside its range (tolerances from 0 up to but not including 100 %, the analyser
@@ -114,6 +118,7 @@ class ToleranceControls : public QObject {
 
   QPushButton* Command_Save_Thresholds;
   QPushButton* Command_Level_Chart;
+  QPushButton* Command_Report;
   QGroupBox* Frame_Tolerances;
   QRadioButton* Option_Calculate_Tolerances;
   QLabel* Label_Resistor_Tolerance;
@@ -137,6 +142,8 @@ class ToleranceControls : public QObject {
   bool analyserErrorUsed_ = true;
   QPointer<LevelChartWindow> chartWindow_;
   int chartRow_ = 0;  // the row the chart window shows
+  QString runFile_;   // the table file of the run starting
+  QString lastFile_;  // of the last run's records; empty for those of a search
 };
 
 }  // namespace tarvelin

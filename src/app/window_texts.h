@@ -94,6 +94,13 @@ inline constexpr const char* kChartHint =
 inline constexpr const char* kSaveChartTitle = "Сохранить диаграмму уровней";
 inline constexpr const char* kFilterPng = "Рисунок PNG (*.png)";
 inline constexpr const char* kFilterSvg = "Рисунок SVG (*.svg)";
+// The design report of a row.
+inline constexpr const char* kCommandReport = "Отчёт…";
+inline constexpr const char* kSaveReportTitle = "Сохранить отчёт";
+inline constexpr const char* kFilterPdf = "Документ PDF (*.pdf)";
+inline constexpr const char* kReportNoRow =
+    "У выбранной строки нет результата расчета допусков: выберите строку ряда из двух значений или больше.";
+inline constexpr const char* kReportNoFile = "строки подбора ряда, без файла";
 inline constexpr const char* kChartViewLevels = "Уровни";
 inline constexpr const char* kChartViewMargins = "Запасы";
 inline constexpr const char* kCommandTightestPair = "К самой узкой паре";

@@ -35,6 +35,8 @@ inline constexpr const char* kUsage =
     "  --plot-view levels|margins  полосы показаний или запасы между соседями (по умолчанию levels\n"
     "                            для строк до 10 значений, margins для более длинных)\n"
     "  --plot-size ШxВ           размер рисунка в точках, 200x150…8192x8192 (по умолчанию 1400x560)\n"
+    "  --report ФАЙЛ.pdf         записать отчёт о первой строке с результатом (с --good-only — о первой\n"
+    "                            подходящей): параметры, строки результата, диаграммы, таблица порогов\n"
     "\n"
     "Режим tolerance с АЦП (коды вместо вольт):\n"
     "  --adc-bits N              разрядность АЦП, 1…32; включает расчет в кодах АЦП\n"
@@ -127,11 +129,14 @@ inline constexpr const char* kTableNeedsTolerance =
     "--table записывает таблицу порогов режима tolerance: укажите --mode tolerance";
 inline constexpr const char* kPlotNeedsTolerance =
     "--plot рисует диаграмму уровней режима tolerance: укажите --mode tolerance";
+inline constexpr const char* kReportNeedsTolerance =
+    "--report записывает отчёт режима tolerance: укажите --mode tolerance";
 // An output option naming the table being checked (%1 the option, %2 the table as given).
 inline constexpr const char* kOutputIsTheTable =
     "%1 указывает на проверяемую таблицу «%2»: она не перезаписывается, укажите другой файл";
 inline constexpr const char* kTableFormat = "--table записывает таблицу порогов в файл .csv или .xlsx";
 inline constexpr const char* kPlotFormat = "--plot записывает диаграмму в файл .svg или .png";
+inline constexpr const char* kReportFormat = "--report записывает отчёт в файл .pdf";
 // A value of an option that takes whole numbers only (the settings' other value messages:
 // session/session_texts.h).
 inline constexpr const char* kNotWholeNumber = "значение %1 «%2» не является целым числом";
@@ -158,6 +163,10 @@ inline constexpr const char* kNoChartRow =
 // The same with --good-only, which keeps the suitable rows only.
 inline constexpr const char* kNoSuitableChartRow =
     "диаграмма уровней не записана: в таблице нет подходящей строки (--good-only)";
+
+// The report of --report when no row has a result.
+inline constexpr const char* kNoReportRow =
+    "отчёт не записан: в таблице нет строки из двух значений с результатом";
 
 // A write to stdout that failed: %1 the cause, one of those below (or texts::kFileDeviceError,
 // texts::kFileTooLarge).

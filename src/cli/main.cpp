@@ -25,6 +25,8 @@
 #include "export/firmware_header.h"
 #include "export/table_file.h"
 #include "export/threshold_table.h"
+#include "report/design_report.h"
+#include "report/report_texts.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
 #include "run/streamed_list.h"
@@ -144,6 +146,8 @@ struct Options {
   std::optional<std::string> firstAdcOption, firstAdcSubOption, firstYieldSubOption;
   PlotOptions plotOptions;
   std::string plotOptionGiven;  // the first of --plot-view and --plot-size given
+  std::string report;
+  bool reportGiven = false;
 };
 
 // Writes the header of the first row with an ADC result; an unsuitable row only when forced. Returns the
@@ -230,6 +234,9 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     } else if (arg == "--plot") {
       options.plot = value();
       options.plotGiven = true;
+    } else if (arg == "--report") {
+      options.report = value();
+      options.reportGiven = true;
     } else if (arg == "--plot-view") {
       const std::string view = value();
       if (view == "levels")
@@ -272,6 +279,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     usageError(cli_texts::kTableNeedsTolerance);
   if (options.plotGiven && options.entered.mode != Mode::kTolerance)
     usageError(cli_texts::kPlotNeedsTolerance);
+  if (options.reportGiven && options.entered.mode != Mode::kTolerance)
+    usageError(cli_texts::kReportNeedsTolerance);
   const EnteredSettings& entered = options.entered;
   if (options.firstAdcOption && entered.mode != Mode::kTolerance)
     usageError(*options.firstAdcOption + cli_texts::kNeedsTolerance);
@@ -302,6 +311,11 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     checkOutputPath(
         options.firmware,
         {"--firmware", firmwarePath(options.firmware), cli_texts::kFirmwareFormat, kFirmwareWriteFailed},
+        {{options.file, cli_texts::kOutputIsTheTable}});
+  if (options.reportGiven)
+    checkOutputPath(
+        options.report,
+        {"--report", isReportPath(options.report), cli_texts::kReportFormat, report_texts::kNotWritten},
         {{options.file, cli_texts::kOutputIsTheTable}});
   options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
   // Every value was checked as it was read: resolving names no field.
@@ -372,9 +386,10 @@ int main(int argc, char** argv) {
   RowOutput rows(options.settings, options.json ? &output : nullptr, !options.table.empty());
   FirstAdcRecord firmware(&rows);
   FirstChartRecord chart(options.settings, &firmware);
+  FirstReportRecord report(options.settings, &chart);
   std::unique_ptr<QGuiApplication> chartFonts;
-  if (!options.plot.empty()) chartFonts = chartApplication();
-  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &chart);
+  if (!options.plot.empty() || !options.report.empty()) chartFonts = chartApplication();
+  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &report);
   progress.clear();
   results.flush();
   // Lines that were not written are no result: no table, no chart, no status of a finished run.
@@ -403,6 +418,15 @@ int main(int argc, char** argv) {
   if (!options.firmware.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell))
     if (std::optional<int> status = writeFirmware(options, firmware)) return *status;
+
+  // The report of the first row with a result, under the same condition as the table.
+  if (!options.report.empty() &&
+      (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell))
+    if (std::optional<int> status = writeOutput([&] {
+          if (!report.first()) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kNoReportRow));
+          writeDesignReport(options.report, *report.first(), options.settings, {options.file, reportDate()});
+        }))
+      return *status;
 
   switch (outcome.kind) {
     case RunOutcome::Kind::kFinished:

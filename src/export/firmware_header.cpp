@@ -1,8 +1,12 @@
 // The header is plain ASCII: firmware tool chains take it without asking for a source character set.
 #include "export/firmware_header.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <set>
 #include <string_view>
@@ -75,6 +79,44 @@ const char* const kDecoder =
     "}\n\n"
     "#endif /* @MACRO@_THRESHOLDS_H */\n";
 
+// The values in `bytes` bytes each, least significant first, appended to `out`.
+void appendLittleEndian(std::vector<unsigned char>& out, const std::vector<uint32_t>& values, int bytes) {
+  for (uint32_t value : values)
+    for (int b = 0; b < bytes; ++b) out.push_back(static_cast<unsigned char>(value >> (8 * b)));
+}
+
+// What the header is made of: the states' codes, the tables' types and their size and CRC.
+struct HeaderTables {
+  AdcCodes codes;
+  std::vector<uint32_t> masks;
+  CType threshold, mask;
+  FirmwareTables tables;
+};
+
+HeaderTables headerTables(const FirmwareHeaderRow& row) {
+  HeaderTables t{adcCodes(row.values, row.tolerance, row.adc, row.shunt),
+                 {},
+                 smallestType(adcFullScale(row.adc.bits)),
+                 smallestType((uint64_t{1} << row.values.size()) - 1),
+                 {}};
+  for (const AdcBand& band : t.codes.bands) t.masks.push_back(band.mask);
+  t.tables.thresholdBytes = static_cast<uint64_t>(t.threshold.bytes) * t.codes.thresholds.size();
+  t.tables.maskBytes = static_cast<uint64_t>(t.mask.bytes) * t.masks.size();
+  std::vector<unsigned char> bytes;
+  bytes.reserve(static_cast<size_t>(t.tables.bytes()));
+  appendLittleEndian(bytes, t.codes.thresholds, t.threshold.bytes);
+  appendLittleEndian(bytes, t.masks, t.mask.bytes);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes at most UINT_MAX bytes a call.
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t part = std::min<size_t>(bytes.size() - at, size_t{1} << 30);
+    crc = crc32(crc, bytes.data() + at, static_cast<uInt>(part));
+    at += part;
+  }
+  t.tables.crc32 = static_cast<uint32_t>(crc);
+  return t;
+}
+
 std::string substituted(std::string text,
                         std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
   for (const auto& [key, value] : values)
@@ -86,15 +128,15 @@ std::string substituted(std::string text,
 }  // namespace
 
 std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableBytes) {
-  const AdcCodes codes = adcCodes(row.values, row.tolerance, row.adc, row.shunt);
+  const HeaderTables tables = headerTables(row);
+  const AdcCodes& codes = tables.codes;
   const size_t states = codes.bands.size();
-  const CType threshold = smallestType(adcFullScale(row.adc.bits));
-  const CType mask = smallestType((uint64_t{1} << row.values.size()) - 1);
-  const uint64_t thresholdBytes = static_cast<uint64_t>(threshold.bytes) * codes.thresholds.size();
-  const uint64_t maskBytes = static_cast<uint64_t>(mask.bytes) * states;
+  const CType& threshold = tables.threshold;
+  const CType& mask = tables.mask;
+  const uint64_t thresholdBytes = tables.tables.thresholdBytes;
+  const uint64_t maskBytes = tables.tables.maskBytes;
   if (tableBytes) *tableBytes = thresholdBytes + maskBytes;
-  std::vector<uint32_t> masks;
-  for (const AdcBand& band : codes.bands) masks.push_back(band.mask);
+  const std::vector<uint32_t>& masks = tables.masks;
   const std::string& name = row.prefix;
   std::string macro = row.prefix;
   for (char& c : macro) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -124,6 +166,9 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
   if (!row.suitable) text += " * NOT SUITABLE: neighbouring states overlap; written on request.\n";
   text += " * Table size: " + std::to_string(thresholdBytes + maskBytes) + " bytes (thresholds " +
           std::to_string(thresholdBytes) + ", masks " + std::to_string(maskBytes) + ").\n";
+  text += " * CRC-32 of the tables: " + crc32Text(tables.tables.crc32) +
+          " (IEEE 802.3, over the thresholds then the masks,\n"
+          " * each value least significant byte first in its type, as the microcontroller holds them).\n";
   text +=
       " * Memory on a microcontroller: " + std::to_string(thresholdBytes + maskBytes) +
       " bytes of flash, no RAM. On AVR the tables are kept in\n"
@@ -151,6 +196,16 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
                                  {"@MACRO@", macro},
                                  {"@readThreshold@", threshold.flashRead},
                                  {"@readMask@", mask.flashRead}});
+  return text;
+}
+
+FirmwareTables firmwareTables(const FirmwareHeaderRow& row) {
+  return headerTables(row).tables;
+}
+
+std::string crc32Text(uint32_t crc) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(crc));
   return text;
 }
 

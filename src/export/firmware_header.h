@@ -50,9 +50,25 @@ inline constexpr const char* kFirmwarePrefixRule =
 // the open state 0) in the smallest that holds the masks; and `static inline uint32_t
 // tarvelin_decode(uint32_t code)`, the mask of the band `code` falls in, by binary search ("tarvelin" being
 // the row's prefix). On AVR the tables are in flash (PROGMEM, read with pgm_read_*); other compilers see
-// plain const tables. Numbers with "." whatever the locale. `tableBytes`, when given, gets the tables'
-// size in bytes.
+// plain const tables; the comment gives the tables' size and CRC-32 (FirmwareTables). Numbers with "."
+// whatever the locale. `tableBytes`, when given, gets the tables' size in bytes.
 std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableBytes = nullptr);
+
+// The tables of a row's header as a microcontroller holds them: the thresholds, then the masks, each value
+// in its C type (uint8_t, uint16_t or uint32_t as the header declares it), least significant byte first, as
+// AVR and Cortex-M lay them out. Their CRC-32 (IEEE 802.3: polynomial 0x04C11DB7, reflected, initial and
+// final value 0xFFFFFFFF, as zlib's crc32) stands in the header's comment and in the design report, so that
+// a flashed tester can be matched to the report of its row.
+struct FirmwareTables {
+  uint64_t thresholdBytes = 0;
+  uint64_t maskBytes = 0;
+  uint32_t crc32 = 0;
+  uint64_t bytes() const { return thresholdBytes + maskBytes; }
+};
+FirmwareTables firmwareTables(const FirmwareHeaderRow& row);
+
+// The CRC as the header and the report write it: "0x" and eight capital hexadecimal digits.
+std::string crc32Text(uint32_t crc);
 
 // Why a row gets no header without being forced: "…" naming the overlapping pair; none for a suitable row.
 std::optional<std::string> firmwareRefusal(const AdcResult& result);

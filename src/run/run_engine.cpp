@@ -12,6 +12,7 @@
 #include "check/connection_values.h"
 #include "check/parallel.h"
 #include "common/texts.h"
+#include "run/record_lines.h"
 #include "run/row_source.h"
 #include "run/row_workers.h"
 
@@ -116,18 +117,13 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   }
   if (settings.mode == Mode::kTolerance) {
     const ToleranceSettings& tolerance = settings.tolerance;
-    // The yield at the shunt the row's figures were computed at; a row too long for it says why.
-    // The row's lines so far go out first, so that a cancel during the yield keeps them.
+    // The yield at the shunt the row's figures were computed at; a row too long for it gets none. The row's
+    // lines so far go out first, so that a cancel during the yield keeps them.
     auto yieldAt = [&](double shunt) {
-      if (!settings.yield) return;
-      if (std::optional<std::string> refusal = yieldRefusal(row.values.size())) {
-        if (out.wanted) appendYieldLine(std::nullopt, refusal, settings.decimalSeparator, lines);
-        return;
-      }
+      if (!settings.yield || yieldRefusal(row.values.size())) return;
       out.add(lines);
       lines.clear();
       results.yield = analyseYield(row.values, tolerance, settings.adc, shunt, *settings.yield, poll);
-      if (out.wanted) appendYieldLine(results.yield, std::nullopt, settings.decimalSeparator, lines);
     };
     if (settings.adc) {
       const AdcResult result =
@@ -136,24 +132,21 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
         out.drop();
         return;
       }
-      if (out.wanted)
-        appendAdcLines(result, settings.adc->bits, tolerance.fixedShunt.has_value(), settings.shuntSeries,
-                       settings.decimalSeparator, lines);
       results.adc = result;
+      if (out.wanted) appendToleranceFigureLines(results, settings, lines);
       yieldAt(result.shunt);
-      out.add(lines);
-      return;
+    } else {
+      const ToleranceResult result =
+          rowValuesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
+      if (!result.suitable && settings.goodResultsOnly) {
+        out.drop();
+        return;
+      }
+      results.tolerance = result;
+      if (out.wanted) appendToleranceFigureLines(results, settings, lines);
+      yieldAt(result.shunt);
     }
-    const ToleranceResult result =
-        rowValuesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
-    if (!result.suitable && settings.goodResultsOnly) {
-      out.drop();
-      return;
-    }
-    if (out.wanted)
-      appendToleranceLines(result, tolerance.fixedShunt.has_value(), settings.decimalSeparator, lines);
-    results.tolerance = result;
-    yieldAt(result.shunt);
+    if (out.wanted) appendYieldRecordLine(results, row.values, settings, lines);
     out.add(lines);
     return;
   }

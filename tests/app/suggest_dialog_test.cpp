@@ -418,6 +418,12 @@ TEST_F(SuggestDialogTest, RowActions) {
   ASSERT_EQ(rows.size(), 1 + 7);  // the header and the selected row's seven connections
   EXPECT_TRUE(rows[1].startsWith("2,")) << rows[1].toStdString();
 
+  const QString report = pathOf(QStringLiteral("ряд2.pdf"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(report); });
+  dialog->Command_Row_Report->click();
+  setSaveDialogHook({});
+  EXPECT_TRUE(readFile(report).startsWith("%PDF-"));
+
   // The check beside the row's other actions checks the selected row alone; the one beside the table's save
   // checks every row found.
   ui(*form).Option_Check_Matrix->setChecked(true);
@@ -530,6 +536,13 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       rows[0].trimmed().endsWith(QString::fromUtf8(",Код от,Код до,\"Порог до следующего, код\"").toUtf8()))
       << rows[0].toStdString();
+  // And its report, in the same codes (the row analysed once with the ADC, as for the table).
+  const QString report = pathOf(QStringLiteral("ряд2.pdf"));
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(report); });
+  dialog->Command_Row_Report->click();
+  setSaveDialogHook({});
+  EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  EXPECT_TRUE(readFile(report).startsWith("%PDF-"));
 
   // So is its chart, and the chart window follows the selection in codes.
   dialog->Command_Row_Chart->click();

@@ -1,0 +1,53 @@
+// The design report of a tolerance row: one A4 PDF in Russian with searchable text in embedded fonts, the
+// title block, the settings, the row's lines, the tightest pairs, both views of the chart as vector drawings,
+// the threshold table and, with the ADC, the firmware header's size and CRC-32.
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "report/report_content.h"
+#include "run/row_record.h"
+#include "session/settings.h"
+
+namespace tarvelin {
+
+// Whether `path` names a file the report can be written as (.pdf, any letter case).
+bool isReportPath(const std::string& path);
+
+// The date and time of now as the report's title block says it: "03.01.2027 06:40".
+std::string reportDate();
+
+// The report laid out on A4 pages with «Страница N из M» at the foot of each. Needs a QGuiApplication (its
+// fonts). Throws FailureError (kind kFile) when it cannot be drawn.
+QByteArray designReportPdf(const ReportContent& content);
+
+// Writes the report of `record` (hasReport) to `path`, whole or not at all through the one file writer.
+// Throws FailureError of kind kFile naming the file and the cause when it cannot be written, and of kinds
+// kMemory or kOverflow when the row's bands cannot be computed.
+void writeDesignReport(const std::string& path, const RowRecord& record, const ResolvedSettings& settings,
+                       const ReportSource& source);
+
+// Keeps the first record a report can be made of (hasReport) and hands every record on to `next` (none when
+// null). With good results only, unsuitable rows come as no record at all: the first kept is the first
+// suitable one.
+class FirstReportRecord : public RecordSink {
+ public:
+  FirstReportRecord(const ResolvedSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
+  void record(const RowRecord& record) override;
+  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
+  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
+  void recordPrepared(const RowRecord& record, std::string_view text) override;
+  const std::optional<RowRecord>& first() const { return first_; }
+
+ private:
+  void keep(const RowRecord& record);
+
+  const ResolvedSettings& settings_;
+  RecordSink* next_;
+  std::optional<RowRecord> first_;
+};
+
+}  // namespace tarvelin
