@@ -1,5 +1,9 @@
-// Conductor numbers of connection masks.
+// Conductor numbers of connection masks, and a pair of neighbours named in the threshold table's order.
 #include "analysis/conductors.h"
+
+#include <algorithm>
+
+#include "analysis/connection_masks.h"
 
 namespace tarvelin {
 
@@ -17,6 +21,64 @@ std::string conductorNumbersText(uint32_t mask) {
     text += std::to_string(number);
   }
   return text;
+}
+
+namespace {
+
+// The place of descending()[at] among the values equal to it (0 for the first) and how many there are.
+struct EqualRun {
+  double value;
+  int64_t rank;
+  int64_t count;
+};
+
+EqualRun equalRun(const ConnectionValues& values, int64_t at) {
+  const double* d = values.descending();
+  const double value = d[at];
+  int64_t first = at, last = at;
+  while (first > 1 && d[first - 1] == value) --first;
+  while (last < values.size() && d[last + 1] == value) ++last;
+  return EqualRun{value, at - first, last - first + 1};
+}
+
+}  // namespace
+
+TightestPair tableNeighbours(const std::vector<double>& row, const ConnectionValues& values, int64_t pair,
+                             WorkPoll& poll) {
+  const EqualRun larger = equalRun(values, pair);
+  const EqualRun smaller = equalRun(values, pair + 1);
+  if (larger.count == 1 && smaller.count == 1) {
+    // Values of one mask each: the quick search finds them.
+    const std::vector<uint32_t> masks = findMasks(row, false, 0, {larger.value, smaller.value}, poll);
+    return TightestPair{masks[0], masks[1]};
+  }
+  // Every mask of the two values, walked (values computed as the table computes them), then ranked.
+  std::vector<uint32_t> ofLarger, ofSmaller;
+  const bool same = larger.value == smaller.value;
+  const size_t wanted = static_cast<size_t>(larger.count + (same ? 0 : smaller.count));
+  std::vector<double> inverse;
+  for (double r : row) inverse.push_back(1 / r);
+  int64_t visited = 0;
+  auto visit = [&](double sum, uint32_t mask) {
+    const double value = 1 / sum;
+    if (value == larger.value) {
+      ofLarger.push_back(mask);
+    } else if (value == smaller.value) {
+      ofSmaller.push_back(mask);
+    }
+    // Polled now and then: a walk of a long row takes a while.
+    if ((++visited & 0xFFFFF) == 0) poll(Progress{Progress::Stage::kMinuend, 0, 0, visited, int64_t{1} << row.size()});
+    return ofLarger.size() + ofSmaller.size() < wanted;
+  };
+  detail::walkConnections(inverse, static_cast<int>(inverse.size()), 0.0, 0, visit);
+  std::sort(ofLarger.begin(), ofLarger.end());
+  std::sort(ofSmaller.begin(), ofSmaller.end());
+  const std::vector<uint32_t>& lower = same ? ofLarger : ofSmaller;
+  const int64_t lowerRank = same ? larger.rank + 1 : smaller.rank;
+  auto at = [](const std::vector<uint32_t>& masks, int64_t rank) {
+    return rank < static_cast<int64_t>(masks.size()) ? masks[static_cast<size_t>(rank)] : 0u;
+  };
+  return TightestPair{at(ofLarger, larger.rank), at(lower, lowerRank)};
 }
 
 }  // namespace tarvelin

@@ -670,10 +670,7 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   result.shunt = best.shunt;
   result.minMargin = best.margin.margin;
   result.suitable = result.minMargin > 0;
-  const int64_t tight = best.margin.pair;
-  const double* d = values.descending();
-  const std::vector<uint32_t> masks = findMasks(row, false, 0, {d[tight], d[tight + 1]}, poll);
-  result.tightest = {masks[0], masks[1]};
+  result.tightest = tableNeighbours(row, values, best.margin.pair, poll);
   if (!errorFree)
     errorFree = rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
   result.maxAnalyserError = *errorFree > 0 ? *errorFree / 2 : 0;
