@@ -2,12 +2,12 @@
 // of each mode) on one thread and on all cores, median of several runs, each run in a child process of its
 // own.
 //
-//   bench_long_rows [low n = 20] [high n = 28] [runs = 3] [row = random|binary|e12|e6]
+//   bench_long_rows [low n = 20] [high n = 28] [runs = 3] [row = random|binary|e24|e12|e6]
 //                   [modes = rows,accuracy,tolerance]
 //
 // Rows: random distinct values (benchRow), binary weights 100 · 2^k, or standard values drawn with repeats
-// (e12: E12 over 100 Ω … 82 kΩ; e6: E6 over 100 Ω … 6.8 kΩ), whose repeated values give many equal
-// connections; the share of equal neighbours in the table is printed with each row.
+// (e24: E24 over 100 Ω … 91 kΩ; e12: E12 over 100 Ω … 82 kΩ; e6: E6 over 100 Ω … 6.8 kΩ), whose repeated
+// values give equal connections; the share of equal neighbours in the table is printed with each row.
 //
 // Prints a Markdown table; "÷ floor" divides a time by the floor kernel's (median of as many, each run in a
 // child process as well). The user CPU time of the one-thread runs is shown beside the wall time: on a shared
@@ -39,7 +39,7 @@ namespace {
 using namespace tarvelin;
 using Clock = std::chrono::steady_clock;
 
-enum class RowKind { kRandom, kBinary, kE12, kE6 };
+enum class RowKind { kRandom, kBinary, kE24, kE12, kE6 };
 
 // Standard values 1 … 8.2 of a series, times 100, 1000, … (`decades` of them), drawn with repeats; the same n
 // gives the same row.
@@ -61,6 +61,10 @@ std::vector<double> benchRowOf(int n, RowKind kind) {
     case RowKind::kBinary:
       for (int b = 0; b < n; ++b) row.push_back(100.0 * std::ldexp(1.0, b));
       return row;
+    case RowKind::kE24:
+      return standardRow(n, {1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4, 2.7, 3.0,
+                             3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1},
+                         3);
     case RowKind::kE12:
       return standardRow(n, {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2}, 3);
     case RowKind::kE6:
@@ -86,6 +90,8 @@ const char* rowKindName(RowKind kind) {
       return "random distinct values (benchRow)";
     case RowKind::kBinary:
       return "binary-weighted 100 · 2^k";
+    case RowKind::kE24:
+      return "E24 values with repeats";
     case RowKind::kE12:
       return "E12 values with repeats";
     case RowKind::kE6:
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
   const std::string kindName = argc > 4 ? argv[4] : "random";
   const RowKind kind = kindName == "binary" ? RowKind::kBinary
+                       : kindName == "e24"  ? RowKind::kE24
                        : kindName == "e12"  ? RowKind::kE12
                        : kindName == "e6"   ? RowKind::kE6
                                             : RowKind::kRandom;
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
       "|---|---|---|---|---|---|---|\n");
   for (int n = low; n <= high; ++n) {
     const std::vector<double> row = benchRowOf(n, kind);
-    if (kind == RowKind::kE12 || kind == RowKind::kE6) {
+    if (kind == RowKind::kE24 || kind == RowKind::kE12 || kind == RowKind::kE6) {
       std::printf("<!-- n = %d:", n);
       for (double r : row) std::printf(" %g", r);
       std::printf("; equal neighbours %.1f %% -->\n", 100 * equalShare(row));
