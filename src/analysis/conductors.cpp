@@ -67,7 +67,8 @@ TightestPair tableNeighbours(const std::vector<double>& row, const ConnectionVal
       ofSmaller.push_back(mask);
     }
     // Polled now and then: a walk of a long row takes a while.
-    if ((++visited & 0xFFFFF) == 0) poll(Progress{Progress::Stage::kMinuend, 0, 0, visited, int64_t{1} << row.size()});
+    if ((++visited & 0xFFFFF) == 0)
+      poll(Progress{Progress::Stage::kMinuend, 0, 0, visited, int64_t{1} << row.size()});
     return ofLarger.size() + ofSmaller.size() < wanted;
   };
   detail::walkConnections(inverse, static_cast<int>(inverse.size()), 0.0, 0, visit);

@@ -112,7 +112,8 @@ struct MarginPair {
   PairMinimum withError, errorFree;
 };
 
-MarginPair scanTwoMargins(const double* descending, const Model& m, double shunt, int64_t begin, int64_t end) {
+MarginPair scanTwoMargins(const double* descending, const Model& m, double shunt, int64_t begin,
+                          int64_t end) {
   MarginPair found;
   const Model exact = [&] {
     Model e0 = m;
@@ -410,8 +411,7 @@ struct Separation {
   PairMinimum closest;
 };
 
-Separation separationOfAll(const ConnectionValues& values, const Model& m, bool withClosest,
-                           WorkPoll& poll) {
+Separation separationOfAll(const ConnectionValues& values, const Model& m, bool withClosest, WorkPoll& poll) {
   const double* d = values.descending();
   const int64_t pairs = values.size() - 1;
   struct Part {
@@ -672,7 +672,8 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   result.suitable = result.minMargin > 0;
   result.tightest = tableNeighbours(row, values, best.margin.pair, poll);
   if (!errorFree)
-    errorFree = rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
+    errorFree =
+        rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
   result.maxAnalyserError = *errorFree > 0 ? *errorFree / 2 : 0;
   result.maxResistorTolerance = tolerance.tolerance;
   return result;

@@ -103,7 +103,8 @@ std::vector<double> randomRow(std::mt19937_64& random, int n) {
         row.push_back(std::nextafter(150.0, 1e9) + static_cast<double>(random() % 4) * 1e-13);
         break;
       case 4:
-        row.push_back(std::round(kE12[random() % 12] * std::pow(10.0, 2 + static_cast<double>(random() % 3))));
+        row.push_back(
+            std::round(kE12[random() % 12] * std::pow(10.0, 2 + static_cast<double>(random() % 3))));
         break;
       default:
         row.push_back(150 + std::ldexp(static_cast<double>(b), -45));

@@ -324,9 +324,9 @@ TEST(Tolerance, EqualConnectionsNeverSeparate) {
 TEST(Tolerance, TightestPairAndMarginsAreTheTables) {
   const double kE6[] = {100, 150, 220, 330, 470, 680};
   std::mt19937_64 random(11);
-  std::vector<std::vector<double>> rows = {{1000, 1000},         {1000, 1000, 1000}, {100, 100, 50},
-                                           {220, 100, 220},      {100, 200, 400},    {1000, 2200, 4700, 10000},
-                                           {47, 100, 220, 470, 1000}};
+  std::vector<std::vector<double>> rows = {
+      {1000, 1000},    {1000, 1000, 1000},        {100, 100, 50},           {220, 100, 220},
+      {100, 200, 400}, {1000, 2200, 4700, 10000}, {47, 100, 220, 470, 1000}};
   for (int r = 0; r < 40; ++r) {
     std::vector<double> row;
     const size_t n = 2 + random() % 9;

@@ -118,8 +118,8 @@ TEST(CheckerTolerance, EqualConnectionsNamedAsTheTableListsThem) {
   CheckerRun json = check("--mode tolerance --json " + quoted(rows));
   ASSERT_EQ(lines.status, 0) << lines.err;
   struct Pair {
-    const char* sets;         // as the lines give them
-    const char* conductors;   // as the JSON gives them
+    const char* sets;          // as the lines give them
+    const char* conductors;    // as the JSON gives them
     const char *first, *next;  // the two table lines, in order
   };
   const Pair expected[] = {{" 1 и  0 1.", "[[1],[2]]", "1,1,", "1,2,"},
