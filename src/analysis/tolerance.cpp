@@ -643,10 +643,16 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
   const bool fixed = settings.fixedShunt.has_value();
-  Best best = fixed ? Best{*settings.fixedShunt, rowMargin(values, model, *settings.fixedShunt, poll)}
-                    : bestShunt(values, model, poll);
-  const ProvenTolerance tolerance = largestResistorTolerance(values, settings, poll);
   std::optional<double> errorFree;  // the margin at the shunt without reading error, once known
+  Best best;
+  if (fixed) {
+    const MarginPair margins = rowMargins(values, model, *settings.fixedShunt, poll);
+    best = Best{*settings.fixedShunt, margins.withError};
+    errorFree = margins.errorFree.margin;
+  } else {
+    best = bestShunt(values, model, poll);
+  }
+  const ProvenTolerance tolerance = largestResistorTolerance(values, settings, poll);
   if (!fixed && !(best.margin.margin > 0)) {
     // No shunt separates at the set tolerances: the shunt that serves the row best instead of the top of a
     // margin that is nowhere positive (which lies at an end of the swept shunts).
