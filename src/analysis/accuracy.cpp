@@ -14,7 +14,9 @@ namespace tarvelin {
 
 namespace {
 
-constexpr int kTieCountCap = 32767;  // the tie counter is a 16-bit integer that stops at its largest value
+// Only whether more than one product equals the minimum is ever read, so ties are counted to two; a shunt
+// whose step is already (0, two ties) cannot change any more (no product is below 0) and is not computed on.
+constexpr int kTieCountCap = 2;
 
 // Neighbours per chunk of a shunt step: a few milliseconds of work.
 constexpr int64_t kStepChunk = int64_t{1} << 18;
@@ -68,7 +70,13 @@ enum class ShuntKind {
   kZero,     // +0: every product is +0
   kBounded,  // with the shunt flag, large enough that no step of a product underflows: pairs are bounded
   kScanned,  // anything else: every pair is computed
+  kSettled,  // bounded, and two sampled pairs give a product of 0: the step is (0, two ties) without a scan
 };
+
+// A step that no further product can change: products are never below +0.
+bool settled(const ShuntStep& step) {
+  return step.passMinimum == 0 && step.tieCount >= kTieCountCap;
+}
 
 ShuntKind shuntKind(const ConnectionValues& values, bool shuntFlag, double shunt) {
   if (shunt == 0 && !std::signbit(shunt)) return ShuntKind::kZero;
@@ -144,6 +152,8 @@ void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector
   for (size_t j = 0; j < shunts.size(); ++j) {
     if (kinds[j] == ShuntKind::kZero) {
       steps[j] = ShuntStep{0.0, static_cast<int>(std::min<int64_t>(end - begin, kTieCountCap))};
+    } else if (kinds[j] == ShuntKind::kSettled) {
+      steps[j] = ShuntStep{0.0, kTieCountCap};
     } else if (kinds[j] == ShuntKind::kScanned) {
       steps[j] = stepRange(values, shuntFlag, shunts[j], begin, end);
     } else {
@@ -192,39 +202,50 @@ void passRange(const ConnectionValues& values, bool shuntFlag, const std::vector
         }
         for (int64_t i = 0; i < length; ++i) take(steps[j], products[i]);
       }
-      continue;
-    }
-    for (int64_t i = 0; i < length; ++i) {
-      if (!(current[i] - current[i + 1] <= threshold)) continue;
-      for (size_t j : bounded) {
-        const double shunt = shunts[j];
-        const double value = current[i] + shunt;
-        take(steps[j], (1 - (current[i + 1] + shunt) / value) * (shunt / value));
+    } else {
+      for (int64_t i = 0; i < length; ++i) {
+        if (!(current[i] - current[i + 1] <= threshold)) continue;
+        for (size_t j : bounded) {
+          const double shunt = shunts[j];
+          const double value = current[i] + shunt;
+          take(steps[j], (1 - (current[i + 1] + shunt) / value) * (shunt / value));
+        }
       }
     }
+    // Equal neighbours give a product of 0 at every shunt: once two have, the shunt is done.
+    bounded.erase(std::remove_if(bounded.begin(), bounded.end(), [&](size_t j) { return settled(steps[j]); }),
+                  bounded.end());
+    if (bounded.empty()) return;
   }
 }
 
 // The smallest product of each bounded shunt over a sample of pairs (every stride-th, and the pairs of the
 // largest and the smallest values, where monotone rows put their minimum): the bounds a chunk starts from, so
-// that a chunk whose products fall along the scan does not compute every pair.
+// that a chunk whose products fall along the scan does not compute every pair. A bounded shunt at which two
+// of the strided pairs (distinct pairs) give a product of 0 becomes kSettled: its step is (0, two ties)
+// whatever the other pairs give, as rows with equal connections have it at every shunt.
 std::vector<double> seedBounds(const ConnectionValues& values, const std::vector<double>& shunts,
-                               const std::vector<ShuntKind>& kinds) {
+                               std::vector<ShuntKind>& kinds) {
   std::vector<double> seeds(shunts.size(), kRunningMinimumStart);
+  std::vector<int> zeros(shunts.size(), 0);
   const double* descending = values.descending();
   const int64_t last = values.size();  // pairs stand at p = 1 .. size - 1
   const int64_t stride = std::max<int64_t>(1, last / kSeedPairs);
-  auto seed = [&](int64_t p) {
+  auto seed = [&](int64_t p, bool strided) {
     for (size_t j = 0; j < shunts.size(); ++j) {
       if (kinds[j] != ShuntKind::kBounded) continue;
       const double shunt = shunts[j];
       const double value = descending[p] + shunt;
-      seeds[j] = std::min(seeds[j], (1 - (descending[p + 1] + shunt) / value) * (shunt / value));
+      const double product = (1 - (descending[p + 1] + shunt) / value) * (shunt / value);
+      seeds[j] = std::min(seeds[j], product);
+      if (strided && product == 0) ++zeros[j];
     }
   };
-  for (int64_t p = 1; p < last; p += stride) seed(p);
-  for (int64_t p = std::max<int64_t>(1, last - kSegment); p < last; ++p) seed(p);
-  for (int64_t p = 1; p < std::min(last, 1 + kSegment); ++p) seed(p);
+  for (int64_t p = 1; p < last; p += stride) seed(p, true);
+  for (int64_t p = std::max<int64_t>(1, last - kSegment); p < last; ++p) seed(p, false);
+  for (int64_t p = 1; p < std::min(last, 1 + kSegment); ++p) seed(p, false);
+  for (size_t j = 0; j < shunts.size(); ++j)
+    if (zeros[j] >= kTieCountCap) kinds[j] = ShuntKind::kSettled;
   return seeds;
 }
 

@@ -15,7 +15,8 @@ namespace tarvelin {
 // and "," characters of the value's plain decimal text under `separator`, minus one.
 double dE_Count(double dValue, bool bFrom_Step, const std::string& separator = ",");
 
-// The smallest step product of one shunt value and how many step products equal it (at most 32767).
+// The smallest step product of one shunt value and how many step products equal it, counted to 2 (two or
+// more): only whether the minimum is unique decides the search.
 struct ShuntStep {
   double passMinimum = kRunningMinimumStart;
   int tieCount = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "check/connection_values.h"
+
 namespace tarvelin {
 
 // The conductors of a connection mask (bit b: the resistor of column b + 1), numbered from 1, ascending:
@@ -22,5 +24,12 @@ struct TightestPair {
   uint32_t larger = 0;   // the connection of the larger value, which reads lower
   uint32_t smaller = 0;  // the connection of the smaller value, which reads higher
 };
+
+// Neighbours `pair` and `pair` + 1 of the ordered table (descending: values.descending()[pair] >= [pair + 1])
+// named as the threshold table lists its states, by descending value and equal values by ascending mask: the
+// two masks at those places of that list, so the pair is two neighbours of the table, the first listed first
+// (of equal values, the lower mask). Throws RunCancelled from a poll.
+TightestPair tableNeighbours(const std::vector<double>& row, const ConnectionValues& values, int64_t pair,
+                             WorkPoll& poll);
 
 }  // namespace tarvelin

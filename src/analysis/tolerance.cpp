@@ -12,6 +12,7 @@
 #include "analysis/tolerance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -101,6 +102,53 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
       [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
   PairMinimum found;
   for (const PairMinimum& part : parts) takeSmaller(found, part);
+  return found;
+}
+
+// The row's margin at a shunt under `m` and under the same model without reading error, in one scan: a
+// bound without error is the bound before e is taken off or added, so both margins come from the same
+// divisions, bit for bit as rowMargin gives each.
+struct MarginPair {
+  PairMinimum withError, errorFree;
+};
+
+MarginPair scanTwoMargins(const double* descending, const Model& m, double shunt, int64_t begin,
+                          int64_t end) {
+  MarginPair found;
+  const Model exact = [&] {
+    Model e0 = m;
+    e0.e = 0;
+    return e0;
+  }();
+  double lo[kBlock + 1];
+  double hi[kBlock];
+  for (int64_t first = begin; first < end; first += kBlock) {
+    const int64_t length = std::min(kBlock, end - first);
+    const double* values = descending + first;
+    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(exact, shunt, values[j]);
+    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(exact, shunt, values[j + 1]);
+    for (int64_t j = 0; j < length; ++j) {
+      // readingLo(m) = lo - e and readingHi(m) = hi + e, as the bounds are written.
+      const double margin = (lo[j] - m.e) - (hi[j] + m.e);
+      if (margin < found.withError.margin) found.withError = PairMinimum{margin, first + j};
+      const double errorFree = (lo[j] - exact.e) - (hi[j] + exact.e);
+      if (errorFree < found.errorFree.margin) found.errorFree = PairMinimum{errorFree, first + j};
+    }
+  }
+  return found;
+}
+
+MarginPair rowMargins(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll) {
+  const int64_t pairs = values.size() - 1;
+  const std::vector<MarginPair> parts = chunkParts<MarginPair>(
+      1, pairs + 1, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) { return scanTwoMargins(values.descending(), m, shunt, begin, end); },
+      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
+  MarginPair found;
+  for (const MarginPair& part : parts) {
+    takeSmaller(found.withError, part.withError);
+    takeSmaller(found.errorFree, part.errorFree);
+  }
   return found;
 }
 
@@ -308,10 +356,11 @@ Best sweptBest(const ConnectionValues& values, const Model& m, bool& atEnd, Work
 }
 
 // Multiplied by its positive denominators, m(x) > 0 reads a2 x^2 + a1 x + a0 > 0 with a2, a0 <= 0; the
-// shunt is measured in units of the pair's smaller value to keep the coefficients near 1.
-Interval separatedShunts(const Model& m, double high, double low) {
+// shunt is measured in units of the pair's smaller value to keep the coefficients near 1. `ratio` is
+// high / low, which the closest-pair scan shares.
+Interval separatedShuntsOfRatio(const Model& m, double ratio, double low) {
   const double a = m.rLo / m.sLo;
-  const double b = (high / low) * m.rHi / m.sHi;
+  const double b = ratio * m.rHi / m.sHi;
   const double a2 = m.uLo - m.uHi - 2 * m.e;
   const double a1 = m.uLo * b - m.uHi * a - 2 * m.e * (a + b);
   const double a0 = -2 * m.e * a * b;
@@ -321,6 +370,10 @@ Interval separatedShunts(const Model& m, double high, double low) {
   if (!(discriminant > 0)) return Interval{kInfinity, 0};
   const double q = -(a1 + std::sqrt(discriminant)) / 2;
   return Interval{a0 / q * low, q / a2 * low};
+}
+
+Interval separatedShunts(const Model& m, double high, double low) {
+  return separatedShuntsOfRatio(m, high / low, low);
 }
 
 // The shunts at which every listed pair (all when null) is separated, within `within`.
@@ -348,12 +401,62 @@ Interval separatedByAll(const ConnectionValues& values, const Model& m, const Pa
   return within;
 }
 
+// The shunts at which every pair is separated, as separatedByAll gives them over every shunt, or none when no
+// shunt separates every pair; with `withClosest`, and only when some shunt does, also the closest pair as
+// closestPair gives it, from the same ratios. Callers read nothing of an empty set but its emptiness, so the
+// scan stops at the first block of pairs that leaves no shunt (every chunk then stops): rows with equal or
+// crowded connections decide it within their first pairs.
+struct Separation {
+  std::optional<Interval> common;
+  PairMinimum closest;
+};
+
+Separation separationOfAll(const ConnectionValues& values, const Model& m, bool withClosest, WorkPoll& poll) {
+  const double* d = values.descending();
+  const int64_t pairs = values.size() - 1;
+  struct Part {
+    Interval common{0, kInfinity};
+    PairMinimum closest;
+  };
+  std::atomic<bool> none{false};
+  const std::vector<Part> parts = chunkParts<Part>(
+      1, pairs + 1, kScanChunk, poll.threads(),
+      [&](int64_t begin, int64_t end) {
+        Part part;
+        for (int64_t first = begin; first < end && !none.load(std::memory_order_relaxed); first += kBlock) {
+          const int64_t last = std::min(first + kBlock, end);
+          for (int64_t i = first; i < last; ++i) {
+            const double ratio = d[i] / d[i + 1];
+            if (withClosest) takeSmaller(part.closest, PairMinimum{ratio, i});
+            const Interval pair = separatedShuntsOfRatio(m, ratio, d[i + 1]);
+            part.common.lo = std::max(part.common.lo, pair.lo);
+            part.common.hi = std::min(part.common.hi, pair.hi);
+          }
+          // The common shunts only shrink: once empty, the row's are.
+          if (!(part.common.lo < part.common.hi)) none.store(true, std::memory_order_relaxed);
+        }
+        return part;
+      },
+      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
+  Separation found;
+  if (none.load()) return found;
+  Interval common = kEveryShunt;
+  for (const Part& part : parts) {
+    common.lo = std::max(common.lo, part.common.lo);
+    common.hi = std::min(common.hi, part.common.hi);
+    takeSmaller(found.closest, part.closest);
+  }
+  if (common.lo < common.hi) found.common = common;
+  return found;
+}
+
 // The shunt of the largest margin among those that separate every pair, wherever they lie; none when no
 // shunt does. The margin is positive, so it has one hill there: on a bounded interval the golden section
 // finds it; at every shunt (e = 0, tu = 0) the sweep does.
 std::optional<Best> bestSeparated(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
-  const Interval common = separatedByAll(values, m, nullptr, kEveryShunt, poll);
-  if (!(common.lo < common.hi)) return std::nullopt;
+  const std::optional<Interval> separated = separationOfAll(values, m, false, poll).common;
+  if (!separated) return std::nullopt;
+  const Interval common = *separated;
   if (!std::isfinite(common.hi)) {
     bool atEnd = false;
     return sweptBest(values, m, atEnd, poll);
@@ -412,7 +515,11 @@ PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll) {
       1, pairs + 1, kScanChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
         PairMinimum found;  // margin holds the ratio larger / smaller, >= 1
-        for (int64_t i = begin; i < end; ++i) takeSmaller(found, PairMinimum{d[i] / d[i + 1], i});
+        // No ratio is below 1 and ties keep the first pair, so the chunk's first ratio of 1 is its result.
+        for (int64_t first = begin; first < end && found.margin != 1; first += kBlock) {
+          const int64_t last = std::min(first + kBlock, end);
+          for (int64_t i = first; i < last; ++i) takeSmaller(found, PairMinimum{d[i] / d[i + 1], i});
+        }
         return found;
       },
       [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
@@ -462,11 +569,23 @@ struct ProvenTolerance {
 // an exact shunt, supply and analyser, to a fraction of the step it is shown in; then the shown values at or
 // below the bracket are tried until one is proven at a shunt.
 ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const ToleranceSettings& settings,
-                                         double closestRatio, WorkPoll& poll) {
+                                         WorkPoll& poll) {
   const double fixed = settings.fixedShunt.value_or(0);
   auto modelAt = [&](double tr) { return makeModel(settings, tr, settings.analyserError); };
   auto marginAt = [&](double tr, double shunt) { return rowMargin(values, modelAt(tr), shunt, poll).margin; };
   double lo = 0;
+  // With a free shunt, the shunts that separate every pair with exact resistors come first: when there are
+  // none, no tolerance is, and the closest pair (from the same scan) is not needed.
+  Interval common = kEveryShunt;
+  double closestRatio = 1;
+  if (fixed > 0) {
+    closestRatio = closestPair(values, poll).margin;
+  } else {
+    const Separation exact = separationOfAll(values, modelAt(lo), true, poll);
+    if (!exact.common) return {};
+    common = *exact.common;
+    closestRatio = exact.closest.margin;
+  }
   double hi = (closestRatio - 1) / (closestRatio + 1);
   if (!(hi > 0)) return {};
   auto bracketed = [&] { return hi - lo <= shownStep(lo > 0 ? lo : hi) * kToleranceBracket; };
@@ -477,10 +596,8 @@ ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const T
       (marginAt(mid, fixed) > 0 ? lo : hi) = mid;
     }
   } else {
-    // The shunts that separate every pair, over all shunts: with e = 0 they reach down to 0, and the
-    // tolerance is then decided by the neighbours' ratios alone (a supply tolerance only lowers the end).
-    Interval common = separatedByAll(values, modelAt(lo), nullptr, kEveryShunt, poll);
-    if (!(common.lo < common.hi)) return {};
+    // `common`: the shunts that separate every pair, over all shunts: with e = 0 they reach down to 0, and
+    // the tolerance is then decided by the neighbours' ratios alone (a supply tolerance only lowers the end).
     // A pair whose separated shunts at `hi` cover those of every pair at `lo` never decides between them:
     // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
     PairList list = uncovering(values, modelAt(hi), nullptr, common, poll);
@@ -502,8 +619,8 @@ ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const T
   for (int attempt = 0; attempt < kProofAttempts && tr > 0; ++attempt) {
     double shunt = fixed;
     if (!(fixed > 0)) {
-      const Interval common = separatedByAll(values, modelAt(tr), nullptr, kEveryShunt, poll);
-      shunt = common.lo < common.hi ? insideShunt(values, common) : 0;
+      const std::optional<Interval> separated = separationOfAll(values, modelAt(tr), false, poll).common;
+      shunt = separated ? insideShunt(values, *separated) : 0;
     }
     if (shunt > 0 && std::isfinite(shunt) && marginAt(tr, shunt) > 0) return ProvenTolerance{tr, shunt};
     tr = attempt < kProofSteps ? shownBelow(tr - shownStep(tr) / 2) : shownBelow(tr / 2);
@@ -526,10 +643,16 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
   const bool fixed = settings.fixedShunt.has_value();
-  Best best = fixed ? Best{*settings.fixedShunt, rowMargin(values, model, *settings.fixedShunt, poll)}
-                    : bestShunt(values, model, poll);
-  const PairMinimum closest = closestPair(values, poll);
-  const ProvenTolerance tolerance = largestResistorTolerance(values, settings, closest.margin, poll);
+  std::optional<double> errorFree;  // the margin at the shunt without reading error, once known
+  Best best;
+  if (fixed) {
+    const MarginPair margins = rowMargins(values, model, *settings.fixedShunt, poll);
+    best = Best{*settings.fixedShunt, margins.withError};
+    errorFree = margins.errorFree.margin;
+  } else {
+    best = bestShunt(values, model, poll);
+  }
+  const ProvenTolerance tolerance = largestResistorTolerance(values, settings, poll);
   if (!fixed && !(best.margin.margin > 0)) {
     // No shunt separates at the set tolerances: the shunt that serves the row best instead of the top of a
     // margin that is nowhere positive (which lies at an end of the swept shunts).
@@ -546,18 +669,18 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
     } else {
       shunt = std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
     }
-    best = Best{shunt, rowMargin(values, model, shunt, poll)};
+    const MarginPair margins = rowMargins(values, model, shunt, poll);
+    best = Best{shunt, margins.withError};
+    errorFree = margins.errorFree.margin;
   }
   result.shunt = best.shunt;
   result.minMargin = best.margin.margin;
   result.suitable = result.minMargin > 0;
-  const int64_t tight = best.margin.pair;
-  const double* d = values.descending();
-  const std::vector<uint32_t> masks = findMasks(row, false, 0, {d[tight], d[tight + 1]}, poll);
-  result.tightest = {masks[0], masks[1]};
-  const double errorFree =
-      rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
-  result.maxAnalyserError = errorFree > 0 ? errorFree / 2 : 0;
+  result.tightest = tableNeighbours(row, values, best.margin.pair, poll);
+  if (!errorFree)
+    errorFree =
+        rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
+  result.maxAnalyserError = *errorFree > 0 ? *errorFree / 2 : 0;
   result.maxResistorTolerance = tolerance.tolerance;
   return result;
 }

@@ -82,10 +82,12 @@ TEST(Accuracy, HugeSupplyVoltageNeedsAFiniteAccuracy) {
 
 // Random rows of the kinds that crowd or tie the step products: random decimals, small integers (equal
 // connection values), binary weights, values a few units in the last place apart, consecutive doubles (sums
-// whose products round to 0 beside exact ties).
+// whose products round to 0 beside exact ties), standard values drawn with repeats (a product of 0 at every
+// shunt, from many pairs).
 std::vector<double> randomRow(std::mt19937_64& random, int n) {
+  const double kE12[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
   std::vector<double> row;
-  const int kind = static_cast<int>(random() % 5);
+  const int kind = static_cast<int>(random() % 6);
   for (int b = 0; b < n; ++b) {
     switch (kind) {
       case 0:
@@ -99,6 +101,10 @@ std::vector<double> randomRow(std::mt19937_64& random, int n) {
         break;
       case 3:
         row.push_back(std::nextafter(150.0, 1e9) + static_cast<double>(random() % 4) * 1e-13);
+        break;
+      case 4:
+        row.push_back(
+            std::round(kE12[random() % 12] * std::pow(10.0, 2 + static_cast<double>(random() % 3))));
         break;
       default:
         row.push_back(150 + std::ldexp(static_cast<double>(b), -45));
@@ -158,6 +164,14 @@ TEST(Accuracy, PassStepsEqualOneScanPerShunt) {
     const ConnectionValues values(row, build);
     std::vector<double> shunts = {0.0, -0.0, 1e-300, -3, 1e300, maximum / 10, maximum};
     for (int k = 0; k < 10; ++k) shunts.push_back(std::uniform_real_distribution<double>(0, maximum)(random));
+    // Shunts so large that only the few closest pairs round to the same sum with them: a product of 0 at one
+    // pair or at a few, beside products above 0.
+    std::vector<double> differences;
+    for (int64_t t = 1; t < values.size(); ++t)
+      if (values[t] > values[t - 1]) differences.push_back(values[t] - values[t - 1]);
+    std::sort(differences.begin(), differences.end());
+    for (size_t k = 0; k < std::min<size_t>(differences.size(), 4); ++k)
+      for (double scale : {0x1p52, 0x1.8p52, 0x1p53}) shunts.push_back(differences[k] * scale);
     for (bool shuntFlag : {true, false}) {
       for (int threads : {1, 3}) {
         WorkPoll poll(sink, cancel, threads);

@@ -318,6 +318,52 @@ TEST(Tolerance, EqualConnectionsNeverSeparate) {
       << result.tightest.larger << " " << result.tightest.smaller;
 }
 
+// The tightest pair is two neighbours of the threshold table, the first listed first, whatever values repeat
+// (rows of standard values drawn with repeats, equal resistors alone); the margin and the largest analyser
+// error are the table's, bit for bit.
+TEST(Tolerance, TightestPairAndMarginsAreTheTables) {
+  const double kE6[] = {100, 150, 220, 330, 470, 680};
+  std::mt19937_64 random(11);
+  std::vector<std::vector<double>> rows = {
+      {1000, 1000},    {1000, 1000, 1000},        {100, 100, 50},           {220, 100, 220},
+      {100, 200, 400}, {1000, 2200, 4700, 10000}, {47, 100, 220, 470, 1000}};
+  for (int r = 0; r < 40; ++r) {
+    std::vector<double> row;
+    const size_t n = 2 + random() % 9;
+    while (row.size() < n) row.push_back(kE6[random() % 6] * (random() % 2 ? 10 : 1));
+    rows.push_back(row);
+  }
+  const std::vector<ToleranceSettings> settings = {settingsOf(0.01, 0.001, 0, 0.001),
+                                                   settingsOf(0, 0, 0, 0.0001)};
+  for (const std::vector<double>& row : rows) {
+    for (const ToleranceSettings& s : settings) {
+      SCOPED_TRACE(::testing::PrintToString(row));
+      const ToleranceResult result = analyse(row, s, 3);
+      const std::vector<ConnectionBand> bands = connectionBands(row, s, result.shunt);
+      size_t at = 0;
+      while (at < bands.size() && bands[at].mask != result.tightest.larger) ++at;
+      ASSERT_LT(at + 1, bands.size()) << result.tightest.larger;
+      EXPECT_EQ(bands[at + 1].mask, result.tightest.smaller) << result.tightest.larger;
+      // The pair named is the pair of the smallest margin; half the smallest margin without reading error.
+      EXPECT_EQ(bands[at + 1].lo - bands[at].hi, result.minMargin);
+      ToleranceSettings exact = s;
+      exact.analyserError = 0;
+      const std::vector<ConnectionBand> errorFree = connectionBands(row, exact, result.shunt);
+      double smallest = INFINITY;
+      for (size_t k = 0; k + 1 < errorFree.size(); ++k)
+        smallest = std::min(smallest, errorFree[k + 1].lo - errorFree[k].hi);
+      EXPECT_EQ(result.maxAnalyserError, smallest > 0 ? smallest / 2 : 0);
+    }
+  }
+  // Two equal resistors: 1, then 2; three: the first two of their pairs, 1 2 (mask 3), then 1 3 (mask 5).
+  const ToleranceResult two = analyse({1000, 1000}, settingsOf(0.01, 0.001, 0, 0.001));
+  EXPECT_EQ(two.tightest.larger, 1u);
+  EXPECT_EQ(two.tightest.smaller, 2u);
+  const ToleranceResult three = analyse({1000, 1000, 1000}, settingsOf(0.01, 0.001, 0, 0.001));
+  EXPECT_EQ(three.tightest.larger, 3u);
+  EXPECT_EQ(three.tightest.smaller, 5u);
+}
+
 TEST(Tolerance, UnsuitableRowNamesItsClosestPair) {
   // Connections 101, 100 and 50.2: the closest are the two resistors alone.
   const ToleranceResult result = analyse({100, 101}, settingsOf(0.01, 0.001, 0, 0.001));

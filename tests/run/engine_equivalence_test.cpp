@@ -151,6 +151,25 @@ TEST(EngineEquivalence, EveryModeAndShuntStateOnTheSameRows) {
   }
 }
 
+// Rows long enough for the bounded accuracy passes (15 values and more), of standard values drawn with
+// repeats: equal connections give a step product of 0 at every shunt, so every shunt ties and the passes
+// settle shunts early; the rows without repeats tie only where sums coincide.
+TEST(EngineEquivalence, LongRowsOfRepeatedStandardValues) {
+  const double kE6[] = {1.0, 1.5, 2.2, 3.3, 4.7, 6.8};
+  std::mt19937_64 rng(2612);
+  std::vector<std::vector<double>> rows;
+  std::vector<double> e6, e12, once;
+  for (int i = 0; i < 15; ++i) {
+    e6.push_back(std::round(kE6[rng() % 6] * std::pow(10.0, 2 + static_cast<double>(rng() % 2))));
+    e12.push_back(std::round(kE12[rng() % 12] * std::pow(10.0, 2 + static_cast<double>(rng() % 3))));
+    once.push_back(std::round(kE12[i % 12] * (i < 12 ? 100 : 1000)));  // each value once: sums may coincide
+  }
+  RunSettings s;
+  s.mode = Mode::kAccuracy;
+  s.shuntFlag = true;
+  EXPECT_TRUE(sameRun({e6, e12, once}, s, {}));
+}
+
 // Shunt accuracy 13 drives the step below the spacing of the shunt values, so that a pass stops moving.
 TEST(EngineEquivalence, FinestShuntAccuracy) {
   RunSettings s;
