@@ -51,7 +51,7 @@ AdcVerdict adcVerdict(const std::vector<AdcState>& states, const ToleranceSettin
   for (size_t k = 0; k + 1 < states.size(); ++k) {
     const double hi = adcHi(tolerance, adc, bits, tr, shunt, states[k].value);
     const double lo = adcLo(tolerance, adc, bits, tr, shunt, states[k + 1].value);
-    verdict.margin = std::min(verdict.margin, lo - hi);
+    verdict.margin = std::min(verdict.margin, std::min(lo, top) - std::min(hi, top));
     if (!(code(hi) < code(lo))) verdict.toldApart = false;
   }
   return verdict;

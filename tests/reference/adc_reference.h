@@ -19,7 +19,7 @@ std::vector<AdcState> adcStates(const std::vector<double>& row);
 
 struct AdcVerdict {
   bool toldApart = true;  // every neighbour pair by code_hi(a) < code_lo(b)
-  double margin = 0;      // the smallest x_lo(b) - x_hi(a)
+  double margin = 0;      // the smallest min(x_lo(b), T) - min(x_hi(a), T), T = 2^N - 1
 };
 
 // The verdict at `shunt` with resistor tolerance `tr` and `bits` bits (the other settings as given).
