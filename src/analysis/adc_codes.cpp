@@ -262,55 +262,125 @@ std::optional<Narrow> narrowShunts(const Chain& c, const Model& m, int bits) {
 // nearest shunt of the row where all do) or the hull ends.
 constexpr int kPollSteps = 1 << 12;
 
-std::optional<double> firstApart(const Chain& c, const Model& m, double top, const Narrow& narrow,
-                                 double from) {
+// The pair that failed last is tried first at the next candidate, then the others in the order they last
+// failed: the few pairs that decide a stretch of shunts are met at once, the many that hold there last.
+class FailFirst {
+ public:
+  explicit FailFirst(size_t count) : order_(count) {
+    for (size_t k = 0; k < count; ++k) order_[k] = k;
+  }
+  size_t operator[](size_t position) const { return order_[position]; }
+  size_t size() const { return order_.size(); }
+  void failed(size_t position) {
+    std::rotate(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(position),
+                order_.begin() + static_cast<std::ptrdiff_t>(position) + 1);
+  }
+
+ private:
+  std::vector<size_t> order_;
+};
+
+// How a walk over [lo, hi) ended: at a told-apart shunt, at the range's end (none there), or out of steps at
+// `at` (all before it looked at).
+struct Walk {
+  std::optional<double> found;
+  bool finished = true;
+  double at = 0;
+};
+
+Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range, int64_t steps) {
   const double* d = c.d();
-  const PairList& pairs = narrow.pairs;
-  double s = std::max(from, narrow.hull.lo);
+  FailFirst order(pairs.size());
+  double s = range.lo;
   size_t held = 0;
-  size_t k = 0;
-  for (int64_t step = 1; s < narrow.hull.hi; ++step) {
-    if (held == pairs.size()) return s;
-    if (step % kPollSteps == 0) c.poll(c.progress(0, 1));
-    const double high = d[pairs[k]];
-    const double low = d[pairs[k] + 1];
+  for (int64_t step = 1; s < range.hi; ++step) {
+    if (held == pairs.size()) return Walk{s, true, s};
+    if (step % kPollSteps == 0) {
+      c.poll.check();
+      if (step >= steps) return Walk{std::nullopt, false, s};
+    }
+    const uint32_t pair = pairs[order[held]];
+    const double high = d[pair];
+    const double low = d[pair + 1];
     const double t = std::max(1.0, std::floor(readingHi(m, s, high)) + 1);
-    if (t > top) return std::nullopt;  // x_hi only grows with the shunt
+    if (t > top) break;  // x_hi only grows with the shunt
     if (t <= readingLo(m, s, low)) {
       ++held;
-      k = k + 1 == pairs.size() ? 0 : k + 1;
       continue;
     }
     const double next = shuntFrom(m, low, t);
     s = next > s ? next : std::nextafter(s, kInfinity);
+    order.failed(held);
     held = 0;
   }
-  return std::nullopt;
+  return Walk{};
 }
 
-std::optional<double> lastApart(const Chain& c, const Model& m, double top, const Narrow& narrow,
-                                double from) {
+// The same downwards over (lo, hi]: the largest told-apart shunt.
+Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
+              int64_t steps) {
   const double* d = c.d();
-  const PairList& pairs = narrow.pairs;
-  double s = std::min(from, std::nextafter(narrow.hull.hi, 0.0));
+  FailFirst order(pairs.size());
+  double s = range.hi;
   size_t held = 0;
-  size_t k = 0;
-  for (int64_t step = 1; s > narrow.hull.lo; ++step) {
-    if (held == pairs.size()) return s;
-    if (step % kPollSteps == 0) c.poll(c.progress(0, 1));
-    const double high = d[pairs[k]];
-    const double low = d[pairs[k] + 1];
+  for (int64_t step = 1; s > range.lo; ++step) {
+    if (held == pairs.size()) return Walk{s, true, s};
+    if (step % kPollSteps == 0) {
+      c.poll.check();
+      if (step >= steps) return Walk{std::nullopt, false, s};
+    }
+    const uint32_t pair = pairs[order[held]];
+    const double high = d[pair];
+    const double low = d[pair + 1];
     const double t = std::min(top, std::floor(readingLo(m, s, low)));
-    if (t < 1) return std::nullopt;  // x_lo only falls with the shunt
+    if (t < 1) break;  // x_lo only falls with the shunt
     if (readingHi(m, s, high) < t) {
       ++held;
-      k = k + 1 == pairs.size() ? 0 : k + 1;
       continue;
     }
     const double next = std::nextafter(shuntBelow(m, high, t), 0.0);
     s = next < s ? next : std::nextafter(s, 0.0);
+    order.failed(held);
     held = 0;
   }
+  return Walk{};
+}
+
+// Steps a walk takes on this thread before the rest of its range is cut into pieces walked on all threads:
+// a told-apart shunt near the start is usually met within them.
+constexpr int64_t kProbeSteps = int64_t{1} << 16;
+constexpr int kPiecesPerThread = 4;
+
+// The nearest shunt from `from` (upwards or downwards) within the hull at which every listed pair holds.
+std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, const Narrow& narrow, double from,
+                                  bool upwards) {
+  const PairList& pairs = narrow.pairs;
+  Interval range = upwards ? Interval{std::max(from, narrow.hull.lo), narrow.hull.hi}
+                           : Interval{narrow.hull.lo, std::min(from, std::nextafter(narrow.hull.hi, 0.0))};
+  if (!(range.lo < range.hi)) return std::nullopt;
+  const Walk probe = upwards ? walkUp(c, m, top, pairs, range, kProbeSteps)
+                             : walkDown(c, m, top, pairs, range, kProbeSteps);
+  if (probe.finished) return probe.found;
+  (upwards ? range.lo : range.hi) = probe.at;
+  if (!std::isfinite(range.hi) || !(range.lo > 0)) {
+    const Walk rest = upwards ? walkUp(c, m, top, pairs, range, INT64_MAX) : walkDown(c, m, top, pairs, range, INT64_MAX);
+    return rest.found;
+  }
+  // Pieces of equal width on the log scale, in the walk's order; the first piece with a shunt has the nearest.
+  const int64_t pieces = static_cast<int64_t>(c.poll.threads()) * kPiecesPerThread;
+  const double logLo = std::log(range.lo);
+  const double width = (std::log(range.hi) - logLo) / static_cast<double>(pieces);
+  auto edge = [&](int64_t k) { return k == 0 ? range.lo : k == pieces ? range.hi : std::exp(logLo + width * static_cast<double>(k)); };
+  const std::vector<std::optional<double>> found = chunkParts<std::optional<double>>(
+      0, pieces, 1, c.poll.threads(),
+      [&](int64_t k, int64_t) {
+        const int64_t piece = upwards ? k : pieces - 1 - k;
+        const Interval part{edge(piece), edge(piece + 1)};
+        return (upwards ? walkUp(c, m, top, pairs, part, INT64_MAX) : walkDown(c, m, top, pairs, part, INT64_MAX)).found;
+      },
+      [&](int64_t done) { c.poll(c.progress(done, pieces)); });
+  for (const std::optional<double>& shunt : found)
+    if (shunt) return shunt;
   return std::nullopt;
 }
 
@@ -321,8 +391,7 @@ std::optional<double> nearestApart(const Chain& c, const Model& m, int bits, Nar
                                    bool upwards) {
   const double top = topCode(bits);
   for (int attempt = 0; attempt < kProofAttempts; ++attempt) {
-    const std::optional<double> found =
-        upwards ? firstApart(c, m, top, narrow, from) : lastApart(c, m, top, narrow, from);
+    const std::optional<double> found = nearestHeld(c, m, top, narrow, from, upwards);
     if (!found) return std::nullopt;
     const int64_t overlap = firstOverlap(c, m, bits, *found);
     if (overlap < 0) return found;
@@ -404,38 +473,61 @@ ProvenTolerance fixedTolerance(const Chain& c, int bits, double shunt, double up
   });
 }
 
+// The smallest shown tolerance above x (fraction, x >= 0).
+double shownAbove(double x) {
+  const double step = shownStep(x > 0 ? x : 1e-300);
+  double next = (std::floor(x / step) + 1) * step;
+  if (!(next > x)) next += step;
+  return shownBelow(next) > x ? shownBelow(next) : next;
+}
+
 // The largest resistor tolerance over every shunt. The told-apart shunts shrink as tr grows, so bisection
 // holds. While the shunts at which every margin exceeds 1 LSB remain, they decide alone, and between lo and
 // hi only the pairs whose such shunts at hi do not cover those at lo can narrow them (as in the tolerance
-// analysis); above that the leapfrog decides.
+// analysis). Beyond them the leapfrog decides, which costs a walk over the codes of the tight pairs: there
+// only shown values are tried, so that the walk is made once per shown value the bracket still holds.
 ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
   const double e = c.adc.error;
   auto modelAt = [&](double tr) { return c.model(bits, tr, e); };
-  if (!provenShunt(c, modelAt(0), bits)) return {};
+  const std::optional<double> atZero = provenShunt(c, modelAt(0), bits);
+  if (!atZero) return {};
   double lo = 0;
+  double loShunt = *atZero;
   double hi = upper;
   Interval common = wideShunts(c, modelAt(0), bits, nullptr, kEveryShunt);
   // The tolerance from which on no shunt has every margin above 1 LSB (known so far).
   double wideEnd = common.lo < common.hi ? hi : 0;
   PairList list;
   if (wideEnd > 0) list = uncovering(c.values, widened(modelAt(wideEnd)), nullptr, common, c.poll);
-  for (int step = 0; step < kToleranceBisections && !bracketed(lo, hi); ++step) {
-    const double mid = lo + (hi - lo) / 2;
-    bool apart = false;
-    if (mid < wideEnd) {
-      const Interval next = wideShunts(c, modelAt(mid), bits, &list, common);
+  for (int step = 0; step < kToleranceBisections; ++step) {
+    double x = lo + (hi - lo) / 2;
+    std::optional<double> shunt;
+    if (x < wideEnd && !bracketed(lo, hi)) {
+      const Interval next = wideShunts(c, modelAt(x), bits, &list, common);
       if (next.lo < next.hi) {
-        apart = true;
         common = next;
+        shunt = inside(next);
       } else {
-        wideEnd = mid;
+        wideEnd = x;  // decided among shown values from here on
+        continue;
       }
+    } else {
+      x = shownBelow(x) > lo ? shownBelow(x) : shownAbove(lo);
+      if (!(x < hi)) break;  // no shown value left between lo and hi
     }
-    if (!apart) apart = provenShunt(c, modelAt(mid), bits).has_value();
-    (apart ? lo : hi) = mid;
-    if (wideEnd > lo) list = uncovering(c.values, widened(modelAt(std::min(hi, wideEnd))), &list, common, c.poll);
+    if (!shunt || !toldApart(c, modelAt(x), bits, *shunt)) shunt = provenShunt(c, modelAt(x), bits);
+    if (shunt) {
+      lo = x;
+      loShunt = *shunt;
+    } else {
+      hi = x;
+    }
+    if (wideEnd > lo)
+      list = uncovering(c.values, widened(modelAt(std::min(hi, wideEnd))), &list, common, c.poll);
   }
-  return proveBelow(hi, [&](double tr) { return provenShunt(c, modelAt(tr), bits); });
+  const double shown = shownBelow(lo);
+  if (shown > 0 && toldApart(c, modelAt(shown), bits, loShunt)) return ProvenTolerance{shown, loShunt};
+  return proveBelow(lo, [&](double tr) { return provenShunt(c, modelAt(tr), bits); });
 }
 
 // The fewest bits that tell every pair apart at the set tolerances: the integer rule only gains with each
