@@ -57,6 +57,21 @@ AdcVerdict adcVerdict(const std::vector<AdcState>& states, const ToleranceSettin
   return verdict;
 }
 
+AdcSearch adcSearch(const std::vector<AdcState>& states, const ToleranceSettings& tolerance,
+                    const AdcSettings& adc, int bits, double tr, const std::vector<double>& grid) {
+  AdcSearch found;
+  for (double shunt : grid) {
+    const AdcVerdict v = adcVerdict(states, tolerance, adc, bits, tr, shunt);
+    if (!v.toldApart) continue;
+    found.any = true;
+    if (v.margin > found.best) {
+      found.best = v.margin;
+      found.shunt = shunt;
+    }
+  }
+  return found;
+}
+
 std::vector<double> shuntGrid(double lo, double hi, int perDecade) {
   std::vector<double> grid;
   const int points = static_cast<int>(std::ceil(std::log10(hi / lo) * perDecade));

@@ -2,6 +2,7 @@
 // written, codes by floor and clamp, and the integer rule pair by pair. Slow on purpose.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,16 @@ AdcVerdict adcVerdict(const std::vector<AdcState>& states, const ToleranceSettin
 // The continuous code's bounds of a state of value `rc` (infinity: the open state).
 double adcLo(const ToleranceSettings& t, const AdcSettings& a, int bits, double tr, double shunt, double rc);
 double adcHi(const ToleranceSettings& t, const AdcSettings& a, int bits, double tr, double shunt, double rc);
+
+// A literal dense search: every shunt of `grid` judged by adcVerdict. `any` tells whether one tells every
+// pair apart, `best` is the largest margin among those that do (at `shunt`).
+struct AdcSearch {
+  bool any = false;
+  double best = -INFINITY;
+  double shunt = 0;
+};
+AdcSearch adcSearch(const std::vector<AdcState>& states, const ToleranceSettings& tolerance,
+                    const AdcSettings& adc, int bits, double tr, const std::vector<double>& grid);
 
 // `perDecade` shunts per decade from lo to hi, logarithmically spaced.
 std::vector<double> shuntGrid(double lo, double hi, int perDecade);
