@@ -712,11 +712,13 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
   const Model m = c.model(bits, tolerance.resistorTolerance, adc.error);
   AdcCodes codes;
   codes.bands.reserve(size_t{1} << row.size());
-  codes.bands.push_back(AdcBand{0, kInfinity, -m.e, m.e, 0, adcCode(m.e, bits)});
+  const double top = topCode(bits);
+  codes.bands.push_back(AdcBand{0, kInfinity, -m.e, std::min(m.e, top), 0, adcCode(m.e, bits)});
   forEachConnection(row, [&](double value, uint32_t mask) {
     const double lo = readingLo(m, shunt, value);
     const double hi = readingHi(m, shunt, value);
-    codes.bands.push_back(AdcBand{mask, value, lo, hi, adcCode(lo, bits), adcCode(hi, bits)});
+    codes.bands.push_back(
+        AdcBand{mask, value, std::min(lo, top), std::min(hi, top), adcCode(lo, bits), adcCode(hi, bits)});
   });
   std::sort(codes.bands.begin() + 1, codes.bands.end(), [](const AdcBand& x, const AdcBand& y) {
     return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
