@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     for (int bits : {12, 16, 24}) {
       Case c{"", count == 14 ? precise : finest, count == 14 ? AdcSettings{} : half};
       c.adc.bits = bits;
-      run("100·2^k, n = " + std::to_string(count) + (count == 14 ? ", 0.001 % parts, " : ", 0.0001 %, E 0.5, ") +
-              std::to_string(bits) + " bits",
+      run("100·2^k, n = " + std::to_string(count) +
+              (count == 14 ? ", 0.001 % parts, " : ", 0.0001 %, E 0.5, ") + std::to_string(bits) + " bits",
           weighted, weightedValues, c);
     }
   }

@@ -153,7 +153,8 @@ Best unclampedBest(const Chain& c, const Model& m) {
     const double middle = left + (right - left) / 2;
     (below(middle) ? left : right) = middle;
   }
-  const double atLeft = std::min(openMargin(c, m, std::exp(left)), rowMargin(c.values, m, std::exp(left), c.poll).margin);
+  const double atLeft =
+      std::min(openMargin(c, m, std::exp(left)), rowMargin(c.values, m, std::exp(left), c.poll).margin);
   const double atRight =
       std::min(openMargin(c, m, std::exp(right)), rowMargin(c.values, m, std::exp(right), c.poll).margin);
   return Best{std::exp(atRight > atLeft ? right : left), PairMinimum{}};
@@ -288,7 +289,8 @@ struct Walk {
   double at = 0;
 };
 
-Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range, int64_t steps) {
+Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
+            int64_t steps) {
   const double* d = c.d();
   FailFirst order(pairs.size());
   double s = range.lo;
@@ -352,31 +354,37 @@ constexpr int64_t kProbeSteps = int64_t{1} << 16;
 constexpr int kPiecesPerThread = 4;
 
 // The nearest shunt from `from` (upwards or downwards) within the hull at which every listed pair holds.
-std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, const Narrow& narrow, double from,
-                                  bool upwards) {
+std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, const Narrow& narrow,
+                                  double from, bool upwards) {
   const PairList& pairs = narrow.pairs;
   Interval range = upwards ? Interval{std::max(from, narrow.hull.lo), narrow.hull.hi}
                            : Interval{narrow.hull.lo, std::min(from, std::nextafter(narrow.hull.hi, 0.0))};
   if (!(range.lo < range.hi)) return std::nullopt;
-  const Walk probe = upwards ? walkUp(c, m, top, pairs, range, kProbeSteps)
-                             : walkDown(c, m, top, pairs, range, kProbeSteps);
+  const Walk probe =
+      upwards ? walkUp(c, m, top, pairs, range, kProbeSteps) : walkDown(c, m, top, pairs, range, kProbeSteps);
   if (probe.finished) return probe.found;
   (upwards ? range.lo : range.hi) = probe.at;
   if (!std::isfinite(range.hi) || !(range.lo > 0)) {
-    const Walk rest = upwards ? walkUp(c, m, top, pairs, range, INT64_MAX) : walkDown(c, m, top, pairs, range, INT64_MAX);
+    const Walk rest =
+        upwards ? walkUp(c, m, top, pairs, range, INT64_MAX) : walkDown(c, m, top, pairs, range, INT64_MAX);
     return rest.found;
   }
-  // Pieces of equal width on the log scale, in the walk's order; the first piece with a shunt has the nearest.
+  // Pieces of equal width on the log scale, in the walk's order; the first piece with a shunt has the
+  // nearest.
   const int64_t pieces = static_cast<int64_t>(c.poll.threads()) * kPiecesPerThread;
   const double logLo = std::log(range.lo);
   const double width = (std::log(range.hi) - logLo) / static_cast<double>(pieces);
-  auto edge = [&](int64_t k) { return k == 0 ? range.lo : k == pieces ? range.hi : std::exp(logLo + width * static_cast<double>(k)); };
+  auto edge = [&](int64_t k) {
+    return k == 0 ? range.lo : k == pieces ? range.hi : std::exp(logLo + width * static_cast<double>(k));
+  };
   const std::vector<std::optional<double>> found = chunkParts<std::optional<double>>(
       0, pieces, 1, c.poll.threads(),
       [&](int64_t k, int64_t) {
         const int64_t piece = upwards ? k : pieces - 1 - k;
         const Interval part{edge(piece), edge(piece + 1)};
-        return (upwards ? walkUp(c, m, top, pairs, part, INT64_MAX) : walkDown(c, m, top, pairs, part, INT64_MAX)).found;
+        return (upwards ? walkUp(c, m, top, pairs, part, INT64_MAX)
+                        : walkDown(c, m, top, pairs, part, INT64_MAX))
+            .found;
       },
       [&](int64_t done) { c.poll(c.progress(done, pieces)); });
   for (const std::optional<double>& shunt : found)
@@ -395,7 +403,8 @@ std::optional<double> nearestApart(const Chain& c, const Model& m, int bits, Nar
     if (!found) return std::nullopt;
     const int64_t overlap = firstOverlap(c, m, bits, *found);
     if (overlap < 0) return found;
-    const auto at = std::lower_bound(narrow.pairs.begin(), narrow.pairs.end(), static_cast<uint32_t>(overlap));
+    const auto at =
+        std::lower_bound(narrow.pairs.begin(), narrow.pairs.end(), static_cast<uint32_t>(overlap));
     if (overlap > 0 && (at == narrow.pairs.end() || *at != overlap)) {
       narrow.pairs.insert(at, static_cast<uint32_t>(overlap));
       from = *found;
@@ -695,9 +704,9 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   result.suitable = overlap < 0;
   if (overlap >= 0) result.overlap = pairMasks(c, row, overlap);
   if (adc.findFewestBits)
-    result.minAdcBits =
-        fewestBits(c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
-                   result.suitable);
+    result.minAdcBits = fewestBits(
+        c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
+        result.suitable);
   return result;
 }
 

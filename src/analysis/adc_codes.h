@@ -59,7 +59,7 @@ struct AdcResult {
   // tolerance.h).
   double shunt = 0;
   bool standardShunt = false;  // `shunt` is one of the standard values
-  double minMarginLsb = 0;  // the smallest clamped x_lo(b) - x_hi(a) at `shunt`, the open state's pair included
+  double minMarginLsb = 0;     // the smallest clamped x_lo(b) - x_hi(a) at `shunt`, open state's pair too
   StatePair tightest;          // the pair of that margin
   bool suitable = false;       // every pair told apart at `shunt` by the integer rule
   std::optional<StatePair>

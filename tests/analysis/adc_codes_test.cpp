@@ -180,7 +180,7 @@ TEST(AdcCodes, FullScaleAndHighResolutionCases) {
     int bits;
     std::optional<double> reference, fixed;
     bool suitable;
-    double marginFrom, marginTo;   // LSB
+    double marginFrom, marginTo;  // LSB
     std::optional<int> fewestBits;
   };
   const std::vector<double> four{1000, 2200, 4700, 10000};
