@@ -83,7 +83,7 @@ Interval separatedByAll(const ConnectionValues& values, const Model& m, const Pa
 // The pairs of `from` (all when null) whose separated shunts at `m` do not cover `common` with room.
 PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
                     WorkPoll& poll);
-// The largest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
+// The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
 PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll);
 // The largest shown tolerance at most x (0 for x <= 0), and the step it is shown in: 3 significant digits of
 // the percent or 0.001 %, whichever is finer.
