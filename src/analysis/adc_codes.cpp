@@ -348,10 +348,72 @@ Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs,
   return Walk{};
 }
 
+// Counting codes refutes stretches of shunts where the walk would step through many codes in vain. Along
+// states s_i < … < s_j told apart pair by pair, each state below s_j takes codes of its own: code_hi(s_k) -
+// code_lo(s_k) >= ceil(w_k) - 1 for its width w_k = x_hi - x_lo, and code_lo(s_k+1) > code_hi(s_k); so
+// floor(x_lo(s_j)) - floor(x_lo(s_i)) >= the sum of ceil(w_k), and the sum of the steps x_lo(s_k+1) -
+// x_lo(s_k), plus 1, must exceed it (inside the hull every x_lo is at least 1 and every state below the top
+// under full scale, so codes are the floors). Over shunts [s1, s2] a width is at least its smaller end's and
+// a step at most its top, each having one hill, so a run of neighbouring listed pairs whose deficits
+// ceil(w) - step sum to more than 1 leaves no shunt there. Rounding is allowed for by the model's slack.
+bool countingRefutes(const Chain& c, const Model& m, const PairList& pairs, Interval shunts) {
+  const double* d = c.d();
+  const double s1 = shunts.lo;
+  const double s2 = shunts.hi;
+  double run = 0;     // the largest sum of deficits over runs starting at the next listed pair
+  int64_t terms = 0;  // the terms of that run
+  for (size_t q = pairs.size(); q-- > 0;) {
+    const uint32_t k = pairs[q];
+    if (q + 1 < pairs.size() && pairs[q + 1] != k + 1) run = 0;  // runs are of neighbouring pairs only
+    const double a = d[k];
+    const double b = d[k + 1];
+    const double width =
+        std::min(readingHi(m, s1, a) - readingLo(m, s1, a), readingHi(m, s2, a) - readingLo(m, s2, a));
+    // x_lo(b) - x_lo(a) = U x / (x + b') - U x / (x + a') in x = S (1 - ts) tops at x = sqrt(a' b').
+    const double turn = std::sqrt(a * m.rLo) * std::sqrt(b * m.rLo) / m.sLo;
+    const double at = std::clamp(turn, s1, s2);
+    const double step = readingLo(m, at, b) - readingLo(m, at, a);
+    const double deficit = std::ceil(width - m.slack) - step;
+    if (run > 0) {
+      run += deficit;
+      terms += 1;
+    } else {
+      run = deficit;
+      terms = 1;
+    }
+    if (run > 1 + m.slack * static_cast<double>(4 * terms + 4)) return true;
+  }
+  return false;
+}
+
 // Steps a walk takes on this thread before the rest of its range is cut into pieces walked on all threads:
 // a told-apart shunt near the start is usually met within them.
 constexpr int64_t kProbeSteps = int64_t{1} << 16;
 constexpr int kPiecesPerThread = 4;
+// A piece is walked once its states' codes move by at most this many over it (or it is halved this often);
+// wider pieces are first halved where counting codes cannot refute them whole.
+constexpr double kWalkedCodes = 4096;
+constexpr int kHalvings = 48;
+
+// The nearest shunt of `piece` (from its lower end upwards or its upper end downwards) at which every listed
+// pair holds.
+std::optional<double> pieceHeld(const Chain& c, const Model& m, double top, const PairList& pairs,
+                                Interval piece, bool upwards, int halvings) {
+  if (countingRefutes(c, m, pairs, piece)) return std::nullopt;
+  const double fastest = c.d()[pairs.back() + 1];  // the highest reading listed moves the most
+  const double codes = readingLo(m, piece.hi, fastest) - readingLo(m, piece.lo, fastest);
+  if (halvings == 0 || !(codes > kWalkedCodes) || !std::isfinite(piece.hi)) {
+    return (upwards ? walkUp(c, m, top, pairs, piece, INT64_MAX)
+                    : walkDown(c, m, top, pairs, piece, INT64_MAX))
+        .found;
+  }
+  const double middle = std::sqrt(piece.lo) * std::sqrt(piece.hi);
+  const Interval first = upwards ? Interval{piece.lo, middle} : Interval{middle, piece.hi};
+  const Interval second = upwards ? Interval{middle, piece.hi} : Interval{piece.lo, middle};
+  if (const std::optional<double> found = pieceHeld(c, m, top, pairs, first, upwards, halvings - 1))
+    return found;
+  return pieceHeld(c, m, top, pairs, second, upwards, halvings - 1);
+}
 
 // The nearest shunt from `from` (upwards or downwards) within the hull at which every listed pair holds.
 std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, const Narrow& narrow,
@@ -360,6 +422,8 @@ std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, co
   Interval range = upwards ? Interval{std::max(from, narrow.hull.lo), narrow.hull.hi}
                            : Interval{narrow.hull.lo, std::min(from, std::nextafter(narrow.hull.hi, 0.0))};
   if (!(range.lo < range.hi)) return std::nullopt;
+  if (pairs.empty()) return upwards ? range.lo : range.hi;
+  if (std::isfinite(range.hi) && countingRefutes(c, m, pairs, range)) return std::nullopt;
   const Walk probe =
       upwards ? walkUp(c, m, top, pairs, range, kProbeSteps) : walkDown(c, m, top, pairs, range, kProbeSteps);
   if (probe.finished) return probe.found;
@@ -381,10 +445,7 @@ std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, co
       0, pieces, 1, c.poll.threads(),
       [&](int64_t k, int64_t) {
         const int64_t piece = upwards ? k : pieces - 1 - k;
-        const Interval part{edge(piece), edge(piece + 1)};
-        return (upwards ? walkUp(c, m, top, pairs, part, INT64_MAX)
-                        : walkDown(c, m, top, pairs, part, INT64_MAX))
-            .found;
+        return pieceHeld(c, m, top, pairs, Interval{edge(piece), edge(piece + 1)}, upwards, kHalvings);
       },
       [&](int64_t done) { c.poll(c.progress(done, pieces)); });
   for (const std::optional<double>& shunt : found)
