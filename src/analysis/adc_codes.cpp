@@ -248,10 +248,13 @@ struct Narrow {
   PairList pairs;
 };
 
-std::optional<Narrow> narrowShunts(const Chain& c, const Model& m, int bits) {
-  const Interval hull = separatedByAll(c.values, m, nullptr, ruleBounds(c, m, bits), c.poll);
+// Only the listed pairs (all when null) are looked at: the others must have margins above 1 LSB all over
+// `within`.
+std::optional<Narrow> narrowShunts(const Chain& c, const Model& m, int bits, const PairList* list = nullptr,
+                                   Interval within = kEveryShunt) {
+  const Interval hull = separatedByAll(c.values, m, list, meet(within, ruleBounds(c, m, bits)), c.poll);
   if (!(hull.lo < hull.hi)) return std::nullopt;
-  return Narrow{hull, uncovering(c.values, widened(m), nullptr, hull, c.poll)};
+  return Narrow{hull, uncovering(c.values, widened(m), list, hull, c.poll)};
 }
 
 // The integer rule of pair (high, low) at a shunt: some integer t in 1 … T with x_hi(high) < t <= x_lo(low).
@@ -478,10 +481,12 @@ std::optional<double> nearestApart(const Chain& c, const Model& m, int bits, Nar
 
 // A shunt at which the formulas tell every pair apart; none when there is none. Where every margin can
 // exceed 1 LSB at once, in the middle of those shunts; else by the leapfrog from the hull's middle outwards.
-std::optional<double> provenShunt(const Chain& c, const Model& m, int bits) {
-  const Interval wide = wideShunts(c, m, bits, nullptr, kEveryShunt);
+// Only the listed pairs (all when null) are looked at within `within`, as narrowShunts says.
+std::optional<double> provenShunt(const Chain& c, const Model& m, int bits, const PairList* list = nullptr,
+                                  Interval within = kEveryShunt) {
+  const Interval wide = wideShunts(c, m, bits, list, within);
   if (wide.lo < wide.hi && toldApart(c, m, bits, inside(wide))) return inside(wide);
-  const std::optional<Narrow> narrow = narrowShunts(c, m, bits);
+  const std::optional<Narrow> narrow = narrowShunts(c, m, bits, list, within);
   if (!narrow) return std::nullopt;
   const double middle = inside(narrow->hull);
   if (const std::optional<double> up = nearestApart(c, m, bits, *narrow, middle, true)) return up;
@@ -569,28 +574,37 @@ ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
   double wideEnd = common.lo < common.hi ? hi : 0;
   PairList list;
   if (wideEnd > 0) list = uncovering(c.values, widened(modelAt(wideEnd)), nullptr, common, c.poll);
+  // Among shown values: the hull of the shunts at lo, which holds those of every larger tolerance, and the
+  // pairs whose margins at hi are not above 1 LSB all over it (the others cannot decide there).
+  std::optional<Interval> around;
+  PairList tight;
   for (int step = 0; step < kToleranceBisections; ++step) {
     double x = lo + (hi - lo) / 2;
     std::optional<double> shunt;
     if (x < wideEnd && !bracketed(lo, hi)) {
+      // Every margin above 1 LSB somewhere tells every pair apart there; the proof comes at the end.
       const Interval next = wideShunts(c, modelAt(x), bits, &list, common);
-      if (next.lo < next.hi) {
-        common = next;
-        shunt = inside(next);
-      } else {
+      if (!(next.lo < next.hi)) {
         wideEnd = x;  // decided among shown values from here on
         continue;
       }
+      common = next;
+      lo = x;
+      loShunt = inside(next);
     } else {
       x = shownBelow(x) > lo ? shownBelow(x) : shownAbove(lo);
       if (!(x < hi)) break;  // no shown value left between lo and hi
-    }
-    if (!shunt || !toldApart(c, modelAt(x), bits, *shunt)) shunt = provenShunt(c, modelAt(x), bits);
-    if (shunt) {
-      lo = x;
-      loShunt = *shunt;
-    } else {
-      hi = x;
+      if (!around) {
+        around = separatedByAll(c.values, modelAt(lo), nullptr, ruleBounds(c, modelAt(lo), bits), c.poll);
+        tight = uncovering(c.values, widened(modelAt(hi)), nullptr, *around, c.poll);
+      }
+      if (const std::optional<double> found = provenShunt(c, modelAt(x), bits, &tight, *around)) {
+        lo = x;
+        loShunt = *found;
+      } else {
+        hi = x;
+        tight = uncovering(c.values, widened(modelAt(hi)), &tight, *around, c.poll);
+      }
     }
     if (wideEnd > lo)
       list = uncovering(c.values, widened(modelAt(std::min(hi, wideEnd))), &list, common, c.poll);
