@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
@@ -57,12 +58,35 @@ int main(int argc, char** argv) {
   wide.error = 0.5;
   const Case cases[] = {{"defaults, 24 bits", ToleranceSettings{}, bits24},
                         {"ideal parts, 32 bits", ideal, wide}};
-  for (const Case& c : cases) {
-    const double tolerance = best([&] { analyseTolerance(values, row, c.tolerance, poll); });
+  auto run = [&](const std::string& name, const std::vector<double>& r, const ConnectionValues& v,
+                 const Case& c) {
+    const double tolerance = best([&] { analyseTolerance(v, r, c.tolerance, poll); });
     AdcResult result;
-    const double adc = best([&] { result = analyseAdc(values, row, c.tolerance, c.adc, poll); });
-    std::printf("| n = %d, %s | %.0f ms | %.0f ms | %.2f |\n", n, c.name, tolerance * 1000, adc * 1000,
+    const double adc = best([&] { result = analyseAdc(v, r, c.tolerance, c.adc, poll); });
+    std::printf("| %s | %.1f ms | %.1f ms | %.2f |\n", name.c_str(), tolerance * 1000, adc * 1000,
                 adc / tolerance);
+  };
+  for (const Case& c : cases) run("n = " + std::to_string(n) + ", " + c.name, row, values, c);
+  // Well-separated rows at high resolution: binary-weighted values 100 * 2^k, where every margin is many LSB
+  // at the set tolerances and the largest tolerance and the fewest bits lie where margins are about 1 LSB.
+  ToleranceSettings precise;
+  precise.resistorTolerance = precise.shuntTolerance = 1e-5;
+  ToleranceSettings finest;
+  finest.resistorTolerance = 1e-6;
+  finest.shuntTolerance = 0;
+  AdcSettings half;
+  half.error = 0.5;
+  for (int count : {14, 16}) {
+    std::vector<double> weighted;
+    for (int k = 0; k < count; ++k) weighted.push_back(100.0 * static_cast<double>(1 << k));
+    const ConnectionValues weightedValues(weighted, poll);
+    for (int bits : {12, 16, 24}) {
+      Case c{"", count == 14 ? precise : finest, count == 14 ? AdcSettings{} : half};
+      c.adc.bits = bits;
+      run("100·2^k, n = " + std::to_string(count) +
+              (count == 14 ? ", 0.001 % parts, " : ", 0.0001 %, E 0.5, ") + std::to_string(bits) + " bits",
+          weighted, weightedValues, c);
+    }
   }
   const std::vector<double> yieldRow = reference::benchRow(16);
   AdcSettings adc;

@@ -1,13 +1,15 @@
 // ADC codes: the continuous code model is the tolerance analysis' model in LSB (margin_search.h), so the
 // shunt of the largest margin, the separated shunts and the closest pair come from there. On top of it: the
-// open state's pair, whose margin x_lo(first) - E only grows with the shunt, and the integer rule.
+// open state's pair, whose margin x_lo(first) - E only grows with the shunt, the clamp of codes at full
+// scale, and the integer rule.
 //
-// The integer rule holds for a pair exactly when some integer t in 1 … 2^N - 1 has x_hi(a) < t <= x_lo(b).
-// For one t both conditions bound the shunt in closed form (x_hi grows and x_lo grows with the shunt), so
-// the shunts at which a pair is told apart are a union of intervals, one per t, and the shunts that tell
-// every pair apart their intersection. Pairs whose margin exceeds 1 LSB over the shunts looked at are told
-// apart there anyway (some integer lies in a gap wider than 1) unless the top code clamps; only the others
-// are intersected. Every shunt reported is then checked by the formulas themselves, code by code.
+// A code is floor(x) clamped to 0 … T = 2^N - 1, so margins are those of min(x, T): a state read at full
+// scale gains nothing from reading higher, and two states both at full scale are not told apart. The
+// integer rule holds for a pair exactly when some integer t in 1 … T has x_hi(a) < t <= x_lo(b). Where
+// every margin exceeds 1 LSB (and the state below the top reads below full scale) it holds anyway; those
+// shunts are one interval of closed-form ends. Elsewhere each pair's next shunt where the rule can hold comes
+// in closed form from the integer next to its bound, so the search leapfrogs from shunt to shunt without
+// looking at codes one by one. Every shunt reported is checked by the formulas themselves, code by code.
 #include "analysis/adc_codes.h"
 
 #include <algorithm>
@@ -27,14 +29,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int64_t kScanChunk = int64_t{1} << 16;
-// Thresholds tried per pair when the shunts looked at span more codes: the intersection is then taken
-// around the middle of those shunts only, which can miss shunts (never report one that fails).
-constexpr int64_t kThresholdWindow = int64_t{1} << 14;
-// Shunts at an interval's edge are moved inside by this share, where the closed-form ends and the formulas
-// may round apart.
-constexpr double kInside = 1e-9;
-// Intervals whose middles are tried before a feasible set is given up as rounding noise.
-constexpr size_t kMiddlesTried = 16;
 // The crossing of the open state's margin with the row's is found to this relative precision of the shunt.
 constexpr double kCrossingPrecision = 1e-10;
 constexpr int kCrossingSteps = 200;
@@ -44,8 +38,6 @@ constexpr int kToleranceBisections = 200;
 constexpr int kProofSteps = 4;
 constexpr int kProofAttempts = 64;
 constexpr int kMaxBits = 32;
-
-using Intervals = std::vector<Interval>;  // ascending, disjoint; each [lo, hi)
 
 // What every step of the analysis looks at.
 struct Chain {
@@ -74,24 +66,48 @@ struct Chain {
   }
 };
 
-// The bounds at a shunt that may be infinite (their limits there).
-double loAt(const Model& m, double shunt, double rc) {
-  return std::isinf(shunt) ? m.uLo - m.e : readingLo(m, shunt, rc);
-}
-double hiAt(const Model& m, double shunt, double rc) {
-  return std::isinf(shunt) ? m.uHi + m.e : readingHi(m, shunt, rc);
+double topCode(int bits) {
+  return static_cast<double>(adcFullScale(bits));
 }
 
-// The margin of the open state's pair: x_lo of the first connection (the largest value) less x_hi(open) = E.
+// The clamped margins of pairs begin … end - 1 at a shunt: min(x_lo(b), T) - min(x_hi(a), T), computed per
+// block like the tolerance analysis' scan, so that where nothing clamps the figures are its own bit for bit.
+PairMinimum clampedScan(const double* descending, const Model& m, double shunt, double top, int64_t begin,
+                        int64_t end) {
+  constexpr int64_t kBlock = 1024;
+  PairMinimum found;
+  double lo[kBlock];
+  double hi[kBlock];
+  for (int64_t first = begin; first < end; first += kBlock) {
+    const int64_t length = std::min(kBlock, end - first);
+    const double* values = descending + first;
+    for (int64_t j = 0; j < length; ++j) hi[j] = std::min(readingHi(m, shunt, values[j]), top);
+    for (int64_t j = 0; j < length; ++j) lo[j] = std::min(readingLo(m, shunt, values[j + 1]), top);
+    for (int64_t j = 0; j < length; ++j) {
+      const double margin = lo[j] - hi[j];
+      if (margin < found.margin) found = PairMinimum{margin, first + j};
+    }
+  }
+  return found;
+}
+
+// The margin in LSB at a shunt over every pair, the open state's (pair 0) included, from the clamped
+// continuous codes min(x, T): a state read at full scale gains nothing from reading higher.
+PairMinimum chainMargin(const Chain& c, const Model& m, int bits, double shunt) {
+  const double top = topCode(bits);
+  PairMinimum found{std::min(readingLo(m, shunt, c.d()[1]), top) - std::min(m.e, top), 0};
+  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
+      1, c.pairs() + 1, kScanChunk, c.poll.threads(),
+      [&](int64_t begin, int64_t end) { return clampedScan(c.d(), m, shunt, top, begin, end); },
+      [&](int64_t done) { c.poll(c.progress(done * kScanChunk, c.pairs())); });
+  for (const PairMinimum& part : parts) takeSmaller(found, part);
+  return found;
+}
+
+// The margin of the open state's pair without the clamp: x_lo of the first connection (the largest value)
+// less x_hi(open) = E.
 double openMargin(const Chain& c, const Model& m, double shunt) {
   return readingLo(m, shunt, c.d()[1]) - m.e;
-}
-
-// The margin at a shunt over every pair, the open state's (pair 0) included.
-PairMinimum chainMargin(const Chain& c, const Model& m, double shunt) {
-  PairMinimum found{openMargin(c, m, shunt), 0};
-  takeSmaller(found, rowMargin(c.values, m, shunt, c.poll));
-  return found;
 }
 
 // The first pair in ascending reading not told apart at `shunt` by the formulas: 0 the open state's, i the
@@ -117,10 +133,10 @@ bool toldApart(const Chain& c, const Model& m, int bits, double shunt) {
   return shunt > 0 && std::isfinite(shunt) && firstOverlap(c, m, bits, shunt) < 0;
 }
 
-// The shunt of the largest margin, the open state's pair included. That pair's margin grows with the shunt
-// and the row's has one hill, so the top is the row's, or, where the open state's margin is the smaller
-// there, the crossing of the two above it.
-Best chainBest(const Chain& c, const Model& m) {
+// The shunt of the largest margin without the clamp, the open state's pair included. That pair's margin
+// grows with the shunt and the row's has one hill, so the top is the row's, or, where the open state's
+// margin is the smaller there, the crossing of the two above it.
+Best unclampedBest(const Chain& c, const Model& m) {
   Best best = bestShunt(c.values, m, c.poll);
   if (openMargin(c, m, best.shunt) >= best.margin.margin) return best;
   auto below = [&](double logShunt) {
@@ -137,9 +153,45 @@ Best chainBest(const Chain& c, const Model& m) {
     const double middle = left + (right - left) / 2;
     (below(middle) ? left : right) = middle;
   }
-  const Best atLeft{std::exp(left), chainMargin(c, m, std::exp(left))};
-  const Best atRight{std::exp(right), chainMargin(c, m, std::exp(right))};
-  return atRight.margin.margin > atLeft.margin.margin ? atRight : atLeft;
+  const double atLeft =
+      std::min(openMargin(c, m, std::exp(left)), rowMargin(c.values, m, std::exp(left), c.poll).margin);
+  const double atRight =
+      std::min(openMargin(c, m, std::exp(right)), rowMargin(c.values, m, std::exp(right), c.poll).margin);
+  return Best{std::exp(atRight > atLeft ? right : left), PairMinimum{}};
+}
+
+// The shunt of the largest clamped margin. Where the state below the top reads below full scale, the
+// clamped margin is the smaller of the unclamped one (one hill) and T - x_hi of that state (falling with the
+// shunt): its top is the unclamped top, or, where full scale comes nearer there, the crossing of the two
+// below it.
+Best chainBest(const Chain& c, const Model& m, int bits) {
+  const double top = topCode(bits);
+  const double below = c.d()[c.pairs()];  // the state below the top
+  const double peak = unclampedBest(c, m).shunt;
+  auto unclamped = [&](double shunt) {
+    return std::min(openMargin(c, m, shunt), rowMargin(c.values, m, shunt, c.poll).margin);
+  };
+  auto clampFirst = [&](double logShunt) {
+    const double shunt = std::exp(logShunt);
+    return top - readingHi(m, shunt, below) < unclamped(shunt);
+  };
+  double shunt = peak;
+  if (clampFirst(std::log(peak))) {
+    double right = std::log(peak);
+    double left = right - 1;
+    for (int step = 0; step < kCrossingSteps && clampFirst(left); ++step) {
+      right = left;
+      left -= 1;
+    }
+    for (int step = 0; step < kCrossingSteps && right - left > kCrossingPrecision; ++step) {
+      const double middle = left + (right - left) / 2;
+      (clampFirst(middle) ? right : left) = middle;
+    }
+    const PairMinimum atLeft = chainMargin(c, m, bits, std::exp(left));
+    const PairMinimum atRight = chainMargin(c, m, bits, std::exp(right));
+    return atRight.margin > atLeft.margin ? Best{std::exp(right), atRight} : Best{std::exp(left), atLeft};
+  }
+  return Best{shunt, chainMargin(c, m, bits, shunt)};
 }
 
 // The closed-form shunt bounds of one threshold t: x_hi(rc, S) < t exactly below shuntBelow, x_lo(rc, S) >= t
@@ -157,138 +209,304 @@ double shuntFrom(const Model& m, double rc, double t) {
   return y * rc * m.rLo / ((m.uLo - y) * m.sLo);
 }
 
-Intervals intersect(const Intervals& x, const Intervals& y) {
-  Intervals both;
-  size_t i = 0;
-  size_t j = 0;
-  while (i < x.size() && j < y.size()) {
-    const double lo = std::max(x[i].lo, y[j].lo);
-    const double hi = std::min(x[i].hi, y[j].hi);
-    if (lo < hi) both.push_back(Interval{lo, hi});
-    (x[i].hi < y[j].hi ? i : j) += 1;
-  }
-  return both;
-}
-
-// The shunts within `hull` at which pair (high, low) is told apart, for thresholds tLo … tHi.
-Intervals pairShunts(const Model& m, double high, double low, double tLo, double tHi) {
-  Intervals all;
-  for (double t = tLo; t <= tHi; t += 1) {
-    const double lo = shuntFrom(m, low, t);
-    const double hi = shuntBelow(m, high, t);
-    if (!(lo < hi)) continue;
-    if (!all.empty() && lo <= all.back().hi) {
-      all.back().hi = std::max(all.back().hi, hi);
-    } else {
-      all.push_back(Interval{lo, hi});
-    }
-  }
-  return all;
-}
-
-// The shunts within `hull` at which the open state's pair and every listed pair are told apart (the pairs
-// not listed are told apart in the whole hull).
-Intervals feasibleShunts(const Chain& c, const Model& m, int bits, Interval hull, const PairList& list) {
-  const double top = adcFullScale(bits);
-  const double* d = c.d();
+// The shunts to which the integer rule can reach at all: from the one at which the first connection reaches
+// the open state's threshold floor(E) + 1, up to the one at which the state below the top reaches the top
+// code (above it that state reads full scale, as the top does).
+Interval ruleBounds(const Chain& c, const Model& m, int bits) {
   const double openThreshold = std::floor(m.e) + 1;
-  if (openThreshold > top) return {};
-  hull.lo = std::max(hull.lo, shuntFrom(m, d[1], openThreshold));
-  if (!(hull.lo < hull.hi)) return {};
-  Intervals feasible{hull};
-  for (size_t k = 0; k < list.size() && !feasible.empty(); ++k) {
-    if (k % 4096 == 0) c.poll(c.progress(static_cast<int64_t>(k), static_cast<int64_t>(list.size())));
-    const double high = d[list[k]];
-    const double low = d[list[k] + 1];
-    const double first = feasible.front().lo;
-    const double last = feasible.back().hi;
-    // One threshold more on each side than the bounds give: the closed forms and the formulas may round
-    // apart, and a threshold too many only adds an empty interval.
-    double tLo = std::max(1.0, std::floor(hiAt(m, first, high)));
-    double tHi = std::min(top, std::floor(loAt(m, last, low)) + 1);
-    if (tHi - tLo > kThresholdWindow) {
-      const double middle = first > 0 && std::isfinite(last) ? std::sqrt(first) * std::sqrt(last) : last / 2;
-      const double centre = std::floor(readingLo(m, middle, low));
-      tLo = std::max(tLo, centre - kThresholdWindow / 2);
-      tHi = std::min(tHi, tLo + kThresholdWindow);
-    }
-    feasible = intersect(feasible, pairShunts(m, high, low, tLo, tHi));
-  }
-  return feasible;
+  if (openThreshold > topCode(bits)) return Interval{kInfinity, 0};
+  return Interval{shuntFrom(m, c.d()[1], openThreshold), shuntBelow(m, c.d()[c.pairs()], topCode(bits))};
 }
 
-// The pairs that can fail the integer rule somewhere in `hull`: those of `from` (all when null) whose
-// margin is not above 1 LSB all over it, and those whose upper code can reach the top code (clamped).
-PairList tightPairs(const Chain& c, const Model& m, int bits, Interval hull, const PairList* from) {
-  Model wider = m;
-  wider.e = m.e + 0.5;  // its margin is the model's less 1 LSB
-  PairList list = uncovering(c.values, wider, from, hull, c.poll);
-  const double top = adcFullScale(bits);
-  const double* d = c.d();
-  for (int64_t i = c.pairs(); i >= 1 && hiAt(m, hull.hi, d[i]) >= top - 1; --i)
-    list.push_back(static_cast<uint32_t>(i));
-  std::sort(list.begin(), list.end());
-  list.erase(std::unique(list.begin(), list.end()), list.end());
-  return list;
+Interval meet(Interval x, Interval y) {
+  return Interval{std::max(x.lo, y.lo), std::min(x.hi, y.hi)};
 }
 
-// The shunts at which the margin is positive for every pair (the hull of those that can tell all apart),
-// bounded by the searched shunts where they reach to 0 or infinity.
-Interval separatedHull(const Chain& c, const Model& m, const PairList* list, Interval within) {
-  Interval hull = separatedByAll(c.values, m, list, within, c.poll);
-  const Interval searched = searchedShunts(c.values);
-  if (!std::isfinite(hull.hi)) hull.hi = std::max(searched.hi, hull.lo * 2);
-  if (!(hull.lo > 0)) hull.lo = std::min(searched.lo, hull.hi / 2);
-  return hull;
+Model widened(Model m) {
+  m.e += 0.5;  // its margin is the model's less 1 LSB
+  return m;
 }
 
-Intervals allFeasible(const Chain& c, const Model& m, int bits) {
-  const Interval hull = separatedHull(c, m, nullptr, kEveryShunt);
-  if (!(hull.lo < hull.hi)) return {};
-  return feasibleShunts(c, m, bits, hull, tightPairs(c, m, bits, hull, nullptr));
-}
-
+// A shunt inside an interval of positive shunts: the middle on the log scale, twice the lower end when the
+// interval reaches to infinity.
 double inside(const Interval& x) {
   if (!std::isfinite(x.hi)) return x.lo * 2;
-  return x.lo > 0 ? std::sqrt(x.lo) * std::sqrt(x.hi) : x.hi / 2;
+  return std::sqrt(x.lo) * std::sqrt(x.hi);
 }
 
-// A shunt of `feasible` at which the formulas tell every pair apart: the middles of the widest intervals.
-std::optional<double> provenShunt(const Chain& c, const Model& m, int bits, Intervals feasible) {
-  std::sort(feasible.begin(), feasible.end(),
-            [](const Interval& x, const Interval& y) { return x.hi / x.lo > y.hi / y.lo; });
-  for (size_t k = 0; k < feasible.size() && k < kMiddlesTried; ++k) {
-    const double shunt = inside(feasible[k]);
-    if (toldApart(c, m, bits, shunt)) return shunt;
+// Where margins exceed 1 LSB the integer rule holds (some integer lies in a gap wider than 1, and below
+// the top code within ruleBounds): the shunts at which every listed pair's margin does (all when null),
+// within `within` and the rule's bounds. Empty when there are none.
+Interval wideShunts(const Chain& c, const Model& m, int bits, const PairList* list, Interval within) {
+  return separatedByAll(c.values, widened(m), list, meet(within, ruleBounds(c, m, bits)), c.poll);
+}
+
+// The shunts at which every pair's margin is positive within the rule's bounds (`hull`), and the pairs
+// whose margin is not above 1 LSB all over it: only those can fail the integer rule inside the hull.
+struct Narrow {
+  Interval hull;
+  PairList pairs;
+};
+
+// Only the listed pairs (all when null) are looked at: the others must have margins above 1 LSB all over
+// `within`.
+std::optional<Narrow> narrowShunts(const Chain& c, const Model& m, int bits, const PairList* list = nullptr,
+                                   Interval within = kEveryShunt) {
+  const Interval hull = separatedByAll(c.values, m, list, meet(within, ruleBounds(c, m, bits)), c.poll);
+  if (!(hull.lo < hull.hi)) return std::nullopt;
+  return Narrow{hull, uncovering(c.values, widened(m), list, hull, c.poll)};
+}
+
+// The integer rule of pair (high, low) at a shunt: some integer t in 1 … T with x_hi(high) < t <= x_lo(low).
+// Both bounds grow with the shunt, so for one t the rule holds on [shuntFrom(low, t), shuntBelow(high, t)).
+// From a shunt where it fails, the nearest shunt above where it can hold is where x_lo reaches the next
+// integer above x_hi, and the nearest below where x_hi falls under the largest integer below x_lo: each
+// pair's next candidate comes in closed form, whatever the number of codes. Searching leapfrogs: the
+// candidate moves to the farthest of the pairs' next candidates until every pair holds (that is the
+// nearest shunt of the row where all do) or the hull ends.
+constexpr int kPollSteps = 1 << 12;
+
+// The pair that failed last is tried first at the next candidate, then the others in the order they last
+// failed: the few pairs that decide a stretch of shunts are met at once, the many that hold there last.
+class FailFirst {
+ public:
+  explicit FailFirst(size_t count) : order_(count) {
+    for (size_t k = 0; k < count; ++k) order_[k] = k;
+  }
+  size_t operator[](size_t position) const { return order_[position]; }
+  size_t size() const { return order_.size(); }
+  void failed(size_t position) {
+    std::rotate(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(position),
+                order_.begin() + static_cast<std::ptrdiff_t>(position) + 1);
+  }
+
+ private:
+  std::vector<size_t> order_;
+};
+
+// How a walk over [lo, hi) ended: at a told-apart shunt, at the range's end (none there), or out of steps at
+// `at` (all before it looked at).
+struct Walk {
+  std::optional<double> found;
+  bool finished = true;
+  double at = 0;
+};
+
+Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
+            int64_t steps) {
+  const double* d = c.d();
+  FailFirst order(pairs.size());
+  double s = range.lo;
+  size_t held = 0;
+  for (int64_t step = 1; s < range.hi; ++step) {
+    if (held == pairs.size()) return Walk{s, true, s};
+    if (step % kPollSteps == 0) {
+      c.poll.check();
+      if (step >= steps) return Walk{std::nullopt, false, s};
+    }
+    const uint32_t pair = pairs[order[held]];
+    const double high = d[pair];
+    const double low = d[pair + 1];
+    const double t = std::max(1.0, std::floor(readingHi(m, s, high)) + 1);
+    if (t > top) break;  // x_hi only grows with the shunt
+    if (t <= readingLo(m, s, low)) {
+      ++held;
+      continue;
+    }
+    const double next = shuntFrom(m, low, t);
+    s = next > s ? next : std::nextafter(s, kInfinity);
+    order.failed(held);
+    held = 0;
+  }
+  return Walk{};
+}
+
+// The same downwards over (lo, hi]: the largest told-apart shunt.
+Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
+              int64_t steps) {
+  const double* d = c.d();
+  FailFirst order(pairs.size());
+  double s = range.hi;
+  size_t held = 0;
+  for (int64_t step = 1; s > range.lo; ++step) {
+    if (held == pairs.size()) return Walk{s, true, s};
+    if (step % kPollSteps == 0) {
+      c.poll.check();
+      if (step >= steps) return Walk{std::nullopt, false, s};
+    }
+    const uint32_t pair = pairs[order[held]];
+    const double high = d[pair];
+    const double low = d[pair + 1];
+    const double t = std::min(top, std::floor(readingLo(m, s, low)));
+    if (t < 1) break;  // x_lo only falls with the shunt
+    if (readingHi(m, s, high) < t) {
+      ++held;
+      continue;
+    }
+    const double next = std::nextafter(shuntBelow(m, high, t), 0.0);
+    s = next < s ? next : std::nextafter(s, 0.0);
+    order.failed(held);
+    held = 0;
+  }
+  return Walk{};
+}
+
+// Counting codes refutes stretches of shunts where the walk would step through many codes in vain. Along
+// states s_i < … < s_j told apart pair by pair, each state below s_j takes codes of its own: code_hi(s_k) -
+// code_lo(s_k) >= ceil(w_k) - 1 for its width w_k = x_hi - x_lo, and code_lo(s_k+1) > code_hi(s_k); so
+// floor(x_lo(s_j)) - floor(x_lo(s_i)) >= the sum of ceil(w_k), and the sum of the steps x_lo(s_k+1) -
+// x_lo(s_k), plus 1, must exceed it (inside the hull every x_lo is at least 1 and every state below the top
+// under full scale, so codes are the floors). Over shunts [s1, s2] a width is at least its smaller end's and
+// a step at most its top, each having one hill, so a run of neighbouring listed pairs whose deficits
+// ceil(w) - step sum to more than 1 leaves no shunt there. Rounding is allowed for by the model's slack.
+bool countingRefutes(const Chain& c, const Model& m, const PairList& pairs, Interval shunts) {
+  const double* d = c.d();
+  const double s1 = shunts.lo;
+  const double s2 = shunts.hi;
+  double run = 0;     // the largest sum of deficits over runs starting at the next listed pair
+  int64_t terms = 0;  // the terms of that run
+  for (size_t q = pairs.size(); q-- > 0;) {
+    const uint32_t k = pairs[q];
+    if (q + 1 < pairs.size() && pairs[q + 1] != k + 1) run = 0;  // runs are of neighbouring pairs only
+    const double a = d[k];
+    const double b = d[k + 1];
+    const double width =
+        std::min(readingHi(m, s1, a) - readingLo(m, s1, a), readingHi(m, s2, a) - readingLo(m, s2, a));
+    // x_lo(b) - x_lo(a) = U x / (x + b') - U x / (x + a') in x = S (1 - ts) tops at x = sqrt(a' b').
+    const double turn = std::sqrt(a * m.rLo) * std::sqrt(b * m.rLo) / m.sLo;
+    const double at = std::clamp(turn, s1, s2);
+    const double step = readingLo(m, at, b) - readingLo(m, at, a);
+    const double deficit = std::ceil(width - m.slack) - step;
+    if (run > 0) {
+      run += deficit;
+      terms += 1;
+    } else {
+      run = deficit;
+      terms = 1;
+    }
+    if (run > 1 + m.slack * static_cast<double>(4 * terms + 4)) return true;
+  }
+  return false;
+}
+
+// Steps a walk takes on this thread before the rest of its range is cut into pieces walked on all threads:
+// a told-apart shunt near the start is usually met within them.
+constexpr int64_t kProbeSteps = int64_t{1} << 16;
+constexpr int kPiecesPerThread = 4;
+// A piece is walked once its states' codes move by at most this many over it (or it is halved this often);
+// wider pieces are first halved where counting codes cannot refute them whole.
+constexpr double kWalkedCodes = 4096;
+constexpr int kHalvings = 48;
+
+// The nearest shunt of `piece` (from its lower end upwards or its upper end downwards) at which every listed
+// pair holds.
+std::optional<double> pieceHeld(const Chain& c, const Model& m, double top, const PairList& pairs,
+                                Interval piece, bool upwards, int halvings) {
+  if (countingRefutes(c, m, pairs, piece)) return std::nullopt;
+  const double fastest = c.d()[pairs.back() + 1];  // the highest reading listed moves the most
+  const double codes = readingLo(m, piece.hi, fastest) - readingLo(m, piece.lo, fastest);
+  if (halvings == 0 || !(codes > kWalkedCodes) || !std::isfinite(piece.hi)) {
+    return (upwards ? walkUp(c, m, top, pairs, piece, INT64_MAX)
+                    : walkDown(c, m, top, pairs, piece, INT64_MAX))
+        .found;
+  }
+  const double middle = std::sqrt(piece.lo) * std::sqrt(piece.hi);
+  const Interval first = upwards ? Interval{piece.lo, middle} : Interval{middle, piece.hi};
+  const Interval second = upwards ? Interval{middle, piece.hi} : Interval{piece.lo, middle};
+  if (const std::optional<double> found = pieceHeld(c, m, top, pairs, first, upwards, halvings - 1))
+    return found;
+  return pieceHeld(c, m, top, pairs, second, upwards, halvings - 1);
+}
+
+// The nearest shunt from `from` (upwards or downwards) within the hull at which every listed pair holds.
+std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, const Narrow& narrow,
+                                  double from, bool upwards) {
+  const PairList& pairs = narrow.pairs;
+  Interval range = upwards ? Interval{std::max(from, narrow.hull.lo), narrow.hull.hi}
+                           : Interval{narrow.hull.lo, std::min(from, std::nextafter(narrow.hull.hi, 0.0))};
+  if (!(range.lo < range.hi)) return std::nullopt;
+  if (pairs.empty()) return upwards ? range.lo : range.hi;
+  if (std::isfinite(range.hi) && countingRefutes(c, m, pairs, range)) return std::nullopt;
+  const Walk probe =
+      upwards ? walkUp(c, m, top, pairs, range, kProbeSteps) : walkDown(c, m, top, pairs, range, kProbeSteps);
+  if (probe.finished) return probe.found;
+  (upwards ? range.lo : range.hi) = probe.at;
+  if (!std::isfinite(range.hi) || !(range.lo > 0)) {
+    const Walk rest =
+        upwards ? walkUp(c, m, top, pairs, range, INT64_MAX) : walkDown(c, m, top, pairs, range, INT64_MAX);
+    return rest.found;
+  }
+  // Pieces of equal width on the log scale, in the walk's order; the first piece with a shunt has the
+  // nearest.
+  const int64_t pieces = static_cast<int64_t>(c.poll.threads()) * kPiecesPerThread;
+  const double logLo = std::log(range.lo);
+  const double width = (std::log(range.hi) - logLo) / static_cast<double>(pieces);
+  auto edge = [&](int64_t k) {
+    return k == 0 ? range.lo : k == pieces ? range.hi : std::exp(logLo + width * static_cast<double>(k));
+  };
+  const std::vector<std::optional<double>> found = chunkParts<std::optional<double>>(
+      0, pieces, 1, c.poll.threads(),
+      [&](int64_t k, int64_t) {
+        const int64_t piece = upwards ? k : pieces - 1 - k;
+        return pieceHeld(c, m, top, pairs, Interval{edge(piece), edge(piece + 1)}, upwards, kHalvings);
+      },
+      [&](int64_t done) { c.poll(c.progress(done, pieces)); });
+  for (const std::optional<double>& shunt : found)
+    if (shunt) return shunt;
+  return std::nullopt;
+}
+
+// The nearest shunt at or beyond `from` (upwards or downwards) at which the formulas tell every pair apart.
+// A shunt the listed pairs allow is checked over all of them; a pair that fails there (rounding at a bound)
+// joins the list and the search goes on past it.
+std::optional<double> nearestApart(const Chain& c, const Model& m, int bits, Narrow narrow, double from,
+                                   bool upwards) {
+  const double top = topCode(bits);
+  for (int attempt = 0; attempt < kProofAttempts; ++attempt) {
+    const std::optional<double> found = nearestHeld(c, m, top, narrow, from, upwards);
+    if (!found) return std::nullopt;
+    const int64_t overlap = firstOverlap(c, m, bits, *found);
+    if (overlap < 0) return found;
+    const auto at =
+        std::lower_bound(narrow.pairs.begin(), narrow.pairs.end(), static_cast<uint32_t>(overlap));
+    if (overlap > 0 && (at == narrow.pairs.end() || *at != overlap)) {
+      narrow.pairs.insert(at, static_cast<uint32_t>(overlap));
+      from = *found;
+    } else {
+      from = std::nextafter(*found, upwards ? kInfinity : 0.0);
+    }
   }
   return std::nullopt;
 }
 
+// A shunt at which the formulas tell every pair apart; none when there is none. Where every margin can
+// exceed 1 LSB at once, in the middle of those shunts; else by the leapfrog from the hull's middle outwards.
+// Only the listed pairs (all when null) are looked at within `within`, as narrowShunts says.
+std::optional<double> provenShunt(const Chain& c, const Model& m, int bits, const PairList* list = nullptr,
+                                  Interval within = kEveryShunt) {
+  const Interval wide = wideShunts(c, m, bits, list, within);
+  if (wide.lo < wide.hi && toldApart(c, m, bits, inside(wide))) return inside(wide);
+  const std::optional<Narrow> narrow = narrowShunts(c, m, bits, list, within);
+  if (!narrow) return std::nullopt;
+  const double middle = inside(narrow->hull);
+  if (const std::optional<double> up = nearestApart(c, m, bits, *narrow, middle, true)) return up;
+  return nearestApart(c, m, bits, *narrow, middle, false);
+}
+
 // The shunt of the largest margin among those that tell every pair apart, proven by the formulas; none when
-// none is found. The margin has one hill, so within the feasible shunts its top is the hill's own top when
-// feasible, else the feasible shunt nearest it on either side.
+// none is found. The clamped margin has one hill, so within the told-apart shunts its top is the hill's
+// own top when told apart there, else the told-apart shunt nearest it on either side.
 std::optional<Best> bestToldApart(const Chain& c, const Model& m, int bits) {
-  const Intervals feasible = allFeasible(c, m, bits);
-  if (feasible.empty()) return std::nullopt;
-  const Best top = chainBest(c, m);
-  std::vector<double> tries;
-  const auto right =
-      std::find_if(feasible.begin(), feasible.end(), [&](const Interval& x) { return x.hi > top.shunt; });
-  if (right != feasible.end() && right->lo <= top.shunt) {
-    tries.push_back(top.shunt);
-  } else {
-    if (right != feasible.end()) tries.push_back(right->lo * (1 + kInside));
-    if (right != feasible.begin()) tries.push_back(std::prev(right)->hi * (1 - kInside));
-  }
+  const Best top = chainBest(c, m, bits);
+  if (toldApart(c, m, bits, top.shunt)) return top;
+  const std::optional<Narrow> narrow = narrowShunts(c, m, bits);
+  if (!narrow) return std::nullopt;
   std::optional<Best> best;
-  for (double shunt : tries) {
-    if (!toldApart(c, m, bits, shunt)) continue;
-    const Best here{shunt, chainMargin(c, m, shunt)};
+  for (bool upwards : {true, false}) {
+    const std::optional<double> shunt = nearestApart(c, m, bits, *narrow, top.shunt, upwards);
+    if (!shunt) continue;
+    const Best here{*shunt, chainMargin(c, m, bits, *shunt)};
     if (!best || here.margin.margin > best->margin.margin) best = here;
-  }
-  if (!best) {
-    if (const std::optional<double> shunt = provenShunt(c, m, bits, feasible))
-      best = Best{*shunt, chainMargin(c, m, *shunt)};
   }
   return best;
 }
@@ -330,44 +548,90 @@ ProvenTolerance fixedTolerance(const Chain& c, int bits, double shunt, double up
   });
 }
 
-// The largest resistor tolerance over every shunt. Feasible shunts shrink as tr grows, so bisection holds;
-// between lo and hi only the pairs tight at hi within the shunts separated at lo can decide.
+// The smallest shown tolerance above x (fraction, x >= 0).
+double shownAbove(double x) {
+  const double step = shownStep(x > 0 ? x : 1e-300);
+  double next = (std::floor(x / step) + 1) * step;
+  if (!(next > x)) next += step;
+  return shownBelow(next) > x ? shownBelow(next) : next;
+}
+
+// The largest resistor tolerance over every shunt. The told-apart shunts shrink as tr grows, so bisection
+// holds. While the shunts at which every margin exceeds 1 LSB remain, they decide alone, and between lo and
+// hi only the pairs whose such shunts at hi do not cover those at lo can narrow them (as in the tolerance
+// analysis). Beyond them the leapfrog decides, which costs a walk over the codes of the tight pairs: there
+// only shown values are tried, so that the walk is made once per shown value the bracket still holds.
 ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
   const double e = c.adc.error;
   auto modelAt = [&](double tr) { return c.model(bits, tr, e); };
-  Interval common = separatedHull(c, modelAt(0), nullptr, kEveryShunt);
-  if (!(common.lo < common.hi)) return {};
-  if (feasibleShunts(c, modelAt(0), bits, common, tightPairs(c, modelAt(0), bits, common, nullptr)).empty())
-    return {};
+  const std::optional<double> atZero = provenShunt(c, modelAt(0), bits);
+  if (!atZero) return {};
   double lo = 0;
+  double loShunt = *atZero;
   double hi = upper;
-  PairList list = tightPairs(c, modelAt(hi), bits, common, nullptr);
-  for (int step = 0; step < kToleranceBisections && !bracketed(lo, hi); ++step) {
-    const double mid = lo + (hi - lo) / 2;
-    const Interval next = separatedByAll(c.values, modelAt(mid), &list, common, c.poll);
-    if (next.lo < next.hi && !feasibleShunts(c, modelAt(mid), bits, next, list).empty()) {
-      lo = mid;
+  Interval common = wideShunts(c, modelAt(0), bits, nullptr, kEveryShunt);
+  // The tolerance from which on no shunt has every margin above 1 LSB (known so far).
+  double wideEnd = common.lo < common.hi ? hi : 0;
+  PairList list;
+  if (wideEnd > 0) list = uncovering(c.values, widened(modelAt(wideEnd)), nullptr, common, c.poll);
+  // Among shown values: the hull of the shunts at lo, which holds those of every larger tolerance, and the
+  // pairs whose margins at hi are not above 1 LSB all over it (the others cannot decide there).
+  std::optional<Interval> around;
+  PairList tight;
+  for (int step = 0; step < kToleranceBisections; ++step) {
+    double x = lo + (hi - lo) / 2;
+    std::optional<double> shunt;
+    if (x < wideEnd && !bracketed(lo, hi)) {
+      // Every margin above 1 LSB somewhere tells every pair apart there; the proof comes at the end.
+      const Interval next = wideShunts(c, modelAt(x), bits, &list, common);
+      if (!(next.lo < next.hi)) {
+        wideEnd = x;  // decided among shown values from here on
+        continue;
+      }
       common = next;
+      lo = x;
+      loShunt = inside(next);
     } else {
-      hi = mid;
+      x = shownBelow(x) > lo ? shownBelow(x) : shownAbove(lo);
+      if (!(x < hi)) break;  // no shown value left between lo and hi
+      if (!around) {
+        around = separatedByAll(c.values, modelAt(lo), nullptr, ruleBounds(c, modelAt(lo), bits), c.poll);
+        tight = uncovering(c.values, widened(modelAt(hi)), nullptr, *around, c.poll);
+      }
+      if (const std::optional<double> found = provenShunt(c, modelAt(x), bits, &tight, *around)) {
+        lo = x;
+        loShunt = *found;
+      } else {
+        hi = x;
+        tight = uncovering(c.values, widened(modelAt(hi)), &tight, *around, c.poll);
+      }
     }
-    list = tightPairs(c, modelAt(hi), bits, common, &list);
+    if (wideEnd > lo)
+      list = uncovering(c.values, widened(modelAt(std::min(hi, wideEnd))), &list, common, c.poll);
   }
-  return proveBelow(
-      hi, [&](double tr) { return provenShunt(c, modelAt(tr), bits, allFeasible(c, modelAt(tr), bits)); });
+  const double shown = shownBelow(lo);
+  if (shown > 0 && toldApart(c, modelAt(shown), bits, loShunt)) return ProvenTolerance{shown, loShunt};
+  return proveBelow(lo, [&](double tr) { return provenShunt(c, modelAt(tr), bits); });
 }
 
 // The fewest bits that tell every pair apart at the set tolerances: the integer rule only gains with each
-// bit (codes x of N + 1 bits are at least 2x - E and at most 2x + E of those of N), so bisection holds.
-std::optional<int> fewestBits(const Chain& c, std::optional<double> shunt) {
+// bit (codes x of N + 1 bits are at least 2x - E and at most 2x + E of those of N, and the top code more than
+// doubles), so bisection holds. `apartAtSet`: whether the set bit count tells every pair apart, which bounds
+// the search from one side.
+std::optional<int> fewestBits(const Chain& c, std::optional<double> shunt, bool apartAtSet) {
   auto enough = [&](int bits) {
     const Model m = c.model(bits, c.tolerance.resistorTolerance, c.adc.error);
     if (shunt) return toldApart(c, m, bits, *shunt);
-    return provenShunt(c, m, bits, allFeasible(c, m, bits)).has_value();
+    return provenShunt(c, m, bits).has_value();
   };
-  if (!enough(kMaxBits)) return std::nullopt;
   int lo = 0;  // fails: no code at all
   int hi = kMaxBits;
+  if (apartAtSet) {
+    hi = c.adc.bits;
+  } else {
+    lo = c.adc.bits;
+    if (lo >= kMaxBits || !enough(kMaxBits)) return std::nullopt;
+  }
   while (hi - lo > 1) {
     const int mid = lo + (hi - lo) / 2;
     (enough(mid) ? hi : lo) = mid;
@@ -388,7 +652,7 @@ std::vector<double> searchedStandard(const Chain& c, const std::vector<double>& 
 std::optional<double> standardToldApart(const Chain& c, const Model& m, int bits,
                                         const std::vector<double>& shunts) {
   std::vector<Best> tried;
-  for (double shunt : shunts) tried.push_back(Best{shunt, chainMargin(c, m, shunt)});
+  for (double shunt : shunts) tried.push_back(Best{shunt, chainMargin(c, m, bits, shunt)});
   std::stable_sort(tried.begin(), tried.end(),
                    [](const Best& x, const Best& y) { return x.margin.margin > y.margin.margin; });
   for (const Best& best : tried) {
@@ -407,7 +671,7 @@ double servingShunt(const Chain& c, int bits, const ProvenTolerance& loosest) {
     const std::optional<Best> best = bestToldApart(c, c.model(bits, loosest.tolerance, c.adc.error), bits);
     return best ? best->shunt : *loosest.shunt;
   }
-  if (const Best exact = chainBest(c, c.model(bits, 0, 0)); exact.margin.margin > 0) return exact.shunt;
+  if (const Best exact = chainBest(c, c.model(bits, 0, 0), bits); exact.margin.margin > 0) return exact.shunt;
   return std::sqrt(c.values[0]) * std::sqrt(c.values[c.values.size() - 1]);
 }
 
@@ -508,7 +772,7 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   }
   result.maxResistorTolerance = tr.tolerance;
   result.toleranceShunt = tr.shunt;
-  const PairMinimum margin = chainMargin(c, model, result.shunt);
+  const PairMinimum margin = chainMargin(c, model, bits, result.shunt);
   result.minMarginLsb = margin.margin;
   result.tightest = pairMasks(c, row, margin.pair);
   const int64_t overlap = firstOverlap(c, model, bits, result.shunt);
@@ -516,7 +780,8 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   if (overlap >= 0) result.overlap = pairMasks(c, row, overlap);
   if (adc.findFewestBits)
     result.minAdcBits = fewestBits(
-        c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt);
+        c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
+        result.suitable);
   return result;
 }
 
@@ -531,11 +796,13 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
   const Model m = c.model(bits, tolerance.resistorTolerance, adc.error);
   AdcCodes codes;
   codes.bands.reserve(size_t{1} << row.size());
-  codes.bands.push_back(AdcBand{0, kInfinity, -m.e, m.e, 0, adcCode(m.e, bits)});
+  const double top = topCode(bits);
+  codes.bands.push_back(AdcBand{0, kInfinity, -m.e, std::min(m.e, top), 0, adcCode(m.e, bits)});
   forEachConnection(row, [&](double value, uint32_t mask) {
     const double lo = readingLo(m, shunt, value);
     const double hi = readingHi(m, shunt, value);
-    codes.bands.push_back(AdcBand{mask, value, lo, hi, adcCode(lo, bits), adcCode(hi, bits)});
+    codes.bands.push_back(
+        AdcBand{mask, value, std::min(lo, top), std::min(hi, top), adcCode(lo, bits), adcCode(hi, bits)});
   });
   std::sort(codes.bands.begin() + 1, codes.bands.end(), [](const AdcBand& x, const AdcBand& y) {
     return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;

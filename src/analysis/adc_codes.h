@@ -12,7 +12,9 @@
 // clamped to 0 … 2^N - 1. The open state (V = 0) reads 0 … floor(E) and comes first, below every connection.
 // Neighbours a < b (ascending reading) are told apart when code_hi(a) < code_lo(b); their threshold (a code
 // >= it reads b) is the middle of the gap code_hi(a) + 1 … code_lo(b). A row is suitable at a shunt when
-// every neighbour pair is told apart; the margin in LSB is the smallest x_lo(b) - x_hi(a).
+// every neighbour pair is told apart; the margin in LSB is the smallest x_lo(b) - x_hi(a) of the codes
+// clamped at full scale, min(x, 2^N - 1): states that all read the top code are not told apart, and a state
+// read at full scale gains nothing from reading higher.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +59,7 @@ struct AdcResult {
   // tolerance.h).
   double shunt = 0;
   bool standardShunt = false;  // `shunt` is one of the standard values
-  double minMarginLsb = 0;     // the smallest x_lo(b) - x_hi(a) at `shunt`, the open state's pair included
+  double minMarginLsb = 0;     // the smallest clamped x_lo(b) - x_hi(a) at `shunt`, open state's pair too
   StatePair tightest;          // the pair of that margin
   bool suitable = false;       // every pair told apart at `shunt` by the integer rule
   std::optional<StatePair>
@@ -87,7 +89,7 @@ ShuntRange adcSearchedShunts(const ConnectionValues& values);
 struct AdcBand {
   uint32_t mask;            // bit b: the resistor of column b + 1; 0 for the open state
   double resistance;        // nominal Rc, ohms; infinity for the open state
-  double xLo, xHi;          // the continuous code's bounds by the model
+  double xLo, xHi;          // the continuous code's bounds by the model, clamped to at most 2^N - 1
   uint32_t codeLo, codeHi;  // their codes, floor clamped to 0 … 2^N - 1
 };
 

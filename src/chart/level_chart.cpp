@@ -605,6 +605,8 @@ LevelRange fullRange(const LevelChart& chart) {
   // Both bounds ascend with the bands.
   const double lo = chart.lo(0), hi = chart.hi(chart.size() - 1);
   const double pad = hi > lo ? (hi - lo) * 0.03 : std::max(0.5, std::fabs(lo) * 0.1);
+  // The code axis ends at full scale, where the top code's step ends.
+  if (inCodes(chart)) return {lo - pad, std::min(hi + pad, std::ldexp(1.0, chart.adcBits))};
   return {lo - pad, hi + pad};
 }
 

@@ -2,7 +2,9 @@
 // between neighbours and the tightest pair, drawn with QPainter for the window, SVG and PNG alike.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,8 +44,14 @@ struct LevelChart {
   std::string decimalSeparator = ",";
 
   int64_t size() const { return readings ? readings->size() : static_cast<int64_t>(bands.size()); }
-  double lo(int64_t i) const { return readings ? readings->lo(i) : bands[static_cast<size_t>(i)].lo; }
-  double hi(int64_t i) const { return readings ? readings->hi(i) : bands[static_cast<size_t>(i)].hi; }
+  // In codes, bounds are clamped at full scale (2^N - 1) as the codes are.
+  double lo(int64_t i) const {
+    return inScale(readings ? readings->lo(i) : bands[static_cast<size_t>(i)].lo);
+  }
+  double hi(int64_t i) const {
+    return inScale(readings ? readings->hi(i) : bands[static_cast<size_t>(i)].hi);
+  }
+  double inScale(double x) const { return adcBits > 0 ? std::min(x, std::ldexp(1.0, adcBits) - 1) : x; }
   // The nominal reading: the model's, or the middle of an explicit band.
   double nominal(int64_t i) const { return readings ? readings->reading(i) : (lo(i) + hi(i)) / 2; }
   std::vector<uint32_t> masks(const std::vector<int64_t>& indices) const;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "analysis/margin_search.h"
@@ -101,6 +103,144 @@ TEST(AdcCodes, AgreesWithTheLiteralReferenceOnRandomRows) {
   }
   EXPECT_GT(suitable, 5);
   EXPECT_GT(unsuitable, 5);
+}
+
+// The figures of a free shunt against the literal model: the verdict and margin at the shunt named, a
+// dense search that finds no better told-apart shunt, no shunt of the grid one shown step above the largest
+// tolerance, and none with one bit fewer. Returns whether the shunt found has a margin below 1 LSB (where
+// only the integer rule, not the margin, tells the pairs apart).
+bool checkAgainstDenseSearch(Fixture& f, const std::vector<double>& row, const ToleranceSettings& t,
+                             const AdcSettings& a, int perDecade) {
+  const AdcResult r = f.analyse(row, t, a);
+  const auto states = adcStates(row);
+  const double slack = 1e-9 * std::ldexp(1.0, a.bits);
+  const reference::AdcVerdict at = adcVerdict(states, t, a, a.bits, t.resistorTolerance, r.shunt);
+  EXPECT_EQ(r.suitable, at.toldApart);
+  EXPECT_NEAR(r.minMarginLsb, at.margin, slack);
+  double sum = 0;
+  for (double v : row) sum += 1 / v;
+  const double largest = *std::max_element(row.begin(), row.end());
+  const std::vector<double> grid = reference::shuntGrid(1 / sum / 1e4, largest * 100, perDecade);
+  const reference::AdcSearch dense = reference::adcSearch(states, t, a, a.bits, t.resistorTolerance, grid);
+  if (dense.any) {
+    EXPECT_TRUE(r.suitable) << "told apart at " << dense.shunt;
+    EXPECT_GE(r.minMarginLsb, dense.best - slack) << "better at " << dense.shunt;
+  }
+  if (r.maxResistorTolerance > 0) {
+    EXPECT_TRUE(r.toleranceShunt &&
+                adcVerdict(states, t, a, a.bits, r.maxResistorTolerance, *r.toleranceShunt).toldApart);
+    const double next = r.maxResistorTolerance + margins::shownStep(r.maxResistorTolerance);
+    EXPECT_FALSE(reference::adcSearch(states, t, a, a.bits, next, grid).any) << r.maxResistorTolerance;
+  } else {
+    EXPECT_FALSE(reference::adcSearch(states, t, a, a.bits, 0, grid).any);
+  }
+  if (r.minAdcBits && *r.minAdcBits > 1) {
+    EXPECT_FALSE(reference::adcSearch(states, t, a, *r.minAdcBits - 1, t.resistorTolerance, grid).any);
+  }
+  if (r.suitable) {
+    EXPECT_TRUE(r.minAdcBits && *r.minAdcBits <= a.bits);
+  }
+  return r.suitable && r.minMarginLsb < 1;
+}
+
+TEST(AdcCodes, AFreeShuntAgreesWithADenseLiteralSearchAt16To24Bits) {
+  Fixture f;
+  std::mt19937 random(7);
+  int belowOneLsb = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    // Two values a share delta apart (and maybe a third), with resistors near the tolerance at which they
+    // overlap: margins of a few LSB or below at these resolutions.
+    const double v = std::round(std::exp(std::uniform_real_distribution<>(5, 10)(random)));
+    const double delta = std::exp(std::uniform_real_distribution<>(std::log(1e-5), std::log(1e-2))(random));
+    std::vector<double> row{v, v * (1 + delta)};
+    if (trial % 2) row.push_back(std::round(std::exp(std::uniform_real_distribution<>(5, 10)(random))));
+    const int n = static_cast<int>(row.size());
+    ToleranceSettings t;
+    AdcSettings a;
+    a.bits = 16 + static_cast<int>(random() % 9);
+    t.resistorTolerance = delta / 2 * std::uniform_real_distribution<>(0.9, 1)(random);
+    t.shuntTolerance = 0;
+    a.error = std::array<double, 4>{0, 0.5, 1, 2}[random() % 4];
+    a.gainError = trial % 3 == 0 ? 1e-4 : 0;
+    if (trial % 4 == 1) a.reference = 2.5;  // below the supply: the top states read full scale
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n << " bits " << a.bits << " tr "
+                                      << t.resistorTolerance << " E " << a.error);
+    belowOneLsb += checkAgainstDenseSearch(f, row, t, a, 2000);
+  }
+  EXPECT_GT(belowOneLsb, 0);  // the walk over the codes was needed somewhere
+}
+
+// Rows whose readings reach full scale, and rows whose best shunt lies where a window of codes around the
+// middle of the searched shunts never looked.
+TEST(AdcCodes, FullScaleAndHighResolutionCases) {
+  struct Case {
+    const char* name;
+    std::vector<double> row;
+    double tr, ts, gain, error, voltage;
+    int bits;
+    std::optional<double> reference, fixed;
+    bool suitable;
+    double marginFrom, marginTo;  // LSB
+    std::optional<int> fewestBits;
+  };
+  const std::vector<double> four{1000, 2200, 4700, 10000};
+  const std::vector<double> nine{6800, 220000, 22, 220, 22000, 68000, 2200, 68, 680};
+  const Case cases[] = {
+      // «1 2 3 4» reads full scale above about 161 ohms: the margin there is 1023 - x_hi(«1 2 3»).
+      {"reference 1.1 V", four, 0.01, 0.001, 0, 1, 5, 10, 1.1, {}, true, 26.6, 26.7, {}},
+      {"at the shunt named before", four, 0.0105, 0.001, 0, 1, 5, 10, 1.1, 166.888, false, -1, 0, {}},
+      {"reference 1 V", four, 0.01, 0.001, 0, 1, 5, 12, 1.0, {}, true, 115.4, 115.6, {}},
+      {"reference 3.3 V, supply 5 V", four, 0.01, 0.001, 0, 1, 5, 10, 3.3, {}, true, 12, 13, 8},
+      {"two values at 17 bits", {620, 2400}, 0.033, 0.006, 0.0075, 2, 5, 17, {}, {}, true, 4032, 4033, {}},
+      {"nine values at 20 bits", nine, 2.12e-5, 9.8e-6, 0, 0.5, 5, 20, {}, {}, true, 0, 1, 20},
+  };
+  Fixture f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToleranceSettings t;
+    t.resistorTolerance = c.tr;
+    t.shuntTolerance = c.ts;
+    t.supplyVoltage = c.voltage;
+    t.fixedShunt = c.fixed;
+    AdcSettings a;
+    a.bits = c.bits;
+    a.error = c.error;
+    a.gainError = c.gain;
+    a.reference = c.reference;
+    const AdcResult r = f.analyse(c.row, t, a);
+    EXPECT_EQ(r.suitable, c.suitable);
+    EXPECT_GE(r.minMarginLsb, c.marginFrom);
+    EXPECT_LE(r.minMarginLsb, c.marginTo);
+    if (c.fewestBits) {
+      EXPECT_EQ(r.minAdcBits, c.fewestBits);
+    }
+    if (!c.fixed) checkAgainstDenseSearch(f, c.row, t, a, c.row.size() > 4 ? 500 : 20000);
+  }
+}
+
+TEST(AdcCodes, StatesAtFullScaleReadTheTopCode) {
+  // Above about 161 ohms the top state reads only code 1023; at 166.888 ohms «1 2 3» reaches it too.
+  const std::vector<double> row{1000, 2200, 4700, 10000};
+  ToleranceSettings t;
+  t.resistorTolerance = 0.0105;
+  AdcSettings a;
+  a.bits = 10;
+  a.reference = 1.1;
+  const AdcCodes codes = adcCodes(row, t, a, 166.888);
+  const AdcBand& top = codes.bands.back();
+  const AdcBand& below = codes.bands[codes.bands.size() - 2];
+  EXPECT_EQ(top.mask, 15u);
+  EXPECT_EQ(top.codeLo, 1023u);
+  EXPECT_EQ(top.codeHi, 1023u);
+  EXPECT_EQ(below.codeHi, 1023u);
+  EXPECT_EQ(codes.thresholds.back(), 1023u);
+  t.fixedShunt = 166.888;
+  Fixture f;
+  const AdcResult r = f.analyse(row, t, a);
+  ASSERT_TRUE(r.overlap);
+  EXPECT_EQ(r.overlap->first, 7u);
+  EXPECT_EQ(r.overlap->second, 15u);
+  EXPECT_EQ(r.minMarginLsb, 0);  // both read full scale
 }
 
 TEST(AdcCodes, CodesAndThresholdsFollowTheFormulas) {

@@ -68,8 +68,16 @@ Chain fixedReferenceChain() {
   return c;
 }
 
+// A reference below the highest readings: the top states read full scale.
+Chain fullScaleChain() {
+  Chain c = chain({1000, 2200, 4700, 10000}, 10, 1, 300);
+  c.adc.reference = 1.1;
+  return c;
+}
+
 TEST(AdcChart, StatesCodesAndThresholdsAreTheCodeModels) {
-  for (const Chain& c : {exampleChain(), sharedCodesChain(), unsuitableChain(), fixedReferenceChain()}) {
+  for (const Chain& c :
+       {exampleChain(), sharedCodesChain(), unsuitableChain(), fixedReferenceChain(), fullScaleChain()}) {
     SCOPED_TRACE(c.row.size() * 100 + c.adc.bits);
     const AdcResult result = analysed(c);
     const LevelChart chart = adcChart(1, c.row, c.tolerance, c.adc, result, c.series, ",");
@@ -108,6 +116,8 @@ TEST(AdcChart, StatesCodesAndThresholdsAreTheCodeModels) {
     EXPECT_EQ(chart.mask(chart.tightest + 1), result.tightest.second);
     EXPECT_EQ(chart.gapAfter(chart.tightest), result.minMarginLsb);
     EXPECT_EQ(chart.largestAnalyserError, c.adc.error) << "the margin view's line at E";
+    EXPECT_LE(chart.hi(chart.size() - 1), std::ldexp(1.0, c.adc.bits) - 1);
+    EXPECT_LE(fullRange(chart).to, std::ldexp(1.0, c.adc.bits)) << "the code axis ends at full scale";
   }
 }
 

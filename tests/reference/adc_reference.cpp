@@ -51,10 +51,25 @@ AdcVerdict adcVerdict(const std::vector<AdcState>& states, const ToleranceSettin
   for (size_t k = 0; k + 1 < states.size(); ++k) {
     const double hi = adcHi(tolerance, adc, bits, tr, shunt, states[k].value);
     const double lo = adcLo(tolerance, adc, bits, tr, shunt, states[k + 1].value);
-    verdict.margin = std::min(verdict.margin, lo - hi);
+    verdict.margin = std::min(verdict.margin, std::min(lo, top) - std::min(hi, top));
     if (!(code(hi) < code(lo))) verdict.toldApart = false;
   }
   return verdict;
+}
+
+AdcSearch adcSearch(const std::vector<AdcState>& states, const ToleranceSettings& tolerance,
+                    const AdcSettings& adc, int bits, double tr, const std::vector<double>& grid) {
+  AdcSearch found;
+  for (double shunt : grid) {
+    const AdcVerdict v = adcVerdict(states, tolerance, adc, bits, tr, shunt);
+    if (!v.toldApart) continue;
+    found.any = true;
+    if (v.margin > found.best) {
+      found.best = v.margin;
+      found.shunt = shunt;
+    }
+  }
+  return found;
 }
 
 std::vector<double> shuntGrid(double lo, double hi, int perDecade) {

@@ -2,6 +2,7 @@
 // written, codes by floor and clamp, and the integer rule pair by pair. Slow on purpose.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,7 @@ std::vector<AdcState> adcStates(const std::vector<double>& row);
 
 struct AdcVerdict {
   bool toldApart = true;  // every neighbour pair by code_hi(a) < code_lo(b)
-  double margin = 0;      // the smallest x_lo(b) - x_hi(a)
+  double margin = 0;      // the smallest min(x_lo(b), T) - min(x_hi(a), T), T = 2^N - 1
 };
 
 // The verdict at `shunt` with resistor tolerance `tr` and `bits` bits (the other settings as given).
@@ -29,6 +30,16 @@ AdcVerdict adcVerdict(const std::vector<AdcState>& states, const ToleranceSettin
 // The continuous code's bounds of a state of value `rc` (infinity: the open state).
 double adcLo(const ToleranceSettings& t, const AdcSettings& a, int bits, double tr, double shunt, double rc);
 double adcHi(const ToleranceSettings& t, const AdcSettings& a, int bits, double tr, double shunt, double rc);
+
+// A literal dense search: every shunt of `grid` judged by adcVerdict. `any` tells whether one tells every
+// pair apart, `best` is the largest margin among those that do (at `shunt`).
+struct AdcSearch {
+  bool any = false;
+  double best = -INFINITY;
+  double shunt = 0;
+};
+AdcSearch adcSearch(const std::vector<AdcState>& states, const ToleranceSettings& tolerance,
+                    const AdcSettings& adc, int bits, double tr, const std::vector<double>& grid);
 
 // `perDecade` shunts per decade from lo to hi, logarithmically spaced.
 std::vector<double> shuntGrid(double lo, double hi, int perDecade);
