@@ -706,8 +706,9 @@ StandardChoice loosestStandard(const Chain& c, int bits, std::vector<double> shu
 StatePair pairMasks(const Chain& c, const std::vector<double>& row, int64_t pair) {
   const double* d = c.d();
   if (pair == 0) return StatePair{0, findMasks(row, false, 0, {d[1]}, c.poll)[0]};
-  const std::vector<uint32_t> masks = findMasks(row, false, 0, {d[pair], d[pair + 1]}, c.poll);
-  return StatePair{masks[0], masks[1]};
+  // Named as the threshold table lists the states: of equal values, the lower mask first.
+  const TightestPair named = tableNeighbours(row, c.values, pair, c.poll);
+  return StatePair{named.larger, named.smaller};
 }
 
 }  // namespace

@@ -114,30 +114,37 @@ TEST(CheckerTolerance, TableOfAllRows) {
 // Equal connections: the lines, the JSON and the threshold table name the same two neighbours of the table.
 TEST(CheckerTolerance, EqualConnectionsNamedAsTheTableListsThem) {
   const fs::path rows = writeTable("equal.csv", "1000,1000\n1000,1000,1000\n100,100,50\n");
-  const fs::path out = tempDir() / "equal-table.csv";
-  CheckerRun lines = check("--mode tolerance --table " + quoted(out) + " " + quoted(rows));
-  CheckerRun json = check("--mode tolerance --json " + quoted(rows));
-  ASSERT_EQ(lines.status, 0) << lines.err;
   struct Pair {
-    const char* sets;          // as the lines give them
+    const char* sets;          // as the lines in volts give them
+    const char* states;        // as the lines in codes give them
     const char* conductors;    // as the JSON gives them
     const char *first, *next;  // the two table lines, in order
   };
-  const Pair expected[] = {{" 1 и  0 1.", "[[1],[2]]", "1,1,", "1,2,"},
-                           {" 1 1 и  1 0 1.", "[[1,2],[1,3]]", "2,1 2,", "2,1 3,"},
-                           {" 1 1 и  0 0 1.", "[[1,2],[3]]", "3,1 2,", "3,3,"}};
-  const std::vector<std::string> jsonLines = linesOf(json.out);
-  const std::vector<std::string> table = linesOf(readAll(out));
-  ASSERT_EQ(jsonLines.size(), 3u) << json.out;
-  for (size_t r = 0; r < 3; ++r) {
-    const Pair& e = expected[r];
-    EXPECT_NE(lines.out.find(std::string("проводников ") + e.sets), std::string::npos) << e.sets << lines.out;
-    EXPECT_NE(jsonLines[r].find(std::string("\"conductors\":") + e.conductors), std::string::npos)
-        << jsonLines[r];
-    size_t at = 0;
-    while (at < table.size() && table[at].find(e.first) != 0) ++at;
-    ASSERT_LT(at + 1, table.size()) << e.first;
-    EXPECT_EQ(table[at + 1].find(e.next), 0u) << table[at + 1];
+  const Pair expected[] = {{" 1 и  0 1.", "«1» и «2».", "[[1],[2]]", "1,1,", "1,2,"},
+                           {" 1 1 и  1 0 1.", "«1 2» и «1 3».", "[[1,2],[1,3]]", "2,1 2,", "2,1 3,"},
+                           {" 1 1 и  0 0 1.", "«1 2» и «3».", "[[1,2],[3]]", "3,1 2,", "3,3,"}};
+  for (const bool adc : {false, true}) {
+    SCOPED_TRACE(adc ? "codes" : "volts");
+    const std::string mode = adc ? "--mode tolerance --adc-bits 10 " : "--mode tolerance ";
+    const fs::path out = tempDir() / "equal-table.csv";
+    CheckerRun lines = check(mode + "--table " + quoted(out) + " " + quoted(rows));
+    CheckerRun json = check(mode + "--json " + quoted(rows));
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const std::vector<std::string> jsonLines = linesOf(json.out);
+    const std::vector<std::string> table = linesOf(readAll(out));
+    ASSERT_EQ(jsonLines.size(), 3u) << json.out;
+    for (size_t r = 0; r < 3; ++r) {
+      const Pair& e = expected[r];
+      const std::string named =
+          adc ? std::string("состояниями ") + e.states : std::string("проводников ") + e.sets;
+      EXPECT_NE(lines.out.find(named), std::string::npos) << named << lines.out;
+      EXPECT_NE(jsonLines[r].find(std::string("\"conductors\":") + e.conductors), std::string::npos)
+          << jsonLines[r];
+      size_t at = 0;
+      while (at < table.size() && table[at].find(e.first) != 0) ++at;
+      ASSERT_LT(at + 1, table.size()) << e.first;
+      EXPECT_EQ(table[at + 1].find(e.next), 0u) << table[at + 1];
+    }
   }
 }
 
