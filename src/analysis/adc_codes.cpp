@@ -62,7 +62,7 @@ struct Chain {
     return Model{kLo, kHi, 1 - ts, 1 + ts, 1 + tr, 1 - tr, error, kMarginSlack * kHi};
   }
   Progress progress(int64_t done, int64_t total) const {
-    return Progress{Progress::Stage::kTolerance, 0, 0, std::min(done, total), total};
+    return Progress{Progress::Stage::kToleranceRow, 0, 0, std::min(done, total), total};
   }
 };
 
