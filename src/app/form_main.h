@@ -29,6 +29,8 @@ namespace tarvelin {
 class AdcControls;
 class ClickLabel;
 class ResultLinesModel;
+class SidePanes;
+class SuggestDialog;
 class ToleranceControls;
 
 class Form_Main : public QWidget {
@@ -83,6 +85,9 @@ class Form_Main : public QWidget {
   void checkRows(const std::vector<std::vector<double>>& rows);
   void Command_Cancel_Click();
   void Command_Copy_Click();
+  // The list as a .txt file (UTF-8, LF line ends), and on paper through the print dialog.
+  void Command_Save_Results_Click();
+  void Command_Print_Results_Click();
   void Command_Help_Click();
   void Label_URL_Click();
   void Timer_Unload_Timer();
@@ -101,12 +106,17 @@ class Form_Main : public QWidget {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The steps of construction, in order.
   void createControls();
   void createToleranceControls();
   void createSuggestCommand();
+  void createListCommands();
+  // The layout: the buttons in a row, the list growing with the window, the settings frame under it, the
+  // side panes right of them, the status at the bottom; the first size fits the screen.
+  void arrangeControls();
   void connectControls();
   void listControls();
   void addHabits();
@@ -157,6 +167,11 @@ class Form_Main : public QWidget {
   QProgressBar* Progress_Run;
 
   QPushButton* Command_Suggest;  // "Подобрать ряд…", beside the run buttons
+  QPushButton* Command_Save_Results;   // "Сохранить результаты…"
+  QPushButton* Command_Print_Results;  // "Печать результатов…"
+  SidePanes* panes_ = nullptr;
+  // Window widths (pixels) from which the side panes stand side by side.
+  int sideBySideWidth_ = 0;
 
   QString programFolder_;
   QString settingsPath_;

@@ -22,6 +22,13 @@ inline constexpr const char* kLabelRowsInitial = "0 строк";
 inline constexpr const char* kLabelLabelProcess = "Текущая операция";
 inline constexpr const char* kLabelLabelRows = "Обработано строк";
 inline constexpr const char* kLabelResults = "Результаты";
+// The result list as a text file and on paper.
+inline constexpr const char* kCommandSaveResults = "Сохранить результаты…";
+inline constexpr const char* kCommandPrintResults = "Печать результатов…";
+inline constexpr const char* kSaveResultsTitle = "Сохранить результаты";
+inline constexpr const char* kFilterText = "Текст (*.txt)";
+// Followed by the file and the cause.
+inline constexpr const char* kResultsNotWritten = "Не удалось записать файл результатов ";
 
 inline constexpr const char* kOpenTitle = "Открыть файл .XLS*";
 inline constexpr const char* kOpenFilter = "Файлы Microsoft Excel|*.xls*; *.csv";
