@@ -53,12 +53,10 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
   header_->setFixedSize(layoutToPixelsX(kColumnWidth), layoutToPixelsY(663));
   Command_Save_Firmware = place(new WrapButton(fromUtf8(wt::kCommandSaveFirmware), header_),
                                 "Command_Save_Firmware", layoutRect(0, 0, 1740, 492), normal);
-  Label_Firmware_Prefix =
-      place(new QLabel(fromUtf8(wt::kLabelFirmwarePrefix), header_), "Label_Firmware_Prefix",
-            layoutRect(1860, 0, 1740, 255), bold);
-  Text_Firmware_Prefix =
-      place(new QLineEdit(QString::fromLatin1(kFirmwarePrefixDefault), header_), "Text_Firmware_Prefix",
-            layoutRect(1860, 255, 1740, 288), normal);
+  Label_Firmware_Prefix = place(new QLabel(fromUtf8(wt::kLabelFirmwarePrefix), header_),
+                                "Label_Firmware_Prefix", layoutRect(1860, 0, 1740, 255), bold);
+  Text_Firmware_Prefix = place(new QLineEdit(QString::fromLatin1(kFirmwarePrefixDefault), header_),
+                               "Text_Firmware_Prefix", layoutRect(1860, 255, 1740, 288), normal);
   Text_Firmware_Prefix->setPlaceholderText(QString::fromLatin1(kFirmwarePrefixDefault));
   Text_Firmware_Prefix->setToolTip(fromUtf8(wt::kTipFirmwarePrefix).arg(fromUtf8(kFirmwarePrefixRule)));
   pane_ = new QWidget(&form);

@@ -365,8 +365,9 @@ void Form_Main::createSuggestCommand() {
 }
 
 void Form_Main::createListCommands() {
-  Command_Save_Results = place(new WrapButton(fromUtf8(wt::kCommandSaveResults), this), "Command_Save_Results",
-                               layoutRect(0, 120, 1695, 492), windowFont(kNormalPointSize, false));
+  Command_Save_Results =
+      place(new WrapButton(fromUtf8(wt::kCommandSaveResults), this), "Command_Save_Results",
+            layoutRect(0, 120, 1695, 492), windowFont(kNormalPointSize, false));
   Command_Print_Results =
       place(new WrapButton(fromUtf8(wt::kCommandPrintResults), this), "Command_Print_Results",
             layoutRect(0, 120, 1695, 492), windowFont(kNormalPointSize, false));
@@ -434,7 +435,8 @@ void Form_Main::arrangeControls() {
 
   const int rowOfButtons = buttons->sizeHint().width();
   auto widthFor = [&](bool sideBySide) {
-    return 2 * kMargin + std::max(rowOfButtons, Frame_Settings->width() + kMargin + panes_->widthFor(sideBySide));
+    return 2 * kMargin +
+           std::max(rowOfButtons, Frame_Settings->width() + kMargin + panes_->widthFor(sideBySide));
   };
   sideBySideWidth_ = widthFor(true);
   // The list, the settings frame, the status and the buttons of both columns in view; the frames scroll.

@@ -166,7 +166,7 @@ class Form_Main : public QWidget {
   // The share of a run done, under the progress caption; shown while a run lasts.
   QProgressBar* Progress_Run;
 
-  QPushButton* Command_Suggest;  // "Подобрать ряд…", beside the run buttons
+  QPushButton* Command_Suggest;        // "Подобрать ряд…", beside the run buttons
   QPushButton* Command_Save_Results;   // "Сохранить результаты…"
   QPushButton* Command_Print_Results;  // "Печать результатов…"
   SidePanes* panes_ = nullptr;

@@ -3,10 +3,10 @@
 // run.
 #pragma once
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QObject>
-#include <QGroupBox>
 #include <QPointer>
 #include <QString>
 #include <functional>

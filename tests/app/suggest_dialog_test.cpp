@@ -62,10 +62,11 @@ TEST_F(SuggestDialogTest, ButtonSitsBesideTheRunButtonsAndFollowsTheRun) {
   auto* button = form->findChild<QPushButton*>(QStringLiteral("Command_Suggest"));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QString::fromUtf8("Подобрать ряд…"));
-  EXPECT_EQ(button->geometry(), QRect(376, 8, 113, 33));  // in the free place between copy and help
-  for (QWidget* other :
-       {static_cast<QWidget*>(ui(*form).Command_Copy), static_cast<QWidget*>(ui(*form).Command_Help)})
-    EXPECT_FALSE(button->geometry().intersects(other->geometry()));
+  layOut(*form, form->minimumSize());
+  // In the row of buttons, after those of the list and before the help.
+  EXPECT_GT(rectInWindow(button).left(), rectInWindow(ui(*form).Command_Print_Results).right());
+  EXPECT_LT(rectInWindow(button).right(), rectInWindow(ui(*form).Command_Help).left());
+  EXPECT_EQ(rectInWindow(button).top(), rectInWindow(ui(*form).Command_Help).top());
   ui(*form).Command_Check->setEnabled(false);
   EXPECT_FALSE(button->isEnabled());
   ui(*form).Command_Check->setEnabled(true);
