@@ -657,6 +657,7 @@ void Form_Main::closeEvent(QCloseEvent* event) {
     return;
   }
   Timer_Unload->stop();
+  if (suggestDialog_ && suggestDialog_->isVisible()) suggestDialog_->saveSettings();
   Form_Unload();
   event->accept();
 }
@@ -719,6 +720,7 @@ bool Form_Main::toleranceFieldsReady() {
 }
 
 void Form_Main::Command_Check_Click() {
+  if (searchRunning()) return;
   cancel_ = false;
   if (!toleranceFieldsReady()) return;
   Class_Module_CommonDialog& dialog = commonDialog();
@@ -737,7 +739,7 @@ void Form_Main::startResults() {
 }
 
 void Form_Main::checkTable(const QString& path) {
-  if (!toleranceFieldsReady()) return;
+  if (searchRunning() || !toleranceFieldsReady()) return;
   commonDialog().InitDir = QFileInfo(path).path();
   runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
     return engine_(path.toStdString(), settings, results, progress, cancel_);
@@ -904,15 +906,29 @@ void Form_Main::Command_Suggest_Click() {
     QTimer::singleShot(0, this, [this, rows] { checkRows(rows); });
   };
   context.firmwarePrefix = [this] { return adc_->firmwarePrefix(); };
-  auto* dialog = new SuggestDialog(
-      std::move(context), [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
-      this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->open();
+  context.mainBusy = [this] { return runInProgress(); };
+  // One dialog for the session, beside this window: opened again, it shows the rows of the last search and
+  // takes the fields as they are now for the next one.
+  if (suggestDialog_) {
+    suggestDialog_->setContext(std::move(context));
+  } else {
+    suggestDialog_ = new SuggestDialog(
+        std::move(context), [this](const SuggestOutcome& shown) { showSearch(shown); }, this);
+    suggestDialog_->setWindowModality(Qt::NonModal);
+  }
+  suggestDialog_->show();
+  suggestDialog_->raise();
+  suggestDialog_->activateWindow();
 }
 
-void Form_Main::showSearch(const RunSettings& settings, const SuggestOutcome& shown) {
+bool Form_Main::searchRunning() {
+  if (!suggestDialog_ || !suggestDialog_->running()) return false;
+  showMessage(this, fromUtf8(wt::kRunWhileSearching));
+  return true;
+}
+
+void Form_Main::showSearch(const SuggestOutcome& shown) {
+  const RunSettings& settings = suggestDialog_->rowsSettings();
   startResults();
   // The first line of the search is selected and shown at the top, the best row under it.
   const int first = resultLines_->count();

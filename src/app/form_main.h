@@ -1,6 +1,7 @@
 // Form_Main: the program's working window with the run controls, the result list and the settings frame.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -135,7 +136,9 @@ class Form_Main : public QWidget {
   // A check run with the window's settings: `run` runs the rows into the list.
   void runRows(const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&)>& run);
   // A finished series search put its lines into the list: its rows take the place of the last run's.
-  void showSearch(const RunSettings& settings, const SuggestOutcome& shown);
+  void showSearch(const SuggestOutcome& shown);
+  // True (and said) while the series search runs: its rows and a check run's lines go into the same list.
+  bool searchRunning();
 
   // Controls, in the window's control order; each is named after its pointer (objectName).
   QTimer* Timer_Unload;
@@ -170,6 +173,7 @@ class Form_Main : public QWidget {
   QPushButton* Command_Save_Results;   // "Сохранить результаты…"
   QPushButton* Command_Print_Results;  // "Печать результатов…"
   SidePanes* panes_ = nullptr;
+  QPointer<SuggestDialog> suggestDialog_;
   // Window widths (pixels) from which the side panes stand side by side.
   int sideBySideWidth_ = 0;
 

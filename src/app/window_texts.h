@@ -176,5 +176,21 @@ inline constexpr const char* kSuggestStockItem = "Номиналы из файл
 inline constexpr const char* kSuggestCheckInMain = "Проверить в главном окне";
 inline constexpr const char* kSuggestCheckAllInMain = "Проверить все в главном окне";
 inline constexpr const char* kSuggestMemoryFailure = "Недостаточно памяти для рядов такой длины.";
+// The columns of the rows' table and its verdicts.
+inline constexpr const char* kSuggestColumnRank = "№";
+inline constexpr const char* kSuggestColumnValues = "Номиналы, Ом";
+inline constexpr const char* kSuggestColumnTolerance = "Наибольший допуск резисторов, %";
+inline constexpr const char* kSuggestColumnMarginVolts = "Наименьший запас, В";
+inline constexpr const char* kSuggestColumnMarginLsb = "Наименьший запас, ЕМР";
+inline constexpr const char* kSuggestColumnShunt = "Шунт, Ом";
+inline constexpr const char* kSuggestColumnVerdict = "Вывод";
+inline constexpr const char* kSuggestSuitable = "подходит";
+inline constexpr const char* kSuggestUnsuitable = "не подходит";
+// A search and a check run both fill the result list: one waits for the other.
+inline constexpr const char* kSuggestMainBusy =
+    "Подбор не начат: в главном окне идет проверка. Дождитесь ее окончания или отмените ее.";
+inline constexpr const char* kRunWhileSearching =
+    "Проверка не начата: идет подбор ряда. Дождитесь его окончания или отмените его в окне «Подбор ряда "
+    "сопротивлений».";
 
 }  // namespace tarvelin::window_texts
