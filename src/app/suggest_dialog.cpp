@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -69,6 +70,10 @@ std::string readEntry(const QString& path, const char* key) {
     return {};  // the dialog's entries are a convenience: an unreadable one keeps the default
   }
 }
+
+// The first size: the fields, the status and a few rows of the table.
+constexpr int kFirstWidth = 640;
+constexpr int kFirstHeight = 560;
 
 // The fields without a highest value of their own.
 constexpr double kNoHighest = std::numeric_limits<double>::max();
@@ -165,7 +170,8 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   List_Rows->setWordWrap(false);
   List_Rows->verticalHeader()->hide();
   List_Rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  List_Rows->horizontalHeader()->setSectionResizeMode(kColumnValues, QHeaderView::Stretch);
+  List_Rows->horizontalHeader()->setStretchLastSection(true);
+  List_Rows->verticalHeader()->setDefaultSectionSize(List_Rows->fontMetrics().height() + 6);
   List_Rows->setSortingEnabled(true);
   List_Rows->setMinimumHeight(160);
   fillTable();
@@ -241,7 +247,23 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   });
   restoreSettings();
   setRunning(false);
-  resize(sizeHint().expandedTo(QSize(720, 560)));
+  resize(sizeHint().expandedTo(QSize(kFirstWidth, kFirstHeight)));
+}
+
+void SuggestDialog::showEvent(QShowEvent* event) {
+  // First shown beside the main window where the screen has room, else at the screen's right edge, where
+  // it covers the side panes rather than the result list.
+  if (!placed_ && parentWidget()) {
+    placed_ = true;
+    const QWidget* main = parentWidget()->window();
+    const QRect outer = main->frameGeometry();
+    QRect room = main->screen() ? main->screen()->availableGeometry() : outer;
+    const int x =
+        std::max(room.left(), std::min(outer.right() + 1, room.right() + 1 - frameGeometry().width()));
+    const int y = std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - frameGeometry().height()));
+    move(x, y);
+  }
+  QDialog::showEvent(event);
 }
 
 void SuggestDialog::setContext(SuggestContext context) {
@@ -484,7 +506,9 @@ void SuggestDialog::fillTable() {
       RowCell* cell = cells[column];
       cell->setData(kRankRole, static_cast<int>(i));
       if (i < rowLines_.size()) cell->setToolTip(rowLines_[i]);
-      if (column != kColumnValues) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      // Numbers to the right, the values and the verdict as text to the left.
+      if (column != kColumnValues && column != kColumnVerdict)
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       List_Rows->setItem(static_cast<int>(i), column, cell);
     }
   }

@@ -135,6 +135,7 @@ class SuggestDialog : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void reject() override;
   void done(int result) override;
 
@@ -175,6 +176,7 @@ class SuggestDialog : public QDialog {
   std::vector<QString> rowLines_;      // the lines of each of rows_, as the result list has them
   QString stockPath_;
   QPointer<LevelChartWindow> chartWindow_;
+  bool placed_ = false;  // moved beside the main window when first shown
 };
 
 }  // namespace tarvelin

@@ -176,12 +176,12 @@ inline constexpr const char* kSuggestStockItem = "Номиналы из файл
 inline constexpr const char* kSuggestCheckInMain = "Проверить в главном окне";
 inline constexpr const char* kSuggestCheckAllInMain = "Проверить все в главном окне";
 inline constexpr const char* kSuggestMemoryFailure = "Недостаточно памяти для рядов такой длины.";
-// The columns of the rows' table and its verdicts.
+// The columns of the rows' table (a header of two lines where it would be wide) and its verdicts.
 inline constexpr const char* kSuggestColumnRank = "№";
 inline constexpr const char* kSuggestColumnValues = "Номиналы, Ом";
-inline constexpr const char* kSuggestColumnTolerance = "Наибольший допуск резисторов, %";
-inline constexpr const char* kSuggestColumnMarginVolts = "Наименьший запас, В";
-inline constexpr const char* kSuggestColumnMarginLsb = "Наименьший запас, ЕМР";
+inline constexpr const char* kSuggestColumnTolerance = "Наибольший допуск\nрезисторов, %";
+inline constexpr const char* kSuggestColumnMarginVolts = "Наименьший\nзапас, В";
+inline constexpr const char* kSuggestColumnMarginLsb = "Наименьший\nзапас, ЕМР";
 inline constexpr const char* kSuggestColumnShunt = "Шунт, Ом";
 inline constexpr const char* kSuggestColumnVerdict = "Вывод";
 inline constexpr const char* kSuggestSuitable = "подходит";

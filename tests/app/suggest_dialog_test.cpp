@@ -604,8 +604,8 @@ TEST_F(SuggestDialogTest, TableOfTheRowsComesBackWhenOpenedAgain) {
   QTableWidget* table = dialog->List_Rows;
   QStringList headers;
   for (int c = 0; c < table->columnCount(); ++c) headers << table->horizontalHeaderItem(c)->text();
-  EXPECT_EQ(headers, QStringList({"№", "Номиналы, Ом", "Наибольший допуск резисторов, %",
-                                  "Наименьший запас, В", "Шунт, Ом", "Вывод"}));
+  EXPECT_EQ(headers.join('|').replace('\n', ' '),
+            "№|Номиналы, Ом|Наибольший допуск резисторов, %|Наименьший запас, В|Шунт, Ом|Вывод");
   ASSERT_EQ(table->rowCount(), 2);
   // Each cell says what the row's lines in the result list say.
   const QStringList shown = lines(*form);
