@@ -225,6 +225,7 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
   addHabits();
   useBuiltInEngine();
   Form_Load();
+  fitBelowRestoredPosition();
 }
 
 // The objects that watch the controls' events and signals go first: the controls send events while they are
@@ -452,6 +453,17 @@ void Form_Main::arrangeControls() {
   }
   resize(first.expandedTo(minimumSize()));
   panes_->setSideBySide(width() >= sideBySideWidth_);
+}
+
+// The stored position is taken as it is; from there the first size is cut to what the screen holds right and
+// below of it, no smaller than the window's smallest.
+void Form_Main::fitBelowRestoredPosition() {
+  QScreen* screen = QGuiApplication::screenAt(pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QSize held(room.right() + 1 - x() - kFrameAllowanceX, room.bottom() + 1 - y() - kFrameAllowanceY);
+  resize(size().boundedTo(held).expandedTo(minimumSize()));
 }
 
 void Form_Main::resizeEvent(QResizeEvent* event) {

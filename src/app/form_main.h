@@ -118,6 +118,7 @@ class Form_Main : public QWidget {
   // The layout: the buttons in a row, the list growing with the window, the settings frame under it, the
   // side panes right of them, the status at the bottom; the first size fits the screen.
   void arrangeControls();
+  void fitBelowRestoredPosition();
   void connectControls();
   void listControls();
   void addHabits();
