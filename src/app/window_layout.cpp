@@ -45,8 +45,10 @@ int SidePanes::widthFor(bool sideBySide) const {
     int sum = 0;
     int widest = 0;
     for (QWidget* w : *column) {
-      sum += w->width() + (sum > 0 ? kSpacing : 0);
-      widest = std::max(widest, w->width());
+      // A row laid out by its own layout (buttons added to it) is as wide as they need.
+      const int own = w->layout() ? w->sizeHint().width() : w->width();
+      sum += own + (sum > 0 ? kSpacing : 0);
+      widest = std::max(widest, own);
     }
     width = std::max(width, sideBySide ? sum : widest);
   }
