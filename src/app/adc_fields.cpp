@@ -32,7 +32,8 @@ namespace {
 namespace wt = window_texts;
 namespace st = session_texts;
 
-constexpr int kRightMargin = 120;
+// The two frames together are as high as the tolerance frame beside them.
+constexpr int kPaneHeight = 8175;
 constexpr int kFieldStep = 630;
 
 const char* const kSeriesNone = "none";
@@ -47,20 +48,21 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
   QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);
-  form.setFixedWidth(layoutToPixelsX(kColumnLeft + kColumnWidth + kRightMargin));
-
-  Command_Save_Firmware = place(new WrapButton(fromUtf8(wt::kCommandSaveFirmware), &form),
-                                "Command_Save_Firmware", layoutRect(kColumnLeft, 120, 1740, 492), normal);
-  Label_Firmware_Prefix =
-      place(new QLabel(fromUtf8(wt::kLabelFirmwarePrefix), &form), "Label_Firmware_Prefix",
-            layoutRect(kColumnLeft + 1860, 120, 1740, 255), bold);
-  Text_Firmware_Prefix =
-      place(new QLineEdit(QString::fromLatin1(kFirmwarePrefixDefault), &form), "Text_Firmware_Prefix",
-            layoutRect(kColumnLeft + 1860, 375, 1740, 288), normal);
+  // The button and the prefix stand in a row of their own above the frames; the window places both.
+  header_ = new QWidget(&form);
+  header_->setFixedSize(layoutToPixelsX(kColumnWidth), layoutToPixelsY(663));
+  Command_Save_Firmware = place(new WrapButton(fromUtf8(wt::kCommandSaveFirmware), header_),
+                                "Command_Save_Firmware", layoutRect(0, 0, 1740, 492), normal);
+  Label_Firmware_Prefix = place(new QLabel(fromUtf8(wt::kLabelFirmwarePrefix), header_),
+                                "Label_Firmware_Prefix", layoutRect(1860, 0, 1740, 255), bold);
+  Text_Firmware_Prefix = place(new QLineEdit(QString::fromLatin1(kFirmwarePrefixDefault), header_),
+                               "Text_Firmware_Prefix", layoutRect(1860, 255, 1740, 288), normal);
   Text_Firmware_Prefix->setPlaceholderText(QString::fromLatin1(kFirmwarePrefixDefault));
   Text_Firmware_Prefix->setToolTip(fromUtf8(wt::kTipFirmwarePrefix).arg(fromUtf8(kFirmwarePrefixRule)));
-  Frame_Adc = place(new QGroupBox(fromUtf8(wt::kFrameAdc), &form), "Frame_Adc",
-                    layoutRect(kColumnLeft, 720, kColumnWidth, 5190), bold);
+  pane_ = new QWidget(&form);
+  pane_->setFixedSize(layoutToPixelsX(kColumnWidth), layoutToPixelsY(kPaneHeight));
+  Frame_Adc = place(new QGroupBox(fromUtf8(wt::kFrameAdc), pane_), "Frame_Adc",
+                    layoutRect(0, 0, kColumnWidth, 5190), bold);
   QWidget* frame = Frame_Adc;
   Check_Adc_Codes = place(new WrapCheckBox(fromUtf8(wt::kCheckAdcCodes), frame), "Check_Adc_Codes",
                           layoutRect(120, 300, 3360, 375), normal);
@@ -103,9 +105,9 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
                            new QLineEdit(frame), "Text_Shunt_Value", fromUtf8(wt::kTipShuntValue));
   Text_Shunt_Value->setPlaceholderText(fromUtf8(wt::kShuntValueChosen));
 
-  const int yieldTop = 720 + 5190 + 120;
-  Frame_Yield = place(new QGroupBox(fromUtf8(wt::kFrameYield), &form), "Frame_Yield",
-                      layoutRect(kColumnLeft, yieldTop, kColumnWidth, 8895 - yieldTop), bold);
+  const int yieldTop = 5190 + 120;
+  Frame_Yield = place(new QGroupBox(fromUtf8(wt::kFrameYield), pane_), "Frame_Yield",
+                      layoutRect(0, yieldTop, kColumnWidth, kPaneHeight - yieldTop), bold);
   frame = Frame_Yield;
   top = 300;
   Text_Yield_Testers =

@@ -42,14 +42,18 @@ class AdcControls : public QObject {
   Q_OBJECT
 
  public:
-  // Creates the controls on `window` right of the tolerance column and widens the window for them; they are
-  // enabled with the tolerance mode. The firmware header is written for the row of the line selected in
-  // `list` among the records of `tolerance`'s last run.
+  // Creates the controls on `window`, in the row and the frames the window lays out beside the tolerance
+  // column; they are enabled with the tolerance mode. The firmware header is written for the row of the line
+  // selected in `list` among the records of `tolerance`'s last run.
   AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance,
               std::function<QString()> folder);
 
-  static constexpr int kColumnLeft = 12975;
+  // The width of the column, in layout units.
   static constexpr int kColumnWidth = 3600;
+
+  // The row of the button and the prefix, and the frames of the fields under it; the window lays them out.
+  QWidget* header() const { return header_; }
+  QWidget* pane() const { return pane_; }
 
   // The Tab stops among the window's buttons, and those of the frames, each in their order.
   std::vector<QWidget*> buttonTabStops() const;
@@ -87,6 +91,8 @@ class AdcControls : public QObject {
   bool fixedReference() const;
   std::variant<ChainSettings, FieldProblem> resolve() const;
 
+  QWidget* header_;
+  QWidget* pane_;
   QPushButton* Command_Save_Firmware;
   QLabel* Label_Firmware_Prefix;
   QLineEdit* Text_Firmware_Prefix;

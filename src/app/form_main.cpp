@@ -8,25 +8,31 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/adc_fields.h"
 #include "app/keyboard_layout.h"
 #include "app/program_files.h"
 #include "app/result_lines_model.h"
+#include "app/result_list_output.h"
 #include "app/settings_fields.h"
 #include "app/start_table.h"
 #include "app/suggest_dialog.h"
 #include "app/tolerance_fields.h"
 #include "app/window_controls.h"
 #include "app/window_habits.h"
+#include "app/window_layout.h"
 #include "app/window_settings.h"
 #include "app/window_texts.h"
 #include "common/texts.h"
@@ -48,9 +54,18 @@ namespace {
 
 namespace wt = window_texts;
 
-// Window client area in layout units.
-constexpr int kClientWidth = 9252;
-constexpr int kClientHeight = 10290;  // with the run's progress bar below the status labels
+// The first client area in layout units, where the screen has room for it: the list, the settings frame
+// and the two side columns, the run's progress bar below the status labels.
+constexpr int kClientWidth = 16695;
+constexpr int kClientHeight = 10290;
+// The window's outer frame and title bar, before the window system tells them: what the first size leaves
+// of the screen for them.
+constexpr int kFrameAllowanceX = 16;
+constexpr int kFrameAllowanceY = 40;
+// The list keeps at least this many pixels of height.
+constexpr int kListLowest = 120;
+constexpr int kMargin = 8;
+constexpr int kSpacing = 6;
 constexpr int kUnloadIntervalMs = 500;
 // Label_Process shows a new caption at most this often, so that captions stay readable and cheap.
 constexpr int kCaptionIntervalMs = 50;
@@ -202,12 +217,15 @@ Form_Main::Form_Main(const QString& programFolder) : QWidget(nullptr), programFo
   createControls();
   createToleranceControls();
   createSuggestCommand();
+  createListCommands();
+  arrangeControls();
   connectControls();
   listControls();
   addHabits();
   useBuiltInEngine();
   Form_Load();
   noteUnrestoredAtStart(settingsScope());
+  fitBelowRestoredPosition();
 }
 
 // The objects that watch the controls' events and signals go first: the controls send events while they are
@@ -222,8 +240,7 @@ Form_Main::~Form_Main() {
 
 void Form_Main::createControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(layoutToPixelsX(kClientWidth), layoutToPixelsY(kClientHeight));
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setWindowIcon(QIcon(QStringLiteral(":/tarvelin/icons/tarvelin.png")));
   setFont(windowFont(kNormalPointSize, false));
 
@@ -348,9 +365,117 @@ void Form_Main::createSuggestCommand() {
   new EnabledMirror(Command_Check, Command_Suggest);
 }
 
+void Form_Main::createListCommands() {
+  Command_Save_Results =
+      place(new WrapButton(fromUtf8(wt::kCommandSaveResults), this), "Command_Save_Results",
+            layoutRect(0, 120, 1695, 492), windowFont(kNormalPointSize, false));
+  Command_Print_Results =
+      place(new WrapButton(fromUtf8(wt::kCommandPrintResults), this), "Command_Print_Results",
+            layoutRect(0, 120, 1695, 492), windowFont(kNormalPointSize, false));
+  // They act on the list, as the copy does, and so are usable when it is.
+  new EnabledMirror(Command_Copy, Command_Save_Results);
+  new EnabledMirror(Command_Copy, Command_Print_Results);
+}
+
+void Form_Main::arrangeControls() {
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(kSpacing);
+  for (QPushButton* button : {Command_Check, Command_Cancel, Command_Copy, Command_Save_Results,
+                              Command_Print_Results, Command_Suggest, Command_Help}) {
+    button->setFixedSize(button->size());
+    buttons->addWidget(button);
+  }
+  buttons->addStretch();
+
+  auto* listHead = new QHBoxLayout;
+  listHead->addWidget(Label_Results);
+  listHead->addStretch();
+  listHead->addWidget(Label_URL);
+  Label_Results->setMinimumWidth(Label_Results->width());
+  Label_URL->setMinimumWidth(Label_URL->width());
+  Frame_Settings->setFixedSize(Frame_Settings->size());
+  List_Results->setMinimumSize(Frame_Settings->width(), kListLowest);
+
+  // Under the list, the current operation grows with the window; the rows counter keeps its size at the
+  // right.
+  auto* status = new QGridLayout;
+  status->setHorizontalSpacing(kMargin);
+  status->setVerticalSpacing(0);
+  status->addWidget(Label_Label_Process, 0, 0, Qt::AlignHCenter);
+  status->addWidget(Label_Process, 1, 0, 2, 1);
+  status->addWidget(Label_Label_Rows, 1, 1);
+  status->addWidget(Label_Rows, 2, 1);
+  status->setColumnStretch(0, 1);
+  Label_Process->setMinimumHeight(Label_Process->height());
+  Label_Rows->setFixedSize(Label_Rows->size());
+  Label_Label_Rows->setFixedWidth(Label_Rows->width());
+  Progress_Run->setFixedHeight(Progress_Run->height());
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(kSpacing);
+  left->addLayout(listHead);
+  left->addWidget(List_Results, 1);
+  left->addWidget(Frame_Settings);
+  left->addLayout(status);
+  left->addWidget(Progress_Run);
+
+  // The side panes take the whole height beside them.
+  panes_ = new SidePanes({tolerance_->header(), adc_->header()}, {tolerance_->frame(), adc_->pane()}, this);
+  auto* body = new QHBoxLayout;
+  body->setSpacing(kMargin);
+  body->addLayout(left, 1);
+  body->addWidget(panes_);
+
+  auto* layout = new QVBoxLayout(this);
+  // Sizes follow the window: the layout does not hold it to the side-by-side panes' width.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  layout->setSpacing(kSpacing);
+  layout->addLayout(buttons);
+  layout->addLayout(body, 1);
+
+  const int rowOfButtons = buttons->sizeHint().width();
+  auto widthFor = [&](bool sideBySide) {
+    return 2 * kMargin +
+           std::max(rowOfButtons, Frame_Settings->width() + kMargin + panes_->widthFor(sideBySide));
+  };
+  sideBySideWidth_ = widthFor(true);
+  // The list, the settings frame, the status and the buttons of both columns in view; the frames scroll.
+  const int lowestHeight = 2 * kMargin + 5 * kSpacing + Command_Check->height() + Label_Results->height() +
+                           kListLowest + Frame_Settings->height() + Label_Label_Process->height() +
+                           Label_Process->height() + Progress_Run->height();
+  setMinimumSize(widthFor(false), lowestHeight);
+
+  QSize first(std::max(layoutToPixelsX(kClientWidth), sideBySideWidth_), layoutToPixelsY(kClientHeight));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    first = first.boundedTo(QSize(room.width() - kFrameAllowanceX, room.height() - kFrameAllowanceY));
+  }
+  resize(first.expandedTo(minimumSize()));
+  panes_->setSideBySide(width() >= sideBySideWidth_);
+}
+
+// The stored position is taken as it is; from there the first size is cut to what the screen holds right and
+// below of it, no smaller than the window's smallest.
+void Form_Main::fitBelowRestoredPosition() {
+  QScreen* screen = QGuiApplication::screenAt(pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QSize held(room.right() + 1 - x() - kFrameAllowanceX, room.bottom() + 1 - y() - kFrameAllowanceY);
+  resize(size().boundedTo(held).expandedTo(minimumSize()));
+}
+
+void Form_Main::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (panes_) panes_->setSideBySide(width() >= sideBySideWidth_);
+}
+
 void Form_Main::connectControls() {
   connect(Timer_Unload, &QTimer::timeout, this, &Form_Main::Timer_Unload_Timer);
   connect(Command_Copy, &QPushButton::clicked, this, &Form_Main::Command_Copy_Click);
+  connect(Command_Save_Results, &QPushButton::clicked, this, &Form_Main::Command_Save_Results_Click);
+  connect(Command_Print_Results, &QPushButton::clicked, this, &Form_Main::Command_Print_Results_Click);
   connect(Command_Cancel, &QPushButton::clicked, this, &Form_Main::Command_Cancel_Click);
   connect(Command_Help, &QPushButton::clicked, this, &Form_Main::Command_Help_Click);
   connect(Command_Check, &QPushButton::clicked, this, &Form_Main::Command_Check_Click);
@@ -399,12 +524,15 @@ void Form_Main::listControls() {
   };
   for (const WindowControl& control : tolerance_->controls()) controls_.push_back(control);
   for (const WindowControl& control : adc_->controls()) controls_.push_back(control);
+  controls_.push_back({QStringLiteral("Command_Save_Results"), Command_Save_Results, ControlKind::kButton});
+  controls_.push_back({QStringLiteral("Command_Print_Results"), Command_Print_Results, ControlKind::kButton});
 }
 
 void Form_Main::addHabits() {
   // The buttons left to right, the list, the settings frame column by column, top to bottom, then the
   // tolerance frame beside it.
-  std::vector<QWidget*> order{Command_Check, Command_Cancel, Command_Copy, Command_Suggest, Command_Help};
+  std::vector<QWidget*> order{Command_Check,         Command_Cancel,  Command_Copy, Command_Save_Results,
+                              Command_Print_Results, Command_Suggest, Command_Help};
   for (QWidget* stop : tolerance_->buttonTabStops()) order.push_back(stop);
   for (QWidget* stop : adc_->buttonTabStops()) order.push_back(stop);
   for (QWidget* stop : std::initializer_list<QWidget*>{
@@ -546,6 +674,7 @@ void Form_Main::closeEvent(QCloseEvent* event) {
     return;
   }
   Timer_Unload->stop();
+  if (suggestDialog_ && suggestDialog_->isVisible()) suggestDialog_->saveSettings();
   Form_Unload();
   event->accept();
 }
@@ -608,6 +737,7 @@ bool Form_Main::toleranceFieldsReady() {
 }
 
 void Form_Main::Command_Check_Click() {
+  if (searchRunning()) return;
   cancel_ = false;
   if (!toleranceFieldsReady()) return;
   Class_Module_CommonDialog& dialog = commonDialog();
@@ -626,7 +756,7 @@ void Form_Main::startResults() {
 }
 
 void Form_Main::checkTable(const QString& path) {
-  if (!toleranceFieldsReady()) return;
+  if (searchRunning() || !toleranceFieldsReady()) return;
   commonDialog().InitDir = QFileInfo(path).path();
   tolerance_->setRunFile(path);
   runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
@@ -719,6 +849,16 @@ void Form_Main::Command_Copy_Click() {
   if (layout) activateKeyboardLayout(*layout);
 }
 
+void Form_Main::Command_Save_Results_Click() {
+  resultLines_->publish();
+  saveResultLines(this, *resultLines_, commonDialog().InitDir);
+}
+
+void Form_Main::Command_Print_Results_Click() {
+  resultLines_->publish();
+  printResultLines(commonDialog(), *resultLines_);
+}
+
 void Form_Main::Command_Help_Click() {
   setEnabled(false);
   showHelpWindow(this, helpText_, commonDialog());
@@ -785,15 +925,29 @@ void Form_Main::Command_Suggest_Click() {
     QTimer::singleShot(0, this, [this, rows] { checkRows(rows); });
   };
   context.firmwarePrefix = [this] { return adc_->firmwarePrefix(); };
-  auto* dialog = new SuggestDialog(
-      std::move(context), [this, settings](const SuggestOutcome& shown) { showSearch(settings, shown); },
-      this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->open();
+  context.mainBusy = [this] { return runInProgress(); };
+  // One dialog for the session, beside this window: opened again, it shows the rows of the last search and
+  // takes the fields as they are now for the next one.
+  if (suggestDialog_) {
+    suggestDialog_->setContext(std::move(context));
+  } else {
+    suggestDialog_ = new SuggestDialog(
+        std::move(context), [this](const SuggestOutcome& shown) { showSearch(shown); }, this);
+    suggestDialog_->setWindowModality(Qt::NonModal);
+  }
+  suggestDialog_->show();
+  suggestDialog_->raise();
+  suggestDialog_->activateWindow();
 }
 
-void Form_Main::showSearch(const RunSettings& settings, const SuggestOutcome& shown) {
+bool Form_Main::searchRunning() {
+  if (!suggestDialog_ || !suggestDialog_->running()) return false;
+  showMessage(this, fromUtf8(wt::kRunWhileSearching));
+  return true;
+}
+
+void Form_Main::showSearch(const SuggestOutcome& shown) {
+  const RunSettings& settings = suggestDialog_->rowsSettings();
   startResults();
   // The first line of the search is selected and shown at the top, the best row under it.
   const int first = resultLines_->count();

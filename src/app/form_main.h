@@ -1,6 +1,7 @@
 // Form_Main: the program's working window with the run controls, the result list and the settings frame.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -30,6 +31,8 @@ namespace tarvelin {
 class AdcControls;
 class ClickLabel;
 class ResultLinesModel;
+class SidePanes;
+class SuggestDialog;
 class ToleranceControls;
 
 class Form_Main : public QWidget {
@@ -84,6 +87,9 @@ class Form_Main : public QWidget {
   void checkRows(const std::vector<std::vector<double>>& rows);
   void Command_Cancel_Click();
   void Command_Copy_Click();
+  // The list as a .txt file (UTF-8, LF line ends), and on paper through the print dialog.
+  void Command_Save_Results_Click();
+  void Command_Print_Results_Click();
   void Command_Help_Click();
   void Label_URL_Click();
   void Timer_Unload_Timer();
@@ -102,12 +108,18 @@ class Form_Main : public QWidget {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The steps of construction, in order.
   void createControls();
   void createToleranceControls();
   void createSuggestCommand();
+  void createListCommands();
+  // The layout: the buttons in a row, the list growing with the window, the settings frame under it, the
+  // side panes right of them, the status at the bottom; the first size fits the screen.
+  void arrangeControls();
+  void fitBelowRestoredPosition();
   void connectControls();
   void listControls();
   void addHabits();
@@ -127,7 +139,9 @@ class Form_Main : public QWidget {
   // A check run with the window's settings: `run` runs the rows into the list.
   void runRows(const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&)>& run);
   // A finished series search put its lines into the list: its rows take the place of the last run's.
-  void showSearch(const RunSettings& settings, const SuggestOutcome& shown);
+  void showSearch(const SuggestOutcome& shown);
+  // True (and said) while the series search runs: its rows and a check run's lines go into the same list.
+  bool searchRunning();
 
   // Controls, in the window's control order; each is named after its pointer (objectName).
   QTimer* Timer_Unload;
@@ -158,7 +172,13 @@ class Form_Main : public QWidget {
   // The share of a run done, under the progress caption; shown while a run lasts.
   QProgressBar* Progress_Run;
 
-  QPushButton* Command_Suggest;  // "Подобрать ряд…", beside the run buttons
+  QPushButton* Command_Suggest;        // "Подобрать ряд…", beside the run buttons
+  QPushButton* Command_Save_Results;   // "Сохранить результаты…"
+  QPushButton* Command_Print_Results;  // "Печать результатов…"
+  SidePanes* panes_ = nullptr;
+  QPointer<SuggestDialog> suggestDialog_;
+  // Window widths (pixels) from which the side panes stand side by side.
+  int sideBySideWidth_ = 0;
 
   QString programFolder_;
   QString settingsPath_;

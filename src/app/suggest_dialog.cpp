@@ -8,15 +8,18 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <limits>
 
+#include "analysis/tolerance.h"
 #include "app/level_chart_window.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
@@ -69,10 +72,40 @@ std::string readEntry(const QString& path, const char* key) {
   }
 }
 
+// The first size: the fields, the status and a few rows of the table.
+constexpr int kFirstWidth = 640;
+constexpr int kFirstHeight = 560;
+
 // The fields without a highest value of their own.
 constexpr double kNoHighest = std::numeric_limits<double>::max();
 // The search time is held as the other positive fields are, below as the checker's --seconds.
 static_assert(kSearchSecondsAbove == 0);
+
+// The key a cell of the rows' table sorts by, and the rank of the row a cell belongs to (on every cell of
+// the rank column).
+constexpr int kSortRole = Qt::UserRole;
+constexpr int kRankRole = Qt::UserRole + 1;
+
+// A cell that sorts by its key (a number, or the row's values one after another), not by its text.
+class RowCell : public QTableWidgetItem {
+ public:
+  RowCell(const QString& text, const QVariant& key) : QTableWidgetItem(text) {
+    setData(kSortRole, key);
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  }
+  bool operator<(const QTableWidgetItem& other) const override {
+    const QVariant a = data(kSortRole);
+    const QVariant b = other.data(kSortRole);
+    if (a.typeId() == QMetaType::QVariantList && b.typeId() == QMetaType::QVariantList) {
+      const QVariantList x = a.toList();
+      const QVariantList y = b.toList();
+      return std::lexicographical_compare(
+          x.begin(), x.end(), y.begin(), y.end(),
+          [](const QVariant& p, const QVariant& q) { return p.toDouble() < q.toDouble(); });
+    }
+    return a.toDouble() < b.toDouble();
+  }
+};
 
 // A whole number of the entry within [low, high]; nothing for any other text.
 std::optional<int> wholeEntry(const std::string& text, int low, int high) {
@@ -97,10 +130,10 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
       context_(std::move(context)),
       tolerance_(context_.settings.tolerance),
       appendLines_(std::move(appendLines)),
-      separator_(regionalDecimalSeparator().toStdString()) {
+      separator_(regionalDecimalSeparator().toStdString()),
+      rowsSettings_(context_.settings) {
   setObjectName(QStringLiteral("SuggestDialog"));
   setWindowTitle(fromUtf8(wt::kSuggestTitle));
-  const ToleranceSettings& tolerance = tolerance_;
   if (context_.openDialog) saveFolder = context_.openDialog->InitDir;
 
   Spin_Conductors = new QSpinBox(this);
@@ -117,16 +150,9 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   Spin_Count->setRange(kSuggestCountLowest, kSuggestCountHighest);
   Spin_Count->setValue(10);
   Text_Seconds = new QLineEdit(regionalText(10), this);
-  auto percent = [](double fraction) { return regionalText(fraction * 100); };
-  const QString resistors = percent(tolerance.resistorTolerance), shunt = percent(tolerance.shuntTolerance),
-                supply = percent(tolerance.supplyTolerance), voltage = regionalText(tolerance.supplyVoltage);
-  Label_Tolerances =
-      new QLabel(adcOn() ? fromUtf8(wt::kSuggestTolerancesAdc).arg(resistors, shunt, supply, voltage) +
-                               fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits)
-                         : fromUtf8(wt::kSuggestTolerances)
-                               .arg(resistors, shunt, supply, regionalText(tolerance.analyserError), voltage),
-                 this);
+  Label_Tolerances = new QLabel(this);
   Label_Tolerances->setWordWrap(true);
+  showTolerances();
   Progress_Search = new QProgressBar(this);
   Progress_Search->setRange(0, 1000);
   Progress_Search->setValue(0);
@@ -138,9 +164,18 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   Command_Check_All = new QPushButton(fromUtf8(wt::kSuggestCheckAllInMain), this);
   Command_Close = new QPushButton(fromUtf8(wt::kSuggestClose), this);
   Command_Start->setDefault(true);
-  List_Rows = new QListWidget(this);
+  List_Rows = new QTableWidget(0, kColumnVerdict + 1, this);
   List_Rows->setSelectionMode(QAbstractItemView::SingleSelection);
-  List_Rows->setMinimumHeight(120);
+  List_Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
+  List_Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  List_Rows->setWordWrap(false);
+  List_Rows->verticalHeader()->hide();
+  List_Rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  List_Rows->horizontalHeader()->setStretchLastSection(true);
+  List_Rows->verticalHeader()->setDefaultSectionSize(List_Rows->fontMetrics().height() + 6);
+  List_Rows->setSortingEnabled(true);
+  List_Rows->setMinimumHeight(160);
+  fillTable();
   Command_Row_Chart = new QPushButton(fromUtf8(wt::kCommandChart), this);
   Command_Row_Thresholds = new QPushButton(fromUtf8(wt::kCommandSaveThresholds), this);
   Command_Row_Firmware = new QPushButton(fromUtf8(wt::kCommandSaveFirmware), this);
@@ -211,12 +246,50 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   connect(Command_Row_Report, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Report_Click);
   connect(Command_Row_Check, &QPushButton::clicked, this, &SuggestDialog::Command_Row_Check_Click);
   connect(Command_Check_All, &QPushButton::clicked, this, &SuggestDialog::Command_Check_All_Click);
-  connect(List_Rows, &QListWidget::currentRowChanged, this, [this] {
+  connect(List_Rows, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
     updateRowButtons();
-    if (chartWindow_ && chartWindow_->isVisible()) Command_Row_Chart_Click();
+    if (row != before && chartWindow_ && chartWindow_->isVisible()) Command_Row_Chart_Click();
   });
   restoreSettings();
   setRunning(false);
+  resize(sizeHint().expandedTo(QSize(kFirstWidth, kFirstHeight)));
+}
+
+void SuggestDialog::showEvent(QShowEvent* event) {
+  // First shown beside the main window where the screen has room, else at the screen's right edge, where
+  // it covers the side panes rather than the result list.
+  if (!placed_ && parentWidget()) {
+    placed_ = true;
+    const QWidget* main = parentWidget()->window();
+    const QRect outer = main->frameGeometry();
+    QRect room = main->screen() ? main->screen()->availableGeometry() : outer;
+    const int x =
+        std::max(room.left(), std::min(outer.right() + 1, room.right() + 1 - frameGeometry().width()));
+    const int y = std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - frameGeometry().height()));
+    move(x, y);
+  }
+  QDialog::showEvent(event);
+}
+
+void SuggestDialog::setContext(SuggestContext context) {
+  if (running()) return;
+  context_ = std::move(context);
+  tolerance_ = context_.settings.tolerance;
+  if (context_.openDialog) saveFolder = context_.openDialog->InitDir;
+  showTolerances();
+  updateRowButtons();
+}
+
+void SuggestDialog::showTolerances() {
+  const ToleranceSettings& tolerance = tolerance_;
+  auto percent = [](double fraction) { return regionalText(fraction * 100); };
+  const QString resistors = percent(tolerance.resistorTolerance), shunt = percent(tolerance.shuntTolerance),
+                supply = percent(tolerance.supplyTolerance), voltage = regionalText(tolerance.supplyVoltage);
+  Label_Tolerances->setText(
+      adcOn() ? fromUtf8(wt::kSuggestTolerancesAdc).arg(resistors, shunt, supply, voltage) +
+                    fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits)
+              : fromUtf8(wt::kSuggestTolerances)
+                    .arg(resistors, shunt, supply, regionalText(tolerance.analyserError), voltage));
 }
 
 SuggestDialog::~SuggestDialog() {
@@ -245,7 +318,7 @@ void SuggestDialog::updateRowButtons() {
   const bool selected = idle && selectedRecord();
   Command_Row_Chart->setEnabled(selected);
   Command_Row_Thresholds->setEnabled(selected);
-  Command_Row_Firmware->setEnabled(selected && adcOn());
+  Command_Row_Firmware->setEnabled(selected && rowsAdcOn());
   Command_Row_Report->setEnabled(selected);
   Command_Row_Check->setEnabled(selected && context_.checkRows);
   Command_Check_All->setEnabled(idle && !rows_.empty() && context_.checkRows);
@@ -253,6 +326,10 @@ void SuggestDialog::updateRowButtons() {
 
 void SuggestDialog::Command_Start_Click() {
   if (running()) return;
+  if (context_.mainBusy && context_.mainBusy()) {
+    showMessage(this, fromUtf8(wt::kSuggestMainBusy), fromUtf8(wt::kSuggestTitle));
+    return;
+  }
   // Values above 0; the search time also at most the checker's longest.
   auto positive = [this](QLineEdit* field, const char* caption,
                          double highest = kNoHighest) -> std::optional<double> {
@@ -312,7 +389,8 @@ void SuggestDialog::Command_Start_Click() {
   rows_.clear();
   records_.reset();
   analysed_.clear();
-  List_Rows->clear();
+  rowsSettings_ = context_.settings;
+  fillTable();
   Progress_Search->setValue(0);
   Label_Status->clear();
   setRunning(true);
@@ -377,12 +455,78 @@ void SuggestDialog::showRows(const Outcome& outcome) {
   found.lines = outcome.lines;
   found.rows = rows_;
   found.rowLines = outcome.rowLines;
-  records_.emplace(suggestionRecords(found, context_.settings, 0));
+  records_.emplace(suggestionRecords(found, rowsSettings_, 0));
   analysed_.clear();
-  List_Rows->clear();
-  for (size_t i = 0; i < rows_.size() && i < outcome.rowLines.size(); ++i)
-    List_Rows->addItem(QString::fromStdString(outcome.lines[static_cast<size_t>(outcome.rowLines[i])]));
-  if (List_Rows->count() > 0) List_Rows->setCurrentRow(0);
+  rowLines_.clear();
+  // Each row's lines, as the result list shows them, are its cells' tip.
+  for (size_t i = 0; i < rows_.size() && i < outcome.rowLines.size(); ++i) {
+    const size_t begin = static_cast<size_t>(outcome.rowLines[i]);
+    const size_t end =
+        i + 1 < outcome.rowLines.size() ? static_cast<size_t>(outcome.rowLines[i + 1]) : outcome.lines.size();
+    QStringList lines;
+    for (size_t l = begin; l < end && l < outcome.lines.size(); ++l)
+      lines << QString::fromStdString(outcome.lines[l]);
+    rowLines_.push_back(lines.join(QLatin1Char('\n')));
+  }
+  fillTable();
+}
+
+void SuggestDialog::fillTable() {
+  const QString headers[] = {
+      fromUtf8(wt::kSuggestColumnRank),
+      fromUtf8(wt::kSuggestColumnValues),
+      fromUtf8(wt::kSuggestColumnTolerance),
+      fromUtf8(rowsAdcOn() ? wt::kSuggestColumnMarginLsb : wt::kSuggestColumnMarginVolts),
+      fromUtf8(wt::kSuggestColumnShunt),
+      fromUtf8(wt::kSuggestColumnVerdict),
+  };
+  List_Rows->setHorizontalHeaderLabels(QStringList(std::begin(headers), std::end(headers)));
+  // Filled in rank order with the sorting off, so that rows do not move while their cells come.
+  List_Rows->setSortingEnabled(false);
+  List_Rows->clearContents();
+  List_Rows->setRowCount(static_cast<int>(rows_.size()));
+  const std::string& sep = separator_;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const SuggestedRow& row = rows_[i];
+    QStringList values;
+    QVariantList key;
+    for (double v : row.values) {
+      values << QString::fromStdString(numberText(v, sep));
+      key << v;
+    }
+    const double tolerance = row.adc ? row.adc->maxResistorTolerance : row.figures.maxResistorTolerance;
+    const double margin = row.adc ? row.adc->minMarginLsb : row.figures.minMargin;
+    const double shunt = row.adc ? row.adc->shunt : row.figures.shunt;
+    const bool suitable = row.adc ? row.adc->suitable : row.figures.suitable;
+    const QString marginText =
+        QString::fromStdString(row.adc ? significantText(margin, 4, sep) : numberText(margin, sep));
+    RowCell* cells[] = {
+        new RowCell(QString::number(i + 1), static_cast<double>(i)),
+        new RowCell(values.join(QLatin1Char(' ')), key),
+        new RowCell(QString::fromStdString(numberText(tolerancePercent(tolerance), sep)), tolerance),
+        new RowCell(marginText, margin),
+        new RowCell(QString::fromStdString(significantText(shunt, 6, sep)), shunt),
+        new RowCell(fromUtf8(suitable ? wt::kSuggestSuitable : wt::kSuggestUnsuitable), suitable ? 1 : 0),
+    };
+    for (int column = 0; column <= kColumnVerdict; ++column) {
+      RowCell* cell = cells[column];
+      cell->setData(kRankRole, static_cast<int>(i));
+      if (i < rowLines_.size()) cell->setToolTip(rowLines_[i]);
+      // Numbers to the right, the values and the verdict as text to the left.
+      if (column != kColumnValues && column != kColumnVerdict)
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      List_Rows->setItem(static_cast<int>(i), column, cell);
+    }
+  }
+  List_Rows->setSortingEnabled(true);
+  List_Rows->sortItems(kColumnRank, Qt::AscendingOrder);
+  if (List_Rows->rowCount() > 0) List_Rows->selectRow(0);
+}
+
+int SuggestDialog::selectedRank() const {
+  const int row = List_Rows->currentRow();
+  const QTableWidgetItem* cell = row < 0 ? nullptr : List_Rows->item(row, kColumnRank);
+  return cell ? cell->data(kRankRole).toInt() : -1;
 }
 
 LevelChartWindow* SuggestDialog::chartWindow() const {
@@ -390,7 +534,7 @@ LevelChartWindow* SuggestDialog::chartWindow() const {
 }
 
 const RowRecord* SuggestDialog::selectedRecord() const {
-  const int row = List_Rows->currentRow();
+  const int row = selectedRank();
   if (!records_ || row < 0 || row >= static_cast<int>(records_->records().size())) return nullptr;
   return &records_->records()[static_cast<size_t>(row)];
 }
@@ -486,7 +630,7 @@ void SuggestDialog::Command_Row_Chart_Click() {
   // With the ADC on, the chart is in the row's codes: those the search found, else the one-row analysis of
   // its table.
   std::optional<RowRecord> analysed;
-  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
+  if (rowsAdcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
   const std::optional<ChartInput> input = chartInput(analysed ? *analysed : *selected, records_->settings());
   if (!input) return;
   if (!chartWindow_) chartWindow_ = new LevelChartWindow(parentWidget() ? parentWidget() : this);
@@ -504,9 +648,9 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
   if (!selected) return;
   // With the ADC on, the table holds the row's codes beside the volts (the row's ADC result, at its shunt).
   std::optional<RowRecord> analysed;
-  if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
+  if (rowsAdcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
   const std::optional<ThresholdTableRow> row =
-      analysed ? thresholdRow(*analysed, context_.settings) : thresholdRow(*selected, records_->settings());
+      analysed ? thresholdRow(*analysed, rowsSettings_) : thresholdRow(*selected, records_->settings());
   if (!row) return;
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveThresholdsTitle),
@@ -522,7 +666,7 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
 std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected) {
   if (const auto known = analysed_.find(selected.row); known != analysed_.end()) return known->second;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const AdcAnalysis analysis = adcAnalysis(selected, context_.settings);
+  const AdcAnalysis analysis = adcAnalysis(selected, rowsSettings_);
   QApplication::restoreOverrideCursor();
   if (const Failure* failure = std::get_if<Failure>(&analysis)) {
     showMessage(this, QString::fromStdString(failure->description), fromUtf8(wt::kSuggestTitle));
@@ -536,7 +680,7 @@ std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected
 
 void SuggestDialog::Command_Row_Firmware_Click() {
   const RowRecord* selected = selectedRecord();
-  if (!selected || !adcOn()) return;
+  if (!selected || !rowsAdcOn()) return;
   const std::optional<RowRecord> record =
       selected->adc ? std::optional(*selected) : analysedRecord(*selected);
   if (!record) return;
@@ -545,7 +689,7 @@ void SuggestDialog::Command_Row_Firmware_Click() {
     return;
   }
   std::optional<FirmwareHeaderRow> row =
-      firmwareRow(*record, selected->adc ? records_->settings() : context_.settings);
+      firmwareRow(*record, selected->adc ? records_->settings() : rowsSettings_);
   if (!row) return;
   if (context_.firmwarePrefix) {
     const std::variant<std::string, QString> prefix = context_.firmwarePrefix();
@@ -588,7 +732,7 @@ void SuggestDialog::Command_Row_Report_Click() {
 }
 
 void SuggestDialog::Command_Row_Check_Click() {
-  const int row = List_Rows->currentRow();
+  const int row = selectedRank();
   if (running() || row < 0 || row >= static_cast<int>(rows_.size())) return;
   checkInMain({rows_[static_cast<size_t>(row)].values});
 }
@@ -602,8 +746,12 @@ void SuggestDialog::Command_Check_All_Click() {
 
 void SuggestDialog::checkInMain(std::vector<std::vector<double>> rows) {
   if (!context_.checkRows) return;
+  if (context_.mainBusy && context_.mainBusy()) {
+    showMessage(this, fromUtf8(wt::kSuggestMainBusy), fromUtf8(wt::kSuggestTitle));
+    return;
+  }
   const auto checkRows = context_.checkRows;
-  // The check runs in the main window, which this dialog would keep blocked; it closes first.
+  // The check's lines are the main window's to show: the dialog makes way for it.
   close();
   checkRows(rows);
 }

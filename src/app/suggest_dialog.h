@@ -1,7 +1,8 @@
 // The "Подобрать ряд…" dialog: the series search on a worker thread, its progress, its rows for the result
 // list and the table to check them with, and what a found row can be turned into: its level chart, its
 // threshold table, its firmware header, a check run in the main window. It keeps its own entries in the
-// window's settings file. The window opens it and takes its rows (app/form_main.cpp).
+// window's settings file. The window opens it beside itself (not modal), keeps it for the session so that
+// the rows of the last search are there when it is opened again, and takes its rows (app/form_main.cpp).
 #pragma once
 
 #include <QDialog>
@@ -23,7 +24,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QTableWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -48,6 +49,8 @@ struct SuggestContext {
   std::function<void(const std::vector<std::vector<double>>& rows)> checkRows;
   // The main window's prefix of the header's names (empty: "tarvelin"), or the message naming its field.
   std::function<std::variant<std::string, QString>()> firmwarePrefix;
+  // True while the main window runs a check: a search, whose rows go into the same list, waits for it.
+  std::function<bool()> mainBusy;
 };
 
 class SuggestDialog : public QDialog {
@@ -80,8 +83,9 @@ class SuggestDialog : public QDialog {
   QPushButton* Command_Save;
   QPushButton* Command_Check_All;  // checks every row found in the main window
   QPushButton* Command_Close;
-  // The rows of the last search, best first, one line each; the buttons below act on the selected one.
-  QListWidget* List_Rows;
+  // The rows of the last search, one a line with their figures in columns (kColumn*), best first until the
+  // user sorts by a column; the buttons below act on the selected row, whatever the order.
+  QTableWidget* List_Rows;
   QPushButton* Command_Row_Chart;
   QPushButton* Command_Row_Thresholds;
   QPushButton* Command_Row_Firmware;
@@ -89,6 +93,17 @@ class SuggestDialog : public QDialog {
   QPushButton* Command_Row_Check;
   // Where the save dialog opens: the folder of the last table checked.
   QString saveFolder;
+
+  // The columns of List_Rows.
+  enum Column { kColumnRank, kColumnValues, kColumnTolerance, kColumnMargin, kColumnShunt, kColumnVerdict };
+
+  // The main window's settings of the next search (the dialog opened again); the rows shown keep those they
+  // were found with. Nothing while a search runs.
+  void setContext(SuggestContext context);
+  // The main window's settings the rows shown were found with.
+  const ResolvedSettings& rowsSettings() const { return rowsSettings_; }
+  // The rank (from 0) of the row selected in List_Rows; -1 when none is.
+  int selectedRank() const;
 
   // The stock file the search takes its values from when its item is selected; empty when none was chosen.
   const QString& stockPath() const { return stockPath_; }
@@ -122,6 +137,7 @@ class SuggestDialog : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void reject() override;
   void done(int result) override;
 
@@ -144,6 +160,10 @@ class SuggestDialog : public QDialog {
   // Whether the main window's ADC is on: the search then ranks and shows the rows in its codes, and they
   // get a firmware header.
   bool adcOn() const;
+  // Whether the rows shown were found in the ADC's codes.
+  bool rowsAdcOn() const { return rowsSettings_.adc.has_value(); }
+  void showTolerances();
+  void fillTable();
 
   SuggestContext context_;
   ToleranceSettings tolerance_;
@@ -152,10 +172,13 @@ class SuggestDialog : public QDialog {
   std::thread worker_;
   std::atomic<bool> cancel_{false};
   std::vector<SuggestedRow> rows_;
+  ResolvedSettings rowsSettings_;      // the main window's settings rows_ were found with
   std::optional<RunRecords> records_;  // of rows_, for the chart, the table and the header
   std::map<int, RowRecord> analysed_;  // analysedRecord's records of rows_, by rank
+  std::vector<QString> rowLines_;      // the lines of each of rows_, as the result list has them
   QString stockPath_;
   QPointer<LevelChartWindow> chartWindow_;
+  bool placed_ = false;  // moved beside the main window when first shown
 };
 
 }  // namespace tarvelin

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -37,7 +38,7 @@ constexpr int kLineWriteTable = 3;
 // Statement number of Command_Report_Click's failure message.
 constexpr int kLineWriteReport = 4;
 
-constexpr int kRightMargin = 120;
+constexpr int kButtonGap = 120;
 
 QString toleranceTip(double defaultValue) {
   return fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(defaultValue));
@@ -56,17 +57,25 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
   QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);
-  form.setFixedWidth(layoutToPixelsX(kColumnLeft + kColumnWidth + kRightMargin));
-
-  Command_Save_Thresholds = place(new WrapButton(fromUtf8(wt::kCommandSaveThresholds), &form),
-                                  "Command_Save_Thresholds", layoutRect(kColumnLeft, 120, 1740, 492), normal);
-  Command_Level_Chart = place(new WrapButton(fromUtf8(wt::kCommandChart), &form), "Command_Level_Chart",
-                              layoutRect(kColumnLeft + 1860, 120, 1740, 492), normal);
-  // Below the frame, in the column's free space at the window's foot.
-  Command_Report = place(new WrapButton(fromUtf8(wt::kCommandReport), &form), "Command_Report",
-                         layoutRect(kColumnLeft, 9015, 1740, 492), normal);
+  // The buttons stand in a row of their own above the frame; the window places both (app/window_layout.h).
+  header_ = new QWidget(&form);
+  auto* buttons = new QHBoxLayout(header_);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(layoutToPixelsX(kButtonGap));
+  Command_Save_Thresholds = place(new WrapButton(fromUtf8(wt::kCommandSaveThresholds), header_),
+                                  "Command_Save_Thresholds", layoutRect(0, 0, 1740, 492), normal);
+  Command_Level_Chart = place(new WrapButton(fromUtf8(wt::kCommandChart), header_), "Command_Level_Chart",
+                              layoutRect(1860, 0, 1740, 492), normal);
+  Command_Report = place(new WrapButton(fromUtf8(wt::kCommandReport), header_), "Command_Report",
+                         layoutRect(3720, 0, 1740, 492), normal);
+  for (QPushButton* button : {Command_Save_Thresholds, Command_Level_Chart, Command_Report}) {
+    button->setFixedSize(button->size());
+    buttons->addWidget(button);
+  }
+  buttons->addStretch();
   Frame_Tolerances = place(new QGroupBox(fromUtf8(wt::kFrameTolerances), &form), "Frame_Tolerances",
-                           layoutRect(kColumnLeft, 720, kColumnWidth, 8175), bold);
+                           layoutRect(0, 0, kColumnWidth, 8175), bold);
+  Frame_Tolerances->setFixedSize(Frame_Tolerances->size());
   QWidget* frame = Frame_Tolerances;
   Option_Calculate_Tolerances = place(new WrapRadioButton(fromUtf8(wt::kOptionCalculateTolerances), frame),
                                       "Option_Calculate_Tolerances", layoutRect(120, 300, 3360, 612), normal);

@@ -3,6 +3,7 @@
 // run.
 #pragma once
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QObject>
@@ -35,16 +36,19 @@ class ToleranceControls : public QObject {
   Q_OBJECT
 
  public:
-  // Creates the controls on `window`, right of its own controls, and widens the window for them. The chart
+  // Creates the controls on `window`, in the row of buttons and the frame the window lays out. The chart
   // shows the row of the line selected in `list`; the tolerances are resolved with the supply voltage of
   // `voltage` and the analyser accuracy of `accuracy`; the save dialogs open in `folder()`.
   ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage, QLineEdit& accuracy,
                     std::function<QString()> folder);
   ~ToleranceControls() override;
 
-  // Where the controls begin, in layout units, and the width they need.
-  static constexpr int kColumnLeft = 9255;
+  // The width of the column, in layout units.
   static constexpr int kColumnWidth = 3600;
+
+  // The row of the buttons, and the frame of the fields under it; the window lays them out.
+  QWidget* header() const { return header_; }
+  QWidget* frame() const { return Frame_Tolerances; }
 
   // The mode option, for the group of the window's mode options; whether it is selected.
   QRadioButton* modeOption() const { return Option_Calculate_Tolerances; }
@@ -116,6 +120,7 @@ class ToleranceControls : public QObject {
   // The record whose lines (its row end included) hold list line `index`; none for lines of no record.
   const RowRecord* recordAtLine(int index) const;
 
+  QWidget* header_;
   QPushButton* Command_Save_Thresholds;
   QPushButton* Command_Level_Chart;
   QPushButton* Command_Report;

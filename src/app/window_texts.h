@@ -22,6 +22,13 @@ inline constexpr const char* kLabelRowsInitial = "0 строк";
 inline constexpr const char* kLabelLabelProcess = "Текущая операция";
 inline constexpr const char* kLabelLabelRows = "Обработано строк";
 inline constexpr const char* kLabelResults = "Результаты";
+// The result list as a text file and on paper.
+inline constexpr const char* kCommandSaveResults = "Сохранить результаты…";
+inline constexpr const char* kCommandPrintResults = "Печать результатов…";
+inline constexpr const char* kSaveResultsTitle = "Сохранить результаты";
+inline constexpr const char* kFilterText = "Текст (*.txt)";
+// Followed by the file and the cause.
+inline constexpr const char* kResultsNotWritten = "Не удалось записать файл результатов ";
 
 inline constexpr const char* kOpenTitle = "Открыть файл .XLS*";
 inline constexpr const char* kOpenFilter = "Файлы Microsoft Excel|*.xls*; *.csv";
@@ -182,5 +189,21 @@ inline constexpr const char* kSuggestStockItem = "Номиналы из файл
 inline constexpr const char* kSuggestCheckInMain = "Проверить в главном окне";
 inline constexpr const char* kSuggestCheckAllInMain = "Проверить все в главном окне";
 inline constexpr const char* kSuggestMemoryFailure = "Недостаточно памяти для рядов такой длины.";
+// The columns of the rows' table (a header of two lines where it would be wide) and its verdicts.
+inline constexpr const char* kSuggestColumnRank = "№";
+inline constexpr const char* kSuggestColumnValues = "Номиналы, Ом";
+inline constexpr const char* kSuggestColumnTolerance = "Наибольший допуск\nрезисторов, %";
+inline constexpr const char* kSuggestColumnMarginVolts = "Наименьший\nзапас, В";
+inline constexpr const char* kSuggestColumnMarginLsb = "Наименьший\nзапас, ЕМР";
+inline constexpr const char* kSuggestColumnShunt = "Шунт, Ом";
+inline constexpr const char* kSuggestColumnVerdict = "Вывод";
+inline constexpr const char* kSuggestSuitable = "подходит";
+inline constexpr const char* kSuggestUnsuitable = "не подходит";
+// A search and a check run both fill the result list: one waits for the other.
+inline constexpr const char* kSuggestMainBusy =
+    "Подбор не начат: в главном окне идет проверка. Дождитесь ее окончания или отмените ее.";
+inline constexpr const char* kRunWhileSearching =
+    "Проверка не начата: идет подбор ряда. Дождитесь его окончания или отмените его в окне «Подбор ряда "
+    "сопротивлений».";
 
 }  // namespace tarvelin::window_texts

@@ -31,14 +31,15 @@ TEST_F(AdcWindow, ColumnBesideTheToleranceFieldsFollowsTheMode) {
   auto form = makeForm();
   const FormControls c = ui(*form);
   EXPECT_EQ(c.Command_Save_Firmware->text(), QString::fromUtf8("Сохранить для прошивки…"));
-  EXPECT_EQ(c.Command_Save_Firmware->geometry().top(), c.Command_Save_Thresholds->geometry().top());
-  EXPECT_GT(c.Command_Save_Firmware->geometry().left(), c.Command_Level_Chart->geometry().right());
+  layOut(*form, QSize(1900, 1000));
+  EXPECT_EQ(rectInWindow(c.Command_Save_Firmware).top(), rectInWindow(c.Command_Save_Thresholds).top());
+  EXPECT_GT(rectInWindow(c.Command_Save_Firmware).left(), rectInWindow(c.Command_Level_Chart).right());
+  const std::vector<QWidget*> fixed = fixedControls(*form);
   for (QWidget* added : chainControls(*form)) {
-    EXPECT_TRUE(form->rect().contains(added->geometry())) << added->objectName().toStdString();
-    for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (other == added || other->isHidden() || !other->isWidgetType() || other->objectName().isEmpty())
-        continue;
-      EXPECT_FALSE(other->geometry().intersects(added->geometry()))
+    EXPECT_TRUE(form->rect().contains(rectInWindow(added))) << added->objectName().toStdString();
+    for (QWidget* other : fixed) {
+      if (other == added || other->isAncestorOf(added)) continue;
+      EXPECT_FALSE(rectInWindow(other).intersects(rectInWindow(added)))
           << added->objectName().toStdString() << " over " << other->objectName().toStdString();
     }
   }

@@ -23,57 +23,46 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
   writeDefaultSettings();
   auto form = makeForm();
   EXPECT_EQ(form->windowTitle(), "Тарвелин v.1.2 FINAL");
-  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_NE(form->minimumSize(), form->maximumSize()) << "the window can be resized";
   EXPECT_FALSE(form->windowIcon().isNull());
 
   struct Case {
     QWidget* widget;
     const char* caption;
     bool enabled;
-    QRect at96dpi;  // layout units / 15
   } cases[] = {
-      {ui(*form).Command_Copy, "Скопировать в буфер", true, {248, 8, 121, 33}},
-      {ui(*form).Frame_Settings, nullptr, true, {8, 448, 601, 145}},
-      {ui(*form).Check_Good_Results_Only,
-       "Показывать только подходящие результаты",
-       false,
-       {8, 112, 213, 25}},
-      {ui(*form).Text_Shunt_Accuracy_Needed, "3", false, {248, 32, 345, 19}},
-      {ui(*form).Text_Voltage_Needed, "5", false, {248, 112, 345, 19}},
-      {ui(*form).Text_Accuracy_Needed, "3", false, {248, 72, 345, 19}},
+      {ui(*form).Command_Copy, "Скопировать в буфер", true},
+      {ui(*form).Frame_Settings, nullptr, true},
+      {ui(*form).Check_Good_Results_Only, "Показывать только подходящие результаты", false},
+      {ui(*form).Text_Shunt_Accuracy_Needed, "3", false},
+      {ui(*form).Text_Voltage_Needed, "5", false},
+      {ui(*form).Text_Accuracy_Needed, "3", false},
       {ui(*form).Option_Calculate_Accuracy_Voltage,
-       "Расчет точности цифрового анализатора, напряжения источника питания и оптимального шунта",
-       true,
-       {8, 32, 233, 41}},
-      {ui(*form).Option_Check_Matrix, "Проверка строк сопротивлений", true, {8, 16, 233, 17}},
-      {ui(*form).Check_Clear_Listbox_Results, "Стирать предыдущие результаты", true, {8, 96, 213, 17}},
-      {ui(*form).Check_Use_R_Measurement, "Шунт используется", false, {8, 80, 129, 17}},
-      {ui(*form).Label_Shunt_Accuracy_Needed, "Точность шунта, зн", true, {248, 16, 345, 17}},
-      {ui(*form).Label_Voltage_D_Needed, "Напряжение источника питания, В", true, {248, 96, 345, 17}},
-      {ui(*form).Label_Accuracy_U_Needed, "Точность цифрового анализатора, зн", true, {248, 56, 345, 17}},
-      {ui(*form).Command_Cancel, "Отмена", false, {128, 8, 113, 33}},
-      {ui(*form).List_Results, nullptr, true, {8, 64, 601, 336}},
-      {ui(*form).Command_Help, "Справка", true, {496, 8, 113, 33}},
-      {ui(*form).Command_Check, "Проверить сопротивления", true, {8, 8, 113, 33}},
-      {ui(*form).Label_Process, "", true, {8, 616, 465, 47}},
-      {ui(*form).Label_Rows, "0 строк", true, {480, 640, 127, 23}},
-      {ui(*form).Label_Label_Process, "Текущая операция", true, {184, 600, 121, 17}},
-      {ui(*form).Label_Label_Rows, "Обработано строк", true, {480, 624, 121, 17}},
-      {ui(*form).Label_Results, "Результаты", true, {8, 48, 121, 17}},
-      {ui(*form).Progress_Run, nullptr, true, {8, 668, 601, 13}},
+       "Расчет точности цифрового анализатора, напряжения источника питания и оптимального шунта", true},
+      {ui(*form).Option_Check_Matrix, "Проверка строк сопротивлений", true},
+      {ui(*form).Check_Clear_Listbox_Results, "Стирать предыдущие результаты", true},
+      {ui(*form).Check_Use_R_Measurement, "Шунт используется", false},
+      {ui(*form).Label_Shunt_Accuracy_Needed, "Точность шунта, зн", true},
+      {ui(*form).Label_Voltage_D_Needed, "Напряжение источника питания, В", true},
+      {ui(*form).Label_Accuracy_U_Needed, "Точность цифрового анализатора, зн", true},
+      {ui(*form).Command_Cancel, "Отмена", false},
+      {ui(*form).List_Results, nullptr, true},
+      {ui(*form).Command_Help, "Справка", true},
+      {ui(*form).Command_Check, "Проверить сопротивления", true},
+      {ui(*form).Label_Process, "", true},
+      {ui(*form).Label_Rows, "0 строк", true},
+      {ui(*form).Label_Label_Process, "Текущая операция", true},
+      {ui(*form).Label_Label_Rows, "Обработано строк", true},
+      {ui(*form).Label_Results, "Результаты", true},
+      {ui(*form).Progress_Run, nullptr, true},
+      {ui(*form).Command_Save_Results, "Сохранить результаты…", true},
+      {ui(*form).Command_Print_Results, "Печать результатов…", true},
   };
   const bool at96 = QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96;
-  if (at96) {
-    EXPECT_EQ(form->size(), QSize(1113, 686))
-        << "widened by the tolerance and measuring-chain columns, grown by the progress bar";
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget->objectName().toStdString());
-    if (at96) {
-      EXPECT_EQ(c.widget->geometry(), c.at96dpi);
-    }
     EXPECT_EQ(c.widget->isEnabled(), c.enabled);
     if (!c.caption) continue;
     QString text;
@@ -82,13 +71,13 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
     if (auto* e = qobject_cast<QLineEdit*>(c.widget)) text = e->text();
     EXPECT_EQ(text, QString::fromUtf8(c.caption));
   }
-  // The web link keeps its box's right edge and grows to the left when the site caption needs it.
-  EXPECT_EQ(ui(*form).Label_URL->text(), QString::fromUtf8(TARVELIN_SITE_CAPTION));
+  // The frame keeps its fields where they always were.
   if (at96) {
-    EXPECT_EQ(ui(*form).Label_URL->geometry().right(), 480 + 129 - 1);
-    EXPECT_EQ(ui(*form).Label_URL->geometry().top(), 48);
-    EXPECT_GE(ui(*form).Label_URL->width(), 129);
+    EXPECT_EQ(ui(*form).Frame_Settings->size(), QSize(601, 145));
+    EXPECT_EQ(ui(*form).Text_Voltage_Needed->geometry(), QRect(248, 112, 345, 19));
+    EXPECT_EQ(ui(*form).Option_Calculate_Accuracy_Voltage->geometry(), QRect(8, 32, 233, 41));
   }
+  EXPECT_EQ(ui(*form).Label_URL->text(), QString::fromUtf8(TARVELIN_SITE_CAPTION));
   EXPECT_EQ(ui(*form).Frame_Settings->title(), "Настройки");
   EXPECT_TRUE(ui(*form).Check_Clear_Listbox_Results->isChecked());
   EXPECT_TRUE(ui(*form).Option_Check_Matrix->isChecked());
@@ -99,6 +88,58 @@ TEST_F(WindowTest, LayoutCaptionsAndInitialStates) {
   EXPECT_EQ(ui(*form).Command_Help->font().bold(), false);
   EXPECT_EQ(ui(*form).Label_Rows->font().pointSizeF(), 12);
   EXPECT_TRUE(form->helpText().startsWith("     Справка\r\n     Вторая строка"));
+}
+
+// At its smallest the window fits a screen of 1024 x 700 with its title bar; at every size each control
+// outside the scrolled frames is inside the window and clear of the others, the buttons in one row in their
+// order, the link right above the list; the list takes what the window grows by.
+TEST_F(WindowTest, LayoutFitsSmallScreensAndGivesTheListTheRoom) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  EXPECT_LE(form->minimumWidth(), 1024 - 16);
+  EXPECT_LE(form->minimumHeight(), 700 - 40);
+  QSize listBefore;
+  for (const QSize size : {form->minimumSize(), QSize(1130, 686), QSize(1900, 1000)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    layOut(*form, size);
+    const std::vector<QWidget*> controls = fixedControls(*form);
+    EXPECT_GE(controls.size(), 20u);
+    for (QWidget* a : controls) {
+      EXPECT_TRUE(form->rect().contains(rectInWindow(a))) << a->objectName().toStdString();
+      for (QWidget* b : controls) {
+        if (a == b || a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+        EXPECT_FALSE(rectInWindow(a).intersects(rectInWindow(b)))
+            << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+      }
+    }
+    const FormControls c = ui(*form);
+    const std::vector<QWidget*> row{c.Command_Check,        c.Command_Cancel,        c.Command_Copy,
+                                    c.Command_Save_Results, c.Command_Print_Results, c.Command_Suggest,
+                                    c.Command_Help};
+    for (size_t i = 1; i < row.size(); ++i) {
+      EXPECT_EQ(rectInWindow(row[i]).top(), rectInWindow(row[0]).top());
+      EXPECT_GT(rectInWindow(row[i]).left(), rectInWindow(row[i - 1]).right());
+    }
+    EXPECT_LT(rectInWindow(c.Label_URL).bottom(), rectInWindow(c.List_Results).top());
+    EXPECT_EQ(rectInWindow(c.Label_URL).right(), rectInWindow(c.List_Results).right());
+    EXPECT_GT(rectInWindow(c.Frame_Settings).top(), rectInWindow(c.List_Results).bottom());
+    const QSize list = c.List_Results->size();
+    if (listBefore.isValid()) {
+      EXPECT_GT(list.width(), listBefore.width());
+      EXPECT_GT(list.height(), listBefore.height());
+    }
+    listBefore = list;
+  }
+  // Narrow, the columns stand one above the other, the fields readable at their size; wide, side by side.
+  const FormControls c = ui(*form);
+  layOut(*form, form->minimumSize());
+  EXPECT_GT(rectInWindow(c.Command_Save_Firmware).top(), rectInWindow(c.Command_Save_Thresholds).bottom());
+  EXPECT_GT(c.Frame_Yield->mapTo(form.get(), QPoint()).y(),
+            c.Frame_Tolerances->mapTo(form.get(), QPoint()).y());
+  layOut(*form, QSize(1900, 1000));
+  EXPECT_EQ(rectInWindow(c.Command_Save_Firmware).top(), rectInWindow(c.Command_Save_Thresholds).top());
+  EXPECT_EQ(rectInWindow(c.Frame_Adc).top(), rectInWindow(c.Frame_Tolerances).top());
+  EXPECT_TRUE(form->rect().contains(rectInWindow(c.Frame_Yield))) << "the frames in view without scrolling";
 }
 
 TEST_F(WindowTest, MissingHelpFileSkipsCaptionAndDefaultMode) {

@@ -40,12 +40,12 @@ TEST_F(ReportWindow, ReportOfTheSelectedRowOrTheFirstWithAResult) {
   ASSERT_TRUE(report);
   EXPECT_EQ(report->text(), "Отчёт…");
   EXPECT_FALSE(report->isEnabled()) << "no run yet";
-  EXPECT_TRUE(form->rect().contains(report->geometry()));
-  for (const WindowControl& own : form->controlsInOrder()) {
-    auto* widget = qobject_cast<QWidget*>(own.control);
-    if (widget && widget != report && widget->parentWidget() == form.get() && !widget->isHidden()) {
-      EXPECT_FALSE(widget->geometry().intersects(report->geometry())) << own.name.toStdString();
-    }
+  // The button stands in the tolerance column's row of buttons, over none of the window's controls.
+  layOut(*form, QSize(1900, 1000));
+  EXPECT_TRUE(form->rect().contains(rectInWindow(report)));
+  for (QWidget* widget : fixedControls(*form)) {
+    if (widget == report || widget->isAncestorOf(report)) continue;
+    EXPECT_FALSE(rectInWindow(widget).intersects(rectInWindow(report))) << widget->objectName().toStdString();
   }
 
   chooseFile(*form, writeFile(QStringLiteral("ряды.csv"), "1000,2200,4700\n47\n100,150,220\n"));

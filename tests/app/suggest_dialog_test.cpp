@@ -3,17 +3,19 @@
 #include "app/suggest_dialog.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 
 #include "app/level_chart_window.h"
 #include "app/tolerance_fields.h"
+#include "app/window_texts.h"
 #include "common/texts.h"
 #include "dialogs/save_dialog.h"
 #include "settings/module_ini_functions.h"
@@ -62,10 +64,11 @@ TEST_F(SuggestDialogTest, ButtonSitsBesideTheRunButtonsAndFollowsTheRun) {
   auto* button = form->findChild<QPushButton*>(QStringLiteral("Command_Suggest"));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QString::fromUtf8("Подобрать ряд…"));
-  EXPECT_EQ(button->geometry(), QRect(376, 8, 113, 33));  // in the free place between copy and help
-  for (QWidget* other :
-       {static_cast<QWidget*>(ui(*form).Command_Copy), static_cast<QWidget*>(ui(*form).Command_Help)})
-    EXPECT_FALSE(button->geometry().intersects(other->geometry()));
+  layOut(*form, form->minimumSize());
+  // In the row of buttons, after those of the list and before the help.
+  EXPECT_GT(rectInWindow(button).left(), rectInWindow(ui(*form).Command_Print_Results).right());
+  EXPECT_LT(rectInWindow(button).right(), rectInWindow(ui(*form).Command_Help).left());
+  EXPECT_EQ(rectInWindow(button).top(), rectInWindow(ui(*form).Command_Help).top());
   ui(*form).Command_Check->setEnabled(false);
   EXPECT_FALSE(button->isEnabled());
   ui(*form).Command_Check->setEnabled(true);
@@ -399,10 +402,13 @@ TEST_F(SuggestDialogTest, RowActions) {
   fill(*dialog, 3, "E6", "100", "1000", "20");
   dialog->Spin_Count->setValue(2);
   ASSERT_TRUE(search(*dialog));
-  ASSERT_EQ(dialog->List_Rows->count(), 2);
-  EXPECT_TRUE(dialog->List_Rows->item(1)->text().startsWith(QString::fromUtf8("Подобранный ряд №2:")));
+  ASSERT_EQ(dialog->List_Rows->rowCount(), 2);
+  EXPECT_EQ(dialog->List_Rows->item(1, SuggestDialog::kColumnRank)->text(), "2");
+  EXPECT_TRUE(dialog->List_Rows->item(1, SuggestDialog::kColumnRank)
+                  ->toolTip()
+                  .startsWith(QString::fromUtf8("Подобранный ряд №2:")));
   EXPECT_FALSE(dialog->Command_Row_Firmware->isEnabled()) << "the ADC is off";
-  dialog->List_Rows->setCurrentRow(1);
+  dialog->List_Rows->selectRow(1);
 
   dialog->Command_Row_Chart->click();
   ASSERT_TRUE(dialog->chartWindow());
@@ -436,7 +442,7 @@ TEST_F(SuggestDialogTest, RowActions) {
       fill(*dialog, 3, "E6", "100", "1000", "20");
       dialog->Spin_Count->setValue(2);
       ASSERT_TRUE(search(*dialog));
-      dialog->List_Rows->setCurrentRow(1);
+      dialog->List_Rows->selectRow(1);
     }
     const std::vector<SuggestedRow> found = dialog->rows();
     ASSERT_EQ(found.size(), 2u);
@@ -479,7 +485,7 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   fill(*dialog, 3, "E6", "100", "1000", "20");
   dialog->Spin_Count->setValue(2);
   ASSERT_TRUE(search(*dialog));
-  ASSERT_EQ(dialog->List_Rows->count(), 2);
+  ASSERT_EQ(dialog->List_Rows->rowCount(), 2);
   for (const SuggestedRow& row : dialog->rows()) {
     ASSERT_TRUE(row.adc);
     EXPECT_EQ(row.figures.maxResistorTolerance, row.adc->maxResistorTolerance);
@@ -490,7 +496,7 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
       lines(*form).filter(QString::fromUtf8(" ЕМР при разрядности АЦП 16 бит между состояниями")).size(), 2)
       << lines(*form).join('\n').toStdString();
   EXPECT_TRUE(lines(*form).filter(QString::fromUtf8("Наибольшая погрешность анализатора")).isEmpty());
-  dialog->List_Rows->setCurrentRow(1);
+  dialog->List_Rows->selectRow(1);
   dialog->Command_Row_Chart->click();
   ASSERT_NE(dialog->chartWindow(), nullptr);
   EXPECT_TRUE(dialog->chartWindow()->isVisible());
@@ -553,7 +559,7 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_EQ(chart.mask(0), 0u) << "the open state first";
   EXPECT_EQ(chart.title.find("Строка №2:"), 0u) << chart.title;
   EXPECT_NE(chart.subtitle.find("; АЦП 16 бит"), std::string::npos) << chart.subtitle;
-  dialog->List_Rows->setCurrentRow(0);
+  dialog->List_Rows->selectRow(0);
   EXPECT_EQ(chart.title.find("Строка №1:"), 0u) << chart.title;
   EXPECT_EQ(chart.adcBits, 16);
   EXPECT_TRUE(messages_.empty());
@@ -593,6 +599,135 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   setSaveDialogHook({});
   EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
   EXPECT_TRUE(readFile(mainHeader).contains("#define TARVELIN_ADC_BITS 16"));
+}
+
+// The dialog stands beside the main window, not modal; its rows are a table of their figures as the lines
+// give them. Closed and opened again it is the same dialog with the rows of the last search, and takes the
+// main window's fields as they are now for the next search.
+TEST_F(SuggestDialogTest, TableOfTheRowsComesBackWhenOpenedAgain) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+  fill(*dialog, 3, "E6", "100", "1000", "20");
+  dialog->Spin_Count->setValue(2);
+  ASSERT_TRUE(search(*dialog));
+  QTableWidget* table = dialog->List_Rows;
+  QStringList headers;
+  for (int c = 0; c < table->columnCount(); ++c) headers << table->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(headers.join('|').replace('\n', ' '),
+            "№|Номиналы, Ом|Наибольший допуск резисторов, %|Наименьший запас, В|Шунт, Ом|Вывод");
+  ASSERT_EQ(table->rowCount(), 2);
+  // Each cell says what the row's lines in the result list say.
+  const QStringList shown = lines(*form);
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    auto cell = [&](int column) { return table->item(r, column)->text(); };
+    const QString head = QString::fromUtf8("Подобранный ряд №%1: ").arg(r + 1);
+    int at = 0;
+    while (at < shown.size() && !shown[at].startsWith(head)) ++at;
+    ASSERT_LT(at, shown.size());
+    EXPECT_EQ(shown[at], head + cell(SuggestDialog::kColumnValues) + ".");
+    const QStringList of = shown.mid(at, 7);
+    EXPECT_TRUE(
+        of.contains(QString::fromUtf8("Оптимальный шунт: %1 Ом.").arg(cell(SuggestDialog::kColumnShunt))))
+        << of.join('\n').toStdString();
+    EXPECT_TRUE(of.filter(QString::fromUtf8("Наименьший запас: %1 В").arg(cell(SuggestDialog::kColumnMargin)))
+                    .size() == 1)
+        << of.join('\n').toStdString();
+    EXPECT_TRUE(of.contains(
+        QString::fromUtf8("Наибольший допуск резисторов: %1 %.").arg(cell(SuggestDialog::kColumnTolerance))))
+        << of.join('\n').toStdString();
+    EXPECT_EQ(cell(SuggestDialog::kColumnVerdict),
+              of.contains(QString::fromUtf8(texts::kToleranceVerdictGood)) ? "подходит" : "не подходит");
+  }
+  const QString firstValues = table->item(0, SuggestDialog::kColumnValues)->text();
+
+  dialog->close();
+  EXPECT_FALSE(dialog->isVisible());
+  ui(*form).Text_Resistor_Tolerance->setText("2");
+  EXPECT_EQ(openDialog(*form), dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_EQ(dialog->List_Rows->rowCount(), 2);
+  EXPECT_EQ(dialog->List_Rows->item(0, SuggestDialog::kColumnValues)->text(), firstValues);
+  EXPECT_TRUE(dialog->Command_Row_Chart->isEnabled());
+  EXPECT_TRUE(dialog->Label_Tolerances->text().contains(QString::fromUtf8("резисторы 2 %")))
+      << dialog->Label_Tolerances->text().toStdString();
+  EXPECT_EQ(form->findChildren<SuggestDialog*>().size(), 1);
+}
+
+// Sorted by any column, the row actions act on the row selected, not on the row at that place in the
+// ranking.
+TEST_F(SuggestDialogTest, SortedTableActsOnTheSelectedRow) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  fill(*dialog, 3, "E6", "100", "1000", "20");
+  dialog->Spin_Count->setValue(3);
+  ASSERT_TRUE(search(*dialog));
+  QTableWidget* table = dialog->List_Rows;
+  ASSERT_EQ(table->rowCount(), 3);
+  // Ranked best first, so the resistor tolerance falls down the ranking; sorted by it, the order turns.
+  table->sortItems(SuggestDialog::kColumnTolerance, Qt::AscendingOrder);
+  for (int r = 1; r < 3; ++r)
+    EXPECT_LE(table->item(r - 1, SuggestDialog::kColumnTolerance)->data(Qt::UserRole).toDouble(),
+              table->item(r, SuggestDialog::kColumnTolerance)->data(Qt::UserRole).toDouble());
+  table->sortItems(SuggestDialog::kColumnRank, Qt::DescendingOrder);
+  EXPECT_EQ(table->item(0, SuggestDialog::kColumnRank)->text(), "3");
+  table->selectRow(0);
+  EXPECT_EQ(dialog->selectedRank(), 2);
+
+  const std::vector<double> values = dialog->rows()[2].values;
+  ui(*form).Option_Check_Matrix->setChecked(true);
+  dialog->Command_Row_Check->click();
+  QTRY_VERIFY_WITH_TIMEOUT(ui(*form).Command_Check->isEnabled() &&
+                               !lines(*form).filter(QString::fromUtf8("Строка №1: ")).isEmpty(),
+                           10000);
+  QStringList expected;
+  for (double value : values) expected << QString::number(value);
+  EXPECT_EQ(lines(*form).filter(QString::fromUtf8("Строка №1: ")).value(0),
+            QString::fromUtf8("Строка №1: ") + expected.join(' ') + ".");
+}
+
+// While a search runs the main window's list can be copied and saved, but no check starts (both fill the
+// list): it says why and opens no file. While a check runs, the dialog starts no search and says why.
+TEST_F(SuggestDialogTest, SearchAndCheckRunOneAtATime) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  addLines(*form, {QStringLiteral("строка")});
+  chooseFile(*form, pathOf("нет.csv"));
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  fill(*dialog, 9, "E96", "100", "100000", "600");
+  QSignalSpy ended(dialog, &SuggestDialog::searchEnded);
+  dialog->Command_Start->click();
+  ASSERT_TRUE(dialog->running());
+  EXPECT_TRUE(ui(*form).List_Results->isEnabled());
+  EXPECT_TRUE(ui(*form).Command_Save_Results->isEnabled());
+  ui(*form).Command_Copy->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("строка"));
+  ui(*form).Command_Check->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, QString::fromUtf8(window_texts::kRunWhileSearching));
+  EXPECT_TRUE(dialogCalls_.empty()) << "no table was asked for";
+  dialog->Command_Cancel->click();
+  ASSERT_TRUE(ended.count() == 1 || ended.wait(20000));
+
+  bool startedInRun = false;
+  form->setRunEngine([&](auto&&... args) {
+    auto& progress = std::get<3>(std::forward_as_tuple(args...));
+    progress.report(Progress{});
+    dialog->Command_Start->click();
+    startedInRun = dialog->running();
+    return RunOutcome{};
+  });
+  ui(*form).Command_Check->click();
+  EXPECT_FALSE(startedInRun);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[1].text, QString::fromUtf8(window_texts::kSuggestMainBusy));
 }
 
 }  // namespace

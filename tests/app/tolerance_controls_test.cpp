@@ -81,18 +81,16 @@ TEST_F(ToleranceWindow, ThirdOptionSwitchesTheFieldsAndStaysClearOfTheOtherContr
   for (QLineEdit* field : fields) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
 
   // The new controls stand beside the window's own, overlapping none of them, inside the window.
+  layOut(*form, QSize(1900, 1000));
+  const std::vector<QWidget*> fixed = fixedControls(*form);
   for (QWidget* added : {static_cast<QWidget*>(ui(*form).Frame_Tolerances),
                          static_cast<QWidget*>(ui(*form).Command_Level_Chart),
                          static_cast<QWidget*>(ui(*form).Command_Save_Thresholds)}) {
-    EXPECT_TRUE(form->rect().contains(added->geometry())) << added->objectName().toStdString();
-    for (const WindowControl& own : form->controlsInOrder()) {
-      auto* widget = qobject_cast<QWidget*>(own.control);
-      if (!widget || widget->parentWidget() != form.get() || widget == added || widget->isHidden() ||
-          own.name.endsWith("Tolerances") || own.name.startsWith("Command_Save_Th") ||
-          own.name == "Command_Level_Chart")
-        continue;
-      EXPECT_FALSE(widget->geometry().intersects(added->geometry()))
-          << added->objectName().toStdString() << " over " << own.name.toStdString();
+    EXPECT_TRUE(form->rect().contains(rectInWindow(added))) << added->objectName().toStdString();
+    for (QWidget* widget : fixed) {
+      if (widget == added || widget->isAncestorOf(added)) continue;
+      EXPECT_FALSE(rectInWindow(widget).intersects(rectInWindow(added)))
+          << added->objectName().toStdString() << " over " << widget->objectName().toStdString();
     }
   }
 }

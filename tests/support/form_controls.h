@@ -2,6 +2,7 @@
 // names, which the settings file's entries carry too), each found once among the window's own controls.
 #pragma once
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -75,6 +77,8 @@ struct FormControls {
   QLabel* const Label_URL = get<QLabel>("Label_URL");
   QProgressBar* const Progress_Run = get<QProgressBar>("Progress_Run");
   QPushButton* const Command_Suggest = get<QPushButton>("Command_Suggest");
+  QPushButton* const Command_Save_Results = get<QPushButton>("Command_Save_Results");
+  QPushButton* const Command_Print_Results = get<QPushButton>("Command_Print_Results");
   QPushButton* const Command_Save_Thresholds = get<QPushButton>("Command_Save_Thresholds");
   QPushButton* const Command_Level_Chart = get<QPushButton>("Command_Level_Chart");
   QGroupBox* const Frame_Tolerances = get<QGroupBox>("Frame_Tolerances");
@@ -103,6 +107,39 @@ struct FormControls {
   QLineEdit* const Text_Yield_Testers = get<QLineEdit>("Text_Yield_Testers");
   QComboBox* const Combo_Yield_Distribution = get<QComboBox>("Combo_Yield_Distribution");
 };
+
+// Where `widget` stands in its window, in the window's coordinates.
+inline QRect rectInWindow(const QWidget* widget) {
+  return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// Shows `form` at `size` with its layout done (the side panes rearrange after a resize).
+inline void layOut(QWidget& form, QSize size) {
+  form.resize(size);
+  form.show();
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+}
+
+// The controls of the main window that never scroll: every button and field outside the scrolled frames, the
+// list, the settings frame, the status labels, and the area the frames scroll in. Each is expected inside the
+// window and clear of the others.
+inline std::vector<QWidget*> fixedControls(const QWidget& form) {
+  std::vector<QWidget*> found;
+  const QScrollArea* scroll = form.findChild<QScrollArea*>();
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || w->isWindow() ||
+        windowOf(w) != &form || !w->isVisibleTo(&form))
+      continue;
+    if (scroll && scroll->widget()->isAncestorOf(w)) continue;
+    if (w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("Frame_Settings")) continue;
+    found.push_back(w);
+  }
+  if (scroll) found.push_back(const_cast<QScrollArea*>(scroll));
+  return found;
+}
 
 // The controls of the main window `form`, looked up now.
 inline FormControls ui(const QWidget& form) {
