@@ -35,6 +35,7 @@ constexpr int kLineRestoreCheck = 10;
 constexpr int kLineRestoreCombo = 11;
 constexpr int kLineRestoreLeft = 13;
 constexpr int kLineRestoreTop = 14;
+constexpr int kLineRestoreSize = 15;
 
 // Failure number for a value outside the range of a control's property.
 constexpr int kInvalidPropertyNumber = 380;
@@ -163,6 +164,12 @@ std::string topText(const QWidget& form) {
   return singleText(pixelsToLayoutY(std::max(0, form.y())));
 }
 
+// The window's size as a save writes it: the size it comes back to when it is maximised.
+std::pair<std::string, std::string> sizeTexts(const QWidget& form) {
+  const QSize size = form.isMaximized() || form.isFullScreen() ? form.normalGeometry().size() : form.size();
+  return {singleText(pixelsToLayoutX(size.width())), singleText(pixelsToLayoutY(size.height()))};
+}
+
 // Every entry the scope keeps, with the text a save would write for it now.
 std::vector<std::pair<SettingsEntry, std::string>> savedEntries(const SettingsScope& scope) {
   std::vector<std::pair<SettingsEntry, std::string>> entries;
@@ -174,6 +181,9 @@ std::vector<std::pair<SettingsEntry, std::string>> savedEntries(const SettingsSc
   entries.push_back({{settings, window_texts::kFormLeft}, leftText(scope.window)});
   entries.push_back({{settings, window_texts::kFormTop}, topText(scope.window)});
   entries.push_back({{settings, window_texts::kInitDir}, scope.dialogFolder.toStdString()});
+  const auto [width, height] = sizeTexts(scope.window);
+  entries.push_back({{settings, window_texts::kFormWidth}, width});
+  entries.push_back({{settings, window_texts::kFormHeight}, height});
   return entries;
 }
 
@@ -273,6 +283,15 @@ void restore(const SettingsScope& scope) {
   if (const std::optional<std::string> top = readIni(path, settings, window_texts::kFormTop))
     attempt(settings, window_texts::kFormTop, *top,
             [&] { form.move(form.x(), edgeOf(*top, false, kLineRestoreTop)); });
+  // The size is taken as stored, no smaller than the window's smallest; the window cuts it to the screen.
+  if (const std::optional<std::string> width = readIni(path, settings, window_texts::kFormWidth))
+    attempt(settings, window_texts::kFormWidth, *width, [&] {
+      form.resize(std::max(form.minimumWidth(), edgeOf(*width, true, kLineRestoreSize)), form.height());
+    });
+  if (const std::optional<std::string> height = readIni(path, settings, window_texts::kFormHeight))
+    attempt(settings, window_texts::kFormHeight, *height, [&] {
+      form.resize(form.width(), std::max(form.minimumHeight(), edgeOf(*height, false, kLineRestoreSize)));
+    });
   moveOntoScreen(form);
   const std::optional<std::string> folder = readIni(path, settings, window_texts::kInitDir);
   const QString folderPath = QString::fromStdString(folder.value_or(std::string()));

@@ -46,6 +46,9 @@ inline constexpr const char* kHelpFile = "Справка.txt";
 inline constexpr const char* kProgramSettings = "Program_Settings";
 inline constexpr const char* kFormLeft = "Form_Left";
 inline constexpr const char* kFormTop = "Form_Top";
+// The window's size, in the edges' unit; after the entries above, so that their order stays.
+inline constexpr const char* kFormWidth = "Form_Width";
+inline constexpr const char* kFormHeight = "Form_Height";
 inline constexpr const char* kInitDir = "InitDir";  // the folder of the last table, where the dialog opens
 
 // Failure description for a stored value outside a control's range.

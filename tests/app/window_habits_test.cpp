@@ -123,7 +123,7 @@ TEST_F(WindowHabits, LastTableFolderIsRemembered) {
     form->vSettings(kSave);
   }
   const QByteArray stored = readFile(settingsPath());
-  EXPECT_TRUE(stored.endsWith("Form_Top=1500\r\nInitDir=" + tables.toUtf8() + "\r\n"))
+  EXPECT_TRUE(stored.contains("Form_Top=1500\r\nInitDir=" + tables.toUtf8() + "\r\n"))
       << stored.toStdString();
   EXPECT_EQ(makeForm()->commonDialog().InitDir, tables);
 

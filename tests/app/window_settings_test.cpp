@@ -56,7 +56,9 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Text_Firmware_Prefix=tarvelin\n"
       "[Program_Settings]\n"
       "Form_Left=" +
-      left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n";
+      left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n" +
+      "Form_Width=" + QByteArray::number(qRound(form->width() * 1440.0 / form->logicalDpiX())) + "\n" +
+      "Form_Height=" + QByteArray::number(qRound(form->height() * 1440.0 / form->logicalDpiY())) + "\n";
 #ifdef _WIN32
   expected.replace("\n", "\r\n");  // a new file gets the platform's line ends
 #endif
@@ -73,6 +75,7 @@ TEST_F(WindowSettings, RoundTripRestoresModeTextsAndPosition) {
     ui(*form).Check_Good_Results_Only->setChecked(true);
     ui(*form).Check_Clear_Listbox_Results->setChecked(false);
     form->move(-40, 200);  // partly beyond the left edge: stored at 0
+    form->resize(form->minimumWidth() + 37, form->minimumHeight() + 21);
     form->vSettings(kSave);
     EXPECT_EQ(form->x(), 0);
   }
@@ -89,6 +92,12 @@ TEST_F(WindowSettings, RoundTripRestoresModeTextsAndPosition) {
   EXPECT_TRUE(ui(*form).Check_Good_Results_Only->isChecked());
   EXPECT_FALSE(ui(*form).Check_Clear_Listbox_Results->isChecked());
   EXPECT_EQ(form->pos(), QPoint(0, 200));
+  // The offscreen screen is narrower than the window's smallest width, which the window keeps then; the
+  // height fits and comes back as stored.
+  EXPECT_EQ(
+      read("Program_Settings", "Form_Width"),
+      QByteArray::number(qRound((form->minimumWidth() + 37) * 1440.0 / form->logicalDpiX())).toStdString());
+  EXPECT_EQ(form->height(), form->minimumHeight() + 21);
 }
 
 TEST_F(WindowSettings, StoredPositionIsAppliedAsRead) {
