@@ -93,12 +93,15 @@ struct SearchSettings {
   double seconds = 10;             // time budget; the search stops at its first poll after it
   uint64_t seed = 1;
   int threads = 0;  // 0: one per core
-  // Rows searched by complete enumeration (pruned by the bound) when C(candidates, n) is at most this;
-  // the result is then the exact optimum. 5 million: E12 up to 6 values, E24 up to 4, E48 and E96 up to 3
-  // over 100 Ω … 100 kΩ, each enumerated in well under a second with the volts model on this machine's 15
-  // cores (bench_suggest_exhaustive), a few seconds in ADC codes. An enumeration the budget ends early
-  // returns the rows it has found, not marked exhaustive.
-  int64_t exhaustiveLimit = 5000000;
+  // The search first enumerates every row (branch and bound, pruned by the bound) when C(candidates, n) is
+  // at most this, for at most `enumerationShare` of the budget: an enumeration that finishes gives the exact
+  // optimum; one that does not hands its best rows to the local search, which takes the rest of the budget.
+  // The cost of an enumeration is not known beforehand (rows of no tolerance prune poorly), so by default
+  // every space is tried. 0: the local search alone (for reproducible tests).
+  int64_t exhaustiveLimit = std::numeric_limits<int64_t>::max();
+  // Half: on 15 cores E24 over 100 Ω … 100 kΩ is enumerated up to 6 values within half of the default 10 s
+  // (bench_suggest_exhaustive), and the local search keeps the other half where the enumeration cannot finish.
+  double enumerationShare = 0.5;
   int maxRounds = 0;  // > 0 stops after this many rounds of the local search (for reproducible tests)
   // The range the candidates were taken from (0: the candidates' ends). Of the rows equal up to a power of
   // ten, the one whose geometric middle lies nearest the range's geometric middle is kept.
@@ -108,7 +111,8 @@ struct SearchSettings {
 struct SearchProgress {
   double elapsedSeconds = 0;
   double budgetSeconds = 0;
-  int64_t evaluations = 0;  // rows evaluated in full
+  int64_t evaluations = 0;  // rows examined: screened, and analysed where the screen could not rule them out
+  int64_t analyses = 0;     // of those, rows analysed in full
   int64_t rounds = 0;
   double bestResistorTolerance = 0;  // of the best row so far, fraction
   double secondsToBest = 0;          // when the best row so far was first found
@@ -120,7 +124,8 @@ struct SearchResult {
   bool stoppedEarly = false;       // cancelled: the best rows found until then
   // For an unsuitable rows[0]: what would make it suitable (not computed when stopped early).
   std::optional<SuitabilityChange> change;
-  int64_t evaluations = 0;
+  int64_t evaluations = 0;  // as SearchProgress
+  int64_t analyses = 0;
   int64_t rounds = 0;
   double secondsToBest = 0;
   double elapsedSeconds = 0;

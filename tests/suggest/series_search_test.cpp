@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "check/progress.h"
@@ -165,7 +166,8 @@ TEST(SeriesSearch, RanksRowsWithoutToleranceByTheExactMargin) {
 // A stand-in that sets the cancel flag once it has evaluated `after` rows.
 class CancelsAfter : public StandIn {
  public:
-  CancelsAfter(std::atomic<bool>& cancel, int after) : cancel_(cancel), left_(after) {}
+  CancelsAfter(std::atomic<bool>& cancel, int after) : cancel_(cancel), after_(after), left_(after) {}
+  int evaluated() const { return after_ - left_; }
   ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
     if (--left_ <= 0) cancel_ = true;
     return StandIn::evaluate(values, poll);
@@ -173,6 +175,7 @@ class CancelsAfter : public StandIn {
 
  private:
   std::atomic<bool>& cancel_;
+  const int after_;
   mutable std::atomic<int> left_;
 };
 
@@ -202,11 +205,15 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
       for (size_t i = 0; i < same.rows.size(); ++i) EXPECT_EQ(same.rows[i].values, stopped.rows[i].values);
     }
   }
-  // The search for the largest n stops with it, keeping what it found.
+  // The search for the largest n stops with it, keeping what it found: cancelled halfway through the
+  // evaluations of the whole search.
   SearchSettings s = settingsFor(ESeries::kE24, 100, 100000, 2);
   s.seconds = 1e6;
   std::atomic<bool> cancel{false};
-  CancelsAfter evaluator(cancel, 20000);
+  CancelsAfter counting(cancel, std::numeric_limits<int>::max());
+  searchLargestConductors(s, counting, cancel);
+  ASSERT_FALSE(cancel);
+  CancelsAfter evaluator(cancel, counting.evaluated() / 2);
   LargestSearch found = searchLargestConductors(s, evaluator, cancel);
   EXPECT_TRUE(found.stoppedEarly);
   EXPECT_GT(found.conductors, 0);
