@@ -93,6 +93,7 @@ void WorkerPool::run(int64_t chunks, const std::function<void(int64_t)>& body,
     }
     return;
   }
+  poll(0);  // a cancel set before the run stops it before any chunk
   Job job;
   job.chunks = chunks;
   job.body = &body;

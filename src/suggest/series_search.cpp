@@ -519,17 +519,32 @@ class Search {
       for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
     try {
       evaluating([&] {
-        // The ladders first: their figures exclude most of the space early.
-        SilentProgress sink;
-        WorkPoll poll(sink, stop_, threads_);
+        // The ladders first, enough of them to fill the best rows: their figures exclude most of the space
+        // early.
+        std::vector<Indices> starts;
         for (int w = 0; w < 3; ++w) {
           Random unused(0);
-          Indices row = representative(startPoint(w, unused));
+          starts.push_back(representative(startPoint(w, unused)));
+        }
+        for (Indices& row : bestLadders(count_ + kLadderWalkers)) starts.push_back(representative(row));
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        onThreads(static_cast<int64_t>(starts.size()), [&](int64_t i) {
+          SilentProgress sink;
+          WorkPoll poll(sink, stop_, innerThreads());
           Entry entry;
-          figure(entry, valuesOf(settings_.candidates, row), poll);
+          figure(entry, valuesOf(settings_.candidates, starts[i]), poll);
           screened_.fetch_add(1);
           analyses_.fetch_add(1);
-          offer(suggested(row, entry), row, entry);
+          offer(suggested(starts[i], entry), starts[i], entry);
+        });
+        // Heads near the best start first: their rows raise the bar for the others.
+        {
+          std::lock_guard<std::mutex> lock(bestMutex_);
+          const int front = bestIndices_.empty() ? 0 : bestIndices_.front();
+          std::stable_sort(heads.begin(), heads.end(), [&](const auto& x, const auto& y) {
+            return std::abs(x.first - front) < std::abs(y.first - front);
+          });
         }
         onThreads(static_cast<int64_t>(heads.size()), [&](int64_t c) {
           SilentProgress sink;

@@ -163,11 +163,15 @@ TEST(SeriesSearch, RanksRowsWithoutToleranceByTheExactMargin) {
   }
 }
 
-// A stand-in that sets the cancel flag once it has evaluated `after` rows.
+// A stand-in that sets the cancel flag once it has bounded or evaluated `after` rows.
 class CancelsAfter : public StandIn {
  public:
   CancelsAfter(std::atomic<bool>& cancel, int after) : cancel_(cancel), after_(after), left_(after) {}
   int evaluated() const { return after_ - left_; }
+  double bound(const std::vector<double>& values, WorkPoll& poll) const override {
+    if (--left_ <= 0) cancel_ = true;
+    return StandIn::bound(values, poll);
+  }
   ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
     if (--left_ <= 0) cancel_ = true;
     return StandIn::evaluate(values, poll);
@@ -187,7 +191,7 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
     s.exhaustiveLimit = exhaustiveLimit;
     s.seconds = 1e6;  // only the cancel ends it
     std::atomic<bool> cancel{false};
-    CancelsAfter evaluator(cancel, 1000);
+    CancelsAfter evaluator(cancel, 3000);
     SearchResult stopped = searchSeries(s, evaluator, cancel);
     EXPECT_TRUE(stopped.stoppedEarly);
     EXPECT_FALSE(stopped.exhaustive);
@@ -238,6 +242,9 @@ TEST(SeriesSearch, DeterministicForASeedOnAnyThreadCount) {
     EXPECT_EQ(one.rows[i].figures.maxResistorTolerance, eight.rows[i].figures.maxResistorTolerance);
   }
   EXPECT_EQ(one.evaluations, eight.evaluations);
+  EXPECT_EQ(one.analyses, eight.analyses);
+  EXPECT_GT(one.analyses, 0);
+  EXPECT_LE(one.analyses, one.evaluations);
   // Every row is n distinct candidates, best first.
   for (const SuggestedRow& row : one.rows) {
     EXPECT_EQ(row.values.size(), 5u);
