@@ -262,6 +262,7 @@ class Search {
         deadline_(start_ + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(std::max(0.0, settings.seconds)))),
         phaseEnd_(deadline_),
+        ratioBounded_(evaluator.boundOfRatio(2).has_value()),
         cache_(settings.conductors) {}
 
   SearchResult run() {
@@ -277,10 +278,12 @@ class Search {
       WorkerPool pool(outerThreads());
       pool_ = &pool;
       bool enumerate = combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit;
-      if (enumerate) {
+      if (enumerate && seedRows()) {
+        // The share counts from the start: the ladders it begins with are the local search's too.
         const double share = std::clamp(settings_.enumerationShare, 0.0, 1.0);
-        watch.endPhaseAt(phaseEnd_ = start_ + std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double>(settings_.seconds * share)));
+        watch.endPhaseAt(phaseEnd_ = std::max(Clock::now(), start_ + std::chrono::duration_cast<Clock::duration>(
+                                                                        std::chrono::duration<double>(
+                                                                            settings_.seconds * share))));
         exhaustive_ = branchAndBound();
         watch.endPhaseAt(phaseEnd_ = deadline_);
       }
@@ -340,6 +343,38 @@ class Search {
       row.push_back(static_cast<int>(std::lower_bound(settings_.candidates.begin(), settings_.candidates.end(), v) -
                                      settings_.candidates.begin()));
     return row;
+  }
+
+  // representative(row) == row, without building the copies: what the enumeration asks of every row.
+  bool isRepresentative(const Indices& row) const {
+    constexpr int kMost = 64;  // copies kept on the stack; a list spanning more decades takes the long way
+    double below[kMost], above[kMost];
+    int belowCount = 0, aboveCount = 0;
+    const std::vector<double>& c = settings_.candidates;
+    int at[kMaxSuggestConductors];
+    const int n = static_cast<int>(row.size());
+    if (n > kMaxSuggestConductors) return representative(row) == row;
+    for (const std::vector<int>* step : {&decades_.down, &decades_.up}) {
+      double* offs = step == &decades_.down ? below : above;
+      int& count = step == &decades_.down ? belowCount : aboveCount;
+      std::copy(row.begin(), row.end(), at);
+      for (;;) {
+        bool whole = true;
+        for (int i = 0; i < n && whole; ++i) whole = (at[i] = (*step)[at[i]]) >= 0;
+        if (!whole) break;
+        if (count == kMost) return representative(row) == row;
+        offs[count++] = std::abs(0.5 * (std::log(c[at[0]]) + std::log(c[at[n - 1]])) - logMiddle_);
+      }
+    }
+    // As representative(): the copies ascending in scale, the first of the smallest distance.
+    double best = belowCount > 0 ? below[belowCount - 1] : offCentre(c, row, logMiddle_);
+    for (int k = belowCount - 2; k >= 0; --k)
+      if (below[k] < best - 1e-12) best = below[k];
+    const double own = offCentre(c, row, logMiddle_);
+    if (belowCount > 0 && !(own < best - 1e-12)) return false;
+    for (int k = 0; k < aboveCount; ++k)
+      if (above[k] < own - 1e-12) return false;
+    return true;
   }
 
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
@@ -511,22 +546,19 @@ class Search {
   // Exact: every row not excluded by its bound, or by the bound of a part of it, is evaluated. The best rows
   // are then the true best whatever order the threads take, since a row is only ever excluded below the
   // figures of `count` rows already found. Returns false when the budget ran out first.
-  bool branchAndBound() {
-    // Chunks: the first two values of the row.
-    // Rows have at least two values (run() refuses fewer).
-    std::vector<std::pair<int, int>> heads;
-    for (int a = 0; a + n_ <= m_; ++a)
-      for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
+  // The ladders, enough of them to fill the best rows, analysed and offered before the enumeration: their
+  // figures exclude most of the space early. Within the whole budget; false when it ran out.
+  bool seedRows() {
     try {
       evaluating([&] {
-        // The ladders first, enough of them to fill the best rows: their figures exclude most of the space
-        // early.
         std::vector<Indices> starts;
         for (int w = 0; w < 3; ++w) {
           Random unused(0);
           starts.push_back(representative(startPoint(w, unused)));
         }
-        for (Indices& row : bestLadders(count_ + kLadderWalkers)) starts.push_back(representative(row));
+        ladders_ = bestLadders(count_ + kLadderWalkers);
+        for (const Indices& row : ladders_) starts.push_back(representative(row));
+        if (static_cast<int>(ladders_.size()) > kLadderWalkers) ladders_.resize(kLadderWalkers);
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
         onThreads(static_cast<int64_t>(starts.size()), [&](int64_t i) {
@@ -538,14 +570,21 @@ class Search {
           analyses_.fetch_add(1);
           offer(suggested(starts[i], entry), starts[i], entry);
         });
-        // Heads near the best start first: their rows raise the bar for the others.
-        {
-          std::lock_guard<std::mutex> lock(bestMutex_);
-          const int front = bestIndices_.empty() ? 0 : bestIndices_.front();
-          std::stable_sort(heads.begin(), heads.end(), [&](const auto& x, const auto& y) {
-            return std::abs(x.first - front) < std::abs(y.first - front);
-          });
-        }
+      });
+    } catch (const BudgetSpent&) {
+      return false;
+    }
+    return true;
+  }
+
+  bool branchAndBound() {
+    // Chunks: the first two values of the row.
+    // Rows have at least two values (run() refuses fewer).
+    std::vector<std::pair<int, int>> heads;
+    for (int a = 0; a + n_ <= m_; ++a)
+      for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
+    try {
+      evaluating([&] {
         onThreads(static_cast<int64_t>(heads.size()), [&](int64_t c) {
           SilentProgress sink;
           WorkPoll poll(sink, stop_, innerThreads());
@@ -563,6 +602,16 @@ class Search {
   void extend(Indices& row, WorkPoll& poll) {
     const int k = static_cast<int>(row.size());
     std::vector<double> values = valuesOf(settings_.candidates, row);
+    if (ratioBounded_) {
+      std::vector<double> sums, merged;
+      for (double v : values) {
+        mergeWith(sums, 1 / v, &merged);
+        sums.swap(merged);
+      }
+      if (k >= 2 && excluded(*evaluator_.boundOfRatio(smallestRatio(sums)), keepBar())) return;
+      extendByRatio(row, sums, poll);
+      return;
+    }
     if (k < n_) {
       if (k >= 2 && excluded(evaluator_.bound(values, poll), keepBar())) return;
       // The partial row's own analysis, near the leaves where it spares the most analyses per one: its
@@ -587,6 +636,80 @@ class Search {
     if (representative(row) != row) return;
     screened_.fetch_add(1, std::memory_order_relaxed);
     if (excluded(evaluator_.bound(values, poll), keepBar())) return;
+    analyseLeaf(row, poll);
+  }
+
+  // The sorted reciprocal sums of a row with one more value of reciprocal r, from the sorted sums `sums` of
+  // the row's nonempty subsets: sums merged with r, sums + r (all above r). Returns the smallest ratio of
+  // neighbours (that of the connection values, larger over smaller); into `merged` unless null.
+  static double mergeWith(const std::vector<double>& sums, double r, std::vector<double>* merged) {
+    if (merged) {
+      merged->clear();
+      merged->reserve(2 * sums.size() + 1);
+    }
+    double ratio = std::numeric_limits<double>::infinity(), previous = 0;
+    const size_t count = sums.size();
+    size_t i = 0, j = 0;
+    bool own = false;  // r itself taken
+    while (i < count || !own || j < count) {
+      const double shifted = !own ? r : j < count ? sums[j] + r : std::numeric_limits<double>::infinity();
+      double y;
+      if (i < count && sums[i] <= shifted) {
+        y = sums[i++];
+      } else {
+        y = shifted;
+        if (own) ++j;
+        own = true;
+      }
+      if (previous > 0) ratio = std::min(ratio, y / previous);
+      previous = y;
+      if (merged) merged->push_back(y);
+    }
+    return ratio;
+  }
+
+  static double smallestRatio(const std::vector<double>& sums) {
+    double ratio = std::numeric_limits<double>::infinity();
+    for (size_t i = 1; i < sums.size(); ++i) ratio = std::min(ratio, sums[i] / sums[i - 1]);
+    return ratio;
+  }
+
+  // extend() for an evaluator whose bound follows the smallest ratio: every row's bound is one merge of its
+  // parent's sorted sums (`sums`, those of `row`), never a table of its own.
+  void extendByRatio(Indices& row, const std::vector<double>& sums, WorkPoll& poll) {
+    const int k = static_cast<int>(row.size());
+    // The partial row's own analysis two steps short of the leaves (see extend); one step short, the
+    // merges of the complete rows cost less than the analysis would spare.
+    if (k >= 3 && k == n_ - 2 && evaluator_.analysisBoundsSupersets()) {
+      const double bar = keepBar();
+      if (bar > 0) {
+        const double own =
+            evaluator_.evaluate(valuesOf(settings_.candidates, row), poll).maxResistorTolerance;
+        if (excluded(own * 1.002 + 1e-5, bar)) return;
+      }
+    }
+    std::vector<double> child;
+    for (int next = row.back() + 1; next + (n_ - k) <= m_; ++next) {
+      row.push_back(next);
+      const double r = 1 / settings_.candidates[next];
+      if (k + 1 == n_) {
+        poll.check();
+        // Each design once, as in extend().
+        if (isRepresentative(row)) {
+          screened_.fetch_add(1, std::memory_order_relaxed);
+          if (!excluded(*evaluator_.boundOfRatio(mergeWith(sums, r, nullptr)), keepBar()))
+            analyseLeaf(row, poll);
+        }
+      } else if (!excluded(*evaluator_.boundOfRatio(mergeWith(sums, r, &child)), keepBar())) {
+        extendByRatio(row, child, poll);
+      }
+      row.pop_back();
+    }
+  }
+
+  // The analysis of a complete row that its bound did not exclude, offered to the best rows.
+  void analyseLeaf(const Indices& row, WorkPoll& poll) {
+    const std::vector<double> values = valuesOf(settings_.candidates, row);
     Entry entry;
     entry.figures = evaluator_.evaluate(values, poll);
     if (entry.figures.maxResistorTolerance == 0)
@@ -733,9 +856,9 @@ class Search {
   // hot ones keep exploring. All random choices come from the seed in a fixed order.
   void localSearch() {
     std::vector<Walker> walkers(kWalkers);
-    std::vector<Indices> ladders;
+    std::vector<Indices> ladders = ladders_;
     try {
-      evaluating([&] { ladders = bestLadders(kLadderWalkers); });
+      if (ladders.empty()) evaluating([&] { ladders = bestLadders(kLadderWalkers); });
     } catch (const BudgetSpent&) {
       return;
     }
@@ -918,6 +1041,8 @@ class Search {
   Clock::time_point phaseEnd_;  // the end of the enumeration's share of the budget, then deadline_
   Clock::time_point lastReport_{};
   WorkerPool* pool_ = nullptr;  // the search's threads, while it runs
+  const bool ratioBounded_;     // the evaluator's bound follows the smallest ratio (boundOfRatio)
+  std::vector<Indices> ladders_;  // the best ladders by their bound, once the enumeration has sought them
   std::atomic<bool> stop_{false};  // what the evaluations poll: the cancel flag or the spent budget
 
   mutable std::mutex bestMutex_;

@@ -59,6 +59,13 @@ class RowEvaluator {
   // True when the resistor tolerance of a row bounds that of every row containing it (more connections
   // only narrow the gaps): the exhaustive search then prunes partial rows by their own analysis.
   virtual bool analysisBoundsSupersets() const { return false; }
+  // When bound() is a nonincreasing function of the smallest ratio of neighbouring connection values of the
+  // row (larger over smaller) alone: that function. The exhaustive search then bounds the rows that differ
+  // only in their last value from one table of the others' sums, instead of building each row's.
+  virtual std::optional<double> boundOfRatio(double ratio) const {
+    (void)ratio;
+    return std::nullopt;
+  }
   // What would make the unsuitable row `values` suitable; nothing when the evaluator cannot tell.
   virtual std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& values,
                                                              WorkPoll& poll) const {

@@ -50,6 +50,13 @@ class StandIn : public RowEvaluator {
   }
 };
 
+// The same, telling the search that its bound follows the smallest ratio, so that the enumeration takes
+// every row's bound from its parent's sums.
+class RatioStandIn : public StandIn {
+ public:
+  std::optional<double> boundOfRatio(double ratio) const override { return (ratio - 1) / (ratio + 1); }
+};
+
 // Every design of n candidates once: of the rows equal up to a power of ten, the one whose geometric middle
 // lies nearest that of the candidates (the lower of two equally near), ranked.
 std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, int n) {
@@ -120,13 +127,16 @@ TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
     SearchSettings s = settingsFor(c.series, c.low, c.high, c.n);
     std::vector<SuggestedRow> expected = allRowsRanked(s.candidates, c.n);
     StandIn evaluator;
+    RatioStandIn byRatio;
     std::atomic<bool> cancel{false};
-    SearchResult exact = searchSeries(s, evaluator, cancel);
-    EXPECT_TRUE(exact.exhaustive);
-    ASSERT_EQ(exact.rows.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
-      EXPECT_EQ(exact.rows[i].values, expected[i].values) << i;
-      EXPECT_EQ(exact.rows[i].scaledCopies, copiesOf(s.candidates, exact.rows[i].values)) << i;
+    for (const RowEvaluator* e : {static_cast<const RowEvaluator*>(&evaluator), static_cast<const RowEvaluator*>(&byRatio)}) {
+      SearchResult exact = searchSeries(s, *e, cancel);
+      EXPECT_TRUE(exact.exhaustive);
+      ASSERT_EQ(exact.rows.size(), 5u);
+      for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(exact.rows[i].values, expected[i].values) << i;
+        EXPECT_EQ(exact.rows[i].scaledCopies, copiesOf(s.candidates, exact.rows[i].values)) << i;
+      }
     }
 
     s.exhaustiveLimit = 0;
