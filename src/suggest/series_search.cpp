@@ -580,8 +580,10 @@ class Search {
   bool branchAndBound() {
     // Chunks: the first two values of the row.
     // Rows have at least two values (run() refuses fewer).
+    // The largest first values first: their subtrees are the smallest, so the bar rises from many rows
+    // before the large subtrees of small first values, where most rows are scaled copies, are searched.
     std::vector<std::pair<int, int>> heads;
-    for (int a = 0; a + n_ <= m_; ++a)
+    for (int a = m_ - n_; a >= 0; --a)
       for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
     try {
       evaluating([&] {
