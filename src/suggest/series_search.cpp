@@ -604,7 +604,7 @@ class Search {
   void extend(Indices& row, WorkPoll& poll) {
     const int k = static_cast<int>(row.size());
     std::vector<double> values = valuesOf(settings_.candidates, row);
-    if (ratioBounded_) {
+    if (ratioBounded_ && k < n_) {
       std::vector<double> sums, merged;
       for (double v : values) {
         mergeWith(sums, 1 / v, &merged);

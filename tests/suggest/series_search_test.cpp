@@ -123,7 +123,7 @@ TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
     int n;
   };
   for (const Case& c : {Case{ESeries::kE6, 100, 1000, 3}, Case{ESeries::kE12, 100, 10000, 4},
-                        Case{ESeries::kE24, 10, 1000, 3}}) {
+                        Case{ESeries::kE24, 10, 1000, 3}, Case{ESeries::kE12, 100, 10000, 2}}) {
     SearchSettings s = settingsFor(c.series, c.low, c.high, c.n);
     std::vector<SuggestedRow> expected = allRowsRanked(s.candidates, c.n);
     StandIn evaluator;
