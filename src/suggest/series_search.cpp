@@ -549,27 +549,37 @@ class Search {
   // The ladders, enough of them to fill the best rows, analysed and offered before the enumeration: their
   // figures exclude most of the space early. Within the whole budget; false when it ran out.
   bool seedRows() {
+    auto analyse = [&](const std::vector<Indices>& rows) {
+      onThreads(static_cast<int64_t>(rows.size()), [&](int64_t i) {
+        SilentProgress sink;
+        WorkPoll poll(sink, stop_, innerThreads());
+        Entry entry;
+        figure(entry, valuesOf(settings_.candidates, rows[i]), poll);
+        screened_.fetch_add(1);
+        analyses_.fetch_add(1);
+        offer(suggested(rows[i], entry), rows[i], entry);
+      });
+    };
     try {
       evaluating([&] {
+        // The three plain ladders first, so that even a short budget has rows.
         std::vector<Indices> starts;
         for (int w = 0; w < 3; ++w) {
           Random unused(0);
-          starts.push_back(representative(startPoint(w, unused)));
+          Indices row = representative(startPoint(w, unused));
+          if (std::find(starts.begin(), starts.end(), row) == starts.end()) starts.push_back(row);
         }
+        analyse(starts);
         ladders_ = bestLadders(count_ + kLadderWalkers);
-        for (const Indices& row : ladders_) starts.push_back(representative(row));
+        std::vector<Indices> more;
+        for (const Indices& ladder : ladders_) {
+          Indices row = representative(ladder);
+          if (std::find(starts.begin(), starts.end(), row) == starts.end() &&
+              std::find(more.begin(), more.end(), row) == more.end())
+            more.push_back(row);
+        }
         if (static_cast<int>(ladders_.size()) > kLadderWalkers) ladders_.resize(kLadderWalkers);
-        std::sort(starts.begin(), starts.end());
-        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        onThreads(static_cast<int64_t>(starts.size()), [&](int64_t i) {
-          SilentProgress sink;
-          WorkPoll poll(sink, stop_, innerThreads());
-          Entry entry;
-          figure(entry, valuesOf(settings_.candidates, starts[i]), poll);
-          screened_.fetch_add(1);
-          analyses_.fetch_add(1);
-          offer(suggested(starts[i], entry), starts[i], entry);
-        });
+        analyse(more);
       });
     } catch (const BudgetSpent&) {
       return false;
