@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
   ToleranceEvaluator evaluator(tolerance);
   std::printf(
       "| series | n | s | annealing | annealing row | search | search row | exhaustive | time to best, s | "
-      "search time, s | annealing analyses | search: rows screened | search: rows analysed | peak RSS, MiB |\n"
+      "search time, s | annealing analyses | search: rows screened | search: rows analysed | "
+      "peak RSS, MiB |\n"
       "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (ESeries s : series)
     for (int n : sizes) {

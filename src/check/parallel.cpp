@@ -68,7 +68,8 @@ void WorkerPool::serve() {
     lock.unlock();
     std::exception_ptr error;
     try {
-      for (int64_t c; !job.stop.load(std::memory_order_relaxed) && (c = job.next.fetch_add(1)) < job.chunks;) {
+      for (int64_t c;
+           !job.stop.load(std::memory_order_relaxed) && (c = job.next.fetch_add(1)) < job.chunks;) {
         (*job.body)(c);
         job.finished.fetch_add(1);
       }

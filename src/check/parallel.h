@@ -100,7 +100,8 @@ class WorkerPool {
   // As parallelChunks: body(chunk) for every chunk, on the helpers and the calling thread, which calls
   // poll(done chunks) between its chunks and while it waits for the last ones; an exception from either
   // stops the run after the chunks under way and leaves this function.
-  void run(int64_t chunks, const std::function<void(int64_t)>& body, const std::function<void(int64_t)>& poll);
+  void run(int64_t chunks, const std::function<void(int64_t)>& body,
+           const std::function<void(int64_t)>& poll);
 
  private:
   struct Job;

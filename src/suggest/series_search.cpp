@@ -281,9 +281,10 @@ class Search {
       if (enumerate && seedRows()) {
         // The share counts from the start: the ladders it begins with are the local search's too.
         const double share = std::clamp(settings_.enumerationShare, 0.0, 1.0);
-        watch.endPhaseAt(phaseEnd_ = std::max(Clock::now(), start_ + std::chrono::duration_cast<Clock::duration>(
-                                                                        std::chrono::duration<double>(
-                                                                            settings_.seconds * share))));
+        watch.endPhaseAt(
+            phaseEnd_ = std::max(Clock::now(),
+                                 start_ + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(settings_.seconds * share))));
         exhaustive_ = branchAndBound();
         watch.endPhaseAt(phaseEnd_ = deadline_);
       }
@@ -340,8 +341,9 @@ class Search {
   Indices indicesOf(const std::vector<double>& values) const {
     Indices row;
     for (double v : values)
-      row.push_back(static_cast<int>(std::lower_bound(settings_.candidates.begin(), settings_.candidates.end(), v) -
-                                     settings_.candidates.begin()));
+      row.push_back(
+          static_cast<int>(std::lower_bound(settings_.candidates.begin(), settings_.candidates.end(), v) -
+                           settings_.candidates.begin()));
     return row;
   }
 
@@ -954,8 +956,7 @@ class Search {
           for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
             const Entry& entry = entries[k];
             if (!known(entry)) continue;
-            if (!bestMove || before(walkerMoves[w][k], entry, walkerMoves[w][*bestMove],
-                                    entries[*bestMove]))
+            if (!bestMove || before(walkerMoves[w][k], entry, walkerMoves[w][*bestMove], entries[*bestMove]))
               bestMove = k;
           }
           if (!bestMove) continue;
@@ -1052,9 +1053,9 @@ class Search {
   const Clock::time_point start_, deadline_;
   Clock::time_point phaseEnd_;  // the end of the enumeration's share of the budget, then deadline_
   Clock::time_point lastReport_{};
-  WorkerPool* pool_ = nullptr;  // the search's threads, while it runs
-  const bool ratioBounded_;     // the evaluator's bound follows the smallest ratio (boundOfRatio)
-  std::vector<Indices> ladders_;  // the best ladders by their bound, once the enumeration has sought them
+  WorkerPool* pool_ = nullptr;     // the search's threads, while it runs
+  const bool ratioBounded_;        // the evaluator's bound follows the smallest ratio (boundOfRatio)
+  std::vector<Indices> ladders_;   // the best ladders by their bound, once the enumeration has sought them
   std::atomic<bool> stop_{false};  // what the evaluations poll: the cancel flag or the spent budget
 
   mutable std::mutex bestMutex_;

@@ -107,7 +107,8 @@ struct SearchSettings {
   // every space is tried. 0: the local search alone (for reproducible tests).
   int64_t exhaustiveLimit = std::numeric_limits<int64_t>::max();
   // Half: on 15 cores E24 over 100 Ω … 100 kΩ is enumerated up to 6 values within half of the default 10 s
-  // (bench_suggest_exhaustive), and the local search keeps the other half where the enumeration cannot finish.
+  // (bench_suggest_exhaustive), and the local search keeps the other half where the enumeration cannot
+  // finish.
   double enumerationShare = 0.5;
   int maxRounds = 0;  // > 0 stops after this many rounds of the local search (for reproducible tests)
   // The range the candidates were taken from (0: the candidates' ends). Of the rows equal up to a power of
@@ -142,12 +143,15 @@ struct SearchResult {
 // evaluation takes longer).
 using SearchProgressSink = std::function<void(const SearchProgress&)>;
 
-// Searches rows of settings.conductors distinct values of settings.candidates. The local search works in
-// rounds: every round evaluates all moves of all walkers on the threads, then moves the walkers in a fixed
-// order, so that the result depends on the inputs, the seed and the number of rounds completed, never on the
-// number of threads; the time budget decides how many rounds complete. Rows equal up to a power of ten are
-// one design, searched and kept once. When `cancel` is set, the rows found so far (those of the rounds
-// completed; none when it was set before the first) come back marked stoppedEarly.
+// Searches rows of settings.conductors distinct values of settings.candidates: first by enumeration (see
+// exhaustiveLimit), whose complete result depends on the inputs alone; then, when that did not finish, by
+// the local search from the rows it found. The local search works in rounds: every round evaluates all moves
+// of all walkers on the threads, then moves the walkers in a fixed order, so that the result depends on the
+// inputs, the seed, the rows it started from and the number of rounds completed, never on the number of
+// threads; the time budget decides how far the enumeration gets and how many rounds complete. Rows equal up
+// to a power of ten are one design, searched and kept once. When `cancel` is set, the rows found so far (in
+// the local search those of the rounds completed; none when it was set before the first) come back marked
+// stoppedEarly.
 SearchResult searchSeries(const SearchSettings& settings, const RowEvaluator& evaluator,
                           const std::atomic<bool>& cancel, const SearchProgressSink& progress = {});
 

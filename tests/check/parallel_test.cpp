@@ -36,7 +36,8 @@ TEST(WorkerPool, ManyRunsOnTheThreadsGrantedAndExceptionsLeaveARun) {
     for (int run = 0; run < 200; ++run) {
       const int64_t chunks = run % 7 == 0 ? 1 : 50 + run;
       std::vector<std::atomic<int>> runs(static_cast<size_t>(chunks));
-      pool.run(chunks, [&](int64_t c) { runs[static_cast<size_t>(c)]++; }, [](int64_t) {});
+      pool.run(
+          chunks, [&](int64_t c) { runs[static_cast<size_t>(c)]++; }, [](int64_t) {});
       for (const auto& r : runs) ASSERT_EQ(r.load(), 1) << run;
     }
     struct Failed {};
@@ -50,9 +51,12 @@ TEST(WorkerPool, ManyRunsOnTheThreadsGrantedAndExceptionsLeaveARun) {
                      [](int64_t) {}),
                  Failed);
     EXPECT_LT(after.load(), 990);
-    EXPECT_THROW(pool.run(1000, [](int64_t) {}, [](int64_t) { throw RunCancelled{}; }), RunCancelled);
+    EXPECT_THROW(pool.run(
+                     1000, [](int64_t) {}, [](int64_t) { throw RunCancelled{}; }),
+                 RunCancelled);
     std::atomic<int64_t> sum{0};
-    pool.run(100, [&](int64_t c) { sum += c; }, [](int64_t) {});
+    pool.run(
+        100, [&](int64_t c) { sum += c; }, [](int64_t) {});
     EXPECT_EQ(sum.load(), 4950);
   }
 }

@@ -129,7 +129,8 @@ TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
     StandIn evaluator;
     RatioStandIn byRatio;
     std::atomic<bool> cancel{false};
-    for (const RowEvaluator* e : {static_cast<const RowEvaluator*>(&evaluator), static_cast<const RowEvaluator*>(&byRatio)}) {
+    for (const RowEvaluator* e :
+         {static_cast<const RowEvaluator*>(&evaluator), static_cast<const RowEvaluator*>(&byRatio)}) {
       SearchResult exact = searchSeries(s, *e, cancel);
       EXPECT_TRUE(exact.exhaustive);
       ASSERT_EQ(exact.rows.size(), 5u);
