@@ -381,9 +381,10 @@ class Search {
 
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
-  // Sets stop_ once the budget is spent or the search is cancelled, so that the evaluations, whose polls read
-  // stop_, end inside a long row too: the analysis of a row of 30 values alone takes longer than most
-  // budgets. Without a thread of its own the budget still ends the search between chunks.
+  // Sets stop_ once the budget (or the enumeration's share of it) is spent or the search is cancelled, so
+  // that the evaluations, whose polls read stop_, end inside a long row too: the analysis of a row of 30
+  // values alone takes longer than most budgets. Without a thread of its own the budget still ends the search
+  // between chunks.
   class Watch {
    public:
     explicit Watch(Search& search) : search_(search), end_(search.deadline_) {
@@ -458,7 +459,8 @@ class Search {
     progress_(p);
   }
 
-  // Called by the coordinating thread between chunks.
+  // Called by the coordinating thread between chunks; `budgeted`: the end of the current phase (the
+  // enumeration's share, then the budget) ends the work.
   void poll(bool budgeted) {
     if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
     if (budgeted && Clock::now() >= phaseEnd_) throw BudgetSpent{};
