@@ -713,8 +713,8 @@ class Search {
         // Each design once, as in extend().
         if (isRepresentative(row)) {
           screened_.fetch_add(1, std::memory_order_relaxed);
-          if (!excluded(*evaluator_.boundOfRatio(mergeWith(sums, r, nullptr)), keepBar()))
-            analyseLeaf(row, poll);
+          const double bound = *evaluator_.boundOfRatio(mergeWith(sums, r, nullptr));
+          if (!excluded(bound, keepBar())) analyseLeaf(row, poll, bound == 0);
         }
       } else if (!excluded(*evaluator_.boundOfRatio(mergeWith(sums, r, &child)), keepBar())) {
         extendByRatio(row, child, poll);
@@ -724,13 +724,17 @@ class Search {
   }
 
   // The analysis of a complete row that its bound did not exclude, offered to the best rows.
-  void analyseLeaf(const Indices& row, WorkPoll& poll) {
+  // `screened`: the row has no resistor tolerance (its bound is 0), so the evaluator's screen may tell its
+  // exact-resistor margin at a fraction of an analysis, and a margin below the worst of the best rows needs
+  // no analysis.
+  void analyseLeaf(const Indices& row, WorkPoll& poll, bool screened = false) {
     const std::vector<double> values = valuesOf(settings_.candidates, row);
     Entry entry;
-    entry.figures = evaluator_.evaluate(values, poll);
-    if (entry.figures.maxResistorTolerance == 0)
-      entry.exactMargin = evaluator_.exactMargin(values, entry.figures, poll);
-    entry.evaluated = true;
+    if (screened) {
+      entry.screen = evaluator_.screen(values, poll);
+      if (known(entry) && below(objective(entry), keepObjective())) return;
+    }
+    figure(entry, values, poll);
     analyses_.fetch_add(1, std::memory_order_relaxed);
     offer(suggested(row, entry), row, entry);
   }
