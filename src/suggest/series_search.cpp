@@ -467,9 +467,12 @@ class Search {
     report(false);
   }
 
-  // Threads for one evaluation: long rows use all of them inside the analysis, short rows one each.
-  int innerThreads() const { return n_ >= 18 ? threads_ : 1; }
-  int outerThreads() const { return n_ >= 18 ? 1 : threads_; }
+  // Threads for one evaluation: long rows use all of them inside the analysis, shorter rows one each.
+  // Up to 20 values a row's tables take some 16 MB, so one row per thread fits, and keeps every core busy
+  // where the analysis of one row would not (measured at n = 20: 1.4 cores with all threads in one analysis).
+  int innerThreads() const { return n_ > kRowsPerThreadUpTo ? threads_ : 1; }
+  int outerThreads() const { return n_ > kRowsPerThreadUpTo ? 1 : threads_; }
+  static constexpr int kRowsPerThreadUpTo = 20;
 
   // The worst figure that can still enter the best rows: rows bounded below it are not evaluated. Read at
   // every node of the enumeration, so kept apart from the best rows' mutex.
