@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "| series | n | binary-weighted, %% | best of %d random, %% | search, %% | time to best, s | rows "
-      "analysed | suggested row |\n|---|---|---|---|---|---|---|---|\n",
+      "screened | rows analysed | suggested row |\n|---|---|---|---|---|---|---|---|---|\n",
       randomRows);
   for (ESeries s : series) {
     for (int n = firstN; n <= lastN; ++n) {
@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
       SearchResult result = searchSeries(settings, evaluator, cancel);
       std::string row;
       for (double v : result.rows.front().values) row += (row.empty() ? "" : " ") + std::to_string(int(v));
-      std::printf("| %s | %d | %s | %s | %s | %.2f | %lld | %s |\n", seriesName(s).c_str(), n,
+      std::printf("| %s | %d | %s | %s | %s | %.2f | %lld | %lld | %s |\n", seriesName(s).c_str(), n,
                   percent(binary).c_str(), percent(random).c_str(),
                   percent(result.rows.front().figures.maxResistorTolerance).c_str(), result.secondsToBest,
-                  static_cast<long long>(result.evaluations), row.c_str());
+                  static_cast<long long>(result.evaluations), static_cast<long long>(result.analyses),
+                  row.c_str());
       std::fflush(stdout);
     }
   }

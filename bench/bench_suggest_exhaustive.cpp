@@ -4,9 +4,9 @@
 //   bench_suggest_exhaustive [budget seconds = 60] [series = E12,E24,E48,E96] [first n = 3] [last n = 8]
 //
 // Range 100 Ω … 100 kΩ, tr 1 %, ts 0.1 %, tu 0, e 1 mV, U 5 V, all cores. Per series, n rises until an
-// enumeration does not finish within the budget. Prints a Markdown table: the time, the rows evaluated in
-// full, C(m, n), and whether the search's own limit (SearchSettings::exhaustiveLimit) enumerates it by
-// default.
+// enumeration does not finish within the budget. Prints a Markdown table: the time, the rows screened (each
+// row's bound) and analysed in full, C(m, n), and whether the enumeration finishes within the share of the
+// default budget that the search gives it (SearchSettings::enumerationShare of 10 s).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,10 +38,12 @@ int main(int argc, char** argv) {
   const int lastN = argc > 4 ? std::atoi(argv[4]) : 8;
   ToleranceSettings tolerance;  // tr 1 %, ts 0.1 %, tu 0, e 1 mV, U 5 V
   const ToleranceEvaluator evaluator(tolerance);
-  const int64_t todayLimit = SearchSettings{}.exhaustiveLimit;
+  const double share = SearchSettings{}.enumerationShare * SearchSettings{}.seconds;
   std::printf(
-      "| series | n | C(m, n) | enumerated in | rows evaluated | best tolerance | enumerated by default |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+      "| series | n | C(m, n) | enumerated in | rows screened | rows analysed | best tolerance | proven by "
+      "default (within %g s) |\n",
+      share);
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   std::stringstream list(names);
   std::string name;
   while (std::getline(list, name, ',')) {
@@ -56,24 +58,23 @@ int main(int argc, char** argv) {
     settings.rangeHigh = 100000;
     settings.count = 10;
     settings.seconds = budget;
-    settings.exhaustiveLimit = INT64_MAX;
+    settings.enumerationShare = 1;
     const int m = static_cast<int>(settings.candidates.size());
     for (int n = firstN; n <= lastN && n <= m; ++n) {
       settings.conductors = n;
       const std::atomic<bool> cancel{false};
       const auto start = std::chrono::steady_clock::now();
-      int64_t evaluations = 0;
-      const SearchResult result = searchSeries(settings, evaluator, cancel,
-                                               [&](const SearchProgress& p) { evaluations = p.evaluations; });
+      const SearchResult result = searchSeries(settings, evaluator, cancel);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const double c = combinations(m, n);
       char best[32] = "–";
       if (!result.rows.empty())
         std::snprintf(best, sizeof best, "%.3f %%", result.rows.front().figures.maxResistorTolerance * 100);
       std::printf(
-          "| %s | %d | %.4g | %s | %lld | %s | %s |\n", name.c_str(), n, c,
+          "| %s | %d | %.4g | %s | %lld | %lld | %s | %s |\n", name.c_str(), n, c,
           result.exhaustive ? (std::to_string(seconds).substr(0, 6) + " s").c_str() : "not within the budget",
-          static_cast<long long>(evaluations), best, c <= static_cast<double>(todayLimit) ? "yes" : "no");
+          static_cast<long long>(result.evaluations), static_cast<long long>(result.analyses), best,
+          result.exhaustive && seconds <= share ? "yes" : "no");
       std::fflush(stdout);
       if (!result.exhaustive) break;
     }

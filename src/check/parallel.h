@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,39 @@ void parallelChunks(int64_t chunks, int threads, Body&& body, Poll&& poll) {
   if (ownError) std::rethrow_exception(ownError);
   if (workerError) std::rethrow_exception(workerError);
 }
+
+// Threads kept for many runs of chunked work, such as the rounds of a search: a run hands its chunks to
+// threads already waiting instead of starting new ones. The pool is driven from the thread that made it.
+class WorkerPool {
+ public:
+  // Up to `threads` - 1 helpers beside the calling thread; a helper the system refuses means one fewer.
+  explicit WorkerPool(int threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // The threads a run works on: the helpers started and the calling thread.
+  int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+
+  // As parallelChunks: body(chunk) for every chunk, on the helpers and the calling thread, which calls
+  // poll(done chunks) between its chunks and while it waits for the last ones; an exception from either
+  // stops the run after the chunks under way and leaves this function.
+  void run(int64_t chunks, const std::function<void(int64_t)>& body,
+           const std::function<void(int64_t)>& poll);
+
+ private:
+  struct Job;
+  void serve();
+
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a new job, or the end
+  std::condition_variable idle_;  // a helper left its job, or the last chunk finished
+  Job* job_ = nullptr;
+  uint64_t generation_ = 0;
+  int busy_ = 0;  // helpers inside the current job
+  bool ending_ = false;
+};
 
 // Cuts [first, last) into chunks of `chunk` entries, computes range(begin, end) of each on the threads and
 // returns the results in chunk order, for the caller to combine in that order. poll(done chunks) as above.

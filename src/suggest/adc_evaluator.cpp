@@ -23,6 +23,10 @@ double AdcEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const
   return toleranceLimitOfRatio(smallestNeighbourRatio(values), tolerance_.shuntTolerance);
 }
 
+std::optional<double> AdcEvaluator::boundOfRatio(double ratio) const {
+  return toleranceLimitOfRatio(ratio, tolerance_.shuntTolerance);
+}
+
 AdcResult AdcEvaluator::analyse(const std::vector<double>& row, WorkPoll& poll) const {
   const ConnectionValues values(row, poll);
   return analyseAdc(values, row, tolerance_, adc_, poll);

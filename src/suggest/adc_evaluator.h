@@ -32,6 +32,7 @@ class AdcEvaluator : public RowEvaluator {
   // codes are ordered: code_lo <= code_hi). With standard shunts the figure is taken at the value of the
   // largest margin, which a part may choose otherwise: no bound.
   bool analysisBoundsSupersets() const override { return !adc_.standardShunts; }
+  std::optional<double> boundOfRatio(double ratio) const override;
   // The fewest ADC bits (the analysis' own figure at the set tolerances), the largest shunt tolerance
   // (bisected as the volts evaluator does); no analyser error.
   std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& row,

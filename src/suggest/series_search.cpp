@@ -7,10 +7,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "check/parallel.h"
 #include "check/progress.h"
@@ -50,7 +50,12 @@ constexpr int kKickMax = 6;  // a restart moves a few values by up to this many 
 constexpr int kLadderBases = 64;
 constexpr double kLadderRatios[] = {2.0, 1.97, 2.03, 1.94, 2.06};
 constexpr int kLadderWalkers = 8;
-constexpr size_t kCacheLimit = 1 << 21;  // rows remembered, about 200 MB at most
+// The best rows of an enumeration the budget's share ended start this many of the coldest walkers.
+constexpr int kFoundWalkers = 8;
+// The rows the local search remembers take about this much memory at most: the cache is emptied when its
+// entries (each counted with its key, its node and the allocator's overhead) would take more.
+constexpr size_t kCacheBytes = size_t{200} << 20;
+constexpr int kCacheShards = 64;  // enough that the threads seldom wait for one another's shard
 
 // splitmix64: small, fast, and the same sequence on every platform and standard library.
 class Random {
@@ -122,6 +127,79 @@ struct Entry {
   double exactMargin = 0;
 };
 
+struct IndicesHash {
+  size_t operator()(const Indices& row) const {
+    uint64_t h = 0x84222325cbf29ce4ULL;
+    for (int i : row) h = (h ^ static_cast<uint64_t>(i)) * 0x100000001b3ULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// The screened and evaluated rows, shared by the threads of a round: a map per shard, each under its own
+// mutex. An entry only ever gains figures, so that its final state after a round is the same whatever order
+// the threads stored it in.
+class RowCache {
+ public:
+  explicit RowCache(int conductors) {
+    // A node holds the key, the entry, the link and the cached hash; the key's values are a block of their
+    // own; the allocator adds about 16 bytes to each block; and each entry has a bucket.
+    const size_t node = sizeof(Indices) + sizeof(Entry) + 2 * sizeof(void*) + 16;
+    const size_t key = (static_cast<size_t>(std::max(conductors, 1)) * sizeof(int) + 15) / 16 * 16 + 16;
+    limit_ = kCacheBytes / (node + key + sizeof(void*));
+  }
+
+  std::optional<Entry> find(const Indices& row) {
+    Shard& shard = shardOf(row);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto at = shard.rows.find(row);
+    if (at == shard.rows.end()) return std::nullopt;
+    return at->second;
+  }
+
+  struct Stored {
+    bool fresh = false;     // the row was not there before
+    bool analysed = false;  // the row has figures now and had none before
+  };
+  // Stores what is known of `row`, unless the cache knows as much already.
+  Stored store(const Indices& row, const Entry& entry) {
+    Shard& shard = shardOf(row);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto [at, fresh] = shard.rows.try_emplace(row, entry);
+    Stored stored{fresh, fresh && entry.evaluated};
+    if (fresh) {
+      size_.fetch_add(1, std::memory_order_relaxed);
+    } else if (!at->second.evaluated && entry.evaluated) {
+      at->second = entry;
+      stored.analysed = true;
+    }
+    return stored;
+  }
+
+  // Empties the cache when it holds more than its memory allows; between rounds only.
+  void trim() {
+    if (size_.load() <= limit_) return;
+    for (Shard& shard : shards_) {
+      std::lock_guard<std::mutex> lock(shard.mutex);
+      shard.rows = {};
+    }
+    size_ = 0;
+  }
+
+ private:
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<Indices, Entry, IndicesHash> rows;
+  };
+  Shard& shardOf(const Indices& row) {
+    const size_t h = IndicesHash{}(row);
+    return shards_[(h >> 7) % kCacheShards];
+  }
+
+  Shard shards_[kCacheShards];
+  std::atomic<size_t> size_{0};
+  size_t limit_ = 0;
+};
+
 // The figure the local search ranks rows by: the resistor tolerance, or for rows of none their margin with
 // exact resistors (volts, below 0) scaled far below any tolerance, so that both regimes order as
 // ranksBefore. Known for evaluated rows and for rows whose screen gives the margin exactly.
@@ -182,7 +260,10 @@ class Search {
         decades_(settings.candidates),
         start_(Clock::now()),
         deadline_(start_ + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(std::max(0.0, settings.seconds)))) {}
+                               std::chrono::duration<double>(std::max(0.0, settings.seconds)))),
+        phaseEnd_(deadline_),
+        ratioBounded_(evaluator.boundOfRatio(2).has_value()),
+        cache_(settings.conductors) {}
 
   SearchResult run() {
     if (n_ < kMinSuggestConductors || n_ > m_) return finish();
@@ -192,12 +273,23 @@ class Search {
       logMiddle_ = 0.5 * (std::log(low) + std::log(high));
     }
     try {
+      if (cancel_.load()) throw RunCancelled{};
       Watch watch(*this);
-      if (combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit) {
+      WorkerPool pool(outerThreads());
+      pool_ = &pool;
+      bool enumerate = combinations(m_, n_, settings_.exhaustiveLimit) <= settings_.exhaustiveLimit;
+      if (enumerate && seedRows()) {
+        // The share counts from the start: the ladders it begins with are the local search's too.
+        const double share = std::clamp(settings_.enumerationShare, 0.0, 1.0);
+        watch.endPhaseAt(
+            phaseEnd_ = std::max(Clock::now(),
+                                 start_ + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(settings_.seconds * share))));
         exhaustive_ = branchAndBound();
-      } else {
-        localSearch();
+        watch.endPhaseAt(phaseEnd_ = deadline_);
       }
+      if (!exhaustive_ && Clock::now() < deadline_) localSearch();
+      pool_ = nullptr;
     } catch (const RunCancelled&) {
       stoppedEarly_ = true;
       exhaustive_ = false;
@@ -245,14 +337,57 @@ class Search {
     return all[best];
   }
 
+  // The indices of candidate values (ascending, each one of the candidates).
+  Indices indicesOf(const std::vector<double>& values) const {
+    Indices row;
+    for (double v : values)
+      row.push_back(
+          static_cast<int>(std::lower_bound(settings_.candidates.begin(), settings_.candidates.end(), v) -
+                           settings_.candidates.begin()));
+    return row;
+  }
+
+  // representative(row) == row, without building the copies: what the enumeration asks of every row.
+  bool isRepresentative(const Indices& row) const {
+    constexpr int kMost = 64;  // copies kept on the stack; a list spanning more decades takes the long way
+    double below[kMost], above[kMost];
+    int belowCount = 0, aboveCount = 0;
+    const std::vector<double>& c = settings_.candidates;
+    int at[kMaxSuggestConductors];
+    const int n = static_cast<int>(row.size());
+    if (n > kMaxSuggestConductors) return representative(row) == row;
+    for (const std::vector<int>* step : {&decades_.down, &decades_.up}) {
+      double* offs = step == &decades_.down ? below : above;
+      int& count = step == &decades_.down ? belowCount : aboveCount;
+      std::copy(row.begin(), row.end(), at);
+      for (;;) {
+        bool whole = true;
+        for (int i = 0; i < n && whole; ++i) whole = (at[i] = (*step)[at[i]]) >= 0;
+        if (!whole) break;
+        if (count == kMost) return representative(row) == row;
+        offs[count++] = std::abs(0.5 * (std::log(c[at[0]]) + std::log(c[at[n - 1]])) - logMiddle_);
+      }
+    }
+    // As representative(): the copies ascending in scale, the first of the smallest distance.
+    double best = belowCount > 0 ? below[belowCount - 1] : offCentre(c, row, logMiddle_);
+    for (int k = belowCount - 2; k >= 0; --k)
+      if (below[k] < best - 1e-12) best = below[k];
+    const double own = offCentre(c, row, logMiddle_);
+    if (belowCount > 0 && !(own < best - 1e-12)) return false;
+    for (int k = 0; k < aboveCount; ++k)
+      if (above[k] < own - 1e-12) return false;
+    return true;
+  }
+
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
-  // Sets stop_ once the budget is spent or the search is cancelled, so that the evaluations, whose polls read
-  // stop_, end inside a long row too: the analysis of a row of 30 values alone takes longer than most
-  // budgets. Without a thread of its own the budget still ends the search between chunks.
+  // Sets stop_ once the budget (or the enumeration's share of it) is spent or the search is cancelled, so
+  // that the evaluations, whose polls read stop_, end inside a long row too: the analysis of a row of 30
+  // values alone takes longer than most budgets. Without a thread of its own the budget still ends the search
+  // between chunks.
   class Watch {
    public:
-    explicit Watch(Search& search) : search_(search) {
+    explicit Watch(Search& search) : search_(search), end_(search.deadline_) {
       try {
         thread_ = startThread([this] { watch(); });
       } catch (...) {
@@ -267,19 +402,26 @@ class Search {
       if (thread_.joinable()) thread_.join();
     }
 
+    // The evaluations stop at `end` from now on (the end of a phase of the budget), and may go on when that
+    // lies ahead and nothing stopped the search.
+    void endPhaseAt(Clock::time_point end) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      end_ = end;
+      if (!search_.cancel_.load() && Clock::now() < end_) search_.stop_.store(false);
+    }
+
    private:
     void watch() {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!done_) {
-        if (search_.cancel_.load(std::memory_order_relaxed) || Clock::now() >= search_.deadline_) {
+        if (search_.cancel_.load(std::memory_order_relaxed) || Clock::now() >= end_)
           search_.stop_.store(true);
-          return;
-        }
         wake_.wait_for(lock, kWatchInterval);
       }
     }
 
     Search& search_;
+    Clock::time_point end_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false;
@@ -305,64 +447,92 @@ class Search {
     SearchProgress p;
     p.elapsedSeconds = elapsed();
     p.budgetSeconds = settings_.seconds;
-    p.evaluations = evaluations_;
+    p.evaluations = screened_.load();
+    p.analyses = analyses_.load();
     p.rounds = rounds_;
-    p.bestResistorTolerance = best_.empty() ? 0 : best_.front().figures.maxResistorTolerance;
-    p.secondsToBest = secondsToBest_;
+    {
+      // The threads of the enumeration offer rows meanwhile.
+      std::lock_guard<std::mutex> lock(bestMutex_);
+      p.bestResistorTolerance = best_.empty() ? 0 : best_.front().figures.maxResistorTolerance;
+      p.secondsToBest = secondsToBest_;
+    }
     progress_(p);
   }
 
-  // Called by the coordinating thread between chunks.
+  // Called by the coordinating thread between chunks; `budgeted`: the end of the current phase (the
+  // enumeration's share, then the budget) ends the work.
   void poll(bool budgeted) {
     if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
-    if (budgeted && Clock::now() >= deadline_) throw BudgetSpent{};
+    if (budgeted && Clock::now() >= phaseEnd_) throw BudgetSpent{};
     report(false);
   }
 
-  // Threads for one evaluation: long rows use all of them inside the analysis, short rows one each.
-  int innerThreads() const { return n_ >= 18 ? threads_ : 1; }
-  int outerThreads() const { return n_ >= 18 ? 1 : threads_; }
+  // Threads for one evaluation: long rows use all of them inside the analysis, shorter rows one each.
+  // Up to 20 values a row's tables take some 16 MB, so one row per thread fits, and keeps every core busy
+  // where the analysis of one row would not (measured at n = 20: 1.4 cores with all threads in one analysis).
+  int innerThreads() const { return n_ > kRowsPerThreadUpTo ? threads_ : 1; }
+  int outerThreads() const { return n_ > kRowsPerThreadUpTo ? 1 : threads_; }
+  static constexpr int kRowsPerThreadUpTo = 20;
 
-  // The worst figure that can still enter the best rows: rows bounded below it are not evaluated.
-  double keepBar() const {
-    std::lock_guard<std::mutex> lock(bestMutex_);
-    return static_cast<int>(best_.size()) < count_ ? -std::numeric_limits<double>::infinity()
-                                                   : best_.back().figures.maxResistorTolerance;
-  }
+  // The worst figure that can still enter the best rows: rows bounded below it are not evaluated. Read at
+  // every node of the enumeration, so kept apart from the best rows' mutex.
+  double keepBar() const { return keepBar_.load(std::memory_order_relaxed); }
 
   // The objective of the worst of the best rows: rows below it need no figures.
-  double keepObjective() const {
-    std::lock_guard<std::mutex> lock(bestMutex_);
-    return static_cast<int>(best_.size()) < count_
-               ? -std::numeric_limits<double>::infinity()
-               : objectiveOf(best_.back().figures.maxResistorTolerance, best_.back().exactMargin);
-  }
+  double keepObjective() const { return keepObjective_.load(std::memory_order_relaxed); }
 
-  // Offers an evaluated row to the best rows; thread-safe. Returns true when it is now the best.
-  bool offer(SuggestedRow row, const Indices& indices) {
+  // Offers an evaluated row to the best rows; thread-safe. The best rows are the same whatever order the
+  // rows come in, ranksBefore being a total order.
+  void offer(SuggestedRow row, const Indices& indices, const Entry& entry) {
     representative(indices, &row.scaledCopies);
     std::lock_guard<std::mutex> lock(bestMutex_);
     for (const SuggestedRow& kept : best_)
-      if (kept.values == row.values) return false;
+      if (kept.values == row.values) return;
     auto at = std::lower_bound(best_.begin(), best_.end(), row, ranksBefore);
-    if (at - best_.begin() >= count_) return false;
-    if (at == best_.begin()) secondsToBest_ = elapsed();
-    const bool first = at == best_.begin();
+    if (at - best_.begin() >= count_) return;
+    if (at == best_.begin()) {
+      secondsToBest_ = elapsed();
+      bestIndices_ = indices;
+      bestEntry_ = entry;
+    }
     best_.insert(at, row);
     if (static_cast<int>(best_.size()) > count_) best_.pop_back();
-    return first;
+    if (static_cast<int>(best_.size()) == count_) {
+      keepBar_.store(best_.back().figures.maxResistorTolerance);
+      keepObjective_.store(objectiveOf(best_.back().figures.maxResistorTolerance, best_.back().exactMargin));
+    }
   }
 
-  // The screen of one row and, unless its objective is bounded below `bar`, or known and below `keep`
-  // (the worst that can enter the best rows), its figures; on the calling thread.
-  Entry evaluateRow(const Indices& indices, double bar, double keep) {
+  // Runs body(chunk) for every chunk on the search's threads, polling between chunks.
+  void onThreads(int64_t chunks, const std::function<void(int64_t)>& body) {
+    pool_->run(chunks, body, [&](int64_t) { poll(true); });
+  }
+
+  // True unless the row has its figures, or its objective is bounded below `bar` or known and below `keep`
+  // (the worst that can enter the best rows).
+  static bool needsFigures(const Entry& entry, double bar, double keep) {
+    return !entry.evaluated &&
+           !(below(objectiveBound(entry), bar) || (known(entry) && below(objective(entry), keep)));
+  }
+
+  // The screen of one row (unless cached) and, where needsFigures, its figures, into the cache; on the
+  // calling thread. Returns the entry when this call gave the row its figures.
+  std::optional<Entry> examine(const Indices& indices, double bar, double keep) {
+    std::optional<Entry> cached = cache_.find(indices);
+    if (cached && !needsFigures(*cached, bar, keep)) return std::nullopt;
     SilentProgress sink;  // the search reports its own progress
     WorkPoll poll(sink, stop_, innerThreads());
-    std::vector<double> values = valuesOf(settings_.candidates, indices);
+    const std::vector<double> values = valuesOf(settings_.candidates, indices);
     Entry entry;
-    entry.screen = evaluator_.screen(values, poll);
-    if (below(objectiveBound(entry), bar) || (known(entry) && below(objective(entry), keep))) return entry;
-    figure(entry, values, poll);
+    if (cached)
+      entry = *cached;
+    else
+      entry.screen = evaluator_.screen(values, poll);
+    if (needsFigures(entry, bar, keep)) figure(entry, values, poll);
+    const RowCache::Stored stored = cache_.store(indices, entry);
+    if (stored.fresh) screened_.fetch_add(1, std::memory_order_relaxed);
+    if (!stored.analysed) return std::nullopt;
+    analyses_.fetch_add(1, std::memory_order_relaxed);
     return entry;
   }
 
@@ -383,50 +553,84 @@ class Search {
   // Exact: every row not excluded by its bound, or by the bound of a part of it, is evaluated. The best rows
   // are then the true best whatever order the threads take, since a row is only ever excluded below the
   // figures of `count` rows already found. Returns false when the budget ran out first.
-  bool branchAndBound() {
-    std::atomic<int64_t> evaluations{0};
-    // Chunks: the first two values of the row.
-    // Rows have at least two values (run() refuses fewer).
-    std::vector<std::pair<int, int>> heads;
-    for (int a = 0; a + n_ <= m_; ++a)
-      for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
-    auto body = [&](int64_t c) {
-      SilentProgress sink;
-      WorkPoll poll(sink, stop_, innerThreads());
-      Indices row = {heads[c].first, heads[c].second};
-      extend(row, poll, evaluations);
+  // The ladders, enough of them to fill the best rows, analysed and offered before the enumeration: their
+  // figures exclude most of the space early. Within the whole budget; false when it ran out.
+  bool seedRows() {
+    auto analyse = [&](const std::vector<Indices>& rows) {
+      onThreads(static_cast<int64_t>(rows.size()), [&](int64_t i) {
+        SilentProgress sink;
+        WorkPoll poll(sink, stop_, innerThreads());
+        Entry entry;
+        figure(entry, valuesOf(settings_.candidates, rows[i]), poll);
+        screened_.fetch_add(1);
+        analyses_.fetch_add(1);
+        offer(suggested(rows[i], entry), rows[i], entry);
+      });
     };
     try {
       evaluating([&] {
-        // The ladders first: their figures exclude most of the space early.
+        // The three plain ladders first, so that even a short budget has rows.
+        std::vector<Indices> starts;
         for (int w = 0; w < 3; ++w) {
           Random unused(0);
           Indices row = representative(startPoint(w, unused));
-          Entry entry = evaluateRow(row, -std::numeric_limits<double>::infinity(),
-                                    -std::numeric_limits<double>::infinity());
-          offer(suggested(row, entry), row);
-          evaluations.fetch_add(1);
+          if (std::find(starts.begin(), starts.end(), row) == starts.end()) starts.push_back(row);
         }
-        parallelChunks(static_cast<int64_t>(heads.size()), outerThreads(), body, [&](int64_t) {
-          evaluations_ = evaluations.load();
-          poll(true);
+        analyse(starts);
+        ladders_ = bestLadders(count_ + kLadderWalkers);
+        std::vector<Indices> more;
+        for (const Indices& ladder : ladders_) {
+          Indices row = representative(ladder);
+          if (std::find(starts.begin(), starts.end(), row) == starts.end() &&
+              std::find(more.begin(), more.end(), row) == more.end())
+            more.push_back(row);
+        }
+        if (static_cast<int>(ladders_.size()) > kLadderWalkers) ladders_.resize(kLadderWalkers);
+        analyse(more);
+      });
+    } catch (const BudgetSpent&) {
+      return false;
+    }
+    return true;
+  }
+
+  bool branchAndBound() {
+    // Chunks: the first two values of the row.
+    // Rows have at least two values (run() refuses fewer).
+    // The largest first values first: their subtrees are the smallest, so the bar rises from many rows
+    // before the large subtrees of small first values, where most rows are scaled copies, are searched.
+    std::vector<std::pair<int, int>> heads;
+    for (int a = m_ - n_; a >= 0; --a)
+      for (int b = a + 1; b + n_ - 1 <= m_; ++b) heads.emplace_back(a, b);
+    try {
+      evaluating([&] {
+        onThreads(static_cast<int64_t>(heads.size()), [&](int64_t c) {
+          SilentProgress sink;
+          WorkPoll poll(sink, stop_, innerThreads());
+          Indices row = {heads[c].first, heads[c].second};
+          extend(row, poll);
         });
       });
     } catch (const BudgetSpent&) {
-      evaluations_ = evaluations.load();
       return false;
-    } catch (const RunCancelled&) {
-      evaluations_ = evaluations.load();
-      throw;
     }
-    evaluations_ = evaluations.load();
     rounds_ = 1;
     return true;
   }
 
-  void extend(Indices& row, WorkPoll& poll, std::atomic<int64_t>& evaluations) {
+  void extend(Indices& row, WorkPoll& poll) {
     const int k = static_cast<int>(row.size());
     std::vector<double> values = valuesOf(settings_.candidates, row);
+    if (ratioBounded_ && k < n_) {
+      std::vector<double> sums, merged;
+      for (double v : values) {
+        mergeWith(sums, 1 / v, &merged);
+        sums.swap(merged);
+      }
+      if (k >= 2 && excluded(*evaluator_.boundOfRatio(smallestRatio(sums)), keepBar())) return;
+      extendByRatio(row, sums, poll);
+      return;
+    }
     if (k < n_) {
       if (k >= 2 && excluded(evaluator_.bound(values, poll), keepBar())) return;
       // The partial row's own analysis, near the leaves where it spares the most analyses per one: its
@@ -441,7 +645,7 @@ class Search {
       }
       for (int next = row.back() + 1; next + (n_ - k) <= m_; ++next) {
         row.push_back(next);
-        extend(row, poll, evaluations);
+        extend(row, poll);
         row.pop_back();
       }
       return;
@@ -449,13 +653,93 @@ class Search {
     poll.check();
     // Each design once: a row that is not its scaled copies' representative is examined as that one.
     if (representative(row) != row) return;
+    screened_.fetch_add(1, std::memory_order_relaxed);
     if (excluded(evaluator_.bound(values, poll), keepBar())) return;
+    analyseLeaf(row, poll);
+  }
+
+  // The sorted reciprocal sums of a row with one more value of reciprocal r, from the sorted sums `sums` of
+  // the row's nonempty subsets: sums merged with r, sums + r (all above r). Returns the smallest ratio of
+  // neighbours (that of the connection values, larger over smaller); into `merged` unless null.
+  static double mergeWith(const std::vector<double>& sums, double r, std::vector<double>* merged) {
+    if (merged) {
+      merged->clear();
+      merged->reserve(2 * sums.size() + 1);
+    }
+    double ratio = std::numeric_limits<double>::infinity(), previous = 0;
+    const size_t count = sums.size();
+    size_t i = 0, j = 0;
+    bool own = false;  // r itself taken
+    while (i < count || !own || j < count) {
+      const double shifted = !own ? r : j < count ? sums[j] + r : std::numeric_limits<double>::infinity();
+      double y;
+      if (i < count && sums[i] <= shifted) {
+        y = sums[i++];
+      } else {
+        y = shifted;
+        if (own) ++j;
+        own = true;
+      }
+      if (previous > 0) ratio = std::min(ratio, y / previous);
+      previous = y;
+      if (merged) merged->push_back(y);
+    }
+    return ratio;
+  }
+
+  static double smallestRatio(const std::vector<double>& sums) {
+    double ratio = std::numeric_limits<double>::infinity();
+    for (size_t i = 1; i < sums.size(); ++i) ratio = std::min(ratio, sums[i] / sums[i - 1]);
+    return ratio;
+  }
+
+  // extend() for an evaluator whose bound follows the smallest ratio: every row's bound is one merge of its
+  // parent's sorted sums (`sums`, those of `row`), never a table of its own.
+  void extendByRatio(Indices& row, const std::vector<double>& sums, WorkPoll& poll) {
+    const int k = static_cast<int>(row.size());
+    // The partial row's own analysis two steps short of the leaves (see extend); one step short, the
+    // merges of the complete rows cost less than the analysis would spare.
+    if (k >= 3 && k == n_ - 2 && evaluator_.analysisBoundsSupersets()) {
+      const double bar = keepBar();
+      if (bar > 0) {
+        const double own =
+            evaluator_.evaluate(valuesOf(settings_.candidates, row), poll).maxResistorTolerance;
+        if (excluded(own * 1.002 + 1e-5, bar)) return;
+      }
+    }
+    std::vector<double> child;
+    for (int next = row.back() + 1; next + (n_ - k) <= m_; ++next) {
+      row.push_back(next);
+      const double r = 1 / settings_.candidates[next];
+      if (k + 1 == n_) {
+        poll.check();
+        // Each design once, as in extend().
+        if (isRepresentative(row)) {
+          screened_.fetch_add(1, std::memory_order_relaxed);
+          const double bound = *evaluator_.boundOfRatio(mergeWith(sums, r, nullptr));
+          if (!excluded(bound, keepBar())) analyseLeaf(row, poll, bound == 0);
+        }
+      } else if (!excluded(*evaluator_.boundOfRatio(mergeWith(sums, r, &child)), keepBar())) {
+        extendByRatio(row, child, poll);
+      }
+      row.pop_back();
+    }
+  }
+
+  // The analysis of a complete row that its bound did not exclude, offered to the best rows.
+  // `screened`: the row has no resistor tolerance (its bound is 0), so the evaluator's screen may tell its
+  // exact-resistor margin at a fraction of an analysis, and a margin below the worst of the best rows needs
+  // no analysis.
+  void analyseLeaf(const Indices& row, WorkPoll& poll, bool screened = false) {
+    const std::vector<double> values = valuesOf(settings_.candidates, row);
     Entry entry;
-    entry.figures = evaluator_.evaluate(values, poll);
-    if (entry.figures.maxResistorTolerance == 0)
-      entry.exactMargin = evaluator_.exactMargin(values, entry.figures, poll);
-    evaluations.fetch_add(1, std::memory_order_relaxed);
-    offer(suggested(row, entry), row);
+    if (screened) {
+      entry.screen = evaluator_.screen(values, poll);
+      if (known(entry) && below(objective(entry), keepObjective())) return;
+    }
+    figure(entry, values, poll);
+    analyses_.fetch_add(1, std::memory_order_relaxed);
+    offer(suggested(row, entry), row, entry);
   }
 
   struct Walker {
@@ -555,14 +839,11 @@ class Search {
         if (std::find(ladders.begin(), ladders.end(), row) == ladders.end()) ladders.push_back(row);
       }
     std::vector<double> bounds(ladders.size());
-    parallelChunks(
-        static_cast<int64_t>(ladders.size()), outerThreads(),
-        [&](int64_t i) {
-          SilentProgress sink;
-          WorkPoll poll(sink, stop_, innerThreads());
-          bounds[i] = evaluator_.bound(valuesOf(c, ladders[i]), poll);
-        },
-        [&](int64_t) { poll(true); });
+    onThreads(static_cast<int64_t>(ladders.size()), [&](int64_t i) {
+      SilentProgress sink;
+      WorkPoll poll(sink, stop_, innerThreads());
+      bounds[i] = evaluator_.bound(valuesOf(c, ladders[i]), poll);
+    });
     std::vector<size_t> order(ladders.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
@@ -598,61 +879,59 @@ class Search {
   // hot ones keep exploring. All random choices come from the seed in a fixed order.
   void localSearch() {
     std::vector<Walker> walkers(kWalkers);
-    std::vector<Indices> ladders;
+    std::vector<Indices> ladders = ladders_;
     try {
-      evaluating([&] { ladders = bestLadders(kLadderWalkers); });
+      if (ladders.empty()) evaluating([&] { ladders = bestLadders(kLadderWalkers); });
     } catch (const BudgetSpent&) {
       return;
+    }
+    // The best rows an enumeration found before its share of the budget ran out start the coldest walkers.
+    std::vector<Indices> found;
+    {
+      std::lock_guard<std::mutex> lock(bestMutex_);
+      for (size_t i = 0; i < best_.size() && static_cast<int>(found.size()) < kFoundWalkers; ++i)
+        found.push_back(indicesOf(best_[i].values));
     }
     for (int w = 0; w < kWalkers; ++w) {
       walkers[w].random = Random(settings_.seed * 0x100000001b3ULL + static_cast<uint64_t>(w));
       walkers[w].current = startPoint(w, walkers[w].random);
       if (w >= 3 && w - 3 < static_cast<int>(ladders.size())) walkers[w].current = ladders[w - 3];
+      if (w < static_cast<int>(found.size())) walkers[w].current = found[w];
       walkers[w].current = representative(walkers[w].current);
     }
     Random exchange(settings_.seed ^ 0x5bd1e9955bd1e995ULL);
     const int sampled = movesPerRound();
     while (settings_.maxRounds <= 0 || rounds_ < settings_.maxRounds) {
-      // What each walker asks for, with the bar below which its answer does not matter.
-      std::map<Indices, double> asked;
-      auto ask = [&](const Indices& row, double bar) {
-        auto [it, fresh] = asked.emplace(row, bar);
-        if (!fresh) it->second = std::min(it->second, bar);
-      };
       const double keep = keepObjective();
+      std::vector<double> temperatures(kWalkers);
+      for (int w = 0; w < kWalkers; ++w) temperatures[w] = temperature(w);
+      // What each walker asks for, with the bar below which its answer does not matter; each walker samples
+      // from its own generator, so on any thread.
       std::vector<std::vector<Indices>> walkerMoves(kWalkers);
-      for (int w = 0; w < kWalkers; ++w) {
-        Walker& walker = walkers[w];
-        if (!walker.placed) {
-          ask(walker.current, -std::numeric_limits<double>::infinity());
-          continue;
-        }
-        walkerMoves[w] = sampledMoves(walker.current, sampled, walker.random);
-        // Rows whose objective falls this far below the walker's are accepted with a chance below e^-12.
-        const double bar = objective(walker.entry) - 12 * temperature(w);
-        for (const Indices& row : walkerMoves[w]) ask(row, std::min(keep, bar));
-      }
-      std::vector<std::pair<Indices, double>> pending;
-      for (const auto& [row, bar] : asked) {
-        auto at = cache_.find(row);
-        if (at == cache_.end()) {
-          pending.emplace_back(row, bar);
-          continue;
-        }
-        const Entry& entry = at->second;
-        if (!entry.evaluated &&
-            (known(entry) ? !below(objective(entry), keep) : !below(objectiveBound(entry), bar)))
-          pending.emplace_back(row, bar);
-      }
-      std::vector<Entry> results(pending.size());
-      // A few rows are quicker on this thread than handed out.
-      const int threads = pending.size() < static_cast<size_t>(outerThreads()) ? 1 : outerThreads();
+      std::vector<double> bars(kWalkers);
+      // The rows given figures this round, offered to the best rows once the round is complete.
+      std::vector<std::pair<int, int>> asked;
+      std::vector<std::optional<Entry>> analysed;
       try {
         evaluating([&] {
-          parallelChunks(
-              static_cast<int64_t>(pending.size()), threads,
-              [&](int64_t c) { results[c] = evaluateRow(pending[c].first, pending[c].second, keep); },
-              [&](int64_t) { poll(true); });
+          onThreads(kWalkers, [&](int64_t w) {
+            Walker& walker = walkers[w];
+            if (!walker.placed) {
+              walkerMoves[w] = {walker.current};
+              bars[w] = -std::numeric_limits<double>::infinity();
+              return;
+            }
+            walkerMoves[w] = sampledMoves(walker.current, sampled, walker.random);
+            // Rows whose objective falls this far below the walker's are accepted with a chance below e^-12.
+            bars[w] = std::min(keep, objective(walker.entry) - 12 * temperatures[w]);
+          });
+          for (int w = 0; w < kWalkers; ++w)
+            for (size_t k = 0; k < walkerMoves[w].size(); ++k) asked.emplace_back(w, static_cast<int>(k));
+          analysed.resize(asked.size());
+          onThreads(static_cast<int64_t>(asked.size()), [&](int64_t i) {
+            const auto [w, k] = asked[i];
+            analysed[i] = examine(walkerMoves[w][k], bars[w], keep);
+          });
         });
       } catch (const BudgetSpent&) {
         return;
@@ -661,39 +940,36 @@ class Search {
       // drops the round.
       if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
       // From here on the round is applied in a fixed order.
-      for (size_t i = 0; i < pending.size(); ++i) {
-        cache_[pending[i].first] = results[i];
-        if (results[i].evaluated) {
-          ++evaluations_;
-          if (offer(suggested(pending[i].first, results[i]), pending[i].first)) {
-            bestIndices_ = pending[i].first;
-            bestEntry_ = results[i];
-          }
+      for (size_t i = 0; i < asked.size(); ++i)
+        if (analysed[i]) {
+          const Indices& row = walkerMoves[asked[i].first][asked[i].second];
+          offer(suggested(row, *analysed[i]), row, *analysed[i]);
         }
-      }
+      auto entryOf = [&](const Indices& row) { return cache_.find(row).value_or(Entry{}); };
       for (int w = 0; w < kWalkers; ++w) {
         Walker& walker = walkers[w];
         if (!walker.placed) {
-          walker.entry = cache_[walker.current];
+          walker.entry = entryOf(walker.current);
           walker.placed = true;
           continue;
         }
         const double draw = walker.random.unit();
-        const double t = temperature(w);
+        const double t = temperatures[w];
+        std::vector<Entry> entries;
+        for (const Indices& row : walkerMoves[w]) entries.push_back(entryOf(row));
         if (objective(walker.entry) > 0) {
           // Rows with a tolerance: the best of the moves, taken when it ranks before the row or else with
           // the Metropolis chance. Measured, this finds better rows than the heat bath below, which wanders
           // too far from the few good ones.
           std::optional<size_t> bestMove;
           for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
-            const Entry& entry = cache_[walkerMoves[w][k]];
+            const Entry& entry = entries[k];
             if (!known(entry)) continue;
-            if (!bestMove || before(walkerMoves[w][k], entry, walkerMoves[w][*bestMove],
-                                    cache_[walkerMoves[w][*bestMove]]))
+            if (!bestMove || before(walkerMoves[w][k], entry, walkerMoves[w][*bestMove], entries[*bestMove]))
               bestMove = k;
           }
           if (!bestMove) continue;
-          const Entry chosen = cache_[walkerMoves[w][*bestMove]];
+          const Entry chosen = entries[*bestMove];
           if (before(walkerMoves[w][*bestMove], chosen, walker.current, walker.entry) ||
               draw < std::exp((objective(chosen) - objective(walker.entry)) / t)) {
             walker.current = std::move(walkerMoves[w][*bestMove]);
@@ -708,7 +984,7 @@ class Search {
         std::vector<size_t> choices;
         double top = objective(walker.entry);
         for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
-          const Entry& entry = cache_[walkerMoves[w][k]];
+          const Entry& entry = entries[k];
           if (!known(entry)) continue;
           choices.push_back(k);
           top = std::max(top, objective(entry));
@@ -717,7 +993,7 @@ class Search {
         std::vector<double> weights;
         double total = std::exp((objective(walker.entry) - top) / t);
         for (size_t k : choices) {
-          weights.push_back(std::exp((objective(cache_[walkerMoves[w][k]]) - top) / t));
+          weights.push_back(std::exp((objective(entries[k]) - top) / t));
           total += weights.back();
         }
         double left = draw * total - std::exp((objective(walker.entry) - top) / t);
@@ -725,7 +1001,7 @@ class Search {
           left -= weights[i];
           if (left < 0) {
             walker.current = std::move(walkerMoves[w][choices[i]]);
-            walker.entry = cache_[walker.current];
+            walker.entry = entries[choices[i]];
           }
         }
       }
@@ -745,7 +1021,7 @@ class Search {
       if (rounds_ % kRefreshRounds == kRefreshRounds - 1) restart(walkers[kWalkers - 1], kWalkers - 1);
       // The cache is emptied when it grows large, at a point fixed by its size, so the search stays
       // reproducible.
-      if (cache_.size() > kCacheLimit) cache_.clear();
+      cache_.trim();
       ++rounds_;
       report(false);
       if (Clock::now() >= deadline_) return;
@@ -766,7 +1042,8 @@ class Search {
         result.stoppedEarly = true;
       }
     }
-    result.evaluations = evaluations_;
+    result.evaluations = screened_.load();
+    result.analyses = analyses_.load();
     result.rounds = rounds_;
     result.secondsToBest = secondsToBest_;
     result.elapsedSeconds = elapsed();
@@ -783,16 +1060,25 @@ class Search {
   double logMiddle_ = 0;
   bool stoppedEarly_ = false;
   const Clock::time_point start_, deadline_;
+  Clock::time_point phaseEnd_;  // the end of the enumeration's share of the budget, then deadline_
   Clock::time_point lastReport_{};
+  WorkerPool* pool_ = nullptr;     // the search's threads, while it runs
+  const bool ratioBounded_;        // the evaluator's bound follows the smallest ratio (boundOfRatio)
+  std::vector<Indices> ladders_;   // the best ladders by their bound, once the enumeration has sought them
   std::atomic<bool> stop_{false};  // what the evaluations poll: the cancel flag or the spent budget
 
   mutable std::mutex bestMutex_;
   std::vector<SuggestedRow> best_;  // best first
   Indices bestIndices_;             // of best_.front(), for restarts near it
   Entry bestEntry_;                 // and its figures, for the walkers' temperature
-  std::map<Indices, Entry> cache_;
+  // The figures of the worst of the best rows once there are `count` of them (keepBar, keepObjective).
+  std::atomic<double> keepBar_{-std::numeric_limits<double>::infinity()};
+  std::atomic<double> keepObjective_{-std::numeric_limits<double>::infinity()};
+  RowCache cache_;
   bool exhaustive_ = false;
-  int64_t evaluations_ = 0, rounds_ = 0;
+  // Rows screened (each row's bound or screen, once until the cache forgets it) and analysed in full.
+  std::atomic<int64_t> screened_{0}, analyses_{0};
+  int64_t rounds_ = 0;
   double secondsToBest_ = 0;
 };
 

@@ -59,6 +59,13 @@ class RowEvaluator {
   // True when the resistor tolerance of a row bounds that of every row containing it (more connections
   // only narrow the gaps): the exhaustive search then prunes partial rows by their own analysis.
   virtual bool analysisBoundsSupersets() const { return false; }
+  // When bound() is a nonincreasing function of the smallest ratio of neighbouring connection values of the
+  // row (larger over smaller) alone: that function. The exhaustive search then bounds the rows that differ
+  // only in their last value from one table of the others' sums, instead of building each row's.
+  virtual std::optional<double> boundOfRatio(double ratio) const {
+    (void)ratio;
+    return std::nullopt;
+  }
   // What would make the unsuitable row `values` suitable; nothing when the evaluator cannot tell.
   virtual std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& values,
                                                              WorkPoll& poll) const {
@@ -93,12 +100,16 @@ struct SearchSettings {
   double seconds = 10;             // time budget; the search stops at its first poll after it
   uint64_t seed = 1;
   int threads = 0;  // 0: one per core
-  // Rows searched by complete enumeration (pruned by the bound) when C(candidates, n) is at most this;
-  // the result is then the exact optimum. 5 million: E12 up to 6 values, E24 up to 4, E48 and E96 up to 3
-  // over 100 Ω … 100 kΩ, each enumerated in well under a second with the volts model on this machine's 15
-  // cores (bench_suggest_exhaustive), a few seconds in ADC codes. An enumeration the budget ends early
-  // returns the rows it has found, not marked exhaustive.
-  int64_t exhaustiveLimit = 5000000;
+  // The search first enumerates every row (branch and bound, pruned by the bound) when C(candidates, n) is
+  // at most this, for at most `enumerationShare` of the budget: an enumeration that finishes gives the exact
+  // optimum; one that does not hands its best rows to the local search, which takes the rest of the budget.
+  // The cost of an enumeration is not known beforehand (rows of no tolerance prune poorly), so by default
+  // every space is tried. 0: the local search alone (for reproducible tests).
+  int64_t exhaustiveLimit = std::numeric_limits<int64_t>::max();
+  // Half: on 15 cores E24 over 100 Ω … 100 kΩ is enumerated up to 6 values within half of the default 10 s
+  // (bench_suggest_exhaustive), and the local search keeps the other half where the enumeration cannot
+  // finish.
+  double enumerationShare = 0.5;
   int maxRounds = 0;  // > 0 stops after this many rounds of the local search (for reproducible tests)
   // The range the candidates were taken from (0: the candidates' ends). Of the rows equal up to a power of
   // ten, the one whose geometric middle lies nearest the range's geometric middle is kept.
@@ -108,7 +119,8 @@ struct SearchSettings {
 struct SearchProgress {
   double elapsedSeconds = 0;
   double budgetSeconds = 0;
-  int64_t evaluations = 0;  // rows evaluated in full
+  int64_t evaluations = 0;  // rows examined: screened, and analysed where the screen could not rule them out
+  int64_t analyses = 0;     // of those, rows analysed in full
   int64_t rounds = 0;
   double bestResistorTolerance = 0;  // of the best row so far, fraction
   double secondsToBest = 0;          // when the best row so far was first found
@@ -120,7 +132,8 @@ struct SearchResult {
   bool stoppedEarly = false;       // cancelled: the best rows found until then
   // For an unsuitable rows[0]: what would make it suitable (not computed when stopped early).
   std::optional<SuitabilityChange> change;
-  int64_t evaluations = 0;
+  int64_t evaluations = 0;  // as SearchProgress
+  int64_t analyses = 0;
   int64_t rounds = 0;
   double secondsToBest = 0;
   double elapsedSeconds = 0;
@@ -130,12 +143,15 @@ struct SearchResult {
 // evaluation takes longer).
 using SearchProgressSink = std::function<void(const SearchProgress&)>;
 
-// Searches rows of settings.conductors distinct values of settings.candidates. The local search works in
-// rounds: every round evaluates all moves of all walkers on the threads, then moves the walkers in a fixed
-// order, so that the result depends on the inputs, the seed and the number of rounds completed, never on the
-// number of threads; the time budget decides how many rounds complete. Rows equal up to a power of ten are
-// one design, searched and kept once. When `cancel` is set, the rows found so far (those of the rounds
-// completed; none when it was set before the first) come back marked stoppedEarly.
+// Searches rows of settings.conductors distinct values of settings.candidates: first by enumeration (see
+// exhaustiveLimit), whose complete result depends on the inputs alone; then, when that did not finish, by
+// the local search from the rows it found. The local search works in rounds: every round evaluates all moves
+// of all walkers on the threads, then moves the walkers in a fixed order, so that the result depends on the
+// inputs, the seed, the rows it started from and the number of rounds completed, never on the number of
+// threads; the time budget decides how far the enumeration gets and how many rounds complete. Rows equal up
+// to a power of ten are one design, searched and kept once. When `cancel` is set, the rows found so far (in
+// the local search those of the rounds completed; none when it was set before the first) come back marked
+// stoppedEarly.
 SearchResult searchSeries(const SearchSettings& settings, const RowEvaluator& evaluator,
                           const std::atomic<bool>& cancel, const SearchProgressSink& progress = {});
 

@@ -31,6 +31,10 @@ double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll)
   return toleranceLimitOfRatio(smallestNeighbourRatio(values), settings_.shuntTolerance);
 }
 
+std::optional<double> ToleranceEvaluator::boundOfRatio(double ratio) const {
+  return toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
+}
+
 RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& poll) const {
   RowScreen screen;
   if (row.size() < 2) {

@@ -32,6 +32,7 @@ class ToleranceEvaluator : public RowEvaluator {
                      WorkPoll& poll) const override;
   // Every shunt that separates a row separates every part of it.
   bool analysisBoundsSupersets() const override { return true; }
+  std::optional<double> boundOfRatio(double ratio) const override;
   // The largest shunt tolerance (bisected, shown rounded down like the resistor tolerance: 3 significant
   // digits or 0.001 %) and the largest analyser error (half the best margin with e = 0) at which the row
   // suits, each with the other settings as they are.

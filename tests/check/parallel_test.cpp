@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -21,6 +22,42 @@ TEST(ParallelChunks, RefusedThreadsLeaveTheWorkToThoseStarted) {
         static_cast<int64_t>(runs.size()), 8, [&](int64_t c) { runs[static_cast<size_t>(c)]++; },
         [](int64_t) {});
     for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+  }
+}
+
+// One pool serves many runs: every chunk of every run once, on the threads the system granted; an exception
+// from a chunk or from the poll leaves the run after the chunks under way, and the pool serves the next run.
+TEST(WorkerPool, ManyRunsOnTheThreadsGrantedAndExceptionsLeaveARun) {
+  for (int allowed : {0, 2, 64}) {
+    SCOPED_TRACE(allowed);
+    RefusedThreads refused(allowed);
+    WorkerPool pool(8);
+    EXPECT_EQ(pool.threads(), std::min(allowed, 7) + 1);
+    for (int run = 0; run < 200; ++run) {
+      const int64_t chunks = run % 7 == 0 ? 1 : 50 + run;
+      std::vector<std::atomic<int>> runs(static_cast<size_t>(chunks));
+      pool.run(
+          chunks, [&](int64_t c) { runs[static_cast<size_t>(c)]++; }, [](int64_t) {});
+      for (const auto& r : runs) ASSERT_EQ(r.load(), 1) << run;
+    }
+    struct Failed {};
+    std::atomic<int> after{0};
+    EXPECT_THROW(pool.run(
+                     1000,
+                     [&](int64_t c) {
+                       if (c == 10) throw Failed{};
+                       if (c > 10) after++;
+                     },
+                     [](int64_t) {}),
+                 Failed);
+    EXPECT_LT(after.load(), 990);
+    EXPECT_THROW(pool.run(
+                     1000, [](int64_t) {}, [](int64_t) { throw RunCancelled{}; }),
+                 RunCancelled);
+    std::atomic<int64_t> sum{0};
+    pool.run(
+        100, [&](int64_t c) { sum += c; }, [](int64_t) {});
+    EXPECT_EQ(sum.load(), 4950);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "check/progress.h"
@@ -47,6 +48,13 @@ class StandIn : public RowEvaluator {
     f.suitable = f.maxResistorTolerance > 0.01;
     return f;
   }
+};
+
+// The same, telling the search that its bound follows the smallest ratio, so that the enumeration takes
+// every row's bound from its parent's sums.
+class RatioStandIn : public StandIn {
+ public:
+  std::optional<double> boundOfRatio(double ratio) const override { return (ratio - 1) / (ratio + 1); }
 };
 
 // Every design of n candidates once: of the rows equal up to a power of ten, the one whose geometric middle
@@ -115,17 +123,21 @@ TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
     int n;
   };
   for (const Case& c : {Case{ESeries::kE6, 100, 1000, 3}, Case{ESeries::kE12, 100, 10000, 4},
-                        Case{ESeries::kE24, 10, 1000, 3}}) {
+                        Case{ESeries::kE24, 10, 1000, 3}, Case{ESeries::kE12, 100, 10000, 2}}) {
     SearchSettings s = settingsFor(c.series, c.low, c.high, c.n);
     std::vector<SuggestedRow> expected = allRowsRanked(s.candidates, c.n);
     StandIn evaluator;
+    RatioStandIn byRatio;
     std::atomic<bool> cancel{false};
-    SearchResult exact = searchSeries(s, evaluator, cancel);
-    EXPECT_TRUE(exact.exhaustive);
-    ASSERT_EQ(exact.rows.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
-      EXPECT_EQ(exact.rows[i].values, expected[i].values) << i;
-      EXPECT_EQ(exact.rows[i].scaledCopies, copiesOf(s.candidates, exact.rows[i].values)) << i;
+    for (const RowEvaluator* e :
+         {static_cast<const RowEvaluator*>(&evaluator), static_cast<const RowEvaluator*>(&byRatio)}) {
+      SearchResult exact = searchSeries(s, *e, cancel);
+      EXPECT_TRUE(exact.exhaustive);
+      ASSERT_EQ(exact.rows.size(), 5u);
+      for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(exact.rows[i].values, expected[i].values) << i;
+        EXPECT_EQ(exact.rows[i].scaledCopies, copiesOf(s.candidates, exact.rows[i].values)) << i;
+      }
     }
 
     s.exhaustiveLimit = 0;
@@ -162,10 +174,15 @@ TEST(SeriesSearch, RanksRowsWithoutToleranceByTheExactMargin) {
   }
 }
 
-// A stand-in that sets the cancel flag once it has evaluated `after` rows.
+// A stand-in that sets the cancel flag once it has bounded or evaluated `after` rows.
 class CancelsAfter : public StandIn {
  public:
-  CancelsAfter(std::atomic<bool>& cancel, int after) : cancel_(cancel), left_(after) {}
+  CancelsAfter(std::atomic<bool>& cancel, int after) : cancel_(cancel), after_(after), left_(after) {}
+  int evaluated() const { return after_ - left_; }
+  double bound(const std::vector<double>& values, WorkPoll& poll) const override {
+    if (--left_ <= 0) cancel_ = true;
+    return StandIn::bound(values, poll);
+  }
   ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
     if (--left_ <= 0) cancel_ = true;
     return StandIn::evaluate(values, poll);
@@ -173,6 +190,7 @@ class CancelsAfter : public StandIn {
 
  private:
   std::atomic<bool>& cancel_;
+  const int after_;
   mutable std::atomic<int> left_;
 };
 
@@ -184,7 +202,7 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
     s.exhaustiveLimit = exhaustiveLimit;
     s.seconds = 1e6;  // only the cancel ends it
     std::atomic<bool> cancel{false};
-    CancelsAfter evaluator(cancel, 1000);
+    CancelsAfter evaluator(cancel, 3000);
     SearchResult stopped = searchSeries(s, evaluator, cancel);
     EXPECT_TRUE(stopped.stoppedEarly);
     EXPECT_FALSE(stopped.exhaustive);
@@ -202,11 +220,15 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
       for (size_t i = 0; i < same.rows.size(); ++i) EXPECT_EQ(same.rows[i].values, stopped.rows[i].values);
     }
   }
-  // The search for the largest n stops with it, keeping what it found.
+  // The search for the largest n stops with it, keeping what it found: cancelled halfway through the
+  // evaluations of the whole search.
   SearchSettings s = settingsFor(ESeries::kE24, 100, 100000, 2);
   s.seconds = 1e6;
   std::atomic<bool> cancel{false};
-  CancelsAfter evaluator(cancel, 20000);
+  CancelsAfter counting(cancel, std::numeric_limits<int>::max());
+  searchLargestConductors(s, counting, cancel);
+  ASSERT_FALSE(cancel);
+  CancelsAfter evaluator(cancel, counting.evaluated() / 2);
   LargestSearch found = searchLargestConductors(s, evaluator, cancel);
   EXPECT_TRUE(found.stoppedEarly);
   EXPECT_GT(found.conductors, 0);
@@ -231,6 +253,9 @@ TEST(SeriesSearch, DeterministicForASeedOnAnyThreadCount) {
     EXPECT_EQ(one.rows[i].figures.maxResistorTolerance, eight.rows[i].figures.maxResistorTolerance);
   }
   EXPECT_EQ(one.evaluations, eight.evaluations);
+  EXPECT_EQ(one.analyses, eight.analyses);
+  EXPECT_GT(one.analyses, 0);
+  EXPECT_LE(one.analyses, one.evaluations);
   // Every row is n distinct candidates, best first.
   for (const SuggestedRow& row : one.rows) {
     EXPECT_EQ(row.values.size(), 5u);
