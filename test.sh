@@ -6,8 +6,9 @@
 #   --sanitize   build and run in build-sanitize/ (RelWithDebInfo) under AddressSanitizer and
 #                UndefinedBehaviorSanitizer; the fuzz corpora are replayed there too (FuzzCorpus.*)
 #   --tsan       build in build-tsan/ (RelWithDebInfo) under ThreadSanitizer and run the tests of the work on
-#                threads there: the chunked work and its pool, the run engine's rows, the series search and
-#                its evaluators, the suggestion run and the checker's suggest command
+#                threads there: the chunked work and its pool, the run engine's rows and yields, the .xlsx
+#                reader's pieces, the series search and its evaluators, the suggestion run and the checker's
+#                suggest command
 #   --ru-locale  run the tests under a ru_RU.UTF-8 locale generated into the build folder (the C library's
 #                decimal comma; no change to the system)
 # TARVELIN_JOBS caps the parallel compile and test jobs (default: all cores).
@@ -43,7 +44,10 @@ if [ "$tsan" = ON ]; then
   # A race ends the test that made it, with both stacks.
   TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
   export TSAN_OPTIONS
-  set -- -R '^(ParallelChunks|WorkerPool|ParallelRows|EngineRun|EngineEquivalence|SeriesSearch|ToleranceEvaluator|AdcEvaluator|SuggestionRecords|SuggestCommand)\.' "$@"
+  # Left out: the tests of budgets of a few milliseconds, which must find a row within them; the instrumented
+  # build runs several times slower, and they test a timing, not the threads.
+  set -- -R '^(ParallelChunks|WorkerPool|ParallelRows|EngineRun|EngineEquivalence|EngineYield|Yield|XlsxReader|SeriesSearch|ToleranceEvaluator|AdcEvaluator|SuggestionRecords|SuggestCommand)\.' \
+    -E '^(SuggestCommand\.SearchTimeTakesTheWindowsRange|SeriesSearch\.CancelBeforeTheFirstRowAndBudgetEnds)$' "$@"
 elif [ "$sanitize" = ON ]; then
   folder=build-sanitize
   cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BUILD_TESTS=ON -DTARVELIN_BUILD_BENCH=OFF \
