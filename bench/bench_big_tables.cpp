@@ -11,7 +11,8 @@
 // "Window run / checker": the window's check run (from the click to the run's end) against the whole checker
 // process on all threads; the window's own start and the copy are left out of it. With --window both are the
 // medians of 3 runs, and the processor time (user and system, every thread) of the same runs is set side by
-// side too: on a machine that other jobs keep busy it tells more than the wall time.
+// side too: on a machine that other jobs keep busy it tells more than the wall time; and that of the window's
+// thread in its run, which commits every row in order and bounds the run when cores are free.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,14 +182,14 @@ int main(int argc, char** argv) {
   std::printf(
       "| table | mode | checker, 1 thread | checker, all threads | speed-up | window | window run / checker "
       "| copy to the clipboard | same lines | processor time: checker, window run | window run / checker "
-      "|\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "| window's thread in the run |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Table& table : tables) {
     const std::string path = writeTable(folder, table);
     for (const char* mode : table.modes) {
       const Measure one = runChild({TARVELIN_CHECK_EXE, "--mode", mode, "--threads", "1", path}, true);
       struct WindowRun {
         Measure process;
-        double seconds = 0, runPeakMiB = 0, copySeconds = 0, cpuSeconds = 0;
+        double seconds = 0, runPeakMiB = 0, copySeconds = 0, cpuSeconds = 0, threadSeconds = 0;
         int lines = 0;
         char hash[20] = "", copyHash[20] = "";
       };
@@ -199,8 +200,8 @@ int main(int argc, char** argv) {
         alls.push_back(runChild({TARVELIN_CHECK_EXE, "--mode", mode, path}, true));
         WindowRun w;
         w.process = runChild({TARVELIN_WINDOW_RUN_EXE, path, mode}, false);
-        std::sscanf(w.process.output.c_str(), "%lf %d %19s %lf %lf %19s %lf", &w.seconds, &w.lines, w.hash,
-                    &w.runPeakMiB, &w.copySeconds, w.copyHash, &w.cpuSeconds);
+        std::sscanf(w.process.output.c_str(), "%lf %d %19s %lf %lf %19s %lf %lf", &w.seconds, &w.lines,
+                    w.hash, &w.runPeakMiB, &w.copySeconds, w.copyHash, &w.cpuSeconds, &w.threadSeconds);
         windows.push_back(w);
       }
       // Medians: of the wall times, and apart from them of the processor times.
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
       };
-      std::vector<double> allSeconds, allCpu, windowSeconds, windowCpu;
+      std::vector<double> allSeconds, allCpu, windowSeconds, windowCpu, windowThread;
       for (const Measure& m : alls) {
         allSeconds.push_back(m.seconds);
         allCpu.push_back(m.cpuSeconds);
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
       for (const WindowRun& w : windows) {
         windowSeconds.push_back(w.seconds);
         windowCpu.push_back(w.cpuSeconds);
+        windowThread.push_back(w.threadSeconds);
       }
       std::sort(windows.begin(), windows.end(),
                 [](const WindowRun& a, const WindowRun& b) { return a.seconds < b.seconds; });
@@ -226,12 +228,12 @@ int main(int argc, char** argv) {
       for (const WindowRun& w : windows) same = same && all.output == w.hash && all.output == w.copyHash;
       std::printf(
           "| %d × %d | %s | %.2f s, %.0f MiB | %.2f s, %.0f MiB | %.1f× | %.2f s (run %.2f s), %.0f MiB | "
-          "%.2f | %d lines: %.2f s, %.0f MiB | %s | %.2f s, %.2f s | %.2f |\n",
+          "%.2f | %d lines: %.2f s, %.0f MiB | %s | %.2f s, %.2f s | %.2f | %.2f s |\n",
           table.rows, table.values, mode, one.seconds, one.peakMiB, median(allSeconds), all.peakMiB,
           one.seconds / median(allSeconds), window.process.seconds, median(windowSeconds), window.runPeakMiB,
           median(windowSeconds) / median(allSeconds), window.lines, window.copySeconds,
           window.process.peakMiB, same ? "yes" : "NO", median(allCpu), median(windowCpu),
-          median(windowCpu) / median(allCpu));
+          median(windowCpu) / median(allCpu), median(windowThread));
       std::fflush(stdout);
     }
   }
