@@ -49,12 +49,14 @@ size_t characters(std::string_view text) {
 // Room beside the text that the view's item takes.
 constexpr int kTextMargin = 8;
 
-// Blocks kept ready: the lines fill one in about a millisecond, the thread maps one in less than half that.
-constexpr size_t kReadyBlocks = 4;
+// Buffers kept ready of each size: the lines fill a block in about a millisecond, the thread maps one in
+// less than half that.
+constexpr size_t kReadyBuffers = 4;
 
 }  // namespace
 
-ResultLinesModel::ReadyBlocks::~ReadyBlocks() {
+template <typename T>
+ResultLinesModel::ReadyBuffers<T>::~ReadyBuffers() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -63,8 +65,9 @@ ResultLinesModel::ReadyBlocks::~ReadyBlocks() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::unique_ptr<char[]> ResultLinesModel::ReadyBlocks::take() {
-  std::unique_ptr<char[]> block;
+template <typename T>
+std::unique_ptr<T[]> ResultLinesModel::ReadyBuffers<T>::take() {
+  std::unique_ptr<T[]> buffer;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!tried_) {
@@ -72,36 +75,37 @@ std::unique_ptr<char[]> ResultLinesModel::ReadyBlocks::take() {
       try {
         thread_ = std::thread([this] { prepare(); });
       } catch (const std::system_error&) {
-        // No thread: every block is made here.
+        // No thread: every buffer is made here.
       }
     }
     if (!ready_.empty()) {
-      block = std::move(ready_.back());
+      buffer = std::move(ready_.back());
       ready_.pop_back();
     }
   }
   wanted_.notify_one();
-  if (!block) block.reset(new char[size_]);
-  return block;
+  if (!buffer) buffer.reset(new T[count_]);
+  return buffer;
 }
 
-void ResultLinesModel::ReadyBlocks::prepare() {
+template <typename T>
+void ResultLinesModel::ReadyBuffers<T>::prepare() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wanted_.wait(lock, [this] { return stop_ || ready_.size() < kReadyBlocks; });
+    wanted_.wait(lock, [this] { return stop_ || ready_.size() < kReadyBuffers; });
     if (stop_) return;
     lock.unlock();
-    std::unique_ptr<char[]> block(new (std::nothrow) char[size_]);
-    // Short of memory: the appending thread makes its blocks itself from now on and meets the shortage.
-    if (!block) return;
-    std::memset(block.get(), 0, size_);  // maps every page
+    std::unique_ptr<T[]> buffer(new (std::nothrow) T[count_]);
+    // Short of memory: the appending thread makes its buffers itself from now on and meets the shortage.
+    if (!buffer) return;
+    std::memset(buffer.get(), 0, count_ * sizeof(T));  // maps every page
     lock.lock();
-    ready_.push_back(std::move(block));
+    ready_.push_back(std::move(buffer));
   }
 }
 
 ResultLinesModel::ResultLinesModel(QObject* parent, size_t blockSize)
-    : QAbstractListModel(parent), blockSize_(blockSize), ready_(blockSize) {}
+    : QAbstractListModel(parent), blockSize_(blockSize), readyBlocks_(blockSize), readyChunks_(kChunkSize) {}
 
 ResultLinesModel::~ResultLinesModel() = default;
 
@@ -132,8 +136,7 @@ std::string_view ResultLinesModel::line(int i) const {
 void ResultLinesModel::append(std::string_view line) {
   // Room in the index first: a block is never left without its line.
   if (static_cast<size_t>(count_) == chunks_.size() * kChunkSize) {
-    std::unique_ptr<uint64_t[]> chunk(new uint64_t[kChunkSize]);
-    chunks_.push_back(std::move(chunk));
+    chunks_.push_back(readyChunks_.take());
   }
   if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < line.size()) {
     if (blocks_.size() > (~uint64_t{0} >> kEndBits) || line.size() > kEndMask) throw std::bad_alloc();
@@ -143,7 +146,7 @@ void ResultLinesModel::append(std::string_view line) {
       spare_ = Block();
     } else if (line.size() <= blockSize_) {
       block.capacity = blockSize_;
-      block.bytes = ready_.take();
+      block.bytes = readyBlocks_.take();
     } else {
       block.capacity = line.size();
       block.bytes.reset(new char[block.capacity]);

@@ -52,24 +52,25 @@ class ResultLinesModel : public QAbstractListModel {
   void setFont(const QFont& font) { font_ = font; }
 
  private:
-  // Blocks of the usual size with their pages already mapped, made on a thread of their own, so that the
-  // thread that appends the lines (the window's) does not wait for the system to map a fresh block's memory,
-  // which costs more than copying the lines into it. The thread starts with the first block taken and keeps
-  // a few ready from then on.
-  class ReadyBlocks {
+  // Buffers of one size (the line blocks of the usual size, the index chunks) with their pages already
+  // mapped, made on a thread of their own, so that the thread that appends the lines (the window's) does not
+  // wait for the system to map fresh memory, which costs more than copying the lines into it. The thread
+  // starts with the first buffer taken and keeps a few ready from then on.
+  template <typename T>
+  class ReadyBuffers {
    public:
-    explicit ReadyBlocks(size_t size) : size_(size) {}
-    ~ReadyBlocks();
-    // A ready block, or a new one when none is.
-    std::unique_ptr<char[]> take();
+    explicit ReadyBuffers(size_t count) : count_(count) {}
+    ~ReadyBuffers();
+    // A ready buffer of `count` elements, or a new one when none is.
+    std::unique_ptr<T[]> take();
 
    private:
     void prepare();
 
-    const size_t size_;
+    const size_t count_;
     std::mutex mutex_;
     std::condition_variable wanted_;
-    std::vector<std::unique_ptr<char[]>> ready_;
+    std::vector<std::unique_ptr<T[]>> ready_;
     bool stop_ = false;
     bool tried_ = false;  // to start the thread
     std::thread thread_;
@@ -94,7 +95,8 @@ class ResultLinesModel : public QAbstractListModel {
   size_t beginOf(int i, size_t block) const;
 
   size_t blockSize_;
-  ReadyBlocks ready_;
+  ReadyBuffers<char> readyBlocks_;
+  ReadyBuffers<uint64_t> readyChunks_;
   QFont font_;
   std::vector<Block> blocks_;
   Block spare_;  // the last block emptied by removeLast, kept for the next line
