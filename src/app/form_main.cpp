@@ -123,6 +123,7 @@ class WindowProgress : public ProgressSink {
 
   void report(const Progress& progress) override {
     const qint64 now = cheapMilliseconds();
+    reportedAt_ = now;
     if (now >= captionDue_) {
       process_->setText(QString::fromStdString(progress.caption(separator_)));
       captionDue_ = now + kCaptionIntervalMs;
@@ -130,9 +131,12 @@ class WindowProgress : public ProgressSink {
     serve(now);
   }
 
+  // A row committed by the engine's thread was reported just before it ended: that time serves again.
   void rowEnded(int rowsCompleted) override {
     rowsCompleted_ = rowsCompleted;
-    serve(cheapMilliseconds());
+    const qint64 now = reportedAt_ != kNotReported ? reportedAt_ : cheapMilliseconds();
+    reportedAt_ = kNotReported;
+    serve(now);
   }
 
   void runShare(double share) override { share_ = share; }
@@ -190,6 +194,8 @@ class WindowProgress : public ProgressSink {
   qint64 captionDue_ = std::numeric_limits<qint64>::min();
   qint64 eventsDue_ = std::numeric_limits<qint64>::min();
   qint64 listDue_ = std::numeric_limits<qint64>::min();
+  static constexpr qint64 kNotReported = std::numeric_limits<qint64>::min();
+  qint64 reportedAt_ = kNotReported;  // the time of the last report in the row, if any
   int rowsCompleted_ = -1;
   int rowsShown_ = -1;
   double share_ = -1;
