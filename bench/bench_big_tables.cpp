@@ -9,7 +9,10 @@
 // is the peak of its run; the copy's, the peak of the whole window process, the copy after the run included.
 // "Same lines": the checker's lines on one and on all threads, the window's and the copied text agree.
 // "Window run / checker": the window's check run (from the click to the run's end) against the whole checker
-// process on all threads; the window's own start and the copy are left out of it.
+// process on all threads; the window's own start and the copy are left out of it. With --window both are the
+// medians of 3 runs, and the processor time (user and system, every thread) of the same runs is set side by
+// side too: on a machine that other jobs keep busy it tells more than the wall time; and that of the window's
+// thread in its run, which commits every row in order and bounds the run when cores are free.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +83,7 @@ std::string writeXlsx(const std::string& csv) {
 
 struct Measure {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system
   double peakMiB = 0;
   std::string output;  // the window's report, or the hash of the checker's lines
 };
@@ -117,6 +121,8 @@ Measure runChild(const std::vector<std::string>& args, bool hash) {
   Measure m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.peakMiB = usage.ru_maxrss / 1024.0;
+  m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   if (hash) {
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
@@ -175,25 +181,59 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "| table | mode | checker, 1 thread | checker, all threads | speed-up | window | window run / checker "
-      "| copy to the clipboard | same lines |\n|---|---|---|---|---|---|---|---|---|\n");
+      "| copy to the clipboard | same lines | processor time: checker, window run | window run / checker "
+      "| window's thread in the run |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Table& table : tables) {
     const std::string path = writeTable(folder, table);
     for (const char* mode : table.modes) {
       const Measure one = runChild({TARVELIN_CHECK_EXE, "--mode", mode, "--threads", "1", path}, true);
-      const Measure all = runChild({TARVELIN_CHECK_EXE, "--mode", mode, path}, true);
-      const Measure window = runChild({TARVELIN_WINDOW_RUN_EXE, path, mode}, false);
-      double windowSeconds = 0, runPeakMiB = 0, copySeconds = 0;
-      int lines = 0;
-      char windowHash[20] = "", copyHash[20] = "";
-      std::sscanf(window.output.c_str(), "%lf %d %19s %lf %lf %19s", &windowSeconds, &lines, windowHash,
-                  &runPeakMiB, &copySeconds, copyHash);
+      struct WindowRun {
+        Measure process;
+        double seconds = 0, runPeakMiB = 0, copySeconds = 0, cpuSeconds = 0, threadSeconds = 0;
+        int lines = 0;
+        char hash[20] = "", copyHash[20] = "";
+      };
+      const int repeats = windowOnly ? 3 : 1;
+      std::vector<Measure> alls;
+      std::vector<WindowRun> windows;
+      for (int k = 0; k < repeats; ++k) {
+        alls.push_back(runChild({TARVELIN_CHECK_EXE, "--mode", mode, path}, true));
+        WindowRun w;
+        w.process = runChild({TARVELIN_WINDOW_RUN_EXE, path, mode}, false);
+        std::sscanf(w.process.output.c_str(), "%lf %d %19s %lf %lf %19s %lf %lf", &w.seconds, &w.lines,
+                    w.hash, &w.runPeakMiB, &w.copySeconds, w.copyHash, &w.cpuSeconds, &w.threadSeconds);
+        windows.push_back(w);
+      }
+      // Medians: of the wall times, and apart from them of the processor times.
+      auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+      };
+      std::vector<double> allSeconds, allCpu, windowSeconds, windowCpu, windowThread;
+      for (const Measure& m : alls) {
+        allSeconds.push_back(m.seconds);
+        allCpu.push_back(m.cpuSeconds);
+      }
+      for (const WindowRun& w : windows) {
+        windowSeconds.push_back(w.seconds);
+        windowCpu.push_back(w.cpuSeconds);
+        windowThread.push_back(w.threadSeconds);
+      }
+      std::sort(windows.begin(), windows.end(),
+                [](const WindowRun& a, const WindowRun& b) { return a.seconds < b.seconds; });
+      const WindowRun& window = windows[windows.size() / 2];
+      const Measure& all = alls.front();
+      bool same = one.output == all.output;
+      for (const Measure& m : alls) same = same && m.output == all.output;
+      for (const WindowRun& w : windows) same = same && all.output == w.hash && all.output == w.copyHash;
       std::printf(
           "| %d × %d | %s | %.2f s, %.0f MiB | %.2f s, %.0f MiB | %.1f× | %.2f s (run %.2f s), %.0f MiB | "
-          "%.2f | %d lines: %.2f s, %.0f MiB | %s |\n",
-          table.rows, table.values, mode, one.seconds, one.peakMiB, all.seconds, all.peakMiB,
-          one.seconds / all.seconds, window.seconds, windowSeconds, runPeakMiB, windowSeconds / all.seconds,
-          lines, copySeconds, window.peakMiB,
-          one.output == all.output && all.output == windowHash && all.output == copyHash ? "yes" : "NO");
+          "%.2f | %d lines: %.2f s, %.0f MiB | %s | %.2f s, %.2f s | %.2f | %.2f s |\n",
+          table.rows, table.values, mode, one.seconds, one.peakMiB, median(allSeconds), all.peakMiB,
+          one.seconds / median(allSeconds), window.process.seconds, median(windowSeconds), window.runPeakMiB,
+          median(windowSeconds) / median(allSeconds), window.lines, window.copySeconds,
+          window.process.peakMiB, same ? "yes" : "NO", median(allCpu), median(windowCpu),
+          median(windowCpu) / median(allCpu), median(windowThread));
       std::fflush(stdout);
     }
   }

@@ -4,7 +4,10 @@
 //
 // Prints the run's seconds, the lines in the list and a hash of the lines as the checker writes them (each
 // followed by a line feed), for bench_big_tables to set beside the checker; then the peak memory of the run
-// (MiB), the seconds of "Скопировать в буфер" after it and the same hash of the text it put on the clipboard.
+// (MiB), the seconds of "Скопировать в буфер" after it, the same hash of the text it put on the clipboard,
+// and the processor time of the run (user and system, all threads, seconds).
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -24,6 +27,14 @@
 #include "support/form_controls.h"
 
 namespace {
+
+// User and system time so far of every thread of the process, or of the calling thread.
+double cpuSeconds(int who = RUSAGE_SELF) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // The process's peak resident memory so far.
 double peakMiB() {
@@ -73,9 +84,13 @@ int main(int argc, char** argv) {
   form.show();
   QCoreApplication::processEvents();
   QElapsedTimer timer;
+  const double cpuBefore = cpuSeconds();
+  const double threadBefore = cpuSeconds(RUSAGE_THREAD);
   timer.start();
   ui.Command_Check->click();
   const double seconds = timer.elapsed() / 1000.0;
+  const double runCpu = cpuSeconds() - cpuBefore;
+  const double threadCpu = cpuSeconds(RUSAGE_THREAD) - threadBefore;
   const tarvelin::ResultLinesModel& lines = form.resultLines();
   uint64_t hash = 1469598103934665603ull;
   auto add = [&](char c) { hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull; };
@@ -93,8 +108,8 @@ int main(int argc, char** argv) {
   for (char c : copied)
     copyHash = (copyHash ^ static_cast<unsigned char>(c == '\r' ? '\n' : c)) * 1099511628211ull;
   if (lines.count() > 0) copyHash = (copyHash ^ static_cast<unsigned char>('\n')) * 1099511628211ull;
-  std::printf("%.3f %d %016llx %.0f %.3f %016llx\n", seconds, lines.count(),
+  std::printf("%.3f %d %016llx %.0f %.3f %016llx %.3f %.3f\n", seconds, lines.count(),
               static_cast<unsigned long long>(hash), runPeakMiB, copySeconds,
-              static_cast<unsigned long long>(copyHash));
+              static_cast<unsigned long long>(copyHash), runCpu, threadCpu);
   return 0;
 }

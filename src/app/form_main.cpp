@@ -20,6 +20,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <chrono>
+#include <ctime>
+#include <limits>
 
 #include "app/adc_fields.h"
 #include "app/keyboard_layout.h"
@@ -104,8 +107,23 @@ class WindowResults : public ResultList {
   ResultLinesModel& lines_;
 };
 
+// Milliseconds of a clock that is cheap to read, for the sink that looks at the time twice a row: on Linux
+// the coarse monotonic clock (a few milliseconds of resolution, read without asking the hardware).
+qint64 cheapMilliseconds() {
+#if defined(__linux__) && defined(CLOCK_MONOTONIC_COARSE)
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#else
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+#endif
+}
+
 // Keeps the window responsive during a run that executes on the window's thread: pending events, the
-// caption, the rows counter, the new lines with the last one selected, and the progress bar.
+// caption, the rows counter, the new lines with the last one selected, and the progress bar. It is called
+// for every row, so each call reads the clock once and compares it with the times things are due.
 class WindowProgress : public ProgressSink {
  public:
   WindowProgress(QLabel* process, QLabel* rows, QListView* list, ResultLinesModel& lines, QProgressBar* bar)
@@ -119,16 +137,21 @@ class WindowProgress : public ProgressSink {
   }
 
   void report(const Progress& progress) override {
-    if (!captionShown_.isValid() || captionShown_.elapsed() >= kCaptionIntervalMs) {
+    const qint64 now = cheapMilliseconds();
+    reportedAt_ = now;
+    if (now >= captionDue_) {
       process_->setText(QString::fromStdString(progress.caption(separator_)));
-      captionShown_.restart();
+      captionDue_ = now + kCaptionIntervalMs;
     }
-    serve();
+    serve(now);
   }
 
+  // A row committed by the engine's thread was reported just before it ended: that time serves again.
   void rowEnded(int rowsCompleted) override {
     rowsCompleted_ = rowsCompleted;
-    serve();
+    const qint64 now = reportedAt_ != kNotReported ? reportedAt_ : cheapMilliseconds();
+    reportedAt_ = kNotReported;
+    serve(now);
   }
 
   void runShare(double share) override { share_ = share; }
@@ -140,20 +163,20 @@ class WindowProgress : public ProgressSink {
   }
 
  private:
-  void serve() {
-    if (!listShown_.isValid() || listShown_.elapsed() >= listInterval_) {
+  void serve(qint64 now) {
+    if (now >= listDue_) {
       QElapsedTimer cost;
       cost.start();
       showLines();
       QCoreApplication::processEvents();
-      eventsProcessed_.restart();
-      listInterval_ = std::max<qint64>(kListIntervalMs, 10 * cost.elapsed());
-      listShown_.restart();
+      const qint64 after = cheapMilliseconds();
+      eventsDue_ = after + kEventIntervalMs;
+      listDue_ = after + std::max<qint64>(kListIntervalMs, 10 * cost.elapsed());
       return;
     }
-    if (!eventsProcessed_.isValid() || eventsProcessed_.elapsed() >= kEventIntervalMs) {
+    if (now >= eventsDue_) {
       QCoreApplication::processEvents();
-      eventsProcessed_.restart();
+      eventsDue_ = cheapMilliseconds() + kEventIntervalMs;
     }
   }
 
@@ -182,10 +205,12 @@ class WindowProgress : public ProgressSink {
   QProgressBar* bar_;
   std::string separator_;
   QElapsedTimer run_;
-  QElapsedTimer captionShown_;
-  QElapsedTimer eventsProcessed_;
-  QElapsedTimer listShown_;
-  qint64 listInterval_ = kListIntervalMs;
+  // When the caption, the pending events and the new lines are next due (cheapMilliseconds); all at once.
+  qint64 captionDue_ = std::numeric_limits<qint64>::min();
+  qint64 eventsDue_ = std::numeric_limits<qint64>::min();
+  qint64 listDue_ = std::numeric_limits<qint64>::min();
+  static constexpr qint64 kNotReported = std::numeric_limits<qint64>::min();
+  qint64 reportedAt_ = kNotReported;  // the time of the last report in the row, if any
   int rowsCompleted_ = -1;
   int rowsShown_ = -1;
   double share_ = -1;

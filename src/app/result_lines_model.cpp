@@ -5,11 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace tarvelin {
 
 int ResultLinesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : shown_;
+}
+
+QModelIndex ResultLinesModel::index(int row, int column, const QModelIndex& parent) const {
+  return row >= 0 && row < shown_ && column == 0 && !parent.isValid() ? createIndex(row, column)
+                                                                      : QModelIndex();
 }
 
 namespace {
@@ -18,20 +24,88 @@ QString textOf(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Characters of UTF-8 text: every byte that does not continue a character.
+// Characters of UTF-8 text: every byte that does not continue a character (10xxxxxx). Most lines are
+// counted (their Cyrillic takes two bytes a character), so eight bytes at a time: each byte's top bit is set
+// when it continues a character, the flags summed per byte lane and the lanes of up to 31 words (at most 248
+// flags, so that their sum fits the top lane) added together by one multiplication.
 size_t characters(std::string_view text) {
-  size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  constexpr size_t kWords = 31;
+  size_t continuing = 0;
+  size_t i = 0;
+  while (i + 8 <= text.size()) {
+    uint64_t lanes = 0;
+    for (size_t words = 0; words < kWords && i + 8 <= text.size(); ++words, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      lanes += (word & ~(word << 1) & kTopBits) >> 7;
+    }
+    continuing += static_cast<size_t>((lanes * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < text.size(); ++i) continuing += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  return text.size() - continuing;
 }
 
 // Room beside the text that the view's item takes.
 constexpr int kTextMargin = 8;
 
+// Buffers kept ready of each size: the lines fill a block in about a millisecond, the thread maps one in
+// less than half that.
+constexpr size_t kReadyBuffers = 4;
+
 }  // namespace
 
+template <typename T>
+ResultLinesModel::ReadyBuffers<T>::~ReadyBuffers() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wanted_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+template <typename T>
+std::unique_ptr<T[]> ResultLinesModel::ReadyBuffers<T>::take() {
+  std::unique_ptr<T[]> buffer;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!tried_) {
+      tried_ = true;
+      try {
+        thread_ = std::thread([this] { prepare(); });
+      } catch (const std::system_error&) {
+        // No thread: every buffer is made here.
+      }
+    }
+    if (!ready_.empty()) {
+      buffer = std::move(ready_.back());
+      ready_.pop_back();
+    }
+  }
+  wanted_.notify_one();
+  if (!buffer) buffer.reset(new T[count_]);
+  return buffer;
+}
+
+template <typename T>
+void ResultLinesModel::ReadyBuffers<T>::prepare() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wanted_.wait(lock, [this] { return stop_ || ready_.size() < kReadyBuffers; });
+    if (stop_) return;
+    lock.unlock();
+    std::unique_ptr<T[]> buffer(new (std::nothrow) T[count_]);
+    // Short of memory: the appending thread makes its buffers itself from now on and meets the shortage.
+    if (!buffer) return;
+    std::memset(buffer.get(), 0, count_ * sizeof(T));  // maps every page
+    lock.lock();
+    ready_.push_back(std::move(buffer));
+  }
+}
+
 ResultLinesModel::ResultLinesModel(QObject* parent, size_t blockSize)
-    : QAbstractListModel(parent), blockSize_(blockSize) {}
+    : QAbstractListModel(parent), blockSize_(blockSize), readyBlocks_(blockSize), readyChunks_(kChunkSize) {}
 
 ResultLinesModel::~ResultLinesModel() = default;
 
@@ -62,8 +136,7 @@ std::string_view ResultLinesModel::line(int i) const {
 void ResultLinesModel::append(std::string_view line) {
   // Room in the index first: a block is never left without its line.
   if (static_cast<size_t>(count_) == chunks_.size() * kChunkSize) {
-    std::unique_ptr<uint64_t[]> chunk(new uint64_t[kChunkSize]);
-    chunks_.push_back(std::move(chunk));
+    chunks_.push_back(readyChunks_.take());
   }
   if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < line.size()) {
     if (blocks_.size() > (~uint64_t{0} >> kEndBits) || line.size() > kEndMask) throw std::bad_alloc();
@@ -71,8 +144,11 @@ void ResultLinesModel::append(std::string_view line) {
     if (line.size() <= blockSize_ && spare_.bytes) {
       block = std::move(spare_);
       spare_ = Block();
+    } else if (line.size() <= blockSize_) {
+      block.capacity = blockSize_;
+      block.bytes = readyBlocks_.take();
     } else {
-      block.capacity = std::max(blockSize_, line.size());
+      block.capacity = line.size();
       block.bytes.reset(new char[block.capacity]);
     }
     blocks_.push_back(std::move(block));

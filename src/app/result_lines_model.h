@@ -7,11 +7,14 @@
 #include <QByteArray>
 #include <QFont>
 #include <QString>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tarvelin {
@@ -27,6 +30,9 @@ class ResultLinesModel : public QAbstractListModel {
   ~ResultLinesModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  // As the list model's, without asking rowCount and columnCount: a view lays out all its rows after every
+  // insertion and asks for each row's index, so that this is the cost per line of showing new lines.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   // Stores a line at the end; views learn of it at the next publish(), so that lines come in batches.
@@ -46,6 +52,30 @@ class ResultLinesModel : public QAbstractListModel {
   void setFont(const QFont& font) { font_ = font; }
 
  private:
+  // Buffers of one size (the line blocks of the usual size, the index chunks) with their pages already
+  // mapped, made on a thread of their own, so that the thread that appends the lines (the window's) does not
+  // wait for the system to map fresh memory, which costs more than copying the lines into it. The thread
+  // starts with the first buffer taken and keeps a few ready from then on.
+  template <typename T>
+  class ReadyBuffers {
+   public:
+    explicit ReadyBuffers(size_t count) : count_(count) {}
+    ~ReadyBuffers();
+    // A ready buffer of `count` elements, or a new one when none is.
+    std::unique_ptr<T[]> take();
+
+   private:
+    void prepare();
+
+    const size_t count_;
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    std::vector<std::unique_ptr<T[]>> ready_;
+    bool stop_ = false;
+    bool tried_ = false;  // to start the thread
+    std::thread thread_;
+  };
+
   struct Block {
     std::unique_ptr<char[]> bytes;
     size_t size = 0;  // bytes taken by lines
@@ -65,6 +95,8 @@ class ResultLinesModel : public QAbstractListModel {
   size_t beginOf(int i, size_t block) const;
 
   size_t blockSize_;
+  ReadyBuffers<char> readyBlocks_;
+  ReadyBuffers<uint64_t> readyChunks_;
   QFont font_;
   std::vector<Block> blocks_;
   Block spare_;  // the last block emptied by removeLast, kept for the next line

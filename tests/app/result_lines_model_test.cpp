@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSize>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +83,61 @@ TEST(ResultLinesModel, ClearForgetsLinesAndShownRows) {
   model.publish();
   EXPECT_EQ(model.rowCount(), 1);
   expectLines(model, {"after"});
+}
+
+// Rows have indexes once they are shown, never past them, nor under a parent or in another column.
+TEST(ResultLinesModel, IndexesOnlyForShownRows) {
+  ResultLinesModel model(nullptr, kBlock);
+  model.append("one");
+  model.append("two");
+  EXPECT_FALSE(model.index(0).isValid());
+  model.publish();
+  model.append("three");
+  EXPECT_EQ(model.index(1).row(), 1);
+  EXPECT_EQ(model.data(model.index(1)).toString(), QStringLiteral("two"));
+  for (const QModelIndex& none :
+       {model.index(-1), model.index(2), model.index(0, 1), model.index(0, 0, model.index(0))})
+    EXPECT_FALSE(none.isValid());
+}
+
+// Every row's size is that of the line with the most characters (not bytes: Cyrillic takes two), the first
+// of equals, counted over short lines and over lines of several hundred bytes.
+TEST(ResultLinesModel, RowSizeIsThatOfTheLineWithTheMostCharacters) {
+  const std::string cyrillic = "Строка";  // 6 characters, 12 bytes
+  struct Case {
+    std::vector<std::string> lines;
+    size_t longest;
+  };
+  const std::vector<Case> cases = {
+      {{cyrillic, "abcde"}, 0},
+      {{cyrillic, "abcdefg"}, 1},
+      {{"abcdefghijkl", cyrillic + cyrillic + "x"}, 1},  // 12 characters against 13 in 25 bytes
+      {{std::string(300, 'a'),
+        [&] {
+          std::string many;
+          for (int i = 0; i < 50; ++i) many += cyrillic;  // 300 characters in 600 bytes
+          return many;
+        }()},
+       0},
+      {{std::string(300, 'a'),
+        [&] {
+          std::string many = "b";
+          for (int i = 0; i < 50; ++i) many += cyrillic;
+          return many;
+        }()},
+       1},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE("case " + std::to_string(c));
+    ResultLinesModel model(nullptr, kBlock);
+    ResultLinesModel alone(nullptr, kBlock);
+    for (const std::string& line : cases[c].lines) model.append(line);
+    alone.append(cases[c].lines[cases[c].longest]);
+    model.publish();
+    alone.publish();
+    EXPECT_EQ(model.data(model.index(0), Qt::SizeHintRole).toSize(),
+              alone.data(alone.index(0), Qt::SizeHintRole).toSize());
+  }
 }
 
 // Appends and removals in any order, over many blocks and index chunks, keep every line as it was stored.
