@@ -93,15 +93,16 @@ TEST(CheckerOptions, HelpListsThreadsForBothCommands) {
   EXPECT_NE(help.out.find("  --threads N", search), std::string::npos);
 }
 
-// The window's users read the help file only, the checker's users the README: every option the checker's
-// --help names (the check's and the search's) is described in both.
-TEST(CheckerOptions, EveryOptionIsInTheHelpFileAndTheReadme) {
+// The window's users read the help file only, the checker's users docs/checker.md: every option the checker's
+// --help names (the check's and the search's) is described in both, and every field its JSON objects carry in
+// the checker's manual.
+TEST(CheckerOptions, EveryOptionAndJsonFieldIsInTheManuals) {
   CheckerRun help = check("--help");
   ASSERT_EQ(help.status, 0);
   const std::string helpFile = readAll(fs::path(TARVELIN_SOURCE_DIR) / "help" / "Справка.txt");
-  const std::string readme = readAll(fs::path(TARVELIN_SOURCE_DIR) / "README.md");
+  const std::string manual = readAll(fs::path(TARVELIN_SOURCE_DIR) / "docs" / "checker.md");
   ASSERT_FALSE(helpFile.empty());
-  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(manual.empty());
   std::set<std::string> options;
   for (size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
     size_t end = at + 2;
@@ -113,8 +114,30 @@ TEST(CheckerOptions, EveryOptionIsInTheHelpFileAndTheReadme) {
   EXPECT_GT(options.size(), 30u);
   for (const std::string& option : options) {
     EXPECT_NE(helpFile.find(option), std::string::npos) << option << " is not in the help file";
-    EXPECT_NE(readme.find(option), std::string::npos) << option << " is not in README.md";
+    EXPECT_NE(manual.find(option), std::string::npos) << option << " is not in docs/checker.md";
   }
+
+  // The keys of every kind of object: each mode, the ADC with a standard shunt and the yield, the search.
+  const fs::path rows = writeTable("rows.csv", "100,200,400\n47\n");
+  std::set<std::string> keys;
+  for (const std::string& args :
+       {"--json " + quoted(rows), "--json --mode accuracy " + quoted(rows),
+        "--json --mode tolerance --yield 100 " + quoted(rows),
+        "--json --mode tolerance --adc-bits 10 --shunt-series E24 --yield 100 " + quoted(rows),
+        std::string("--json --suggest 3 --series E6 --range 100..1000 --count 1 --seconds 1")}) {
+    CheckerRun run = check(args);
+    ASSERT_EQ(run.status, 0) << args << ": " << run.err;
+    for (size_t at = run.out.find("\""); at != std::string::npos; at = run.out.find("\"", at + 1)) {
+      const size_t end = run.out.find("\"", at + 1);
+      if (end == std::string::npos) break;
+      if (end + 1 < run.out.size() && run.out[end + 1] == ':')
+        keys.insert(run.out.substr(at + 1, end - at - 1));
+      at = end;
+    }
+  }
+  EXPECT_GT(keys.size(), 20u);
+  for (const std::string& key : keys)
+    EXPECT_NE(manual.find("`" + key + "`"), std::string::npos) << key << " is not in docs/checker.md";
 }
 
 }  // namespace
