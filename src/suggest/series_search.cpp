@@ -74,14 +74,15 @@ class Random {
   uint64_t state_;
 };
 
-// C(m, n), saturated at `cap`.
+// C(m, n), saturated: cap + 1 for any count above `cap` (cap itself when cap is the largest count, which
+// stands for no limit).
 int64_t combinations(int m, int n, int64_t cap) {
   if (n < 0 || n > m) return 0;
   n = std::min(n, m - n);
   double c = 1;
   for (int i = 1; i <= n; ++i) {
     c = c * (m - n + i) / i;
-    if (c > static_cast<double>(cap)) return cap + 1;
+    if (c > static_cast<double>(cap)) return cap < std::numeric_limits<int64_t>::max() ? cap + 1 : cap;
   }
   return static_cast<int64_t>(std::llround(c));
 }

@@ -293,8 +293,16 @@ TEST(SuggestCommand, SearchTimeTakesTheWindowsRange) {
   for (const SearchSecondsCase& c : kSearchSecondsCases) {
     CheckerRun run =
         check(std::string("--suggest 3 --series E6 --range 100..1000 --count 1 --seconds ") + c.text);
-    EXPECT_EQ(run.status, c.taken ? 0 : 2) << c.text << ": " << run.err;
-    if (!c.taken) {
+    // A value taken starts the search; a budget of a millisecond may end before the first row, which is said
+    // as its own failure, not as a refused value.
+    const bool usage = run.err.find("Подробнее: tarvelin-check --help") != std::string::npos;
+    if (c.taken) {
+      EXPECT_FALSE(usage) << c.text << ": " << run.err;
+      EXPECT_TRUE(run.status == 0 || run.err.find("не рассчитан ни один ряд") != std::string::npos)
+          << c.text << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.status, 2) << c.text;
+      EXPECT_TRUE(usage) << c.text << ": " << run.err;
       EXPECT_NE(run.err.find("--seconds"), std::string::npos) << c.text;
     }
   }
