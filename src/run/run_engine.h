@@ -17,8 +17,8 @@
 #include "analysis/yield.h"
 #include "check/progress.h"
 #include "common/failure.h"
+#include "run/record_sink.h"
 #include "run/row_reader.h"
-#include "run/row_record.h"
 #include "run/run_settings.h"
 #include "workbook/workbook.h"
 

@@ -1,6 +1,6 @@
 // Records as the engine delivers them: their line ranges in the list, the lookup of a selected line, the
 // bound, and the outputs made from them.
-#include "session/row_record.h"
+#include "session/run_records.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 
 #include "check/progress.h"
 #include "run/line_list.h"
+#include "session/json_record.h"
+#include "session/output_rows.h"
 #include "session/suggest_run.h"
 #include "support/memory_workbook.h"
 
