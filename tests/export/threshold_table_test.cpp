@@ -3,7 +3,6 @@
 #include "export/threshold_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
