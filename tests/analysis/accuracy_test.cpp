@@ -13,7 +13,7 @@
 
 #include "analysis/result_lines.h"
 #include "check/progress.h"
-#include "support/hard_rows.h"
+#include "support/random_rows.h"
 
 namespace tarvelin {
 namespace {

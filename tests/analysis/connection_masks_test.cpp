@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check/progress.h"
-#include "support/hard_rows.h"
+#include "support/random_rows.h"
 
 namespace tarvelin {
 namespace {

@@ -12,8 +12,8 @@
 #include "common/texts.h"
 #include "reference/reference_run.h"
 #include "run/run_engine.h"
-#include "support/hard_rows.h"
 #include "support/memory_workbook.h"
+#include "support/random_rows.h"
 
 namespace tarvelin {
 namespace {

@@ -1,5 +1,5 @@
-// Random rows of the kinds that make close, equal or tied sums, for the tests that hold a fast path against
-// a literal one.
+// Random rows for the tests: rows of the kinds that make close, equal or tied sums, for the tests that hold a
+// fast path against a literal one; tables of rows of mixed lengths, for the tests of the run's plumbing.
 #pragma once
 
 #include <cmath>
@@ -67,6 +67,32 @@ inline std::vector<double> hardRow(std::mt19937_64& random, int n) {
     }
   }
   return row;
+}
+
+// A table of random rows of mixed lengths: row i (from 0) has one value where i % singleEvery == singleAt,
+// else 2 to maxValues values, each 470 (equal connections) where i % equalEvery == equalAt, else drawn
+// evenly from 10 to 100000. The same table for the same numbers.
+struct MixedTable {
+  uint64_t seed = 0;
+  int rows = 0;
+  int maxValues = 2;
+  int singleEvery = 1, singleAt = -1;
+  int equalEvery = 1, equalAt = -1;
+};
+
+inline std::vector<std::vector<double>> mixedRows(const MixedTable& table) {
+  std::mt19937_64 random(table.seed);
+  std::uniform_real_distribution<double> value(10, 100000);
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < table.rows; ++i) {
+    const int n = i % table.singleEvery == table.singleAt
+                      ? 1
+                      : 2 + static_cast<int>(random() % static_cast<uint64_t>(table.maxValues - 1));
+    std::vector<double> row;
+    for (int c = 0; c < n; ++c) row.push_back(i % table.equalEvery == table.equalAt ? 470.0 : value(random));
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace tarvelin::testing
