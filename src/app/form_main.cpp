@@ -85,7 +85,7 @@ constexpr double kRowsPointSize = 12;
 constexpr double kLinkPointSize = 9.6;
 
 // Statement numbers of Command_Check_Click for its own failures.
-constexpr int kLineReadSettings = 9;
+constexpr int kStatementReadSettings = 9;
 
 // The result list of a run, kept in List_Results' model; the views learn of new lines in batches.
 class WindowResults : public ResultList {
@@ -815,7 +815,7 @@ void Form_Main::runRows(
   std::optional<double> analyser = regionalValue(Text_Accuracy_Needed->text());
   std::optional<double> voltage = regionalValue(Text_Voltage_Needed->text());
   if (!shunt || !analyser || !voltage) {
-    failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
+    failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
   }
   entered.shuntAccuracy = *shunt;
@@ -828,12 +828,12 @@ void Form_Main::runRows(
   tolerance_->enterMode(entered);
   const Resolution resolution = resolveSettings(entered, tolerance_->fieldNames());
   if (std::holds_alternative<SettingsProblem>(resolution)) {
-    failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
+    failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
   }
   ResolvedSettings settings = std::get<ResolvedSettings>(resolution);
   if (!adc_->completeSettings(settings)) {
-    failurePath(makeFailure(FailureKind::kTypeMismatch, kLineReadSettings));
+    failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
   }
 

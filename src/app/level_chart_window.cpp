@@ -39,7 +39,7 @@ constexpr const char* kSavedSize = "1920x1080";
 // A press that moves less than this many pixels is a click, not a drag.
 constexpr double kClickSlop = 3;
 // Statement numbers of Command_Save_Chart_Click for its failure message.
-constexpr int kLineWriteChart = 3;
+constexpr int kStatementWriteChart = 3;
 
 }  // namespace
 
@@ -258,7 +258,7 @@ void LevelChartWindow::Command_Save_Chart_Click() {
                    QSize(size.width, size.height), View_Chart->view());
   } catch (const FailureError& e) {
     Failure failure = e.failure();
-    failure.line = kLineWriteChart;
+    failure.line = kStatementWriteChart;
     showFailure(this, "Command_Save_Chart_Click", failure);
   }
 }

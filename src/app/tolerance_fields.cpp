@@ -34,9 +34,9 @@ namespace {
 namespace wt = window_texts;
 
 // Statement number of Command_Save_Thresholds_Click's failure message.
-constexpr int kLineWriteTable = 3;
+constexpr int kStatementWriteTable = 3;
 // Statement number of Command_Report_Click's failure message.
-constexpr int kLineWriteReport = 4;
+constexpr int kStatementWriteReport = 4;
 
 constexpr int kButtonGap = 120;
 
@@ -298,7 +298,7 @@ void ToleranceControls::Command_Save_Thresholds_Click() {
   } catch (const FailureError& e) {
     QApplication::restoreOverrideCursor();
     Failure failure = e.failure();
-    failure.line = kLineWriteTable;
+    failure.line = kStatementWriteTable;
     showFailure(&window_, "Command_Save_Thresholds_Click", failure);
     return;
   }
@@ -392,7 +392,7 @@ void ToleranceControls::Command_Report_Click() {
   }
   QApplication::restoreOverrideCursor();
   if (failure) {
-    failure->line = kLineWriteReport;
+    failure->line = kStatementWriteReport;
     showFailure(&window_, "Command_Report_Click", *failure);
   }
 }

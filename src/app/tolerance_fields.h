@@ -17,7 +17,7 @@
 #include "app/field_problem.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
-#include "session/row_record.h"
+#include "session/run_records.h"
 #include "session/settings.h"
 
 class QGroupBox;

@@ -30,12 +30,12 @@ namespace tarvelin {
 namespace {
 
 // Statement numbers of vSettings shown by its failure message.
-constexpr int kLineRestoreOption = 8;
-constexpr int kLineRestoreCheck = 10;
-constexpr int kLineRestoreCombo = 11;
-constexpr int kLineRestoreLeft = 13;
-constexpr int kLineRestoreTop = 14;
-constexpr int kLineRestoreSize = 15;
+constexpr int kStatementRestoreOption = 8;
+constexpr int kStatementRestoreCheck = 10;
+constexpr int kStatementRestoreCombo = 11;
+constexpr int kStatementRestoreLeft = 13;
+constexpr int kStatementRestoreTop = 14;
+constexpr int kStatementRestoreSize = 15;
 
 // Failure number for a value outside the range of a control's property.
 constexpr int kInvalidPropertyNumber = 380;
@@ -220,11 +220,11 @@ void applyEntry(const WindowControl& control, const std::string& value) {
       static_cast<QLineEdit*>(control.control)->setText(QString::fromStdString(value));
       break;
     case ControlKind::kOptionButton:
-      setOption(static_cast<QRadioButton*>(control.control), booleanOf(value, kLineRestoreOption));
+      setOption(static_cast<QRadioButton*>(control.control), booleanOf(value, kStatementRestoreOption));
       break;
     case ControlKind::kCheckBox: {
       auto* box = static_cast<QCheckBox*>(control.control);
-      Qt::CheckState state = checkStateOf(value, kLineRestoreCheck);
+      Qt::CheckState state = checkStateOf(value, kStatementRestoreCheck);
       if (state == Qt::PartiallyChecked) box->setTristate(true);
       box->setCheckState(state);
       break;
@@ -234,7 +234,7 @@ void applyEntry(const WindowControl& control, const std::string& value) {
       const int item = combo->findData(QString::fromStdString(value).trimmed());
       if (item < 0) {
         Failure failure =
-            makeFailure(FailureKind::kOther, window_texts::kInvalidPropertyValue, kLineRestoreCombo);
+            makeFailure(FailureKind::kOther, window_texts::kInvalidPropertyValue, kStatementRestoreCombo);
         failure.number = kInvalidPropertyNumber;
         throw FailureError(failure);
       }
@@ -279,18 +279,19 @@ void restore(const SettingsScope& scope) {
   const std::string settings = window_texts::kProgramSettings;
   if (const std::optional<std::string> left = readIni(path, settings, window_texts::kFormLeft))
     attempt(settings, window_texts::kFormLeft, *left,
-            [&] { form.move(edgeOf(*left, true, kLineRestoreLeft), form.y()); });
+            [&] { form.move(edgeOf(*left, true, kStatementRestoreLeft), form.y()); });
   if (const std::optional<std::string> top = readIni(path, settings, window_texts::kFormTop))
     attempt(settings, window_texts::kFormTop, *top,
-            [&] { form.move(form.x(), edgeOf(*top, false, kLineRestoreTop)); });
+            [&] { form.move(form.x(), edgeOf(*top, false, kStatementRestoreTop)); });
   // The size is taken as stored, no smaller than the window's smallest; the window cuts it to the screen.
   if (const std::optional<std::string> width = readIni(path, settings, window_texts::kFormWidth))
     attempt(settings, window_texts::kFormWidth, *width, [&] {
-      form.resize(std::max(form.minimumWidth(), edgeOf(*width, true, kLineRestoreSize)), form.height());
+      form.resize(std::max(form.minimumWidth(), edgeOf(*width, true, kStatementRestoreSize)), form.height());
     });
   if (const std::optional<std::string> height = readIni(path, settings, window_texts::kFormHeight))
     attempt(settings, window_texts::kFormHeight, *height, [&] {
-      form.resize(form.width(), std::max(form.minimumHeight(), edgeOf(*height, false, kLineRestoreSize)));
+      form.resize(form.width(),
+                  std::max(form.minimumHeight(), edgeOf(*height, false, kStatementRestoreSize)));
     });
   moveOntoScreen(form);
   const std::optional<std::string> folder = readIni(path, settings, window_texts::kInitDir);

@@ -10,7 +10,7 @@
 #include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "chart/level_chart.h"
-#include "session/row_record.h"
+#include "session/output_rows.h"
 
 namespace tarvelin {
 

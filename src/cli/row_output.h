@@ -8,7 +8,8 @@
 
 #include "cli/standard_output.h"
 #include "export/threshold_table.h"
-#include "session/row_record.h"
+#include "session/json_record.h"
+#include "session/output_rows.h"
 
 namespace tarvelin {
 

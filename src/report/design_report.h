@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "report/report_content.h"
-#include "run/row_record.h"
+#include "run/record_sink.h"
 #include "session/settings.h"
 
 namespace tarvelin {

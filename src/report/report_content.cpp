@@ -13,7 +13,7 @@
 #include "export/firmware_header.h"
 #include "report/report_texts.h"
 #include "run/record_lines.h"
-#include "session/row_record.h"
+#include "session/output_rows.h"
 
 namespace tarvelin {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/level_chart.h"
-#include "run/row_record.h"
+#include "run/record_sink.h"
 #include "session/settings.h"
 
 namespace tarvelin {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/result_lines.h"
-#include "run/row_record.h"
+#include "run/record_sink.h"
 #include "run/run_engine.h"
 
 namespace tarvelin {

@@ -61,7 +61,7 @@ void checkRowsSweep(const ResistorRow& row, double largestValue, const RunSettin
   for (double shunt = 0; shunt <= end;) {
     poll(Progress{Progress::Stage::kEnumerate, shunt, step, 0, (int64_t{1} << row.values.size()) - 1});
     if (!std::isfinite(largestValue + shunt))
-      throw FailureError(makeFailure(FailureKind::kOverflow, kLineRowValues));
+      throw FailureError(makeFailure(FailureKind::kOverflow, kStatementRowValues));
     visit(shunt);
     const double next = shunt + step;
     if (next == shunt) break;  // a step too small to move the shunt ends the pass
@@ -76,7 +76,7 @@ auto rowValuesStep(Step step) {
     return step();
   } catch (const FailureError& error) {
     Failure failure = error.failure();
-    if (failure.line == 0) failure.line = kLineRowValues;
+    if (failure.line == 0) failure.line = kStatementRowValues;
     throw FailureError(failure);
   }
 }
@@ -461,7 +461,7 @@ class RowLoop {
     } catch (...) {
       outcome.kind = RunOutcome::Kind::kFailed;
       // A workbook damaged further down, or the connection values of a row.
-      outcome.failure = currentFailure(kLineReadRows);
+      outcome.failure = currentFailure(kStatementReadRows);
       stopWorkers();
     }
     source_.reset();
@@ -685,7 +685,7 @@ RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, Re
   } catch (...) {
     RunOutcome outcome;
     outcome.kind = RunOutcome::Kind::kFailed;
-    outcome.failure = currentFailure(kLineOpenFile);
+    outcome.failure = currentFailure(kStatementOpenFile);
     return outcome;
   }
   return runCheck(*book, settings, results, progress, cancel, records);

@@ -17,8 +17,8 @@
 #include "analysis/yield.h"
 #include "check/progress.h"
 #include "common/failure.h"
+#include "run/record_sink.h"
 #include "run/row_reader.h"
-#include "run/row_record.h"
 #include "run/run_settings.h"
 #include "workbook/workbook.h"
 
@@ -27,9 +27,9 @@ namespace tarvelin {
 enum class Mode { kCheckRows, kAccuracy, kTolerance };
 
 // Numbers of the run's statements that its failure message names ("..., строка N").
-inline constexpr int kLineOpenFile = 10;   // opening the table file
-inline constexpr int kLineReadRows = 11;   // reading the rows of the table
-inline constexpr int kLineRowValues = 12;  // the connection values of a row
+inline constexpr int kStatementOpenFile = 10;   // opening the table file
+inline constexpr int kStatementReadRows = 11;   // reading the rows of the table
+inline constexpr int kStatementRowValues = 12;  // the connection values of a row
 
 // The settings a run takes: resolved, every value in range (session/settings.h makes them).
 struct RunSettings {

@@ -12,7 +12,8 @@
 
 #include "analysis/tolerance.h"
 #include "common/failure.h"
-#include "session/row_record.h"
+#include "session/json_record.h"
+#include "session/run_records.h"
 #include "suggest/e_series.h"
 #include "suggest/series_search.h"
 

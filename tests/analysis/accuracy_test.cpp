@@ -13,6 +13,7 @@
 
 #include "analysis/result_lines.h"
 #include "check/progress.h"
+#include "support/random_rows.h"
 
 namespace tarvelin {
 namespace {
@@ -80,40 +81,6 @@ TEST(Accuracy, HugeSupplyVoltageNeedsAFiniteAccuracy) {
   EXPECT_EQ(unreachable.minSupplyVoltage, std::numeric_limits<double>::infinity());
 }
 
-// Random rows of the kinds that crowd or tie the step products: random decimals, small integers (equal
-// connection values), binary weights, values a few units in the last place apart, consecutive doubles (sums
-// whose products round to 0 beside exact ties), standard values drawn with repeats (a product of 0 at every
-// shunt, from many pairs).
-std::vector<double> randomRow(std::mt19937_64& random, int n) {
-  const double kE12[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
-  std::vector<double> row;
-  const int kind = static_cast<int>(random() % 6);
-  for (int b = 0; b < n; ++b) {
-    switch (kind) {
-      case 0:
-        row.push_back(std::uniform_real_distribution<double>(100, 200)(random));
-        break;
-      case 1:
-        row.push_back(static_cast<double>(1 + random() % 10));
-        break;
-      case 2:
-        row.push_back(100.0 * static_cast<double>(uint64_t{1} << b));
-        break;
-      case 3:
-        row.push_back(std::nextafter(150.0, 1e9) + static_cast<double>(random() % 4) * 1e-13);
-        break;
-      case 4:
-        row.push_back(
-            std::round(kE12[random() % 12] * std::pow(10.0, 2 + static_cast<double>(random() % 3))));
-        break;
-      default:
-        row.push_back(150 + std::ldexp(static_cast<double>(b), -45));
-        break;
-    }
-  }
-  return row;
-}
-
 bool sameStep(const ShuntStep& a, const ShuntStep& b) {
   return std::memcmp(&a.passMinimum, &b.passMinimum, sizeof a.passMinimum) == 0 && a.tieCount == b.tieCount;
 }
@@ -158,7 +125,7 @@ TEST(Accuracy, PassStepsEqualOneScanPerShunt) {
   for (int round = 0; round < 300; ++round) {
     // Tables from 2^14 pairs up are bounded; 19 values make several chunks.
     const int n = round < 6 ? 19 : static_cast<int>(round % 2 ? 14 + random() % 3 : 2 + random() % 15);
-    const std::vector<double> row = randomRow(random, n);
+    const std::vector<double> row = testing::hardRow(random, n);
     const double maximum = *std::max_element(row.begin(), row.end());
     WorkPoll build(sink, cancel);
     const ConnectionValues values(row, build);
@@ -195,7 +162,7 @@ TEST(Accuracy, SweepEqualsOneScanPerShunt) {
   WorkPoll poll(sink, cancel);
   for (int round = 0; round < 300; ++round) {
     const int n = static_cast<int>(round % 2 ? 14 + random() % 3 : 2 + random() % 15);
-    const std::vector<double> row = randomRow(random, n);
+    const std::vector<double> row = testing::hardRow(random, n);
     const ConnectionValues values(row, poll);
     AccuracySettings settings;
     settings.shuntFlag = random() % 5 != 0;

@@ -9,33 +9,10 @@
 #include <vector>
 
 #include "check/progress.h"
+#include "support/random_rows.h"
 
 namespace tarvelin {
 namespace {
-
-// Random rows of the kinds that make close or equal sums: random decimals, small integers (equal values and
-// equal sums of different masks), a few repeated values, binary weights.
-std::vector<double> randomRow(std::mt19937_64& random, int n) {
-  std::vector<double> row;
-  const int kind = static_cast<int>(random() % 4);
-  for (int b = 0; b < n; ++b) {
-    switch (kind) {
-      case 0:
-        row.push_back(std::uniform_real_distribution<double>(100, 200)(random));
-        break;
-      case 1:
-        row.push_back(static_cast<double>(1 + random() % 12));
-        break;
-      case 2:
-        row.push_back(b % 3 == 0 ? 150 : 100 + 10 * static_cast<double>(random() % 3));
-        break;
-      default:
-        row.push_back(47.0 * static_cast<double>(uint64_t{1} << b));
-        break;
-    }
-  }
-  return row;
-}
 
 double valueOf(double value, bool shuntFlag, double shunt) {
   return shuntFlag ? value + shunt : value;
@@ -47,7 +24,7 @@ TEST(ConnectionMasks, EveryTargetGetsADistinctMaskOfItsValue) {
   std::atomic<bool> cancel{false};
   for (int round = 0; round < 400; ++round) {
     const int n = static_cast<int>(round % 2 ? 12 + random() % 5 : 1 + random() % 16);  // met from 12
-    const std::vector<double> row = randomRow(random, n);
+    const std::vector<double> row = testing::hardRow(random, n);
     const bool shuntFlag = random() % 2 == 0;
     const double shunt = shuntFlag ? std::uniform_real_distribution<double>(0, 300)(random) : 0;
     std::map<double, std::vector<uint32_t>> masksOf;  // every value with its masks, in walk order

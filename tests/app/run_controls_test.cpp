@@ -283,8 +283,8 @@ TEST_F(RunControls, CloseWhileIdleClosesAtOnce) {
   EXPECT_FALSE(ui(*form_).Timer_Unload->isActive());
 }
 
-// Runs through the real engine on small .csv tables.
-class EngineRun : public WindowTest {
+// The window running the real engine on small .csv tables.
+class WindowEngineRun : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -299,7 +299,7 @@ class EngineRun : public WindowTest {
   std::unique_ptr<Form_Main> form_;
 };
 
-TEST_F(EngineRun, ThreeRowsEachClosedByADot) {
+TEST_F(WindowEngineRun, ThreeRowsEachClosedByADot) {
   runTable("100,200,300\n100,150,220\n10,33,47,68\n");
   QStringList all = lines(*form_);
   ASSERT_FALSE(all.isEmpty());
@@ -312,14 +312,14 @@ TEST_F(EngineRun, ThreeRowsEachClosedByADot) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(EngineRun, EmptyFirstCellEndsAtOnce) {
+TEST_F(WindowEngineRun, EmptyFirstCellEndsAtOnce) {
   runTable("\n100,200\n");
   EXPECT_TRUE(lines(*form_).isEmpty());
   EXPECT_EQ(ui(*form_).Label_Rows->text(), "0");
   EXPECT_EQ(ui(*form_).Label_Process->text(), "Расчеты окончены.");
 }
 
-TEST_F(EngineRun, BadCellInRowThree) {
+TEST_F(WindowEngineRun, BadCellInRowThree) {
   runTable("100,200\n100,300\n100,abc\n");
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), badCellMessage(BadCell{2, 1}));
@@ -328,7 +328,7 @@ TEST_F(EngineRun, BadCellInRowThree) {
   EXPECT_EQ(ui(*form_).Label_Process->text(), "Расчеты окончены.");
 }
 
-TEST_F(EngineRun, CancelLeavesTheRowOpen) {
+TEST_F(WindowEngineRun, CancelLeavesTheRowOpen) {
   // A long row in the accuracy mode takes many sweep passes; Cancel comes at the first yield.
   ui(*form_).Option_Calculate_Accuracy_Voltage->setChecked(true);
   QByteArray row;
@@ -343,7 +343,7 @@ TEST_F(EngineRun, CancelLeavesTheRowOpen) {
 
 // Many short rows (one of one value, some with equal connections, a bad cell near the end) give the window
 // the very lines the checker's engine gives, in both modes and with the good-results-only filter.
-TEST_F(EngineRun, ListEqualsTheEnginesLines) {
+TEST_F(WindowEngineRun, ListEqualsTheEnginesLines) {
   std::mt19937 random(4);
   QByteArray table;
   for (int i = 0; i < 400; ++i) {
@@ -386,7 +386,7 @@ TEST_F(EngineRun, ListEqualsTheEnginesLines) {
 }
 
 // Long lines are shown whole: no elision, and the list scrolls sideways to their end.
-TEST_F(EngineRun, LongLinesScrollInsteadOfBeingCut) {
+TEST_F(WindowEngineRun, LongLinesScrollInsteadOfBeingCut) {
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   ui(*form_).Check_Clear_Listbox_Results->setChecked(false);

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace tarvelin {
 namespace {
 
@@ -20,12 +22,7 @@ constexpr uid_t kNobody = 65534;
 
 class FileWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tarvelin_file_writer_" + std::to_string(getpid()) + "_" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing::tempDir(); }
   void TearDown() override {
     std::error_code error;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, error);

@@ -15,6 +15,7 @@
 
 #include "check/progress.h"
 #include "common/failure.h"
+#include "support/temp_dir.h"
 
 namespace tarvelin {
 namespace {
@@ -50,18 +51,9 @@ bool haveCommand(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// One folder per test and process, emptied first: a process id comes again after a while, and a header or
-// program an earlier run left there must not pass for one this run wrote.
+// The test's folder (emptied first), removed when the test ends.
 struct Folder {
-  fs::path path;
-  Folder() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    path = fs::temp_directory_path() /
-           ("tarvelin_fw_" + std::to_string(::getpid()) + "_" + test->test_suite_name() + "_" + test->name());
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-    fs::create_directories(path);
-  }
+  fs::path path = testing::tempDir();
   ~Folder() {
     std::error_code ignored;
     fs::remove_all(path, ignored);

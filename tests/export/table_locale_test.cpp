@@ -13,6 +13,7 @@
 
 #include "export/row_table.h"
 #include "export/threshold_table.h"
+#include "support/temp_dir.h"
 #include "workbook/workbook.h"
 
 namespace tarvelin {
@@ -53,13 +54,7 @@ class RussianLocale {
   bool active_ = false;
 };
 
-fs::path tempDir() {
-  fs::path dir = fs::temp_directory_path() / ("tarvelin_locale_" + std::to_string(getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using testing::tempDir;
 
 // A part of the workbook as an independent unzip gives it.
 std::string part(const fs::path& book, const std::string& name) {

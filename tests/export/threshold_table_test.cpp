@@ -3,7 +3,6 @@
 #include "export/threshold_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <fstream>
 
 #include "common/failure.h"
+#include "support/temp_dir.h"
 #include "support/test_locale.h"
 #include "workbook/workbook.h"
 
@@ -19,14 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path tempDir() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir =
-      fs::temp_directory_path() / ("tarvelin_table_" + std::to_string(getpid()) + "_" + test->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using testing::tempDir;
 
 ToleranceSettings settings() {
   ToleranceSettings s;

@@ -13,6 +13,7 @@
 #include "reference/reference_run.h"
 #include "run/run_engine.h"
 #include "support/memory_workbook.h"
+#include "support/random_rows.h"
 
 namespace tarvelin {
 namespace {
@@ -20,36 +21,8 @@ namespace {
 using reference::LineList;
 using reference::MemoryWorkbook;
 
-// The E12 and E24 series between 1 and 10.
+// The E12 series between 1 and 10.
 const double kE12[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
-const double kE24[] = {1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4, 2.7, 3.0,
-                       3.3, 3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1};
-
-// One random row: series values, whole numbers and arbitrary reals, with an occasional repeated value (which
-// gives zero differences) and a shared scale that makes equal parallel sums likely.
-std::vector<double> randomRow(std::mt19937_64& rng, int n) {
-  std::uniform_int_distribution<int> kind(0, 9);
-  std::uniform_int_distribution<int> decade(0, 4);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const int style = kind(rng);
-  std::vector<double> row;
-  for (int i = 0; i < n; ++i) {
-    double v;
-    if (!row.empty() && unit(rng) < 0.12) {
-      v = row[std::uniform_int_distribution<size_t>(0, row.size() - 1)(rng)];
-    } else if (style < 4) {
-      v = kE12[std::uniform_int_distribution<int>(0, 11)(rng)] * std::pow(10.0, decade(rng));
-    } else if (style < 6) {
-      v = kE24[std::uniform_int_distribution<int>(0, 23)(rng)] * std::pow(10.0, decade(rng) % 3 + 1);
-    } else if (style < 8) {
-      v = 100.0 * std::uniform_int_distribution<int>(1, 12)(rng);  // small multiples: many equal sums
-    } else {
-      v = 100.0 * (1 + unit(rng)) * std::pow(10.0, decade(rng) % 3);
-    }
-    row.push_back(v);
-  }
-  return row;
-}
 
 RunSettings randomSettings(std::mt19937_64& rng) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -123,7 +96,7 @@ TEST(EngineEquivalence, RandomTablesGiveTheReferenceLines) {
     const RunSettings settings = randomSettings(rng);
     std::vector<std::vector<double>> rows;
     for (int r = 0; r < 10; ++r)
-      rows.push_back(randomRow(rng, std::uniform_int_distribution<int>(1, 12)(rng)));
+      rows.push_back(testing::hardRow(rng, std::uniform_int_distribution<int>(1, 12)(rng)));
     rowsChecked += static_cast<int>(rows.size());
     EXPECT_TRUE(sameRun(rows, settings, starts[table % 3])) << "table " << table;
   }
@@ -133,7 +106,7 @@ TEST(EngineEquivalence, RandomTablesGiveTheReferenceLines) {
 TEST(EngineEquivalence, EveryModeAndShuntStateOnTheSameRows) {
   std::mt19937_64 rng(7);
   std::vector<std::vector<double>> rows;
-  for (int n = 1; n <= 10; ++n) rows.push_back(randomRow(rng, n));
+  for (int n = 1; n <= 10; ++n) rows.push_back(testing::hardRow(rng, n));
   for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
     for (bool shunt : {false, true}) {
       for (double shuntAccuracy : {0.0, 3.0, 6.0}) {
@@ -194,7 +167,7 @@ TEST(EngineEquivalence, ExtremeValues) {
 TEST(EngineEquivalence, DecimalPointSeparator) {
   std::mt19937_64 rng(99);
   std::vector<std::vector<double>> rows;
-  for (int n = 2; n <= 8; ++n) rows.push_back(randomRow(rng, n));
+  for (int n = 2; n <= 8; ++n) rows.push_back(testing::hardRow(rng, n));
   for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy}) {
     RunSettings s;
     s.mode = mode;

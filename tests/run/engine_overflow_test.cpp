@@ -61,7 +61,7 @@ TEST(EngineOverflow, OverflowingRowsEndTheRunAsAnOverflow) {
     const RunResult run = runRows({{100, 200}, c.row}, c.mode, c.shuntFlag);
     EXPECT_EQ(run.outcome.kind, RunOutcome::Kind::kFailed) << c.row[0];
     EXPECT_EQ(run.outcome.failure.number, 6) << c.row[0];
-    EXPECT_EQ(run.outcome.failure.line, kLineRowValues) << c.row[0];
+    EXPECT_EQ(run.outcome.failure.line, kStatementRowValues) << c.row[0];
     EXPECT_EQ(run.outcome.rowsCompleted, 1);
     EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
                             [](const std::string& line) { return line.rfind("Строка №2: ", 0) == 0; }));

@@ -110,7 +110,7 @@ TEST(EngineRun, RowsThatDoNotFitGetTheMemoryOutcomeWithoutARowLine) {
     RunOutcome outcome = runCheck(book, settings, lines, sink, cancel);
     EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
     EXPECT_EQ(outcome.failure.number, 7);
-    EXPECT_EQ(outcome.failure.line, kLineRowValues);
+    EXPECT_EQ(outcome.failure.line, kStatementRowValues);
     EXPECT_EQ(outcome.rowsCompleted, 1);
     EXPECT_EQ(lines.lines().front(), "Строка №1: 100 200.");
     EXPECT_EQ(lines.lines().back(), ".");
@@ -149,7 +149,7 @@ TEST(EngineRun, AnUnexpectedReaderFailureEndsTheRunAsAFailure) {
   RunOutcome outcome = runCheck(BrokenBook{}, RunSettings{}, lines, sink, cancel);
   EXPECT_EQ(outcome.kind, RunOutcome::Kind::kFailed);
   EXPECT_EQ(outcome.failure.kind, FailureKind::kOther);
-  EXPECT_EQ(outcome.failure.line, kLineReadRows);
+  EXPECT_EQ(outcome.failure.line, kStatementReadRows);
   EXPECT_EQ(outcome.rowsCompleted, 1);
   EXPECT_EQ(lines.lines().back(), ".");
 }

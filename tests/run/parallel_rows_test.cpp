@@ -11,6 +11,7 @@
 #include "check/connection_values.h"
 #include "run/run_engine.h"
 #include "support/memory_workbook.h"
+#include "support/random_rows.h"
 #include "support/refused_threads.h"
 
 namespace tarvelin {
@@ -21,16 +22,20 @@ using reference::MemoryWorkbook;
 // Many short rows: rows of one value, rows with equal connections and random rows of 2 to 12 values, with a
 // text that is no number in row 301 when `badCell`.
 MemoryWorkbook shortRows(bool badCell) {
-  std::mt19937_64 random(11);
-  std::uniform_real_distribution<double> value(10, 100000);
   std::vector<std::vector<CellValue>> rows;
-  for (int i = 0; i < 600; ++i) {
-    const int n = i % 50 == 7 ? 1 : 2 + static_cast<int>(random() % 11);
+  const testing::MixedTable table{.seed = 11,
+                                  .rows = 600,
+                                  .maxValues = 12,
+                                  .singleEvery = 50,
+                                  .singleAt = 7,
+                                  .equalEvery = 23,
+                                  .equalAt = 5};
+  for (const std::vector<double>& values : testing::mixedRows(table)) {
     std::vector<CellValue> row;
-    for (int c = 0; c < n; ++c) row.push_back(CellValue::ofNumber(i % 23 == 5 ? 470.0 : value(random)));
-    if (badCell && i == 300) row[1] = CellValue::ofText("abc");
+    for (double v : values) row.push_back(CellValue::ofNumber(v));
     rows.push_back(std::move(row));
   }
+  if (badCell) rows[300][1] = CellValue::ofText("abc");
   return MemoryWorkbook(std::move(rows));
 }
 
@@ -118,7 +123,7 @@ TEST(ParallelRows, SameListAndOutcomeForAnyThreadCount) {
                {Mode::kTolerance, true, true}};
   for (const Case& c : cases) {
     for (bool keepEarlier : {false, true}) {
-      SCOPED_TRACE(testing::Message() << int(c.mode) << c.shunt << c.goodOnly << keepEarlier);
+      SCOPED_TRACE(::testing::Message() << int(c.mode) << c.shunt << c.goodOnly << keepEarlier);
       RunSettings settings;
       settings.mode = c.mode;
       settings.shuntFlag = c.shunt;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "settings/module_ini_functions.h"
+#include "support/temp_dir.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -33,11 +34,7 @@ constexpr const char* kNewFileEol = "\n";
 class IniFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tarvelin_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing::tempDir();
     path_ = (dir_ / "Settings.ini").string();
   }
   void TearDown() override {

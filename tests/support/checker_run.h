@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace tarvelin::checker {
 
@@ -37,23 +38,7 @@ inline std::string readAll(const fs::path& path) {
   return s.str();
 }
 
-// One folder per test and process: ctest runs the tests in parallel processes, and other checkouts on the
-// same machine run the same tests.
-// The folder is emptied the first time a test asks for it: a process id comes again after a while, and a
-// file an earlier run left there (a header it wrote) must not pass for one this run wrote.
-inline fs::path tempDir() {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::temp_directory_path() / ("tarvelin_checker_" + std::to_string(getpid()) + "_" +
-                                              test->test_suite_name() + "_" + test->name());
-  static const testing::TestInfo* emptied = nullptr;
-  if (emptied != test) {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    emptied = test;
-  }
-  fs::create_directories(dir);
-  return dir;
-}
+using tarvelin::testing::tempDir;
 
 inline fs::path writeTable(const std::string& name, const std::string& content) {
   fs::path path = tempDir() / name;

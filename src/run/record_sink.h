@@ -1,6 +1,7 @@
 // The record of a row as the run engine delivers it: what the row was, what its analysis found, and which
 // lines of the result list it wrote. Every output besides the lines (JSON, threshold table, chart, the
-// window's lookup of a selected line) is made from records (session/row_record.h), never from the lines.
+// window's lookup of a selected line) is made from records (session/run_records.h, session/json_record.h,
+// session/output_rows.h), never from the lines.
 #pragma once
 
 #include <optional>

@@ -1,15 +1,16 @@
 // Records as the engine delivers them: their line ranges in the list, the lookup of a selected line, the
 // bound, and the outputs made from them.
-#include "session/row_record.h"
+#include "session/run_records.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "check/progress.h"
 #include "run/line_list.h"
+#include "session/json_record.h"
+#include "session/output_rows.h"
 #include "session/suggest_run.h"
 #include "support/memory_workbook.h"
+#include "support/random_rows.h"
 
 namespace tarvelin {
 namespace {
@@ -18,16 +19,13 @@ using reference::MemoryWorkbook;
 
 // Rows of one value, short rows (in parallel) and rows with equal connections, for every mode.
 MemoryWorkbook mixedRows() {
-  std::mt19937_64 random(5);
-  std::uniform_real_distribution<double> value(10, 100000);
-  std::vector<std::vector<double>> rows;
-  for (int i = 0; i < 120; ++i) {
-    const int n = i % 17 == 3 ? 1 : 2 + static_cast<int>(random() % 6);
-    std::vector<double> row;
-    for (int c = 0; c < n; ++c) row.push_back(i % 13 == 4 ? 470.0 : value(random));
-    rows.push_back(row);
-  }
-  return MemoryWorkbook::ofNumbers(rows);
+  return MemoryWorkbook::ofNumbers(testing::mixedRows({.seed = 5,
+                                                       .rows = 120,
+                                                       .maxValues = 7,
+                                                       .singleEvery = 17,
+                                                       .singleAt = 3,
+                                                       .equalEvery = 13,
+                                                       .equalAt = 4}));
 }
 
 TEST(RowRecords, EachRecordNamesTheLinesItWroteAndEveryLineFindsItsRow) {
@@ -35,8 +33,8 @@ TEST(RowRecords, EachRecordNamesTheLinesItWroteAndEveryLineFindsItsRow) {
   for (Mode mode : {Mode::kCheckRows, Mode::kAccuracy, Mode::kTolerance})
     for (bool goodOnly : {false, true})
       for (int threads : {1, 4}) {
-        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " good only " << goodOnly
-                                        << " threads " << threads);
+        SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << " good only " << goodOnly
+                                          << " threads " << threads);
         ResolvedSettings settings;
         settings.mode = mode;
         settings.goodResultsOnly = goodOnly && mode != Mode::kCheckRows;

@@ -1,53 +1,12 @@
-// The records of a run and the outputs made from them: kept records, JSON objects, threshold-table rows and
-// the chart's input.
-#include "session/row_record.h"
+// The JSON object of a record, field by field.
+#include "session/json_record.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "analysis/conductors.h"
 #include "common/number_text.h"
-#include "session/session_texts.h"
 
 namespace tarvelin {
-
-RunRecords::RunRecords(const ResolvedSettings& settings, size_t valueLimit)
-    : settings_(settings), valueLimit_(valueLimit) {}
-
-void RunRecords::record(const RowRecord& record) {
-  if (overflowed_) return;
-  add(record);
-}
-
-void RunRecords::add(RowRecord record) {
-  if (overflowed_) return;
-  // A record costs its values and about as much again in results and bookkeeping.
-  values_ += record.values.size() + 8;
-  if (values_ > valueLimit_) {
-    overflowed_ = true;
-    records_.clear();
-    records_.shrink_to_fit();
-    return;
-  }
-  records_.push_back(std::move(record));
-}
-
-std::string RunRecords::overflowMessage() {
-  return session_texts::kTooManyRecords;
-}
-
-const RowRecord* RunRecords::atLine(int index) const {
-  auto it = std::upper_bound(records_.begin(), records_.end(), index,
-                             [](int line, const RowRecord& r) { return line < r.firstLine; });
-  return it == records_.begin() ? nullptr : &*std::prev(it);
-}
-
-const RowRecord* RunRecords::byRow(int row) const {
-  auto it = std::lower_bound(records_.begin(), records_.end(), row,
-                             [](const RowRecord& r, int number) { return r.row < number; });
-  return it != records_.end() && it->row == row ? &*it : nullptr;
-}
 
 namespace {
 
@@ -223,91 +182,6 @@ std::string jsonRecord(const RowRecord& results, const ResolvedSettings& setting
     toleranceFields(results, object);
   if (settings.yield) yieldFields(results, object);
   return object.text();
-}
-
-std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ToleranceSettings& tolerances) {
-  if (!record.tolerance) return std::nullopt;
-  return ThresholdTableRow{record.row, record.values, tolerances, record.tolerance->shunt, {}, {}};
-}
-
-std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ResolvedSettings& settings) {
-  if (!settings.adc || !record.adc) return thresholdRow(record, settings.tolerance);
-  ThresholdTableRow row;
-  row.row = record.row;
-  row.values = record.values;
-  row.settings = settings.tolerance;
-  row.shunt = record.adc->shunt;
-  AdcSettings adc = *settings.adc;
-  adc.standardShunts.reset();  // the shunt is chosen: the table does not carry the series' values
-  row.adc = std::move(adc);
-  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
-  return row;
-}
-
-std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const ResolvedSettings& settings) {
-  if (!settings.adc || !record.adc) return std::nullopt;
-  FirmwareHeaderRow row;
-  row.row = record.row;
-  row.values = record.values;
-  row.tolerance = settings.tolerance;
-  row.adc = *settings.adc;
-  row.adc.standardShunts.reset();
-  row.shunt = record.adc->shunt;
-  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
-  row.suitable = record.adc->suitable;
-  return row;
-}
-
-void FirstAdcRecord::record(const RowRecord& record) {
-  if (!first_ && record.adc) first_ = record;
-  if (next_) next_->record(record);
-}
-
-void FirstAdcRecord::recordPrepared(const RowRecord& record, std::string_view text) {
-  if (!first_ && record.adc) first_ = record;
-  next_->recordPrepared(record, text);
-}
-
-std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
-  std::vector<ThresholdTableRow> rows;
-  rows.reserve(records.records().size());
-  for (const RowRecord& record : records.records())
-    if (std::optional<ThresholdTableRow> row = thresholdRow(record, records.settings()))
-      rows.push_back(std::move(*row));
-  return rows;
-}
-
-std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings) {
-  if (settings.adc && record.adc) {
-    ChartInput input;
-    input.row = record.row;
-    input.values = record.values;
-    input.tolerances = settings.tolerance;
-    input.decimalSeparator = settings.decimalSeparator;
-    input.adc = record.adc;
-    input.adcSettings = *settings.adc;
-    input.adcSettings.standardShunts.reset();
-    if (record.adc->standardShunt && !settings.tolerance.fixedShunt) input.shuntSeries = settings.shuntSeries;
-    return input;
-  }
-  if (!record.tolerance) return std::nullopt;
-  ChartInput input;
-  input.row = record.row;
-  input.values = record.values;
-  input.tolerances = settings.tolerance;
-  input.result = *record.tolerance;
-  input.decimalSeparator = settings.decimalSeparator;
-  return input;
-}
-
-void FirstChartRecord::record(const RowRecord& record) {
-  if (!input_) input_ = chartInput(record, settings_);
-  if (next_) next_->record(record);
-}
-
-void FirstChartRecord::recordPrepared(const RowRecord& record, std::string_view text) {
-  if (!input_) input_ = chartInput(record, settings_);
-  next_->recordPrepared(record, text);
 }
 
 }  // namespace tarvelin

@@ -1,0 +1,81 @@
+// The threshold-table, firmware-header and chart rows of a record.
+#include "session/output_rows.h"
+
+namespace tarvelin {
+
+std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ToleranceSettings& tolerances) {
+  if (!record.tolerance) return std::nullopt;
+  return ThresholdTableRow{record.row, record.values, tolerances, record.tolerance->shunt, {}, {}};
+}
+
+std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ResolvedSettings& settings) {
+  if (!settings.adc || !record.adc) return thresholdRow(record, settings.tolerance);
+  ThresholdTableRow row;
+  row.row = record.row;
+  row.values = record.values;
+  row.settings = settings.tolerance;
+  row.shunt = record.adc->shunt;
+  AdcSettings adc = *settings.adc;
+  adc.standardShunts.reset();  // the shunt is chosen: the table does not carry the series' values
+  row.adc = std::move(adc);
+  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
+  return row;
+}
+
+std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const ResolvedSettings& settings) {
+  if (!settings.adc || !record.adc) return std::nullopt;
+  FirmwareHeaderRow row;
+  row.row = record.row;
+  row.values = record.values;
+  row.tolerance = settings.tolerance;
+  row.adc = *settings.adc;
+  row.adc.standardShunts.reset();
+  row.shunt = record.adc->shunt;
+  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
+  row.suitable = record.adc->suitable;
+  return row;
+}
+
+std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
+  std::vector<ThresholdTableRow> rows;
+  rows.reserve(records.records().size());
+  for (const RowRecord& record : records.records())
+    if (std::optional<ThresholdTableRow> row = thresholdRow(record, records.settings()))
+      rows.push_back(std::move(*row));
+  return rows;
+}
+
+std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings) {
+  if (settings.adc && record.adc) {
+    ChartInput input;
+    input.row = record.row;
+    input.values = record.values;
+    input.tolerances = settings.tolerance;
+    input.decimalSeparator = settings.decimalSeparator;
+    input.adc = record.adc;
+    input.adcSettings = *settings.adc;
+    input.adcSettings.standardShunts.reset();
+    if (record.adc->standardShunt && !settings.tolerance.fixedShunt) input.shuntSeries = settings.shuntSeries;
+    return input;
+  }
+  if (!record.tolerance) return std::nullopt;
+  ChartInput input;
+  input.row = record.row;
+  input.values = record.values;
+  input.tolerances = settings.tolerance;
+  input.result = *record.tolerance;
+  input.decimalSeparator = settings.decimalSeparator;
+  return input;
+}
+
+void FirstChartRecord::record(const RowRecord& record) {
+  if (!input_) input_ = chartInput(record, settings_);
+  if (next_) next_->record(record);
+}
+
+void FirstChartRecord::recordPrepared(const RowRecord& record, std::string_view text) {
+  if (!input_) input_ = chartInput(record, settings_);
+  next_->recordPrepared(record, text);
+}
+
+}  // namespace tarvelin
