@@ -25,8 +25,9 @@ using testing::writeFile;
 using testing::ZipParts;
 
 std::string tempPath(const std::string& name) {
-  // ctest runs the tests in parallel processes: each test gets file names of its own.
-  return ::testing::TempDir() + "xlsx_reader_" +
+  // ctest runs the tests in parallel processes, and other checkouts on the machine run the same tests: each
+  // test of each process gets file names of its own.
+  return ::testing::TempDir() + "xlsx_reader_" + std::to_string(getpid()) + "_" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
