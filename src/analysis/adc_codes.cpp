@@ -32,11 +32,6 @@ constexpr int64_t kScanChunk = int64_t{1} << 16;
 // The crossing of the open state's margin with the row's is found to this relative precision of the shunt.
 constexpr double kCrossingPrecision = 1e-10;
 constexpr int kCrossingSteps = 200;
-// See tolerance.cpp: bisection to a share of the shown step, bounded in steps; proof attempts.
-constexpr double kToleranceBracket = 1.0 / 16;
-constexpr int kToleranceBisections = 200;
-constexpr int kProofSteps = 4;
-constexpr int kProofAttempts = 64;
 constexpr int kMaxBits = 32;
 
 // What every step of the analysis looks at.
@@ -511,37 +506,13 @@ std::optional<Best> bestToldApart(const Chain& c, const Model& m, int bits) {
   return best;
 }
 
-struct ProvenTolerance {
-  double tolerance = 0;
-  std::optional<double> shunt;
-};
-
-// Proves the largest shown tolerance at most `hi` by `proof`, from the largest down: rounding in the
-// intervals can cost a step or two.
-template <typename Proof>
-ProvenTolerance proveBelow(double hi, Proof&& proof) {
-  double tr = shownBelow(hi);
-  for (int attempt = 0; attempt < kProofAttempts && tr > 0; ++attempt) {
-    if (const std::optional<double> shunt = proof(tr)) return ProvenTolerance{tr, shunt};
-    tr = attempt < kProofSteps ? shownBelow(tr - shownStep(tr) / 2) : shownBelow(tr / 2);
-  }
-  return {};
-}
-
-bool bracketed(double lo, double hi) {
-  return hi - lo <= shownStep(lo > 0 ? lo : hi) * kToleranceBracket;
-}
-
 // The largest resistor tolerance at a fixed shunt: the integer rule weakens as tr grows.
 ProvenTolerance fixedTolerance(const Chain& c, int bits, double shunt, double upper) {
   const double e = c.adc.error;
   if (!toldApart(c, c.model(bits, 0, e), bits, shunt)) return {};
   double lo = 0;
   double hi = upper;
-  for (int step = 0; step < kToleranceBisections && !bracketed(lo, hi); ++step) {
-    const double mid = lo + (hi - lo) / 2;
-    (toldApart(c, c.model(bits, mid, e), bits, shunt) ? lo : hi) = mid;
-  }
+  bisectTolerance(lo, hi, [&](double mid) { return toldApart(c, c.model(bits, mid, e), bits, shunt); });
   return proveBelow(hi, [&](double tr) -> std::optional<double> {
     if (toldApart(c, c.model(bits, tr, e), bits, shunt)) return shunt;
     return std::nullopt;

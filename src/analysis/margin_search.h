@@ -1,7 +1,8 @@
 // The search machinery of the tolerance analysis, shared with the ADC code analysis: a reading model whose
 // bounds have the form K S / (S + Rc r) -/+ e, the row's margin over the ordered table, the shunt of the
 // largest margin, and the shunts at which every pair is separated. The functions are defined in
-// tolerance.cpp; the ADC model is the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/-
+// margin_search.cpp, but the bisection and proof of the largest tolerance, which take the analysis' own test
+// of a tolerance; the ADC model is the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/-
 // tv)] and e = E.
 #pragma once
 
@@ -69,6 +70,14 @@ inline constexpr Interval kEveryShunt{0, std::numeric_limits<double>::infinity()
 
 // The row's margin at a shunt over all pairs.
 PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll);
+
+// The row's margin at a shunt under `m` and under the same model without reading error, in one scan: a
+// bound without error is the bound before e is taken off or added, so both margins come from the same
+// divisions, bit for bit as rowMargin gives each.
+struct MarginPair {
+  PairMinimum withError, errorFree;
+};
+MarginPair rowMargins(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll);
 // The shunts searched: the connection values widened on both sides.
 Interval searchedShunts(const ConnectionValues& values);
 // The shunt of the largest margin, wherever the shunts that separate lie.
@@ -80,16 +89,76 @@ Interval separatedShunts(const Model& m, double high, double low);
 // The shunts at which every listed pair (all when null) is separated, within `within`.
 Interval separatedByAll(const ConnectionValues& values, const Model& m, const PairList* list, Interval within,
                         WorkPoll& poll);
+
+// The shunts at which every pair is separated, as separatedByAll gives them over every shunt, or none when no
+// shunt separates every pair; with `withClosest`, and only when some shunt does, also the closest pair as
+// closestPair gives it, from the same ratios. Callers read nothing of an empty set but its emptiness, so the
+// scan stops at the first block of pairs that leaves no shunt (every chunk then stops): rows with equal or
+// crowded connections decide it within their first pairs.
+struct Separation {
+  std::optional<Interval> common;
+  PairMinimum closest;
+};
+Separation separationOfAll(const ConnectionValues& values, const Model& m, bool withClosest, WorkPoll& poll);
 // The pairs of `from` (all when null) whose separated shunts at `m` do not cover `common` with room.
 PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
                     WorkPoll& poll);
 // The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
 PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll);
-// The largest shown tolerance at most x (0 for x <= 0), and the step it is shown in: 3 significant digits of
-// the percent or 0.001 %, whichever is finer.
+// The decimal places of a tolerance (fraction) shown near x > 0: 3 significant digits of the percent or
+// 0.001 %, whichever is finer.
+int tolerancePlaces(double x);
+// The largest shown tolerance at most x (0 for x <= 0), and the step it is shown in.
 double shownBelow(double x);
 double shownStep(double x);
 // A shunt inside the shunts `common` that separate every pair.
 double insideShunt(const ConnectionValues& values, Interval common);
+
+// The largest resistor tolerance, found by bisection on a test of a tolerance that holds below some figure
+// and fails above it, then proven at a shunt by the formulas themselves.
+
+// Bisection on the resistor tolerance stops at this share of the step it is shown in: then at most one
+// shown value lies between the bracket's ends.
+inline constexpr double kToleranceBracket = 1.0 / 16;
+// A bound on the bisection's steps: the bracket halves each time, from below 1 to well under the finest step
+// a double can show.
+inline constexpr int kToleranceBisections = 200;
+// Shown values tried one step apart before the proof falls back to halving: rounding in the intervals can
+// only cost a step or two.
+inline constexpr int kProofSteps = 4;
+inline constexpr int kProofAttempts = 64;
+
+// Whether the bracket [lo, hi] holds at most one shown value.
+inline bool bracketed(double lo, double hi) {
+  return hi - lo <= shownStep(lo > 0 ? lo : hi) * kToleranceBracket;
+}
+
+// Bisects [lo, hi], where `holds` is true at lo and false at hi, until bracketed or out of steps; `holds`
+// is asked at each middle before lo or hi moves to it.
+template <typename Holds>
+void bisectTolerance(double& lo, double& hi, Holds&& holds) {
+  for (int step = 0; step < kToleranceBisections && !bracketed(lo, hi); ++step) {
+    const double mid = lo + (hi - lo) / 2;
+    (holds(mid) ? lo : hi) = mid;
+  }
+}
+
+struct ProvenTolerance {
+  double tolerance = 0;         // fraction, as shown; 0 when none is proven
+  std::optional<double> shunt;  // a shunt at which the formulas tell every pair apart with that tolerance
+};
+
+// The largest shown tolerance at most `hi` that `proof` proves (giving a shunt at which it holds), tried
+// from the largest down: one shown step at a time first, as rounding in the intervals can only cost a step
+// or two, then halving.
+template <typename Proof>
+ProvenTolerance proveBelow(double hi, Proof&& proof) {
+  double tr = shownBelow(hi);
+  for (int attempt = 0; attempt < kProofAttempts && tr > 0; ++attempt) {
+    if (const std::optional<double> shunt = proof(tr)) return ProvenTolerance{tr, shunt};
+    tr = attempt < kProofSteps ? shownBelow(tr - shownStep(tr) / 2) : shownBelow(tr / 2);
+  }
+  return {};
+}
 
 }  // namespace tarvelin::margins

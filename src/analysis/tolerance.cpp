@@ -1,64 +1,21 @@
-// Tolerance mode: margins of neighbour pairs over the ordered connection values, the best shunt by a
-// logarithmic sweep and a golden-section refinement, the largest resistor tolerance by bisection on the
-// shunts that separate.
-//
-// Every figure comes from the model's formulas evaluated as written (see tolerance.h). The speed comes
-// from knowing each pair's margin as a function of the shunt: m(x) = A x / (x + a) - B x / (x + b) - 2e
-// has at most one turning point, so its least and greatest value over a shunt interval are found from the
-// interval's ends and that point. Pairs whose least value over an interval exceeds the smallest greatest
-// value of all pairs cannot be the row's margin anywhere in the interval, and only the others are scanned
-// there. The same shape makes the set of shunts where a pair is separated an interval whose ends solve a
-// quadratic, which decides quickly whether some shunt separates every pair at a given tolerance.
+// Tolerance mode: the row's margin at the best (or fixed) shunt, found by the margin search
+// (margin_search.h), and the largest resistor tolerance by bisection on the shunts that separate.
 #include "analysis/tolerance.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
-#include "check/parallel.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 
 namespace tarvelin {
 
-namespace margins {
+using namespace margins;
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// Pairs per chunk of a scan: a few milliseconds of work.
-constexpr int64_t kScanChunk = int64_t{1} << 16;
-// Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
-constexpr int64_t kBlock = 1024;
-
-// The searched shunts: the connection values widened by this factor on both sides. Far outside them every
-// reading crowds at 0 or at U and a positive margin only shrinks; a negative one tends to -2e as the shunt
-// tends to 0 (every band then covers [-e, e]), which is no shunt worth reporting.
-constexpr double kSweepWidening = 100;
-// Sweep points per decade of shunt: fine enough that the sweep's best point lies next to the best shunt's
-// hill even when the margin has several.
-constexpr double kSweepPerDecade = 8;
-// The refinement stops when the bracket's ends differ by this fraction of the shunt.
-constexpr double kShuntPrecision = 1e-10;
-// Bisection on the resistor tolerance stops at this share of the step it is shown in: then at most one
-// shown value lies between the bracket's ends.
-constexpr double kToleranceBracket = 1.0 / 16;
-// A bound on the bisection's steps: the bracket halves each time, from below 1 to well under the finest step
-// a double can show.
-constexpr int kToleranceBisections = 200;
-// Shown values tried one step apart before the proof falls back to halving: rounding in the intervals can
-// only cost a step or two.
-constexpr int kProofSteps = 4;
-constexpr int kProofAttempts = 64;
-// With e = 0 and tu > 0 a pair separates at every shunt below an end (none above), and the margin grows from
-// 0 there; its top lies above this share of the lowest such end or of the smallest swept shunt.
-constexpr double kBelowSeparated = 1e-3;
-// Intervals of separated shunts are compared with this relative room: their ends solve quadratics, which
-// lose up to half their digits where the two roots nearly meet.
-constexpr double kIntervalSlack = 1e-6;
+namespace {
 
 Model makeModel(const ToleranceSettings& s, double tr, double e) {
   const double u = s.supplyVoltage;
@@ -71,498 +28,6 @@ Model makeModel(const ToleranceSettings& s, double tr, double e) {
                e,
                kMarginSlack * (u * (1 + s.supplyTolerance))};
 }
-
-PairMinimum scanPairs(const double* descending, const Model& m, double shunt, int64_t begin, int64_t end) {
-  PairMinimum found;
-  double lo[kBlock + 1];
-  double hi[kBlock];
-  for (int64_t first = begin; first < end; first += kBlock) {
-    const int64_t length = std::min(kBlock, end - first);
-    const double* values = descending + first;
-    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(m, shunt, values[j]);
-    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(m, shunt, values[j + 1]);
-    for (int64_t j = 0; j < length; ++j) {
-      const double margin = lo[j] - hi[j];
-      if (margin < found.margin) found = PairMinimum{margin, first + j};
-    }
-  }
-  return found;
-}
-
-Progress scanProgress(double shunt, int64_t done, int64_t total) {
-  return Progress{Progress::Stage::kTolerance, shunt, 0, std::min(done, total), total};
-}
-
-// The row's margin at a shunt over all pairs.
-PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll) {
-  const int64_t pairs = values.size() - 1;
-  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
-      1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) { return scanPairs(values.descending(), m, shunt, begin, end); },
-      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
-  PairMinimum found;
-  for (const PairMinimum& part : parts) takeSmaller(found, part);
-  return found;
-}
-
-// The row's margin at a shunt under `m` and under the same model without reading error, in one scan: a
-// bound without error is the bound before e is taken off or added, so both margins come from the same
-// divisions, bit for bit as rowMargin gives each.
-struct MarginPair {
-  PairMinimum withError, errorFree;
-};
-
-MarginPair scanTwoMargins(const double* descending, const Model& m, double shunt, int64_t begin,
-                          int64_t end) {
-  MarginPair found;
-  const Model exact = [&] {
-    Model e0 = m;
-    e0.e = 0;
-    return e0;
-  }();
-  double lo[kBlock + 1];
-  double hi[kBlock];
-  for (int64_t first = begin; first < end; first += kBlock) {
-    const int64_t length = std::min(kBlock, end - first);
-    const double* values = descending + first;
-    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(exact, shunt, values[j]);
-    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(exact, shunt, values[j + 1]);
-    for (int64_t j = 0; j < length; ++j) {
-      // readingLo(m) = lo - e and readingHi(m) = hi + e, as the bounds are written.
-      const double margin = (lo[j] - m.e) - (hi[j] + m.e);
-      if (margin < found.withError.margin) found.withError = PairMinimum{margin, first + j};
-      const double errorFree = (lo[j] - exact.e) - (hi[j] + exact.e);
-      if (errorFree < found.errorFree.margin) found.errorFree = PairMinimum{errorFree, first + j};
-    }
-  }
-  return found;
-}
-
-MarginPair rowMargins(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll) {
-  const int64_t pairs = values.size() - 1;
-  const std::vector<MarginPair> parts = chunkParts<MarginPair>(
-      1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) { return scanTwoMargins(values.descending(), m, shunt, begin, end); },
-      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
-  MarginPair found;
-  for (const MarginPair& part : parts) {
-    takeSmaller(found.withError, part.withError);
-    takeSmaller(found.errorFree, part.errorFree);
-  }
-  return found;
-}
-
-// The row's margin at a shunt over all pairs, with the smallest margin of each chunk of pairs: the pairs
-// that are tight somewhere in their chunk, which bound the row's margin at other shunts too.
-std::vector<PairMinimum> chunkMargins(const ConnectionValues& values, const Model& m, double shunt,
-                                      WorkPoll& poll) {
-  const int64_t pairs = values.size() - 1;
-  return chunkParts<PairMinimum>(
-      1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) { return scanPairs(values.descending(), m, shunt, begin, end); },
-      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
-}
-
-// The smallest margin over the listed pairs only.
-PairMinimum listMargin(const ConnectionValues& values, const Model& m, double shunt, const PairList& list,
-                       WorkPoll& poll) {
-  const double* d = values.descending();
-  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
-      0, static_cast<int64_t>(list.size()), kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) {
-        PairMinimum found;
-        for (int64_t t = begin; t < end; ++t) {
-          const int64_t i = list[static_cast<size_t>(t)];
-          takeSmaller(found, PairMinimum{pairMargin(m, shunt, d[i], d[i + 1]), i});
-        }
-        return found;
-      },
-      [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, static_cast<int64_t>(list.size()))); });
-  PairMinimum found;
-  for (const PairMinimum& part : parts) takeSmaller(found, part);
-  return found;
-}
-
-// The least and greatest margin of a pair over the shunts [x1, x2], widened by the model's slack.
-struct Range {
-  double least, greatest;
-};
-
-Range pairRange(const Model& m, double x1, double x2, double high, double low) {
-  double f1 = pairMargin(m, x1, high, low);
-  double f2 = pairMargin(m, x2, high, low);
-  double least = std::min(f1, f2);
-  double greatest = std::max(f1, f2);
-  // m(x) = A x / (x + a) - B x / (x + b) - 2e turns where (x + b) / (x + a) = sqrt(B b / (A a)).
-  const double a = low * m.rLo / m.sLo;
-  const double b = high * m.rHi / m.sHi;
-  const double r = std::sqrt((m.uHi * b) / (m.uLo * a));
-  if (r != 1) {
-    const double turn = (r * a - b) / (1 - r);
-    if (turn > x1 && turn < x2) {
-      const double f = pairMargin(m, turn, high, low);
-      least = std::min(least, f);
-      greatest = std::max(greatest, f);
-    }
-  }
-  return Range{least - m.slack, greatest + m.slack};
-}
-
-// The pairs of `from` (all pairs when null) that can be the row's margin somewhere in [x1, x2]. `seed` is
-// a pair whose greatest margin there starts the ceiling, so that few pairs are kept on the way.
-PairList candidates(const ConnectionValues& values, const Model& m, double x1, double x2,
-                    const PairList* from, int64_t seed, WorkPoll& poll) {
-  const double* d = values.descending();
-  const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
-  const double start = pairRange(m, x1, x2, d[seed], d[seed + 1]).greatest;
-  struct Part {
-    double ceiling;  // the smallest greatest margin of the chunk
-    PairList kept;   // pairs whose least margin was at most the chunk's ceiling when met
-    std::vector<double> least;
-  };
-  std::vector<Part> parts = chunkParts<Part>(
-      0, count, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) {
-        Part part{start, {}, {}};
-        for (int64_t t = begin; t < end; ++t) {
-          const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
-          const Range range = pairRange(m, x1, x2, d[i], d[i + 1]);
-          part.ceiling = std::min(part.ceiling, range.greatest);
-          if (range.least <= part.ceiling) {
-            part.kept.push_back(static_cast<uint32_t>(i));
-            part.least.push_back(range.least);
-          }
-        }
-        return part;
-      },
-      [&](int64_t done) { poll(scanProgress(x1, done * kScanChunk, count)); });
-  double ceiling = start;
-  for (const Part& part : parts) ceiling = std::min(ceiling, part.ceiling);
-  PairList list;
-  for (const Part& part : parts)
-    for (size_t t = 0; t < part.kept.size(); ++t)
-      if (part.least[t] <= ceiling) list.push_back(part.kept[t]);
-  return list;
-}
-
-Interval searchedShunts(const ConnectionValues& values) {
-  return Interval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
-}
-
-// Golden-section steps on the log-shunt bracket [left, right], where the margin has one hill, scanning only
-// the pairs of `list` that can decide the margin there; `best` holds the best shunt met, its pair a pair
-// whose margin is small in the bracket.
-void goldenSection(const ConnectionValues& values, const Model& m, double left, double right, Best& best,
-                   WorkPoll& poll) {
-  PairList list = candidates(values, m, std::exp(left), std::exp(right), nullptr, best.margin.pair, poll);
-  double filteredWidth = right - left;
-  auto evaluate = [&](double logShunt) {
-    const double shunt = std::exp(logShunt);
-    const PairMinimum found = listMargin(values, m, shunt, list, poll);
-    if (found.margin > best.margin.margin) best = Best{shunt, found};
-    return found.margin;
-  };
-  const double ratio = (std::sqrt(5.0) - 1) / 2;
-  double c = right - ratio * (right - left);
-  double d = left + ratio * (right - left);
-  double fc = evaluate(c);
-  double fd = evaluate(d);
-  while (right - left > kShuntPrecision) {
-    if (fc >= fd) {
-      right = d;
-      d = c;
-      fd = fc;
-      c = right - ratio * (right - left);
-      fc = evaluate(c);
-    } else {
-      left = c;
-      c = d;
-      fc = fd;
-      d = left + ratio * (right - left);
-      fd = evaluate(d);
-    }
-    // The bounds tighten with the bracket: a narrower one lets fewer pairs through.
-    if (right - left < filteredWidth / 16) {
-      list = candidates(values, m, std::exp(left), std::exp(right), &list, best.margin.pair, poll);
-      filteredWidth = right - left;
-    }
-  }
-}
-
-// The row's margin at each sweep point that can be the best one; a point left out has a margin below that
-// of some point computed. A short row (its pairs in the cache) is scanned at every point. Otherwise the
-// row's margin at a point is at most the margin of any pair there: the pairs that were tightest in each
-// chunk at the points computed so far bound every other point, and only a point whose bound reaches the
-// largest margin computed can still be the best. Points are computed from the greatest bound down (the
-// middle first), so most of the sweep is never scanned.
-std::vector<std::optional<PairMinimum>> sweepMargins(const ConnectionValues& values, const Model& m,
-                                                     const std::vector<double>& shunts, WorkPoll& poll) {
-  const int64_t pairs = values.size() - 1;
-  const size_t points = shunts.size();
-  std::vector<std::optional<PairMinimum>> exact(points);
-  if (pairs <= kScanChunk) {
-    for (size_t p = 0; p < points; ++p) exact[p] = scanPairs(values.descending(), m, shunts[p], 1, pairs + 1);
-    poll(scanProgress(shunts.front(), pairs, pairs));
-    return exact;
-  }
-  const double* d = values.descending();
-  std::vector<double> bound(points, kInfinity);
-  double largest = -kInfinity;
-  for (size_t next = (points - 1) / 2; next < points;) {
-    const std::vector<PairMinimum> parts = chunkMargins(values, m, shunts[next], poll);
-    PairMinimum found;
-    for (const PairMinimum& part : parts) takeSmaller(found, part);
-    exact[next] = found;
-    largest = std::max(largest, found.margin);
-    for (const PairMinimum& part : parts) {
-      const double high = d[part.pair];
-      const double low = d[part.pair + 1];
-      for (size_t p = 0; p < points; ++p) bound[p] = std::min(bound[p], pairMargin(m, shunts[p], high, low));
-    }
-    next = points;
-    for (size_t p = 0; p < points; ++p)
-      if (!exact[p] && bound[p] >= largest && (next == points || bound[p] > bound[next])) next = p;
-  }
-  return exact;
-}
-
-// The shunt of the largest margin within the searched shunts: a logarithmic sweep over the connection values
-// widened on both sides, then golden-section steps on the two sweep intervals around its best point. The
-// margin is the smallest of functions with one hill each, so it has one hill wherever it can be positive,
-// and the refinement finds its top to kShuntPrecision. `atEnd` tells whether the best point was an end.
-Best sweptBest(const ConnectionValues& values, const Model& m, bool& atEnd, WorkPoll& poll) {
-  const Interval searched = searchedShunts(values);
-  const double low = std::log(searched.lo);
-  const double high = std::log(searched.hi);
-  const int points = static_cast<int>(std::ceil((high - low) / std::log(10.0) * kSweepPerDecade)) + 1;
-  const double step = (high - low) / (points - 1);
-  std::vector<double> shunts;
-  for (int p = 0; p < points; ++p) shunts.push_back(std::exp(low + step * p));
-  const std::vector<std::optional<PairMinimum>> margins = sweepMargins(values, m, shunts, poll);
-  // The first point of the largest margin, as a scan of every point in order finds it.
-  int bestPoint = -1;
-  Best best;
-  for (int p = 0; p < points; ++p) {
-    const std::optional<PairMinimum>& margin = margins[static_cast<size_t>(p)];
-    if (margin && (bestPoint < 0 || margin->margin > best.margin.margin)) {
-      best = Best{shunts[static_cast<size_t>(p)], *margin};
-      bestPoint = p;
-    }
-  }
-  atEnd = bestPoint == 0 || bestPoint == points - 1;
-  goldenSection(values, m, low + step * std::max(0, bestPoint - 1),
-                low + step * std::min(points - 1, bestPoint + 1), best, poll);
-  return best;
-}
-
-// Multiplied by its positive denominators, m(x) > 0 reads a2 x^2 + a1 x + a0 > 0 with a2, a0 <= 0; the
-// shunt is measured in units of the pair's smaller value to keep the coefficients near 1. `ratio` is
-// high / low, which the closest-pair scan shares.
-Interval separatedShuntsOfRatio(const Model& m, double ratio, double low) {
-  const double a = m.rLo / m.sLo;
-  const double b = ratio * m.rHi / m.sHi;
-  const double a2 = m.uLo - m.uHi - 2 * m.e;
-  const double a1 = m.uLo * b - m.uHi * a - 2 * m.e * (a + b);
-  const double a0 = -2 * m.e * a * b;
-  if (!(a1 > 0)) return Interval{kInfinity, 0};
-  if (a2 == 0) return Interval{0, kInfinity};
-  const double discriminant = a1 * a1 - 4 * a2 * a0;
-  if (!(discriminant > 0)) return Interval{kInfinity, 0};
-  const double q = -(a1 + std::sqrt(discriminant)) / 2;
-  return Interval{a0 / q * low, q / a2 * low};
-}
-
-Interval separatedShunts(const Model& m, double high, double low) {
-  return separatedShuntsOfRatio(m, high / low, low);
-}
-
-// The shunts at which every listed pair (all when null) is separated, within `within`.
-Interval separatedByAll(const ConnectionValues& values, const Model& m, const PairList* list, Interval within,
-                        WorkPoll& poll) {
-  const double* d = values.descending();
-  const int64_t count = list ? static_cast<int64_t>(list->size()) : values.size() - 1;
-  const std::vector<Interval> parts = chunkParts<Interval>(
-      0, count, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) {
-        Interval common{0, kInfinity};
-        for (int64_t t = begin; t < end; ++t) {
-          const int64_t i = list ? (*list)[static_cast<size_t>(t)] : t + 1;
-          const Interval pair = separatedShunts(m, d[i], d[i + 1]);
-          common.lo = std::max(common.lo, pair.lo);
-          common.hi = std::min(common.hi, pair.hi);
-        }
-        return common;
-      },
-      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, count)); });
-  for (const Interval& part : parts) {
-    within.lo = std::max(within.lo, part.lo);
-    within.hi = std::min(within.hi, part.hi);
-  }
-  return within;
-}
-
-// The shunts at which every pair is separated, as separatedByAll gives them over every shunt, or none when no
-// shunt separates every pair; with `withClosest`, and only when some shunt does, also the closest pair as
-// closestPair gives it, from the same ratios. Callers read nothing of an empty set but its emptiness, so the
-// scan stops at the first block of pairs that leaves no shunt (every chunk then stops): rows with equal or
-// crowded connections decide it within their first pairs.
-struct Separation {
-  std::optional<Interval> common;
-  PairMinimum closest;
-};
-
-Separation separationOfAll(const ConnectionValues& values, const Model& m, bool withClosest, WorkPoll& poll) {
-  const double* d = values.descending();
-  const int64_t pairs = values.size() - 1;
-  struct Part {
-    Interval common{0, kInfinity};
-    PairMinimum closest;
-  };
-  std::atomic<bool> none{false};
-  const std::vector<Part> parts = chunkParts<Part>(
-      1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) {
-        Part part;
-        for (int64_t first = begin; first < end && !none.load(std::memory_order_relaxed); first += kBlock) {
-          const int64_t last = std::min(first + kBlock, end);
-          for (int64_t i = first; i < last; ++i) {
-            const double ratio = d[i] / d[i + 1];
-            if (withClosest) takeSmaller(part.closest, PairMinimum{ratio, i});
-            const Interval pair = separatedShuntsOfRatio(m, ratio, d[i + 1]);
-            part.common.lo = std::max(part.common.lo, pair.lo);
-            part.common.hi = std::min(part.common.hi, pair.hi);
-          }
-          // The common shunts only shrink: once empty, the row's are.
-          if (!(part.common.lo < part.common.hi)) none.store(true, std::memory_order_relaxed);
-        }
-        return part;
-      },
-      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
-  Separation found;
-  if (none.load()) return found;
-  Interval common = kEveryShunt;
-  for (const Part& part : parts) {
-    common.lo = std::max(common.lo, part.common.lo);
-    common.hi = std::min(common.hi, part.common.hi);
-    takeSmaller(found.closest, part.closest);
-  }
-  if (common.lo < common.hi) found.common = common;
-  return found;
-}
-
-// The shunt of the largest margin among those that separate every pair, wherever they lie; none when no
-// shunt does. The margin is positive, so it has one hill there: on a bounded interval the golden section
-// finds it; at every shunt (e = 0, tu = 0) the sweep does.
-std::optional<Best> bestSeparated(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
-  const std::optional<Interval> separated = separationOfAll(values, m, false, poll).common;
-  if (!separated) return std::nullopt;
-  const Interval common = *separated;
-  if (!std::isfinite(common.hi)) {
-    bool atEnd = false;
-    return sweptBest(values, m, atEnd, poll);
-  }
-  const double lo =
-      common.lo > 0 ? common.lo : std::min(searchedShunts(values).lo, common.hi) * kBelowSeparated;
-  const double left = std::log(lo);
-  const double right = std::log(common.hi);
-  const double middle = std::exp(left + (right - left) / 2);
-  Best best{middle, rowMargin(values, m, middle, poll)};
-  goldenSection(values, m, left, right, best, poll);
-  return best;
-}
-
-// The shunt of the largest margin: the sweep's, unless the shunts that separate every pair lie (partly)
-// outside the swept ones, as with e = 0 and tu > 0 (separated below an end that can be tiny).
-Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
-  bool atEnd = false;
-  Best best = sweptBest(values, m, atEnd, poll);
-  if (atEnd || !(best.margin.margin > 0)) {
-    const std::optional<Best> separated = bestSeparated(values, m, poll);
-    if (separated && separated->margin.margin > best.margin.margin) best = *separated;
-  }
-  return best;
-}
-
-// The pairs of `from` (all when null) whose separated shunts at `model` do not cover `common` with room.
-PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
-                    WorkPoll& poll) {
-  const double* d = values.descending();
-  const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
-  const double lo = common.lo * (1 - kIntervalSlack);
-  const double hi = common.hi * (1 + kIntervalSlack);
-  const std::vector<PairList> parts = chunkParts<PairList>(
-      0, count, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) {
-        PairList kept;
-        for (int64_t t = begin; t < end; ++t) {
-          const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
-          const Interval pair = separatedShunts(m, d[i], d[i + 1]);
-          if (!(pair.lo <= lo && pair.hi >= hi)) kept.push_back(static_cast<uint32_t>(i));
-        }
-        return kept;
-      },
-      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, count)); });
-  PairList list;
-  for (const PairList& part : parts) list.insert(list.end(), part.begin(), part.end());
-  return list;
-}
-
-// The largest ratio of neighbour values' smaller to larger (the pair closest in value) and its pair.
-PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll) {
-  const double* d = values.descending();
-  const int64_t pairs = values.size() - 1;
-  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
-      1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) {
-        PairMinimum found;  // margin holds the ratio larger / smaller, >= 1
-        // No ratio is below 1 and ties keep the first pair, so the chunk's first ratio of 1 is its result.
-        for (int64_t first = begin; first < end && found.margin != 1; first += kBlock) {
-          const int64_t last = std::min(first + kBlock, end);
-          for (int64_t i = first; i < last; ++i) takeSmaller(found, PairMinimum{d[i] / d[i + 1], i});
-        }
-        return found;
-      },
-      [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
-  PairMinimum found;
-  for (const PairMinimum& part : parts) takeSmaller(found, part);
-  return found;
-}
-
-// The decimal places of a tolerance (fraction) shown near x > 0: 3 significant digits of the percent or
-// 0.001 %, whichever is finer.
-int tolerancePlaces(double x) {
-  int exponent = static_cast<int>(std::floor(std::log10(x)));
-  if (std::pow(10.0, exponent + 1) <= x) {
-    ++exponent;
-  } else if (std::pow(10.0, exponent) > x) {
-    --exponent;
-  }
-  return std::max(5, 2 - exponent);
-}
-
-// The largest shown tolerance at most x (0 for x <= 0), and the step it is shown in.
-double shownBelow(double x) {
-  if (!(x > 0)) return 0;
-  const double scale = std::pow(10.0, tolerancePlaces(x));
-  return std::floor(x * scale) / scale;
-}
-double shownStep(double x) {
-  return std::pow(10.0, -tolerancePlaces(x));
-}
-
-// A shunt inside the shunts `common` that separate every pair: the middle on the log scale when both ends
-// are finite and positive, half the upper end when they reach down to 0 (e = 0), and the connections'
-// middle when every shunt separates.
-double insideShunt(const ConnectionValues& values, Interval common) {
-  if (!std::isfinite(common.hi)) return std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
-  if (!(common.lo > 0)) return common.hi / 2;
-  return std::sqrt(common.lo) * std::sqrt(common.hi);
-}
-
-struct ProvenTolerance {
-  double tolerance = 0;  // fraction, as shown
-  double shunt = 0;      // a shunt at which the formulas give M > 0 with that tolerance; 0 with none
-};
 
 // The largest shown tolerance at which some shunt (the fixed one when set) gives a positive margin by the
 // model's formulas. Bisection between 0 and the tolerance at which the closest pair would overlap even with
@@ -588,49 +53,36 @@ ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const T
   }
   double hi = (closestRatio - 1) / (closestRatio + 1);
   if (!(hi > 0)) return {};
-  auto bracketed = [&] { return hi - lo <= shownStep(lo > 0 ? lo : hi) * kToleranceBracket; };
   if (fixed > 0) {
     if (!(marginAt(0, fixed) > 0)) return {};
-    for (int step = 0; step < kToleranceBisections && !bracketed(); ++step) {
-      const double mid = lo + (hi - lo) / 2;
-      (marginAt(mid, fixed) > 0 ? lo : hi) = mid;
-    }
+    bisectTolerance(lo, hi, [&](double mid) { return marginAt(mid, fixed) > 0; });
   } else {
     // `common`: the shunts that separate every pair, over all shunts: with e = 0 they reach down to 0, and
     // the tolerance is then decided by the neighbours' ratios alone (a supply tolerance only lowers the end).
     // A pair whose separated shunts at `hi` cover those of every pair at `lo` never decides between them:
     // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
     PairList list = uncovering(values, modelAt(hi), nullptr, common, poll);
-    for (int step = 0; step < kToleranceBisections && !bracketed(); ++step) {
-      const double mid = lo + (hi - lo) / 2;
+    bisectTolerance(lo, hi, [&](double mid) {
       const Interval next = separatedByAll(values, modelAt(mid), &list, common, poll);
-      if (next.lo < next.hi) {
-        lo = mid;
-        common = next;
-      } else {
-        hi = mid;
-      }
-      list = uncovering(values, modelAt(hi), &list, common, poll);
-    }
+      const bool separated = next.lo < next.hi;
+      if (separated) common = next;
+      // The pairs that can still decide at the bracket's new upper end: `mid` when it fails.
+      list = uncovering(values, modelAt(separated ? hi : mid), &list, common, poll);
+      return separated;
+    });
   }
-  // Proven at a shunt by the formulas themselves, from the largest shown value the bracket allows; rounding
-  // in the intervals can only cost a step or two.
-  double tr = shownBelow(hi);
-  for (int attempt = 0; attempt < kProofAttempts && tr > 0; ++attempt) {
+  return proveBelow(hi, [&](double tr) -> std::optional<double> {
     double shunt = fixed;
     if (!(fixed > 0)) {
       const std::optional<Interval> separated = separationOfAll(values, modelAt(tr), false, poll).common;
       shunt = separated ? insideShunt(values, *separated) : 0;
     }
-    if (shunt > 0 && std::isfinite(shunt) && marginAt(tr, shunt) > 0) return ProvenTolerance{tr, shunt};
-    tr = attempt < kProofSteps ? shownBelow(tr - shownStep(tr) / 2) : shownBelow(tr / 2);
-  }
-  return {};
+    if (shunt > 0 && std::isfinite(shunt) && marginAt(tr, shunt) > 0) return shunt;
+    return std::nullopt;
+  });
 }
 
-}  // namespace margins
-
-using namespace margins;
+}  // namespace
 
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, WorkPoll& poll) {
@@ -639,7 +91,8 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   // The largest shunt searched, in series with the largest connection and times the supply, must fit a
   // double: the readings of every shunt and connection then do too.
   const double largest = values[values.size() - 1];
-  const double topShunt = (settings.fixedShunt ? *settings.fixedShunt : largest * kSweepWidening) * model.sHi;
+  const double topShunt =
+      (settings.fixedShunt ? *settings.fixedShunt : searchedShunts(values).hi) * model.sHi;
   if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
   const bool fixed = settings.fixedShunt.has_value();
@@ -659,7 +112,7 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
     double shunt = 0;
     if (tolerance.tolerance > 0) {
       const Model loosest = makeModel(settings, tolerance.tolerance, settings.analyserError);
-      shunt = tolerance.shunt;
+      shunt = *tolerance.shunt;
       const std::optional<Best> top = bestSeparated(values, loosest, poll);
       // The best of the separated shunts; the proof's shunt when rounding leaves the search none.
       if (top && top->margin.margin > 0) shunt = top->shunt;

@@ -1,18 +1,14 @@
-// Drawing of the level chart and its SVG and PNG files.
+// Drawing of the level chart (its model in level_model.h; its files in level_chart_file.cpp).
 #include "chart/level_chart.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSize>
 #include <QStringList>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <tuple>
@@ -22,13 +18,7 @@
 #include "analysis/conductors.h"
 #include "chart/chart_texts.h"
 #include "check/parallel.h"
-#include "common/failure.h"
-#include "common/file_writer.h"
 #include "common/texts.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace tarvelin {
 
@@ -59,8 +49,6 @@ constexpr double kMarginAxisLeft = 70;
 constexpr double kLinearHeadroom = 3;
 // A pointer names the gap of the nearest column with one up to this many pixels away.
 constexpr int kPointerReach = 4;
-// Pairs of the margin view scanned together on one thread: a few milliseconds of work.
-constexpr int64_t kMarginChunk = int64_t{1} << 16;
 // Axis numbers stand about this far apart.
 constexpr double kTickSpacing = 90;
 
@@ -137,9 +125,6 @@ bool overlapsNeighbour(const LevelChart& chart, int64_t i) {
   return (i > 0 && chart.overlapAfter(i - 1)) || (i + 1 < n && chart.overlapAfter(i));
 }
 
-bool inCodes(const LevelChart& chart) {
-  return chart.adcBits > 0;
-}
 // The unit of readings and gaps after a number.
 const char* unitOf(const LevelChart& chart) {
   return inCodes(chart) ? ct::kChartLsb : ct::kChartVolt;
@@ -366,10 +351,6 @@ QString tightestCaption(const LevelChart& chart) {
          QString::fromUtf8(unitOf(chart));
 }
 
-[[noreturn]] void fileFailure(const std::string& text) {
-  throw FailureError(makeFailure(FailureKind::kFile, text));
-}
-
 double leftMargin(ChartView view) {
   return view == ChartView::kMargins ? kMarginAxisLeft : kMarginLeft;
 }
@@ -377,19 +358,6 @@ double leftMargin(ChartView view) {
 // The plot's pixel columns: whole pixels, so that the margin view's columns are the screen's.
 double plotWidth(const QRectF& area, ChartView view) {
   return std::max(1.0, std::floor(area.width() - leftMargin(view) - kMarginRight));
-}
-
-// The first band whose nominal reading is at least `reading` (nominal readings ascend with the bands).
-int64_t firstNominalFrom(const LevelChart& chart, double reading) {
-  int64_t a = 0, b = chart.size();
-  while (a < b) {
-    const int64_t m = a + (b - a) / 2;
-    if (chart.nominal(m) < reading)
-      a = m + 1;
-    else
-      b = m;
-  }
-  return a;
 }
 
 // Where gap i stands on the reading axis.
@@ -570,116 +538,9 @@ void drawMargins(QPainter& painter, const LevelChart& chart, const Axis& axis, c
 
 }  // namespace
 
-double LevelChart::thresholdAfter(int64_t i) const {
-  if (adcBits > 0) return adcThreshold(adcCode(hi(i), adcBits), adcCode(lo(i + 1), adcBits), adcBits);
-  return (hi(i) + lo(i + 1)) / 2;
-}
-
-bool LevelChart::toldApartAfter(int64_t i) const {
-  if (adcBits > 0) return adcCode(hi(i), adcBits) < adcCode(lo(i + 1), adcBits);
-  return gapAfter(i) > 0;
-}
-
-double LevelChart::overlapFrom(int64_t i) const {
-  return adcBits > 0 ? adcCode(lo(i + 1), adcBits) : lo(i + 1);
-}
-
-double LevelChart::overlapTo(int64_t i) const {
-  return adcBits > 0 ? adcCode(hi(i), adcBits) + 1.0 : hi(i);
-}
-
-std::string LevelChart::conductorsOf(uint32_t mask) const {
-  return mask == 0 && adcBits > 0 ? std::string(texts::kTableOpenState) : conductorNumbersText(mask);
-}
-
-std::vector<uint32_t> LevelChart::masks(const std::vector<int64_t>& indices) const {
-  if (readings) return readings->masks(indices);
-  std::vector<uint32_t> found;
-  found.reserve(indices.size());
-  for (int64_t i : indices) found.push_back(bands[static_cast<size_t>(i)].mask);
-  return found;
-}
-
-LevelRange fullRange(const LevelChart& chart) {
-  if (chart.size() == 0) return {};
-  // Both bounds ascend with the bands.
-  const double lo = chart.lo(0), hi = chart.hi(chart.size() - 1);
-  const double pad = hi > lo ? (hi - lo) * 0.03 : std::max(0.5, std::fabs(lo) * 0.1);
-  // The code axis ends at full scale, where the top code's step ends.
-  if (inCodes(chart)) return {lo - pad, std::min(hi + pad, std::ldexp(1.0, chart.adcBits))};
-  return {lo - pad, hi + pad};
-}
-
 double readingAtX(const QRectF& area, const LevelRange& range, double x, ChartView view) {
   const double left = area.left() + leftMargin(view);
   return range.from + (x - left) / plotWidth(area, view) * (range.to - range.from);
-}
-
-MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, int columns,
-                            const std::atomic<bool>* cancel) {
-  MarginColumns found;
-  columns = std::max(1, columns);
-  found.gap.assign(static_cast<size_t>(columns), std::numeric_limits<double>::infinity());
-  found.pair.assign(static_cast<size_t>(columns), -1);
-  found.overlap.assign(static_cast<size_t>(columns), 0);
-  const int64_t n = chart.size();
-  if (n < 2 || !(range.to > range.from)) return found;
-  const double scale = columns / (range.to - range.from);
-  const bool codes = inCodes(chart);
-  // The smallest gap of each column a chunk of pairs reaches, the first pair of it on ties.
-  struct Column {
-    int column;
-    double gap;
-    int64_t pair;
-    bool overlap;
-  };
-  auto scan = [&](int64_t begin, int64_t end) {
-    std::vector<Column> part;
-    double below = chart.nominal(begin);  // nominal(i), carried from the step before
-    for (int64_t i = begin; i < end; ++i) {
-      const double above = chart.nominal(i + 1);
-      const double x = (below + above) / 2;  // gapPosition(chart, i)
-      below = above;
-      if (x < range.from) continue;
-      if (x > range.to) break;
-      const int c = std::min(columns - 1, static_cast<int>((x - range.from) * scale));
-      const double hi = chart.hi(i), lo = chart.lo(i + 1);
-      const double gap = lo - hi;  // gapAfter(i)
-      // In volts an overlap is a negative gap, the column's smallest; codes can overlap above 0 too (as
-      // overlapAfter tells them).
-      const bool overlap = codes ? adcCode(hi, chart.adcBits) >= adcCode(lo, chart.adcBits) : gap < 0;
-      if (part.empty() || part.back().column != c) {
-        part.push_back(Column{c, gap, i, overlap});
-      } else {
-        Column& at = part.back();
-        if (gap < at.gap) {
-          at.gap = gap;
-          at.pair = i;
-        }
-        at.overlap = at.overlap || overlap;
-      }
-    }
-    return part;
-  };
-  // Gap positions ascend with the bands: the visible ones are one index range from the first found by
-  // bisection; a chunk past its end stops at its first pair. Parts combine in chunk order, so the result is
-  // the one pass's for any number of threads.
-  const int64_t first = std::max<int64_t>(0, firstNominalFrom(chart, range.from) - 1);
-  const std::vector<std::vector<Column>> parts =
-      chunkParts<std::vector<Column>>(first, n - 1, kMarginChunk, threadCount(0), scan, [cancel](int64_t) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
-      });
-  for (const std::vector<Column>& part : parts) {
-    for (const Column& column : part) {
-      const size_t c = static_cast<size_t>(column.column);
-      if (column.gap < found.gap[c]) {
-        found.gap[c] = column.gap;
-        found.pair[c] = column.pair;
-      }
-      if (column.overlap) found.overlap[c] = 1;
-    }
-  }
-  return found;
 }
 
 int64_t bandAt(const QRectF& area, const LevelChart& chart, const LevelRange& range, ChartView view,
@@ -703,15 +564,6 @@ int64_t bandAt(const QRectF& area, const LevelChart& chart, const LevelRange& ra
     }
   }
   return -1;
-}
-
-LevelRange tightestRange(const LevelChart& chart) {
-  if (chart.tightest < 0 || chart.tightest + 1 >= chart.size()) return fullRange(chart);
-  const int64_t a = chart.tightest;
-  const double from = std::min(chart.lo(a), chart.nominal(a)),
-               to = std::max(chart.hi(a + 1), chart.nominal(a + 1));
-  const double span = std::max(to - from, 1e-12);
-  return {from - span * 0.6, to + span * 0.6};
 }
 
 std::string bandDescription(const LevelChart& chart, int64_t i) {
@@ -854,149 +706,6 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
   }
   painter.restore();
   return stats;
-}
-
-namespace {
-
-// The picture in memory, which refuses every write once `cancel` is set: the PNG encoder and the SVG
-// generator write as they go, so a cancel stops them within a row of pixels or a few elements.
-class CancellableBuffer : public QBuffer {
- public:
-  explicit CancellableBuffer(const std::atomic<bool>* cancel) : cancel_(cancel) {}
-
- protected:
-  qint64 writeData(const char* data, qint64 size) override {
-    if (cancel_ && cancel_->load(std::memory_order_relaxed)) return -1;
-    return QBuffer::writeData(data, size);
-  }
-
- private:
-  const std::atomic<bool>* cancel_;
-};
-
-// libpng says "libpng error: Write Error" on stderr by itself when the buffer refuses its writes. While a
-// cancellable picture is encoded, stderr goes to a scratch file, and what was said there is passed on unless
-// a cancel refused the writes.
-class EncoderStderr {
- public:
-  explicit EncoderStderr(bool active) {
-#ifndef _WIN32
-    if (!active) return;
-    std::fflush(stderr);
-    scratch_ = std::tmpfile();
-    if (scratch_) saved_ = ::dup(STDERR_FILENO);
-    if (saved_ >= 0 && ::dup2(::fileno(scratch_), STDERR_FILENO) < 0) {
-      ::close(saved_);
-      saved_ = -1;
-    }
-#else
-    static_cast<void>(active);
-#endif
-  }
-  EncoderStderr(const EncoderStderr&) = delete;
-  EncoderStderr& operator=(const EncoderStderr&) = delete;
-  ~EncoderStderr() {
-    restore(false);
-  }
-
-  // Gives stderr back; passes on what the encoder said there unless `drop`.
-  void restore(bool drop) {
-#ifndef _WIN32
-    if (saved_ >= 0) {
-      std::fflush(stderr);
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
-      saved_ = -1;
-      if (!drop) {
-        std::rewind(scratch_);
-        char piece[4096];
-        for (size_t n; (n = std::fread(piece, 1, sizeof piece, scratch_)) > 0;)
-          std::fwrite(piece, 1, n, stderr);
-      }
-    }
-    if (scratch_) std::fclose(scratch_);
-    scratch_ = nullptr;
-#else
-    static_cast<void>(drop);
-#endif
-  }
-
- private:
-  std::FILE* scratch_ = nullptr;
-  int saved_ = -1;
-};
-
-}  // namespace
-
-bool parseChartSize(const std::string& text, ChartSize& size) {
-  std::string t = text;
-  // The Cyrillic х and Х are typed on a Russian layout where the Latin x would be.
-  for (const std::string& cross :
-       {std::string("\u00d7"), std::string("X"), std::string("\u0445"), std::string("\u0425")}) {
-    const size_t at = t.find(cross);
-    if (at != std::string::npos) t.replace(at, cross.size(), "x");
-  }
-  const size_t x = t.find('x');
-  if (x == std::string::npos || x == 0 || x + 1 >= t.size() || x > 5 || t.size() - x - 1 > 5) return false;
-  auto number = [](const std::string& digits, int& value) {
-    value = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return false;
-      value = value * 10 + (c - '0');
-    }
-    return true;
-  };
-  ChartSize read;
-  if (!number(t.substr(0, x), read.width) || !number(t.substr(x + 1), read.height)) return false;
-  if (read.width < kMinChartSize.width || read.height < kMinChartSize.height ||
-      read.width > kMaxChartSize.width || read.height > kMaxChartSize.height)
-    return false;
-  size = read;
-  return true;
-}
-
-void saveLevelChart(const std::string& path, const LevelChart& chart, const LevelRange& range,
-                    const QSize& size, ChartView view, const std::atomic<bool>* cancel) {
-  const QString name = fromUtf8(path);
-  const bool svg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-  const bool png = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-  if (!svg && !png) fileFailure(ct::kChartUnknownFormat + path);
-  // The picture is drawn in memory first, then written by the one file writer as every other file.
-  CancellableBuffer picture(cancel);
-  picture.open(QIODevice::WriteOnly);
-  const QRectF area(0, 0, size.width(), size.height());
-  bool drawn = false;
-  if (svg) {
-    QSvgGenerator generator;
-    generator.setOutputDevice(&picture);
-    generator.setSize(size);
-    generator.setViewBox(area);
-    generator.setTitle(fromUtf8(chart.title));
-    QPainter painter;
-    if (painter.begin(&generator)) {
-      drawChart(painter, area, chart, range, view, -1, cancel);
-      drawn = painter.end();
-    }
-  } else {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter;
-    if (painter.begin(&image)) {
-      drawChart(painter, area, chart, range, view, -1, cancel);
-      painter.end();
-      EncoderStderr quiet(cancel != nullptr);
-      drawn = image.save(&picture, "PNG");
-      quiet.restore(cancel && cancel->load());
-    }
-  }
-  if (cancel && cancel->load()) throw RunCancelled{};
-  if (!drawn) fileFailure(ct::kChartNotWritten + path);
-  const QByteArray& bytes = picture.data();
-  const WriteOutcome outcome = writeFileWhole(
-      path, [&](OutputFile& file) { file.write(bytes.constData(), static_cast<size_t>(bytes.size())); },
-      cancel);
-  if (outcome.problem == WriteProblem::kCancelled) throw RunCancelled{};
-  if (!outcome.ok()) fileFailure(writeFailureMessage(ct::kChartNotWritten, path, outcome));
 }
 
 }  // namespace tarvelin

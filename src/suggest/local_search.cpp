@@ -1,0 +1,291 @@
+// The series search's local search for spaces too large to enumerate: replica-exchange annealing of a fixed
+// number of walkers, started from ladders and the enumeration's best rows, its random choices all from the
+// seed in a fixed order, so that it does not depend on the number of threads.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "suggest/search_state.h"
+
+namespace tarvelin::search {
+namespace {
+
+constexpr int kWalkers = 32;  // fixed, so that the search does not depend on the thread count
+// The walkers' temperatures, relative to the best figure, from the coldest to the hottest.
+constexpr double kColdest = 1e-3, kHottest = 300.0;
+constexpr int kRefreshRounds = 50;  // the hottest walker restarts every this many rounds
+constexpr int kMoveSteps[] = {1, 2, 3, 5};
+constexpr int kKickMax = 6;  // a restart moves a few values by up to this many series steps
+// Ladder starts: up to this many bases per ratio, and the best of them for this many walkers.
+constexpr int kLadderBases = 64;
+constexpr double kLadderRatios[] = {2.0, 1.97, 2.03, 1.94, 2.06};
+// The best rows of an enumeration the budget's share ended start this many of the coldest walkers.
+constexpr int kFoundWalkers = 8;
+
+}  // namespace
+
+Indices Search::startPoint(int w, Random& random) const {
+  const std::vector<double>& c = settings_.candidates;
+  const double low = c.front(), high = c.back();
+  const double span = n_ > 1 ? std::pow(high / low, 1.0 / (n_ - 1)) : 2;
+  switch (w) {
+    case 0:
+      return ladder(c, n_, low, std::min(2.0, span));
+    case 1:
+      return ladder(c, n_, low, span);
+    case 2:
+      return ladder(c, n_, high / std::pow(std::min(2.0, span), n_ - 1), std::min(2.0, span));
+    default: {
+      // A random geometric ladder inside the range.
+      const double ratio = std::exp(std::log(1.2) + random.unit() * (std::log(span) - std::log(1.2)));
+      const double room = high / low / std::pow(ratio, n_ - 1);
+      const double start = low * std::pow(std::max(room, 1.0), random.unit());
+      return ladder(c, n_, start, ratio);
+    }
+  }
+}
+
+Indices Search::kick(const Indices& from, Random& random) const {
+  Indices moved = from;
+  const int moves = 1 + random.below(std::min(3, n_));
+  for (int i = 0; i < moves; ++i) {
+    int step = 1 + random.below(kKickMax);
+    moved[random.below(n_)] += random.below(2) ? step : -step;
+  }
+  return distinctIndices(moved, m_);
+}
+
+void Search::restart(Walker& walker, int w) {
+  walker.localBest = walker.current;
+  walker.placed = false;
+  const int choice = walker.random.below(4);
+  if (choice == 0) {
+    walker.current = startPoint(kWalkers + w, walker.random);
+  } else {
+    const Indices& from = choice == 1 || kept_.empty() ? walker.localBest : kept_.bestIndices();
+    walker.current = kick(from, walker.random);
+  }
+  walker.current = representative(walker.current);
+}
+
+std::vector<Indices> Search::sampledMoves(const Indices& row, int count, Random& random) const {
+  std::vector<Indices> result;
+  for (int tries = 0; tries < 8 * count && static_cast<int>(result.size()) < count; ++tries) {
+    Indices moved = row;
+    const int kind = random.below(100);
+    if (kind < 85) {
+      const int i = random.below(n_);
+      const int step = kMoveSteps[random.below(4)];
+      moved[i] += random.below(2) ? step : -step;
+    } else if (kind < 97 && n_ >= 2) {
+      const int i = random.below(n_);
+      const int j = (i + 1 + random.below(n_ - 1)) % n_;
+      moved[i] += random.below(2) ? 1 : -1;
+      moved[j] += random.below(2) ? 1 : -1;
+    } else {
+      const int sign = random.below(2) ? 1 : -1;
+      for (int& i : moved) i += sign;
+    }
+    if (std::any_of(moved.begin(), moved.end(), [&](int i) { return i < 0 || i >= m_; })) continue;
+    std::sort(moved.begin(), moved.end());
+    if (std::adjacent_find(moved.begin(), moved.end()) != moved.end()) continue;
+    Indices design = representative(moved);
+    if (design != row && std::find(result.begin(), result.end(), design) == result.end())
+      result.push_back(std::move(design));
+  }
+  return result;
+}
+
+std::vector<Indices> Search::bestLadders(int wanted) {
+  const std::vector<double>& c = settings_.candidates;
+  std::vector<Indices> ladders;
+  const int step = std::max(1, m_ / kLadderBases);
+  for (double ratio : kLadderRatios)
+    for (int base = 0; base < m_; base += step) {
+      if (c[base] * std::pow(ratio, n_ - 1) > c.back() * ratio / 2 + c.back() / 2) break;
+      Indices row = ladder(c, n_, c[base], ratio);
+      if (std::find(ladders.begin(), ladders.end(), row) == ladders.end()) ladders.push_back(row);
+    }
+  std::vector<double> bounds(ladders.size());
+  onThreads(static_cast<int64_t>(ladders.size()), [&](int64_t i) {
+    SilentProgress sink;
+    WorkPoll poll(sink, stop_, innerThreads());
+    bounds[i] = evaluator_.bound(valuesOf(c, ladders[i]), poll);
+  });
+  std::vector<size_t> order(ladders.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
+  std::vector<Indices> best;
+  for (size_t i = 0; i < order.size() && static_cast<int>(best.size()) < wanted; ++i)
+    best.push_back(ladders[order[i]]);
+  return best;
+}
+
+bool Search::before(const Indices& a, const Entry& ea, const Indices& b, const Entry& eb) const {
+  const double oa = objective(ea), ob = objective(eb);
+  if (oa != ob) return oa > ob;
+  if (ea.evaluated && eb.evaluated) return ranksBefore(suggested(a, ea), suggested(b, eb));
+  return a < b;
+}
+
+double Search::temperature(int w) const {
+  const double scale = kept_.empty() ? 1e-6 : std::max(1e-9, std::abs(objective(kept_.bestEntry())));
+  return scale * kColdest * std::pow(kHottest / kColdest, static_cast<double>(w) / (kWalkers - 1));
+}
+
+void Search::localSearch() {
+  std::vector<Walker> walkers(kWalkers);
+  std::vector<Indices> ladders = ladders_;
+  try {
+    if (ladders.empty()) evaluating([&] { ladders = bestLadders(kLadderWalkers); });
+  } catch (const BudgetSpent&) {
+    return;
+  }
+  // The best rows an enumeration found before its share of the budget ran out start the coldest walkers.
+  std::vector<Indices> found;
+  {
+    const std::vector<SuggestedRow> kept = kept_.rowsNow();
+    for (size_t i = 0; i < kept.size() && static_cast<int>(found.size()) < kFoundWalkers; ++i)
+      found.push_back(indicesOf(kept[i].values));
+  }
+  for (int w = 0; w < kWalkers; ++w) {
+    walkers[w].random = Random(settings_.seed * 0x100000001b3ULL + static_cast<uint64_t>(w));
+    walkers[w].current = startPoint(w, walkers[w].random);
+    if (w >= 3 && w - 3 < static_cast<int>(ladders.size())) walkers[w].current = ladders[w - 3];
+    if (w < static_cast<int>(found.size())) walkers[w].current = found[w];
+    walkers[w].current = representative(walkers[w].current);
+  }
+  Random exchange(settings_.seed ^ 0x5bd1e9955bd1e995ULL);
+  const int sampled = movesPerRound();
+  while (settings_.maxRounds <= 0 || rounds_ < settings_.maxRounds) {
+    const double keep = keepObjective();
+    std::vector<double> temperatures(kWalkers);
+    for (int w = 0; w < kWalkers; ++w) temperatures[w] = temperature(w);
+    // What each walker asks for, with the bar below which its answer does not matter; each walker samples
+    // from its own generator, so on any thread.
+    std::vector<std::vector<Indices>> walkerMoves(kWalkers);
+    std::vector<double> bars(kWalkers);
+    // The rows given figures this round, offered to the best rows once the round is complete.
+    std::vector<std::pair<int, int>> asked;
+    std::vector<std::optional<Entry>> analysed;
+    try {
+      evaluating([&] {
+        onThreads(kWalkers, [&](int64_t w) {
+          Walker& walker = walkers[w];
+          if (!walker.placed) {
+            walkerMoves[w] = {walker.current};
+            bars[w] = -std::numeric_limits<double>::infinity();
+            return;
+          }
+          walkerMoves[w] = sampledMoves(walker.current, sampled, walker.random);
+          // Rows whose objective falls this far below the walker's are accepted with a chance below e^-12.
+          bars[w] = std::min(keep, objective(walker.entry) - 12 * temperatures[w]);
+        });
+        for (int w = 0; w < kWalkers; ++w)
+          for (size_t k = 0; k < walkerMoves[w].size(); ++k) asked.emplace_back(w, static_cast<int>(k));
+        analysed.resize(asked.size());
+        onThreads(static_cast<int64_t>(asked.size()), [&](int64_t i) {
+          const auto [w, k] = asked[i];
+          analysed[i] = examine(walkerMoves[w][k], bars[w], keep);
+        });
+      });
+    } catch (const BudgetSpent&) {
+      return;
+    }
+    // The other threads may have taken every row before this one polled: a cancel set meanwhile still
+    // drops the round.
+    if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
+    // From here on the round is applied in a fixed order.
+    for (size_t i = 0; i < asked.size(); ++i)
+      if (analysed[i]) {
+        const Indices& row = walkerMoves[asked[i].first][asked[i].second];
+        offer(suggested(row, *analysed[i]), row, *analysed[i]);
+      }
+    auto entryOf = [&](const Indices& row) { return cache_.find(row).value_or(Entry{}); };
+    for (int w = 0; w < kWalkers; ++w) {
+      Walker& walker = walkers[w];
+      if (!walker.placed) {
+        walker.entry = entryOf(walker.current);
+        walker.placed = true;
+        continue;
+      }
+      const double draw = walker.random.unit();
+      const double t = temperatures[w];
+      std::vector<Entry> entries;
+      for (const Indices& row : walkerMoves[w]) entries.push_back(entryOf(row));
+      if (objective(walker.entry) > 0) {
+        // Rows with a tolerance: the best of the moves, taken when it ranks before the row or else with
+        // the Metropolis chance. Measured, this finds better rows than the heat bath below, which wanders
+        // too far from the few good ones.
+        std::optional<size_t> bestMove;
+        for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
+          const Entry& entry = entries[k];
+          if (!known(entry)) continue;
+          if (!bestMove || before(walkerMoves[w][k], entry, walkerMoves[w][*bestMove], entries[*bestMove]))
+            bestMove = k;
+        }
+        if (!bestMove) continue;
+        const Entry chosen = entries[*bestMove];
+        if (before(walkerMoves[w][*bestMove], chosen, walker.current, walker.entry) ||
+            draw < std::exp((objective(chosen) - objective(walker.entry)) / t)) {
+          walker.current = std::move(walkerMoves[w][*bestMove]);
+          walker.entry = chosen;
+        }
+        continue;
+      }
+      // Rows of no tolerance: heat-bath choice among the row and its known moves, each by its Boltzmann
+      // weight at the walker's temperature, so that the cold walkers take the best and the hot ones
+      // wander. Taking the best move at every temperature holds even the hot walkers in the nearest
+      // local optimum, and the margins of such rows have many.
+      std::vector<size_t> choices;
+      double top = objective(walker.entry);
+      for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
+        const Entry& entry = entries[k];
+        if (!known(entry)) continue;
+        choices.push_back(k);
+        top = std::max(top, objective(entry));
+      }
+      if (choices.empty()) continue;
+      std::vector<double> weights;
+      double total = std::exp((objective(walker.entry) - top) / t);
+      for (size_t k : choices) {
+        weights.push_back(std::exp((objective(entries[k]) - top) / t));
+        total += weights.back();
+      }
+      double left = draw * total - std::exp((objective(walker.entry) - top) / t);
+      for (size_t i = 0; i < choices.size() && left >= 0; ++i) {
+        left -= weights[i];
+        if (left < 0) {
+          walker.current = std::move(walkerMoves[w][choices[i]]);
+          walker.entry = entries[choices[i]];
+        }
+      }
+    }
+    // Neighbouring temperatures exchange their rows, the even pairs and the odd pairs by turns.
+    for (int w = static_cast<int>(rounds_ % 2); w + 1 < kWalkers; w += 2) {
+      Walker &cold = walkers[w], &hot = walkers[w + 1];
+      if (!cold.placed || !hot.placed) continue;
+      const double gain =
+          (objective(hot.entry) - objective(cold.entry)) * (1 / temperature(w) - 1 / temperature(w + 1));
+      if (gain >= 0 || exchange.unit() < std::exp(gain)) {
+        std::swap(cold.current, hot.current);
+        std::swap(cold.entry, hot.entry);
+      }
+    }
+    // The hottest walker starts afresh now and then from a kick of the best row or a new ladder, so that
+    // the search does not stay in the basin the exchange has filled.
+    if (rounds_ % kRefreshRounds == kRefreshRounds - 1) restart(walkers[kWalkers - 1], kWalkers - 1);
+    // The cache is emptied when it grows large, at a point fixed by its size, so the search stays
+    // reproducible.
+    cache_.trim();
+    ++rounds_;
+    report(false);
+    if (Clock::now() >= deadline_) return;
+  }
+}
+
+}  // namespace tarvelin::search
