@@ -21,7 +21,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(FILES help/Справка.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelin)
 install(FILES packaging/tarvelin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES src/app/icons/tarvelin.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarvelin)
 
 # The documents of the package: copyright and a changelog, compressed without a time stamp.
 set(TARVELIN_DOC_DIR ${CMAKE_BINARY_DIR}/packaging)

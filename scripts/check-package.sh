@@ -40,7 +40,7 @@ dpkg-deb --field "$DEB" Depends | grep -q "libqt6widgets6" || fail "no library d
 echo "== lintian"
 lintian --display-info --fail-on error "$DEB" | tee "$BUILD/lintian.txt" || fail "lintian reports errors"
 # Built with Debian's hardening flags: no binary without fortified functions, RELRO or BIND_NOW.
-! grep -q 'hardening-' "$BUILD/lintian.txt" || fail "lintian finds a binary built without the hardening flags"
+! grep -q '^[EWI]: tarvelin[^:]*: hardening-' "$BUILD/lintian.txt" || fail "lintian finds a binary built without the hardening flags"
 
 UNPACKED="$BUILD/package-unpacked"
 rm -rf "$UNPACKED"
