@@ -379,7 +379,9 @@ WriteOutcome writeFileWhole(const std::string& utf8Path, const std::function<voi
   // The owner is kept where this user may give it (the superuser always); the group where it can be.
   if (existing && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
     if (::fchown(fd, existing->st_uid, existing->st_gid) != 0)
-      static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), existing->st_gid));
+      if (::fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0) {
+        // Neither could be given: the file stays this user's, with the old file's permissions.
+      }
   }
 
   OutputFile file = FileWriterAccess::open(fd, cancel);
