@@ -24,7 +24,7 @@
 #include <ctime>
 #include <limits>
 
-#include "app/adc_fields.h"
+#include "app/adc_controls.h"
 #include "app/keyboard_layout.h"
 #include "app/program_files.h"
 #include "app/result_lines_model.h"
@@ -32,7 +32,7 @@
 #include "app/settings_fields.h"
 #include "app/start_table.h"
 #include "app/suggest_dialog.h"
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 #include "app/window_controls.h"
 #include "app/window_habits.h"
 #include "app/window_layout.h"

@@ -1,5 +1,5 @@
 // The tolerance mode's controls: layout, mode selection, field correction, the threshold table and the chart.
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
