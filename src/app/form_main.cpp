@@ -831,7 +831,7 @@ void Form_Main::runRows(
     failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
   }
-  ResolvedSettings settings = std::get<ResolvedSettings>(resolution);
+  RunSettings settings = std::get<RunSettings>(resolution);
   if (!adc_->completeSettings(settings)) {
     failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
@@ -934,7 +934,7 @@ void Form_Main::Command_Suggest_Click() {
     showMessage(this, QString::fromStdString(problem->message));
     return;
   }
-  ResolvedSettings settings = std::get<ResolvedSettings>(resolution);
+  RunSettings settings = std::get<RunSettings>(resolution);
   // The rows' firmware headers are made with the window's ADC; the search itself takes the tolerances.
   if (const std::optional<ChainSettings> chain = adc_->settings()) {
     settings.adc = chain->adc;

@@ -353,7 +353,7 @@ namespace tarvelin {
 
 void ToleranceControls::Command_Report_Click() {
   if (!lastRun_ || saidOverflow()) return;
-  const ResolvedSettings& settings = lastRun_->settings();
+  const RunSettings& settings = lastRun_->settings();
   // A suggested row holds its tolerance figures only: with the ADC on, its report comes from the analysis
   // of that one row, as its chart does.
   auto usable = [&](const RowRecord& record) {
