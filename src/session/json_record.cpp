@@ -114,7 +114,7 @@ void adcFields(const RowRecord& results, const RunSettings& settings, JsonObject
   const AdcResult& a = *results.adc;
   object.number("shunt_ohm", a.shunt)
       .null("min_margin_volt")
-      .field("conductors", pair(a.tightest.first, a.tightest.second))
+      .field("conductors", pair(a.tightest.larger, a.tightest.smaller))
       .number("max_resistor_tolerance_percent", tolerancePercent(a.maxResistorTolerance))
       .null("max_analyser_error_volt")
       .boolean("suitable", a.suitable)
