@@ -674,12 +674,11 @@ StandardChoice loosestStandard(const Chain& c, int bits, std::vector<double> shu
   return best;
 }
 
-StatePair pairMasks(const Chain& c, const std::vector<double>& row, int64_t pair) {
+TightestPair pairMasks(const Chain& c, const std::vector<double>& row, int64_t pair) {
   const double* d = c.d();
-  if (pair == 0) return StatePair{0, findMasks(row, false, 0, {d[1]}, c.poll)[0]};
+  if (pair == 0) return TightestPair{0, findMasks(row, false, 0, {d[1]}, c.poll)[0]};
   // Named as the threshold table lists the states: of equal values, the lower mask first.
-  const TightestPair named = tableNeighbours(row, c.values, pair, c.poll);
-  return StatePair{named.larger, named.smaller};
+  return tableNeighbours(row, c.values, pair, c.poll);
 }
 
 }  // namespace

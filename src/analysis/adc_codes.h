@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/conductors.h"
 #include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_values.h"
@@ -45,11 +46,6 @@ struct AdcSettings {
   bool findFewestBits = true;
 };
 
-// Two neighbouring states, lower reading first: conductor masks, 0 for the open state.
-struct StatePair {
-  uint32_t first = 0, second = 0;
-};
-
 struct AdcResult {
   // The shunt every figure is computed at: the fixed one; else the standard value of the largest margin
   // among those that tell every pair apart, or, when none does, the standard value of the largest resistor
@@ -60,10 +56,10 @@ struct AdcResult {
   double shunt = 0;
   bool standardShunt = false;  // `shunt` is one of the standard values
   double minMarginLsb = 0;     // the smallest clamped x_lo(b) - x_hi(a) at `shunt`, open state's pair too
-  StatePair tightest;          // the pair of that margin
+  TightestPair tightest;       // the pair of that margin (0: the open state)
   bool suitable = false;       // every pair told apart at `shunt` by the integer rule
-  std::optional<StatePair>
-      overlap;  // the first pair (ascending) not told apart at `shunt`; none when suitable
+  // The first pair (ascending) not told apart at `shunt`; none when suitable.
+  std::optional<TightestPair> overlap;
   // The largest tr (fraction) for which some shunt (the fixed or chosen standard one, when given) tells every
   // pair apart, to 3 significant digits of the percent or 0.001 %, whichever is finer, proven at
   // `toleranceShunt` by the formulas, never above the true figure; 0 when even tr = 0 fails.

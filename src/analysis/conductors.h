@@ -18,10 +18,13 @@ std::vector<int> conductorNumbers(uint32_t mask);
 std::string conductorNumbersText(uint32_t mask);
 
 // The two connections of a row that lie closest: the pair of the smallest difference of values (check of
-// rows) or of the smallest margin between readings (tolerance mode), as conductor masks. The lines and the
-// JSON name the larger first.
+// rows) or of the smallest margin between readings (tolerance mode, in volts or in ADC codes), as conductor
+// masks; the ADC names the first pair of states it does not tell apart so too. The lines and the JSON name
+// the larger first.
 struct TightestPair {
-  uint32_t larger = 0;   // the connection of the larger value, which reads lower
+  // The connection of the larger value, which reads lower; with the ADC, 0 is the open state (it reads
+  // lowest).
+  uint32_t larger = 0;
   uint32_t smaller = 0;  // the connection of the smaller value, which reads higher
 };
 

@@ -104,8 +104,8 @@ void appendAdcLines(const AdcResult& result, int bits, bool fixedShunt,
                     toleranceShuntText(result.shunt, fixedShunt, separator) + texts::kToleranceOhmEnd);
   lines.push_back(std::string(texts::kAdcMarginPrefix) + significantText(result.minMarginLsb, 4, separator) +
                   texts::kAdcMarginBits + std::to_string(bits) + texts::kAdcMarginStates +
-                  stateText(result.tightest.first) + texts::kMinDiffSetsAnd +
-                  stateText(result.tightest.second) + texts::kRowEnd);
+                  stateText(result.tightest.larger) + texts::kMinDiffSetsAnd +
+                  stateText(result.tightest.smaller) + texts::kRowEnd);
   lines.push_back(std::string(texts::kToleranceResistorPrefix) +
                   numberText(tolerancePercent(result.maxResistorTolerance), separator) +
                   texts::kTolerancePercentEnd);

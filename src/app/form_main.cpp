@@ -24,7 +24,7 @@
 #include <ctime>
 #include <limits>
 
-#include "app/adc_fields.h"
+#include "app/adc_controls.h"
 #include "app/keyboard_layout.h"
 #include "app/program_files.h"
 #include "app/result_lines_model.h"
@@ -32,7 +32,7 @@
 #include "app/settings_fields.h"
 #include "app/start_table.h"
 #include "app/suggest_dialog.h"
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 #include "app/window_controls.h"
 #include "app/window_habits.h"
 #include "app/window_layout.h"
@@ -831,7 +831,7 @@ void Form_Main::runRows(
     failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
   }
-  ResolvedSettings settings = std::get<ResolvedSettings>(resolution);
+  RunSettings settings = std::get<RunSettings>(resolution);
   if (!adc_->completeSettings(settings)) {
     failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
@@ -934,7 +934,7 @@ void Form_Main::Command_Suggest_Click() {
     showMessage(this, QString::fromStdString(problem->message));
     return;
   }
-  ResolvedSettings settings = std::get<ResolvedSettings>(resolution);
+  RunSettings settings = std::get<RunSettings>(resolution);
   // The rows' firmware headers are made with the window's ADC; the search itself takes the tolerances.
   if (const std::optional<ChainSettings> chain = adc_->settings()) {
     settings.adc = chain->adc;

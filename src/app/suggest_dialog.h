@@ -39,7 +39,7 @@ class LevelChartWindow;
 struct SuggestContext {
   // The main window's settings as a tolerance run takes them: the search's tolerances, and the settings the
   // rows' records, charts, tables and headers are made with.
-  ResolvedSettings settings;
+  RunSettings settings;
   // The settings file the dialog's entries are restored from and saved to (the main window's).
   QString settingsReadPath;
   QString settingsWritePath;
@@ -101,7 +101,7 @@ class SuggestDialog : public QDialog {
   // were found with. Nothing while a search runs.
   void setContext(SuggestContext context);
   // The main window's settings the rows shown were found with.
-  const ResolvedSettings& rowsSettings() const { return rowsSettings_; }
+  const RunSettings& rowsSettings() const { return rowsSettings_; }
   // The rank (from 0) of the row selected in List_Rows; -1 when none is.
   int selectedRank() const;
 
@@ -172,7 +172,7 @@ class SuggestDialog : public QDialog {
   std::thread worker_;
   std::atomic<bool> cancel_{false};
   std::vector<SuggestedRow> rows_;
-  ResolvedSettings rowsSettings_;      // the main window's settings rows_ were found with
+  RunSettings rowsSettings_;           // the main window's settings rows_ were found with
   std::optional<RunRecords> records_;  // of rows_, for the chart, the table and the header
   std::map<int, RowRecord> analysed_;  // analysedRecord's records of rows_, by rank
   std::vector<QString> rowLines_;      // the lines of each of rows_, as the result list has them

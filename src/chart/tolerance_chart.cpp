@@ -67,7 +67,7 @@ LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceS
   chart.decimalSeparator = separator;
   chart.adcBits = adc.bits;
   auto readings = std::make_shared<RowReadings>(values, tolerances, adc, result.shunt, cancel);
-  markTightest(chart, *readings, result.tightest.first, result.tightest.second);
+  markTightest(chart, *readings, result.tightest.larger, result.tightest.smaller);
   chart.readings = std::move(readings);
   chart.largestAnalyserError = adc.error;
   chart.title = rowTitle(row, values, separator);

@@ -130,7 +130,7 @@ bool firmwarePath(const std::string& path) {
 
 struct Options {
   EnteredSettings entered;
-  ResolvedSettings settings;
+  RunSettings settings;
   std::optional<bool> shunt;
   std::string file;
   bool json = false;
@@ -322,7 +322,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   Resolution resolution = resolveSettings(options.entered, FieldNames{});
   if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolution))
     usageError(problem->message);
-  options.settings = std::get<ResolvedSettings>(resolution);
+  options.settings = std::get<RunSettings>(resolution);
   return options;
 }
 

@@ -17,7 +17,7 @@ namespace tarvelin {
 // threshold-table rows (tolerance mode).
 class RowOutput : public RecordSink {
  public:
-  RowOutput(const ResolvedSettings& settings, StandardOutput* json, bool table)
+  RowOutput(const RunSettings& settings, StandardOutput* json, bool table)
       : settings_(settings), json_(json), table_(table) {}
   void record(const RowRecord& record) override;
   // The JSON line of a record is made on the thread that computed its row.
@@ -30,7 +30,7 @@ class RowOutput : public RecordSink {
  private:
   void keepTableRow(const RowRecord& record);
 
-  const ResolvedSettings& settings_;
+  const RunSettings& settings_;
   StandardOutput* json_;
   bool table_;
   std::vector<ThresholdTableRow> tableRows_;

@@ -231,7 +231,7 @@ int runSuggestCommand(int argc, char** argv, const std::string& separator, const
 
   StandardOutput output;
   if (options.json) {
-    const ResolvedSettings settings = suggestionSettings(request);
+    const RunSettings settings = suggestionSettings(request);
     for (size_t i = 0; i < outcome.rows.size(); ++i)
       output.write(suggestionJson(static_cast<int>(i) + 1, outcome.rows[i], settings,
                                   i == 0 && outcome.change ? &*outcome.change : nullptr) +

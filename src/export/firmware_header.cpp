@@ -214,8 +214,8 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result) {
   auto state = [](uint32_t m) {
     return m == 0 ? std::string("«нет соединения»") : "«" + conductorNumbersText(m) + "»";
   };
-  return "Ряд непригоден: коды состояний " + state(result.overlap->first) + " и " +
-         state(result.overlap->second) + " перекрываются; заголовок для прошивки не записан";
+  return "Ряд непригоден: коды состояний " + state(result.overlap->larger) + " и " +
+         state(result.overlap->smaller) + " перекрываются; заголовок для прошивки не записан";
 }
 
 uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,

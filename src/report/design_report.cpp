@@ -272,7 +272,7 @@ QByteArray designReportPdf(const ReportContent& content) {
   return buffer.data();
 }
 
-void writeDesignReport(const std::string& path, const RowRecord& record, const ResolvedSettings& settings,
+void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,
                        const ReportSource& source) {
   if (!isReportPath(path)) throw FailureError(makeFailure(FailureKind::kFile, rt::kFormat + path));
   if (!hasReport(record, settings)) throw FailureError(makeFailure(FailureKind::kFile, rt::kNoResult));

@@ -27,7 +27,7 @@ QByteArray designReportPdf(const ReportContent& content);
 // Writes the report of `record` (hasReport) to `path`, whole or not at all through the one file writer.
 // Throws FailureError of kind kFile naming the file and the cause when it cannot be written, and of kinds
 // kMemory or kOverflow when the row's bands cannot be computed.
-void writeDesignReport(const std::string& path, const RowRecord& record, const ResolvedSettings& settings,
+void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,
                        const ReportSource& source);
 
 // Keeps the first record a report can be made of (hasReport) and hands every record on to `next` (none when
@@ -35,7 +35,7 @@ void writeDesignReport(const std::string& path, const RowRecord& record, const R
 // suitable one.
 class FirstReportRecord : public RecordSink {
  public:
-  FirstReportRecord(const ResolvedSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
+  FirstReportRecord(const RunSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
   void record(const RowRecord& record) override;
   bool prepares() const override { return next_ != nullptr && next_->prepares(); }
   void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
@@ -45,7 +45,7 @@ class FirstReportRecord : public RecordSink {
  private:
   void keep(const RowRecord& record);
 
-  const ResolvedSettings& settings_;
+  const RunSettings& settings_;
   RecordSink* next_;
   std::optional<RowRecord> first_;
 };

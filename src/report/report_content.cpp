@@ -51,7 +51,7 @@ ReportTable conductorTable(const std::vector<double>& values, const std::string&
   return table;
 }
 
-std::vector<ReportField> settingsFields(const ResolvedSettings& settings) {
+std::vector<ReportField> settingsFields(const RunSettings& settings) {
   const std::string& sep = settings.decimalSeparator;
   const ToleranceSettings& t = settings.tolerance;
   std::vector<ReportField> fields{
@@ -152,7 +152,7 @@ std::string conductorsOrOpen(uint32_t mask) {
 }
 
 // The whole table, from the bands the threshold table and the firmware header are written from.
-ReportTable wholeTable(const RowRecord& record, const ResolvedSettings& settings, double shunt) {
+ReportTable wholeTable(const RowRecord& record, const RunSettings& settings, double shunt) {
   const std::string& sep = settings.decimalSeparator;
   if (settings.adc) {
     AdcSettings adc = *settings.adc;
@@ -218,7 +218,7 @@ ReportTable cutTable(const LevelChart& chart, const std::string& sep, int64_t& f
   return table;
 }
 
-std::vector<ReportField> firmwareFields(const RowRecord& record, const ResolvedSettings& settings) {
+std::vector<ReportField> firmwareFields(const RowRecord& record, const RunSettings& settings) {
   const std::optional<FirmwareHeaderRow> row = firmwareRow(record, settings);
   if (!row) return {};
   const FirmwareTables tables = firmwareTables(*row);
@@ -244,12 +244,12 @@ std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& 
 
 }  // namespace
 
-bool hasReport(const RowRecord& record, const ResolvedSettings& settings) {
+bool hasReport(const RowRecord& record, const RunSettings& settings) {
   return settings.mode == Mode::kTolerance &&
          (settings.adc ? record.adc.has_value() : record.tolerance.has_value());
 }
 
-ReportContent reportContent(const RowRecord& record, const ResolvedSettings& settings,
+ReportContent reportContent(const RowRecord& record, const RunSettings& settings,
                             const ReportSource& source) {
   const std::string& sep = settings.decimalSeparator;
   ReportContent content;

@@ -53,11 +53,10 @@ struct ReportContent {
 
 // Whether `record` has what a report is made of: a tolerance result, or, under settings with an ADC, an ADC
 // result.
-bool hasReport(const RowRecord& record, const ResolvedSettings& settings);
+bool hasReport(const RowRecord& record, const RunSettings& settings);
 
 // The content of the report of `record` (hasReport) analysed under `settings`. Throws FailureError (kMemory,
 // kOverflow) when the row's bands cannot be computed.
-ReportContent reportContent(const RowRecord& record, const ResolvedSettings& settings,
-                            const ReportSource& source);
+ReportContent reportContent(const RowRecord& record, const RunSettings& settings, const ReportSource& source);
 
 }  // namespace tarvelin

@@ -5,16 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/accuracy.h"
-#include "analysis/adc_codes.h"
-#include "analysis/tolerance.h"
 #include "analysis/uniqueness.h"
-#include "analysis/yield.h"
 #include "check/progress.h"
 #include "common/failure.h"
 #include "run/record_sink.h"
@@ -24,32 +20,10 @@
 
 namespace tarvelin {
 
-enum class Mode { kCheckRows, kAccuracy, kTolerance };
-
 // Numbers of the run's statements that its failure message names ("..., строка N").
 inline constexpr int kStatementOpenFile = 10;   // opening the table file
 inline constexpr int kStatementReadRows = 11;   // reading the rows of the table
 inline constexpr int kStatementRowValues = 12;  // the connection values of a row
-
-// The settings a run takes: resolved, every value in range (session/settings.h makes them).
-struct RunSettings {
-  Mode mode = Mode::kCheckRows;
-  double shuntAccuracy = 3;            // decimal places of the shunt (ranges: run/run_settings.h)
-  double analyserAccuracy = 3;         // decimal places of a volt the analyser resolves
-  double supplyVoltage = 5;            // volts
-  bool shuntFlag = false;              // the shunt in series with every connection
-  bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
-  std::string decimalSeparator = ",";  // the user's regional decimal separator
-  int threads = 0;                     // threads for rows and large tables; 0 = all cores
-  // Tolerance mode, resolved: fractions and volts as the analysis takes them, its supply voltage that of
-  // `supplyVoltage`, its analyser error filled in (session/settings.h resolves what the user entered).
-  ToleranceSettings tolerance;
-  // Tolerance mode with an ADC: the code model (its standard shunts those of `shuntSeries`); none: volts.
-  std::optional<AdcSettings> adc;
-  std::optional<std::string> shuntSeries;  // "E96": the series of adc->standardShunts; none: a free shunt
-  // Tolerance mode: the yield of every row, at the shunt its figures were computed at; none: not asked.
-  std::optional<YieldSettings> yield;
-};
 
 // The result list of the window: lines in order.
 class ResultList {

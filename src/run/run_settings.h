@@ -1,6 +1,13 @@
-// The ranges of the run's numeric settings: the window holds its fields to them, the checker refuses options
-// outside them.
+// The settings a run takes, and the ranges of its numeric settings: the window holds its fields to them, the
+// checker refuses options outside them.
 #pragma once
+
+#include <optional>
+#include <string>
+
+#include "analysis/adc_codes.h"
+#include "analysis/tolerance.h"
+#include "analysis/yield.h"
 
 namespace tarvelin {
 
@@ -24,5 +31,27 @@ inline constexpr double kAnalyserErrorLowest = 0;
 inline constexpr double kAdcErrorLowest = 0;
 inline constexpr double kAdcReferenceAbove = 0;
 inline constexpr double kFixedShuntAbove = 0;
+
+enum class Mode { kCheckRows, kAccuracy, kTolerance };
+
+// The settings a run takes: resolved, every value in range (session/settings.h makes them).
+struct RunSettings {
+  Mode mode = Mode::kCheckRows;
+  double shuntAccuracy = 3;            // decimal places of the shunt (ranges: above)
+  double analyserAccuracy = 3;         // decimal places of a volt the analyser resolves
+  double supplyVoltage = 5;            // volts
+  bool shuntFlag = false;              // the shunt in series with every connection
+  bool goodResultsOnly = false;        // accuracy mode: drop the rows whose parameters do not suit
+  std::string decimalSeparator = ",";  // the user's regional decimal separator
+  int threads = 0;                     // threads for rows and large tables; 0 = all cores
+  // Tolerance mode, resolved: fractions and volts as the analysis takes them, its supply voltage that of
+  // `supplyVoltage`, its analyser error filled in (session/settings.h resolves what the user entered).
+  ToleranceSettings tolerance;
+  // Tolerance mode with an ADC: the code model (its standard shunts those of `shuntSeries`); none: volts.
+  std::optional<AdcSettings> adc;
+  std::optional<std::string> shuntSeries;  // "E96": the series of adc->standardShunts; none: a free shunt
+  // Tolerance mode: the yield of every row, at the shunt its figures were computed at; none: not asked.
+  std::optional<YieldSettings> yield;
+};
 
 }  // namespace tarvelin

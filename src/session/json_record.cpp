@@ -103,7 +103,7 @@ void yieldFields(const RowRecord& results, JsonObject& object) {
 }
 
 // The tolerance fields of an ADC result, then its own.
-void adcFields(const RowRecord& results, const ResolvedSettings& settings, JsonObject& object) {
+void adcFields(const RowRecord& results, const RunSettings& settings, JsonObject& object) {
   if (!results.adc) {
     for (const char* name : {"shunt_ohm", "min_margin_volt", "conductors", "max_resistor_tolerance_percent",
                              "max_analyser_error_volt", "suitable", "adc_bits", "min_margin_lsb",
@@ -114,7 +114,7 @@ void adcFields(const RowRecord& results, const ResolvedSettings& settings, JsonO
   const AdcResult& a = *results.adc;
   object.number("shunt_ohm", a.shunt)
       .null("min_margin_volt")
-      .field("conductors", pair(a.tightest.first, a.tightest.second))
+      .field("conductors", pair(a.tightest.larger, a.tightest.smaller))
       .number("max_resistor_tolerance_percent", tolerancePercent(a.maxResistorTolerance))
       .null("max_analyser_error_volt")
       .boolean("suitable", a.suitable)
@@ -171,7 +171,7 @@ std::string jsonRecord(const RowRecord& results, Mode mode) {
   return object.text();
 }
 
-std::string jsonRecord(const RowRecord& results, const ResolvedSettings& settings) {
+std::string jsonRecord(const RowRecord& results, const RunSettings& settings) {
   if (settings.mode != Mode::kTolerance || (!settings.adc && !settings.yield))
     return jsonRecord(results, settings.mode);
   JsonObject object;

@@ -19,6 +19,6 @@ std::string jsonRecord(const RowRecord& record, Mode mode);
 // (shunt_ohm, conductors of the tightest pair of states, the open state [], max_resistor_tolerance_percent,
 // suitable; min_margin_volt and max_analyser_error_volt null) and adc_bits, min_margin_lsb, min_adc_bits,
 // shunt_series follow; with the yield, yield_percent, yield_interval_percent, yield_samples, most_misread.
-std::string jsonRecord(const RowRecord& record, const ResolvedSettings& settings);
+std::string jsonRecord(const RowRecord& record, const RunSettings& settings);
 
 }  // namespace tarvelin

@@ -8,7 +8,7 @@ std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const Tol
   return ThresholdTableRow{record.row, record.values, tolerances, record.tolerance->shunt, {}, {}};
 }
 
-std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ResolvedSettings& settings) {
+std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const RunSettings& settings) {
   if (!settings.adc || !record.adc) return thresholdRow(record, settings.tolerance);
   ThresholdTableRow row;
   row.row = record.row;
@@ -22,7 +22,7 @@ std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const Res
   return row;
 }
 
-std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const ResolvedSettings& settings) {
+std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const RunSettings& settings) {
   if (!settings.adc || !record.adc) return std::nullopt;
   FirmwareHeaderRow row;
   row.row = record.row;
@@ -45,7 +45,7 @@ std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records) {
   return rows;
 }
 
-std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings) {
+std::optional<ChartInput> chartInput(const RowRecord& record, const RunSettings& settings) {
   if (settings.adc && record.adc) {
     ChartInput input;
     input.row = record.row;

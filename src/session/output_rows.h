@@ -19,13 +19,13 @@ namespace tarvelin {
 // a tolerance result.
 std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ToleranceSettings& tolerances);
 // The same under the run's settings: a record of the ADC gets its codes.
-std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ResolvedSettings& settings);
+std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const RunSettings& settings);
 // The threshold-table rows of every tolerance record kept.
 std::vector<ThresholdTableRow> thresholdRows(const RunRecords& records);
 
 // The firmware header of a record with an ADC result, at the shunt its figures were computed at; nothing
 // for a record without one. `suitable` is the result's.
-std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const ResolvedSettings& settings);
+std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const RunSettings& settings);
 
 // What the level chart of a row is drawn from: a tolerance result in volts, or, with `adc`, the ADC's
 // result in codes at the shunt of its figures.
@@ -41,13 +41,13 @@ struct ChartInput {
 };
 // The chart input of a tolerance record; under settings with an ADC that of its ADC result. Nothing for a
 // record without either.
-std::optional<ChartInput> chartInput(const RowRecord& record, const ResolvedSettings& settings);
+std::optional<ChartInput> chartInput(const RowRecord& record, const RunSettings& settings);
 
 // Keeps the chart input of the first record with a tolerance (or ADC) result and hands every record on to
 // `next` (none when null).
 class FirstChartRecord : public RecordSink {
  public:
-  FirstChartRecord(const ResolvedSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
+  FirstChartRecord(const RunSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
   void record(const RowRecord& record) override;
   bool prepares() const override { return next_ != nullptr && next_->prepares(); }
   void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
@@ -55,7 +55,7 @@ class FirstChartRecord : public RecordSink {
   const std::optional<ChartInput>& input() const { return input_; }
 
  private:
-  const ResolvedSettings& settings_;
+  const RunSettings& settings_;
   RecordSink* next_;
   std::optional<ChartInput> input_;
 };

@@ -8,7 +8,7 @@
 
 namespace tarvelin {
 
-RunRecords::RunRecords(const ResolvedSettings& settings, size_t valueLimit)
+RunRecords::RunRecords(const RunSettings& settings, size_t valueLimit)
     : settings_(settings), valueLimit_(valueLimit) {}
 
 void RunRecords::record(const RowRecord& record) {

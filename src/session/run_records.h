@@ -20,12 +20,12 @@ class RunRecords : public RecordSink {
  public:
   static constexpr size_t kValueLimit = size_t{32} << 20;  // 32 Mi values, 256 MiB
 
-  explicit RunRecords(const ResolvedSettings& settings, size_t valueLimit = kValueLimit);
+  explicit RunRecords(const RunSettings& settings, size_t valueLimit = kValueLimit);
 
   void record(const RowRecord& record) override;  // in ascending row number, as the engine delivers them
   void add(RowRecord record);
 
-  const ResolvedSettings& settings() const { return settings_; }
+  const RunSettings& settings() const { return settings_; }
   // The tolerances the rows were analysed with.
   const ToleranceSettings& tolerances() const { return settings_.tolerance; }
   // Every record kept, in ascending row number; none when the bound was passed.
@@ -41,7 +41,7 @@ class RunRecords : public RecordSink {
   const RowRecord* byRow(int row) const;
 
  private:
-  ResolvedSettings settings_;
+  RunSettings settings_;
   size_t valueLimit_;
   size_t values_ = 0;
   bool overflowed_ = false;

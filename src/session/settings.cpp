@@ -369,7 +369,7 @@ YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& name
 }
 
 Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& names) {
-  ResolvedSettings settings;
+  RunSettings settings;
   settings.mode = entered.mode;
   settings.shuntAccuracy = entered.shuntAccuracy;
   settings.analyserAccuracy = entered.analyserAccuracy;

@@ -13,9 +13,6 @@
 
 namespace tarvelin {
 
-// What the analyses take: every value in range, tolerances as fractions, the analyser error filled in.
-using ResolvedSettings = RunSettings;
-
 // The tolerance mode's entries as typed: percent for the tolerances, volts for the analyser error, ohms for
 // the fixed shunt. Nothing is not given: the default tolerance (kResistorToleranceDefault, …), one step of
 // the analyser accuracy, a shunt chosen by the analysis. The window's empty analyser error is not given too.
@@ -163,7 +160,7 @@ YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& name
 
 // The resolved settings, or the first problem. The tolerance, ADC and yield entries are read in the tolerance
 // mode only (tolerance first, then the ADC, then the yield).
-using Resolution = std::variant<ResolvedSettings, SettingsProblem>;
+using Resolution = std::variant<RunSettings, SettingsProblem>;
 Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& names);
 
 }  // namespace tarvelin

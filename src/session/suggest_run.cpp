@@ -142,9 +142,9 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
   return outcome;
 }
 
-RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine) {
+RunRecords suggestionRecords(const SuggestOutcome& outcome, const RunSettings& settings, int firstLine) {
   // The rows were analysed at the shunts the search chose for them, without the yield.
-  ResolvedSettings analysed = settings;
+  RunSettings analysed = settings;
   analysed.tolerance.fixedShunt.reset();
   analysed.yield.reset();
   RunRecords records(analysed);
@@ -166,8 +166,8 @@ RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettin
   return records;
 }
 
-AdcAnalysis adcAnalysis(const RowRecord& record, const ResolvedSettings& settings) {
-  ResolvedSettings one = settings;
+AdcAnalysis adcAnalysis(const RowRecord& record, const RunSettings& settings) {
+  RunSettings one = settings;
   one.mode = Mode::kTolerance;
   one.yield.reset();
   RunRecords analysed(one);
@@ -195,8 +195,8 @@ std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityC
   return object;
 }
 
-ResolvedSettings suggestionSettings(const SuggestRequest& request) {
-  ResolvedSettings settings;
+RunSettings suggestionSettings(const SuggestRequest& request) {
+  RunSettings settings;
   settings.mode = Mode::kTolerance;
   settings.supplyVoltage = request.tolerance.supplyVoltage;
   settings.decimalSeparator = request.decimalSeparator;
@@ -208,7 +208,7 @@ ResolvedSettings suggestionSettings(const SuggestRequest& request) {
   return settings;
 }
 
-std::string suggestionJson(int rank, const SuggestedRow& row, const ResolvedSettings& settings,
+std::string suggestionJson(int rank, const SuggestedRow& row, const RunSettings& settings,
                            const SuitabilityChange* change) {
   if (!row.adc || !settings.adc) return suggestionJson(rank, row, change);
   RowRecord record;

@@ -74,21 +74,21 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
 // `firstLine` (the lines of the outcome appended there in order). A row with an ADC result gets it as its
 // record's `adc` (and no `tolerance`), as a tolerance run with the ADC records it. The records keep
 // `settings` without its fixed shunt and its yield: the rows were analysed at the shunts the search chose.
-RunRecords suggestionRecords(const SuggestOutcome& outcome, const ResolvedSettings& settings, int firstLine);
+RunRecords suggestionRecords(const SuggestOutcome& outcome, const RunSettings& settings, int firstLine);
 
 // A suggested row's record analysed as a run of `settings` analyses it, with its ADC's codes when the ADC is
 // on (the yield left out), numbered as `record`; the failure when the analysis gives no ADC result.
 using AdcAnalysis = std::variant<RowRecord, Failure>;
-AdcAnalysis adcAnalysis(const RowRecord& record, const ResolvedSettings& settings);
+AdcAnalysis adcAnalysis(const RowRecord& record, const RunSettings& settings);
 // The settings of a tolerance run that analyses the rows as the search did: the request's tolerances, its
 // ADC and shunt series, no fixed shunt.
-ResolvedSettings suggestionSettings(const SuggestRequest& request);
+RunSettings suggestionSettings(const SuggestRequest& request);
 
 // The tolerance mode's JSON object of a row, numbered by its rank, with the suggestion's own fields
 // (appendSuggestionJson; those of `change` for the best row). With the row's ADC result, the object is the
 // one the tolerance mode with the ADC of `settings` writes (jsonRecord(record, settings)).
 std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityChange* change = nullptr);
-std::string suggestionJson(int rank, const SuggestedRow& row, const ResolvedSettings& settings,
+std::string suggestionJson(int rank, const SuggestedRow& row, const RunSettings& settings,
                            const SuitabilityChange* change = nullptr);
 
 }  // namespace tarvelin

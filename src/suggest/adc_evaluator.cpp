@@ -36,7 +36,7 @@ ToleranceResult AdcEvaluator::figuresOf(const AdcResult& result) {
   ToleranceResult figures;
   figures.shunt = result.shunt;
   figures.minMargin = result.minMarginLsb;
-  figures.tightest = TightestPair{result.tightest.first, result.tightest.second};
+  figures.tightest = result.tightest;
   figures.maxResistorTolerance = result.maxResistorTolerance;
   figures.maxAnalyserError = 0;
   figures.suitable = result.suitable;

@@ -238,8 +238,8 @@ TEST(AdcCodes, StatesAtFullScaleReadTheTopCode) {
   Fixture f;
   const AdcResult r = f.analyse(row, t, a);
   ASSERT_TRUE(r.overlap);
-  EXPECT_EQ(r.overlap->first, 7u);
-  EXPECT_EQ(r.overlap->second, 15u);
+  EXPECT_EQ(r.overlap->larger, 7u);
+  EXPECT_EQ(r.overlap->smaller, 15u);
   EXPECT_EQ(r.minMarginLsb, 0);  // both read full scale
 }
 
@@ -288,7 +288,7 @@ TEST(AdcCodes, TheOpenStateIsAPairOfItsOwn) {
   t.fixedShunt = 1000;  // the first connection reads about 0.2 LSB
   const AdcResult r = f.analyse(row, t, a);
   ASSERT_TRUE(r.overlap);
-  EXPECT_EQ(r.overlap->first, 0u);
+  EXPECT_EQ(r.overlap->larger, 0u);
   EXPECT_EQ(r.shunt, 1000);
   EXPECT_FALSE(r.suitable);
 }

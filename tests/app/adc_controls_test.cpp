@@ -1,14 +1,15 @@
 // The measuring chain in the window: the ADC, shunt and yield fields beside the tolerance fields, their
 // rules, their settings entries and what a run takes of them.
+#include "app/adc_controls.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 
-#include "app/adc_fields.h"
 #include "app/level_chart_window.h"
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 #include "app/window_settings.h"
 #include "dialogs/save_dialog.h"
 #include "settings/module_ini_functions.h"

@@ -14,7 +14,7 @@
 #include <QTableWidget>
 
 #include "app/level_chart_window.h"
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 #include "app/window_texts.h"
 #include "common/texts.h"
 #include "dialogs/save_dialog.h"

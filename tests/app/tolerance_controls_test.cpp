@@ -1,5 +1,7 @@
 // The tolerance mode in the window: its option and fields, their correction and settings entries, the run's
 // settings, the buttons of the threshold table and the level chart, and the chart window.
+#include "app/tolerance_controls.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,7 +11,6 @@
 #include <QWheelEvent>
 
 #include "app/level_chart_window.h"
-#include "app/tolerance_fields.h"
 #include "app/window_settings.h"
 #include "dialogs/save_dialog.h"
 #include "settings/module_ini_functions.h"

@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 #include "app/window_settings.h"
 #include "dialogs/form_help.h"
 #include "settings/module_ini_functions.h"

@@ -112,8 +112,8 @@ TEST(AdcChart, StatesCodesAndThresholdsAreTheCodeModels) {
     const double full = std::ldexp(1.0, c.adc.bits) * (c.adc.reference ? 5 / *c.adc.reference : 1);
     EXPECT_NEAR(chart.nominal(1), full * ratio, 1e-9 * full);
     ASSERT_GE(chart.tightest, 0);
-    EXPECT_EQ(chart.mask(chart.tightest), result.tightest.first);
-    EXPECT_EQ(chart.mask(chart.tightest + 1), result.tightest.second);
+    EXPECT_EQ(chart.mask(chart.tightest), result.tightest.larger);
+    EXPECT_EQ(chart.mask(chart.tightest + 1), result.tightest.smaller);
     EXPECT_EQ(chart.gapAfter(chart.tightest), result.minMarginLsb);
     EXPECT_EQ(chart.largestAnalyserError, c.adc.error) << "the margin view's line at E";
     EXPECT_LE(chart.hi(chart.size() - 1), std::ldexp(1.0, c.adc.bits) - 1);

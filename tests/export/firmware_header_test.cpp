@@ -296,7 +296,7 @@ TEST(FirmwareHeader, PrefixesThatNameEveryIdentifier) {
 TEST(FirmwareHeader, AnUnsuitableRowIsRefusedNamingTheOverlappingPair) {
   AdcResult result;
   result.suitable = false;
-  result.overlap = StatePair{0, 5};
+  result.overlap = TightestPair{0, 5};
   ASSERT_TRUE(firmwareRefusal(result));
   EXPECT_NE(firmwareRefusal(result)->find("«1 3»"), std::string::npos);
   result.suitable = true;

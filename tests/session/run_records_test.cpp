@@ -35,7 +35,7 @@ TEST(RowRecords, EachRecordNamesTheLinesItWroteAndEveryLineFindsItsRow) {
       for (int threads : {1, 4}) {
         SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << " good only " << goodOnly
                                           << " threads " << threads);
-        ResolvedSettings settings;
+        RunSettings settings;
         settings.mode = mode;
         settings.goodResultsOnly = goodOnly && mode != Mode::kCheckRows;
         settings.threads = threads;
@@ -71,7 +71,7 @@ TEST(RowRecords, EachRecordNamesTheLinesItWroteAndEveryLineFindsItsRow) {
 }
 
 TEST(RowRecords, BeyondTheBoundNoneIsKeptAndTheRunSaysSo) {
-  RunRecords records(ResolvedSettings{}, 30);
+  RunRecords records(RunSettings{}, 30);
   RowRecord row;
   row.values = {1, 2};
   for (int i = 1; i <= 3; ++i) {
@@ -95,7 +95,7 @@ TEST(RowRecords, OutputsOfARecord) {
       jsonRecord(row, Mode::kAccuracy),
       "{\"row\":2,\"values\":[1000,2200],\"mode\":\"accuracy\",\"measuring_accuracy\":null,"
       "\"shunt_ohm\":null,\"min_supply_voltage\":null,\"min_analyser_accuracy\":null,\"suitable\":null}");
-  ResolvedSettings settings;
+  RunSettings settings;
   EXPECT_FALSE(thresholdRow(row, settings.tolerance));
   EXPECT_FALSE(chartInput(row, settings));
   row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
@@ -121,7 +121,7 @@ TEST(SuggestionRecords, EachRankFindsTheLinesOfItsRow) {
   const SuggestOutcome outcome = runSuggestion(request, cancel);
   ASSERT_TRUE(outcome.problem.empty());
   ASSERT_EQ(outcome.rows.size(), 3u);
-  const RunRecords records = suggestionRecords(outcome, ResolvedSettings{}, 10);
+  const RunRecords records = suggestionRecords(outcome, RunSettings{}, 10);
   EXPECT_EQ(records.atLine(10), nullptr) << "the header line belongs to no row";
   for (const RowRecord& r : records.records()) {
     const std::string& first = outcome.lines[r.firstLine - 10];

@@ -23,8 +23,8 @@ TEST(Settings, ResolvedValuesHaveNoMarkers) {
   entered.supplyVoltage = 12;
   entered.tolerance.resistorTolerance = "0,5";
   Resolution resolution = resolveSettings(entered, FieldNames{});
-  ASSERT_TRUE(std::holds_alternative<ResolvedSettings>(resolution));
-  const ResolvedSettings& s = std::get<ResolvedSettings>(resolution);
+  ASSERT_TRUE(std::holds_alternative<RunSettings>(resolution));
+  const RunSettings& s = std::get<RunSettings>(resolution);
   EXPECT_DOUBLE_EQ(s.tolerance.resistorTolerance, 0.005);
   EXPECT_DOUBLE_EQ(s.tolerance.shuntTolerance, 0.001);
   EXPECT_DOUBLE_EQ(s.tolerance.analyserError, 0.01) << "one step of two places";
@@ -32,13 +32,13 @@ TEST(Settings, ResolvedValuesHaveNoMarkers) {
   EXPECT_FALSE(s.tolerance.fixedShunt);
   entered.tolerance.fixedShunt = "47";
   entered.tolerance.analyserError = "0.002";
-  const ResolvedSettings fixed = std::get<ResolvedSettings>(resolveSettings(entered, FieldNames{}));
+  const RunSettings fixed = std::get<RunSettings>(resolveSettings(entered, FieldNames{}));
   EXPECT_EQ(fixed.tolerance.fixedShunt, 47);
   EXPECT_EQ(fixed.tolerance.analyserError, 0.002);
   // Outside the tolerance mode its entries are not read.
   entered.mode = Mode::kAccuracy;
   entered.tolerance.resistorTolerance = "abc";
-  EXPECT_TRUE(std::holds_alternative<ResolvedSettings>(resolveSettings(entered, FieldNames{})));
+  EXPECT_TRUE(std::holds_alternative<RunSettings>(resolveSettings(entered, FieldNames{})));
 }
 
 TEST(Settings, EachFrontEndKeepsItsMessages) {
@@ -173,16 +173,16 @@ TEST(Settings, WindowAndCheckerTakeTheSameRanges) {
 TEST(Settings, AdcAndYieldEntries) {
   EnteredSettings entered;
   entered.mode = Mode::kTolerance;
-  ResolvedSettings plain = std::get<ResolvedSettings>(resolveSettings(entered, FieldNames{}));
+  RunSettings plain = std::get<RunSettings>(resolveSettings(entered, FieldNames{}));
   EXPECT_FALSE(plain.adc);
   EXPECT_FALSE(plain.yield);
   entered.adc.reference = "nonsense";  // not read without bits
   entered.yield.seed = "-1";           // not read without testers
-  EXPECT_TRUE(std::holds_alternative<ResolvedSettings>(resolveSettings(entered, FieldNames{})));
+  EXPECT_TRUE(std::holds_alternative<RunSettings>(resolveSettings(entered, FieldNames{})));
 
   entered.adc = EnteredAdc{"12", "supply", {}, {}, "0,5", "e96"};
   entered.yield = EnteredYield{"500", "normal", "7"};
-  const ResolvedSettings s = std::get<ResolvedSettings>(resolveSettings(entered, FieldNames{}));
+  const RunSettings s = std::get<RunSettings>(resolveSettings(entered, FieldNames{}));
   ASSERT_TRUE(s.adc);
   EXPECT_EQ(s.adc->bits, 12);
   EXPECT_FALSE(s.adc->reference);
@@ -200,7 +200,7 @@ TEST(Settings, AdcAndYieldEntries) {
 
   entered.adc.reference = "3.3";
   entered.adc.referenceTolerance = "0.2";
-  const ResolvedSettings fixed = std::get<ResolvedSettings>(resolveSettings(entered, FieldNames{}));
+  const RunSettings fixed = std::get<RunSettings>(resolveSettings(entered, FieldNames{}));
   EXPECT_EQ(fixed.adc->reference, 3.3);
   EXPECT_DOUBLE_EQ(fixed.adc->referenceTolerance, 0.002);
 
@@ -214,7 +214,7 @@ TEST(Settings, AdcAndYieldEntries) {
   empty.mode = Mode::kTolerance;
   empty.adc = EnteredAdc{"", "", "", "", "", ""};
   empty.yield = EnteredYield{" ", "", ""};
-  const ResolvedSettings none = std::get<ResolvedSettings>(resolveSettings(empty, window));
+  const RunSettings none = std::get<RunSettings>(resolveSettings(empty, window));
   EXPECT_FALSE(none.adc);
   EXPECT_FALSE(none.yield);
 

@@ -1,6 +1,6 @@
 // The measuring chain's controls: layout, enabling with the tolerance mode, the fields' rules and the
 // firmware header button.
-#include "app/adc_fields.h"
+#include "app/adc_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "app/settings_fields.h"
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
 #include "common/number_text.h"

@@ -1,5 +1,5 @@
 // The tolerance mode's controls: layout, mode selection, field correction, the threshold table and the chart.
-#include "app/tolerance_fields.h"
+#include "app/tolerance_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -353,7 +353,7 @@ namespace tarvelin {
 
 void ToleranceControls::Command_Report_Click() {
   if (!lastRun_ || saidOverflow()) return;
-  const ResolvedSettings& settings = lastRun_->settings();
+  const RunSettings& settings = lastRun_->settings();
   // A suggested row holds its tolerance figures only: with the ADC on, its report comes from the analysis
   // of that one row, as its chart does.
   auto usable = [&](const RowRecord& record) {
