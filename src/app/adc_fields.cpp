@@ -79,22 +79,24 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
     return input;
   };
   Text_Adc_Bits = field(frame, Label_Adc_Bits, wt::kLabelAdcBits, "Label_Adc_Bits",
-                        new QLineEdit(QStringLiteral("12"), frame), "Text_Adc_Bits",
+                        new QLineEdit(QString::number(kAdcBitsDefault), frame), "Text_Adc_Bits",
                         fromUtf8(wt::kTipWhole).arg(kAdcBitsLowest).arg(kAdcBitsHighest));
   Text_Adc_Reference = field(frame, Label_Adc_Reference, wt::kLabelAdcReference, "Label_Adc_Reference",
                              new QLineEdit(frame), "Text_Adc_Reference", fromUtf8(wt::kTipAdcReference));
   Text_Adc_Reference->setPlaceholderText(fromUtf8(wt::kAdcReferenceSupply));
   Text_Adc_Reference_Tolerance = field(
       frame, Label_Adc_Reference_Tolerance, wt::kLabelAdcReferenceTolerance, "Label_Adc_Reference_Tolerance",
-      new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Reference_Tolerance",
-      fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(0)));
-  Text_Adc_Error =
-      field(frame, Label_Adc_Error, wt::kLabelAdcError, "Label_Adc_Error",
-            new QLineEdit(QStringLiteral("1"), frame), "Text_Adc_Error", fromUtf8(wt::kTipAdcError));
+      new QLineEdit(regionalText(kAdcReferenceToleranceDefault), frame), "Text_Adc_Reference_Tolerance",
+      fromUtf8(wt::kTipTolerance)
+          .arg(regionalText(kTolerancePercentBelow), regionalText(kAdcReferenceToleranceDefault)));
+  Text_Adc_Error = field(frame, Label_Adc_Error, wt::kLabelAdcError, "Label_Adc_Error",
+                         new QLineEdit(regionalText(kAdcErrorDefault), frame), "Text_Adc_Error",
+                         fromUtf8(wt::kTipAdcError));
   Text_Adc_Gain_Error =
       field(frame, Label_Adc_Gain_Error, wt::kLabelAdcGainError, "Label_Adc_Gain_Error",
-            new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Gain_Error",
-            fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(0)));
+            new QLineEdit(regionalText(kAdcGainErrorDefault), frame), "Text_Adc_Gain_Error",
+            fromUtf8(wt::kTipTolerance)
+                .arg(regionalText(kTolerancePercentBelow), regionalText(kAdcGainErrorDefault)));
   Combo_Shunt_Series = field(frame, Label_Shunt_Series, wt::kLabelShuntSeries, "Label_Shunt_Series",
                              new QComboBox(frame), "Combo_Shunt_Series", fromUtf8(wt::kTipShuntSeries));
   Combo_Shunt_Series->addItem(fromUtf8(wt::kShuntSeriesNone), QString::fromLatin1(kSeriesNone));
@@ -173,13 +175,15 @@ std::vector<WindowControl> AdcControls::controls() const {
       {QStringLiteral("Command_Save_Firmware"), Command_Save_Firmware, ControlKind::kButton},
       {QStringLiteral("Frame_Adc"), Frame_Adc, ControlKind::kFrame},
       {QStringLiteral("Check_Adc_Codes"), Check_Adc_Codes, ControlKind::kCheckBox, QStringLiteral("0")},
-      {QStringLiteral("Text_Adc_Bits"), Text_Adc_Bits, ControlKind::kTextBox, QStringLiteral("12")},
+      {QStringLiteral("Text_Adc_Bits"), Text_Adc_Bits, ControlKind::kTextBox,
+       QString::number(kAdcBitsDefault)},
       {QStringLiteral("Text_Adc_Reference"), Text_Adc_Reference, ControlKind::kTextBox, QString()},
       {QStringLiteral("Text_Adc_Reference_Tolerance"), Text_Adc_Reference_Tolerance, ControlKind::kTextBox,
-       regionalText(0)},
+       regionalText(kAdcReferenceToleranceDefault)},
       {QStringLiteral("Text_Adc_Error"), Text_Adc_Error, ControlKind::kTextBox,
        regionalText(kAdcErrorDefault)},
-      {QStringLiteral("Text_Adc_Gain_Error"), Text_Adc_Gain_Error, ControlKind::kTextBox, regionalText(0)},
+      {QStringLiteral("Text_Adc_Gain_Error"), Text_Adc_Gain_Error, ControlKind::kTextBox,
+       regionalText(kAdcGainErrorDefault)},
       {QStringLiteral("Combo_Shunt_Series"), Combo_Shunt_Series, ControlKind::kComboBox,
        QString::fromLatin1(kSeriesNone)},
       {QStringLiteral("Text_Shunt_Value"), Text_Shunt_Value, ControlKind::kTextBox, QString()},

@@ -337,10 +337,10 @@ AdcResolution resolveAdc(const EnteredAdc& entered, const FieldNames& names,
   AdcSettings adc;
   adc.bits = static_cast<int>(*bits);
   adc.reference = read(SettingsField::kAdcReference, entered.reference);
-  adc.referenceTolerance =
-      read(SettingsField::kAdcReferenceTolerance, entered.referenceTolerance).value_or(0);
+  adc.referenceTolerance = read(SettingsField::kAdcReferenceTolerance, entered.referenceTolerance)
+                               .value_or(kAdcReferenceToleranceDefault / 100);
   adc.error = read(SettingsField::kAdcError, entered.error).value_or(kAdcErrorDefault);
-  adc.gainError = read(SettingsField::kAdcGainError, entered.gainError).value_or(0);
+  adc.gainError = read(SettingsField::kAdcGainError, entered.gainError).value_or(kAdcGainErrorDefault / 100);
   const std::optional<double> series = read(SettingsField::kShuntSeries, entered.shuntSeries);
   if (read.problem) return *read.problem;
   ResolvedAdc resolved;
@@ -363,7 +363,8 @@ YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& name
   yield.testers = static_cast<int64_t>(*testers);
   if (read(SettingsField::kYieldDistribution, entered.distribution).value_or(0) == 1)
     yield.distribution = YieldDistribution::kNormal;
-  yield.seed = static_cast<uint64_t>(read(SettingsField::kYieldSeed, entered.seed).value_or(1));
+  yield.seed =
+      static_cast<uint64_t>(read(SettingsField::kYieldSeed, entered.seed).value_or(kYieldSeedDefault));
   if (read.problem) return *read.problem;
   return yield;
 }
