@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <cmath>
 
 #include "app/settings_fields.h"
 #include "app/tolerance_fields.h"
@@ -217,6 +216,7 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
   names.adcError = Label_Adc_Error->text().toStdString();
   names.adcGainError = Label_Adc_Gain_Error->text().toStdString();
   names.shuntSeries = Label_Shunt_Series->text().toStdString();
+  names.fixedShunt = Label_Shunt_Value->text().toStdString();
   names.yieldTesters = Label_Yield_Testers->text().toStdString();
   names.yieldDistribution = Label_Yield_Distribution->text().toStdString();
   auto fieldOf = [this](SettingsField field) -> QLineEdit* {
@@ -231,6 +231,8 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
         return Text_Adc_Error;
       case SettingsField::kAdcGainError:
         return Text_Adc_Gain_Error;
+      case SettingsField::kFixedShunt:
+        return Text_Shunt_Value;
       default:
         return Text_Yield_Testers;
     }
@@ -262,20 +264,12 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
     chain.shuntSeries = std::get<ResolvedAdc>(adc).shuntSeries;
   }
 
-  // The fixed shunt: a number above 0, as the checker's --shunt-value; empty leaves it to the analysis.
-  const QString shunt = Text_Shunt_Value->text().trimmed();
-  if (!shunt.isEmpty()) {
-    const std::optional<double> value = commaOrPointValue(shunt);
-    const QString label = Label_Shunt_Value->text();
-    if (!value)
-      return FieldProblem{Text_Shunt_Value,
-                          fromUtf8(st::kNumberNotNumber).arg(label, shunt, fromUtf8(st::kRangeAboveZero)) +
-                              QLatin1Char(' ') + fromUtf8(wt::kShuntValueEmpty)};
-    if (!(*value > kFixedShuntAbove) || !std::isfinite(*value))
-      return FieldProblem{Text_Shunt_Value,
-                          fromUtf8(st::kNumberOutOfRange).arg(label, shunt, fromUtf8(st::kRangeAboveZero))};
-    chain.fixedShunt = *value;
-  }
+  // The fixed shunt: empty leaves it to the analysis.
+  const FieldResolution shunt =
+      resolveField(SettingsField::kFixedShunt, Text_Shunt_Value->text().trimmed().toStdString(), names,
+                   std::nullopt, separator);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&shunt)) return problemOf(*problem);
+  chain.fixedShunt = std::get<std::optional<double>>(shunt);
 
   EnteredYield yield;
   yield.testers = Text_Yield_Testers->text().toStdString();

@@ -210,7 +210,17 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
                                            {label, typed, numberText(supplyVoltage.value_or(0), separator)})};
     return *error;
   }
-  // The window has no field of a fixed shunt: its value is held as the checker holds it.
+  if (field == SettingsField::kFixedShunt) {
+    // Empty leaves the shunt to the analysis; a number above 0, as the checker's --shunt-value.
+    if (typed.empty()) return std::optional<double>();
+    const std::optional<double> value = numberOf(typed, Style::kWindow, separator);
+    if (!value)
+      return SettingsProblem{field, filled(st::kNumberNotNumber, {label, typed, st::kRangeAboveZero}) + " " +
+                                        st::kShuntValueEmpty};
+    if (!inRange(field, *value, supplyVoltage) || !std::isfinite(*value))
+      return SettingsProblem{field, filled(st::kNumberOutOfRange, {label, typed, st::kRangeAboveZero})};
+    return *value;
+  }
   return checkerField(field, text, names, supplyVoltage, separator);
 }
 
