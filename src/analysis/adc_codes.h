@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "analysis/conductors.h"
+#include "analysis/defaults.h"
 #include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_values.h"
@@ -31,11 +32,12 @@ namespace tarvelin {
 // The ADC and the shunt choice. The parts' tolerances, the supply and a fixed shunt are those of the
 // ToleranceSettings given beside (its analyserError is not used: the ADC's errors replace it).
 struct AdcSettings {
-  int bits = 12;                    // N, 1 … 32
+  int bits = kAdcBitsDefault;       // N, 1 … 32
   std::optional<double> reference;  // Vref, volts, > 0; none: the supply (ratiometric)
-  double referenceTolerance = 0;    // tv, fraction, 0 <= tv < 1 (fixed reference only)
-  double error = 1;                 // E, LSB, >= 0: offset plus integral nonlinearity
-  double gainError = 0;             // g, fraction, 0 <= g < 1
+  // tv, fraction, 0 <= tv < 1 (fixed reference only)
+  double referenceTolerance = kAdcReferenceToleranceDefault / 100;
+  double error = kAdcErrorDefault;                // E, LSB, >= 0: offset plus integral nonlinearity
+  double gainError = kAdcGainErrorDefault / 100;  // g, fraction, 0 <= g < 1
   // The standard values the shunt is chosen from, ascending (those of a series E6 … E192, any range: only
   // those within the searched shunts are tried); none: a free shunt. A fixed shunt of the tolerance
   // settings takes precedence over both.

@@ -14,16 +14,17 @@
 #include <vector>
 
 #include "analysis/conductors.h"
+#include "analysis/defaults.h"
 #include "check/connection_values.h"
 
 namespace tarvelin {
 
 struct ToleranceSettings {
-  double resistorTolerance = 0.01;  // tr, a fraction (1 % = 0.01), 0 <= tr < 1
-  double shuntTolerance = 0.001;    // ts, 0 <= ts < 1
-  double supplyTolerance = 0;       // tu, 0 <= tu < 1: an analyser referenced to the supply cancels its drift
-  double analyserError = 0.001;     // e, volts, >= 0
-  double supplyVoltage = 5;         // U, volts, > 0
+  double resistorTolerance = kResistorToleranceDefault / 100;  // tr, a fraction (1 % = 0.01), 0 <= tr < 1
+  double shuntTolerance = kShuntToleranceDefault / 100;        // ts, 0 <= ts < 1
+  double supplyTolerance = kSupplyToleranceDefault / 100;      // tu, 0 <= tu < 1
+  double analyserError = 0.001;                                // e, volts, >= 0
+  double supplyVoltage = 5;                                    // U, volts, > 0
   std::optional<double> fixedShunt;  // ohms, > 0: fixes the shunt instead of searching for the best one
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/adc_codes.h"
+#include "analysis/defaults.h"
 #include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
@@ -19,9 +20,9 @@ enum class YieldDistribution {
 };
 
 struct YieldSettings {
-  int64_t testers = 10000;  // K sampled testers, >= 1
+  int64_t testers = kYieldTestersDefault;  // K sampled testers, >= 1
   YieldDistribution distribution = YieldDistribution::kUniform;
-  uint64_t seed = 1;
+  uint64_t seed = kYieldSeedDefault;
 };
 
 struct YieldResult {

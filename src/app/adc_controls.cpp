@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <cmath>
 
 #include "app/settings_fields.h"
 #include "app/tolerance_controls.h"
@@ -79,22 +78,24 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
     return input;
   };
   Text_Adc_Bits = field(frame, Label_Adc_Bits, wt::kLabelAdcBits, "Label_Adc_Bits",
-                        new QLineEdit(QStringLiteral("12"), frame), "Text_Adc_Bits",
+                        new QLineEdit(QString::number(kAdcBitsDefault), frame), "Text_Adc_Bits",
                         fromUtf8(wt::kTipWhole).arg(kAdcBitsLowest).arg(kAdcBitsHighest));
   Text_Adc_Reference = field(frame, Label_Adc_Reference, wt::kLabelAdcReference, "Label_Adc_Reference",
                              new QLineEdit(frame), "Text_Adc_Reference", fromUtf8(wt::kTipAdcReference));
   Text_Adc_Reference->setPlaceholderText(fromUtf8(wt::kAdcReferenceSupply));
   Text_Adc_Reference_Tolerance = field(
       frame, Label_Adc_Reference_Tolerance, wt::kLabelAdcReferenceTolerance, "Label_Adc_Reference_Tolerance",
-      new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Reference_Tolerance",
-      fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(0)));
-  Text_Adc_Error =
-      field(frame, Label_Adc_Error, wt::kLabelAdcError, "Label_Adc_Error",
-            new QLineEdit(QStringLiteral("1"), frame), "Text_Adc_Error", fromUtf8(wt::kTipAdcError));
+      new QLineEdit(regionalText(kAdcReferenceToleranceDefault), frame), "Text_Adc_Reference_Tolerance",
+      fromUtf8(wt::kTipTolerance)
+          .arg(regionalText(kTolerancePercentBelow), regionalText(kAdcReferenceToleranceDefault)));
+  Text_Adc_Error = field(frame, Label_Adc_Error, wt::kLabelAdcError, "Label_Adc_Error",
+                         new QLineEdit(regionalText(kAdcErrorDefault), frame), "Text_Adc_Error",
+                         fromUtf8(wt::kTipAdcError));
   Text_Adc_Gain_Error =
       field(frame, Label_Adc_Gain_Error, wt::kLabelAdcGainError, "Label_Adc_Gain_Error",
-            new QLineEdit(QStringLiteral("0"), frame), "Text_Adc_Gain_Error",
-            fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(0)));
+            new QLineEdit(regionalText(kAdcGainErrorDefault), frame), "Text_Adc_Gain_Error",
+            fromUtf8(wt::kTipTolerance)
+                .arg(regionalText(kTolerancePercentBelow), regionalText(kAdcGainErrorDefault)));
   Combo_Shunt_Series = field(frame, Label_Shunt_Series, wt::kLabelShuntSeries, "Label_Shunt_Series",
                              new QComboBox(frame), "Combo_Shunt_Series", fromUtf8(wt::kTipShuntSeries));
   Combo_Shunt_Series->addItem(fromUtf8(wt::kShuntSeriesNone), QString::fromLatin1(kSeriesNone));
@@ -173,13 +174,15 @@ std::vector<WindowControl> AdcControls::controls() const {
       {QStringLiteral("Command_Save_Firmware"), Command_Save_Firmware, ControlKind::kButton},
       {QStringLiteral("Frame_Adc"), Frame_Adc, ControlKind::kFrame},
       {QStringLiteral("Check_Adc_Codes"), Check_Adc_Codes, ControlKind::kCheckBox, QStringLiteral("0")},
-      {QStringLiteral("Text_Adc_Bits"), Text_Adc_Bits, ControlKind::kTextBox, QStringLiteral("12")},
+      {QStringLiteral("Text_Adc_Bits"), Text_Adc_Bits, ControlKind::kTextBox,
+       QString::number(kAdcBitsDefault)},
       {QStringLiteral("Text_Adc_Reference"), Text_Adc_Reference, ControlKind::kTextBox, QString()},
       {QStringLiteral("Text_Adc_Reference_Tolerance"), Text_Adc_Reference_Tolerance, ControlKind::kTextBox,
-       regionalText(0)},
+       regionalText(kAdcReferenceToleranceDefault)},
       {QStringLiteral("Text_Adc_Error"), Text_Adc_Error, ControlKind::kTextBox,
        regionalText(kAdcErrorDefault)},
-      {QStringLiteral("Text_Adc_Gain_Error"), Text_Adc_Gain_Error, ControlKind::kTextBox, regionalText(0)},
+      {QStringLiteral("Text_Adc_Gain_Error"), Text_Adc_Gain_Error, ControlKind::kTextBox,
+       regionalText(kAdcGainErrorDefault)},
       {QStringLiteral("Combo_Shunt_Series"), Combo_Shunt_Series, ControlKind::kComboBox,
        QString::fromLatin1(kSeriesNone)},
       {QStringLiteral("Text_Shunt_Value"), Text_Shunt_Value, ControlKind::kTextBox, QString()},
@@ -213,6 +216,7 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
   names.adcError = Label_Adc_Error->text().toStdString();
   names.adcGainError = Label_Adc_Gain_Error->text().toStdString();
   names.shuntSeries = Label_Shunt_Series->text().toStdString();
+  names.fixedShunt = Label_Shunt_Value->text().toStdString();
   names.yieldTesters = Label_Yield_Testers->text().toStdString();
   names.yieldDistribution = Label_Yield_Distribution->text().toStdString();
   auto fieldOf = [this](SettingsField field) -> QLineEdit* {
@@ -227,6 +231,8 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
         return Text_Adc_Error;
       case SettingsField::kAdcGainError:
         return Text_Adc_Gain_Error;
+      case SettingsField::kFixedShunt:
+        return Text_Shunt_Value;
       default:
         return Text_Yield_Testers;
     }
@@ -258,20 +264,12 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
     chain.shuntSeries = std::get<ResolvedAdc>(adc).shuntSeries;
   }
 
-  // The fixed shunt: a number above 0, as the checker's --shunt-value; empty leaves it to the analysis.
-  const QString shunt = Text_Shunt_Value->text().trimmed();
-  if (!shunt.isEmpty()) {
-    const std::optional<double> value = commaOrPointValue(shunt);
-    const QString label = Label_Shunt_Value->text();
-    if (!value)
-      return FieldProblem{Text_Shunt_Value,
-                          fromUtf8(st::kNumberNotNumber).arg(label, shunt, fromUtf8(st::kRangeAboveZero)) +
-                              QLatin1Char(' ') + fromUtf8(wt::kShuntValueEmpty)};
-    if (!(*value > kFixedShuntAbove) || !std::isfinite(*value))
-      return FieldProblem{Text_Shunt_Value,
-                          fromUtf8(st::kNumberOutOfRange).arg(label, shunt, fromUtf8(st::kRangeAboveZero))};
-    chain.fixedShunt = *value;
-  }
+  // The fixed shunt: empty leaves it to the analysis.
+  const FieldResolution shunt =
+      resolveField(SettingsField::kFixedShunt, Text_Shunt_Value->text().trimmed().toStdString(), names,
+                   std::nullopt, separator);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&shunt)) return problemOf(*problem);
+  chain.fixedShunt = std::get<std::optional<double>>(shunt);
 
   EnteredYield yield;
   yield.testers = Text_Yield_Testers->text().toStdString();

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "analysis/defaults.h"
 #include "analysis/tolerance.h"
 #include "app/level_chart_window.h"
 #include "app/settings_fields.h"
@@ -70,6 +71,12 @@ std::string readEntry(const QString& path, const char* key) {
   } catch (const FailureError&) {
     return {};  // the dialog's entries are a convenience: an unreadable one keeps the default
   }
+}
+
+// Shows `series` in the series chooser, whose items are allSeries() in order.
+void selectSeries(QComboBox* chooser, ESeries series) {
+  const auto& all = allSeries();
+  chooser->setCurrentIndex(static_cast<int>(std::find(all.begin(), all.end(), series) - all.begin()));
 }
 
 // The first size: the fields, the status and a few rows of the table.
@@ -142,14 +149,14 @@ SuggestDialog::SuggestDialog(SuggestContext context, ShowResults appendLines, QW
   Check_Largest = new QCheckBox(fromUtf8(wt::kSuggestLargest), this);
   Combo_Series = new QComboBox(this);
   for (ESeries series : allSeries()) Combo_Series->addItem(QString::fromStdString(seriesName(series)));
-  Combo_Series->setCurrentIndex(2);  // E24
+  selectSeries(Combo_Series, kSearchSeriesDefault);
   Command_Stock = new QPushButton(fromUtf8(wt::kSuggestStock), this);
-  Text_Low = new QLineEdit(regionalText(100), this);
-  Text_High = new QLineEdit(regionalText(100000), this);
+  Text_Low = new QLineEdit(regionalText(kSearchLowDefault), this);
+  Text_High = new QLineEdit(regionalText(kSearchHighDefault), this);
   Spin_Count = new QSpinBox(this);
   Spin_Count->setRange(kSuggestCountLowest, kSuggestCountHighest);
-  Spin_Count->setValue(10);
-  Text_Seconds = new QLineEdit(regionalText(10), this);
+  Spin_Count->setValue(kSearchCountDefault);
+  Text_Seconds = new QLineEdit(regionalText(kSearchSecondsDefault), this);
   Label_Tolerances = new QLabel(this);
   Label_Tolerances->setWordWrap(true);
   showTolerances();
@@ -357,7 +364,7 @@ void SuggestDialog::Command_Start_Click() {
   if (!seconds) return;
   const bool stock = stockSelected();
   const ESeries series =
-      stock ? ESeries::kE24 : allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
+      stock ? kSearchSeriesDefault : allSeries()[static_cast<size_t>(Combo_Series->currentIndex())];
   const std::string problem = stock
                                   ? stockProblem(nullptr, *low, *high, Spin_Conductors->value(), separator_)
                                   : searchProblem(series, *low, *high, Spin_Conductors->value(), separator_);
@@ -585,10 +592,9 @@ void SuggestDialog::restoreSettings() {
   if (!stock.isEmpty()) setStockPath(stock);
   const std::string series = readEntry(path, kEntrySeries);
   if (std::optional<ESeries> named = parseSeries(series)) {
-    const auto& all = allSeries();
-    Combo_Series->setCurrentIndex(static_cast<int>(std::find(all.begin(), all.end(), *named) - all.begin()));
+    selectSeries(Combo_Series, *named);
   } else if (series != kStockEntry && !stock.isEmpty()) {
-    Combo_Series->setCurrentIndex(2);  // E24
+    selectSeries(Combo_Series, kSearchSeriesDefault);
   }
   for (auto [field, key] : {std::pair{Text_Low, kEntryLow}, std::pair{Text_High, kEntryHigh},
                             std::pair{Text_Seconds, kEntrySeconds}}) {

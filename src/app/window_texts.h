@@ -155,9 +155,6 @@ inline constexpr const char* kTipShuntSeries =
     "Шунт выбирается из значений этого ряда; «любой» — наилучшее значение без округления.";
 inline constexpr const char* kTipShuntValue = "Ом (запятая или точка); пусто — шунт подбирается.";
 inline constexpr const char* kTipYieldDistribution = "Как детали отклоняются от номинала в пределах допуска.";
-// Added to the message of a fixed shunt that is no number (the messages are the session's,
-// session/session_texts.h).
-inline constexpr const char* kShuntValueEmpty = "Пустое поле — шунт подбирается.";
 
 // The series search dialog.
 inline constexpr const char* kSuggestTitle = "Подбор ряда сопротивлений";

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/defaults.h"
 #include "cli/cli_texts.h"
 #include "cli/options.h"
 #include "cli/output_path.h"
@@ -39,10 +40,10 @@ namespace {
 
 struct SuggestOptions {
   std::optional<int> conductors;
-  ESeries series = ESeries::kE24;
+  ESeries series = kSearchSeriesDefault;
   bool seriesGiven = false;
   std::string stock;  // --stock FILE: the values of a table in place of the series
-  double low = 100, high = 100000;
+  double low = kSearchLowDefault, high = kSearchHighDefault;
   ToleranceSettings tolerance;
   bool analyserErrorGiven = false;
   std::string analyserError;  // as given, held below the supply voltage once every option is read
@@ -50,9 +51,9 @@ struct SuggestOptions {
   EnteredAdc adc;
   std::optional<std::string> firstAdcSubOption;  // the first ADC option other than --adc-bits
   ResolvedAdc chain;
-  int count = 10;
-  double seconds = 10;
-  uint64_t seed = 1;
+  int count = kSearchCountDefault;
+  double seconds = kSearchSecondsDefault;
+  uint64_t seed = kSearchSeedDefault;
   int threads = 0;
   bool largest = false;
   bool json = false;

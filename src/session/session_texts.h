@@ -28,6 +28,8 @@ inline constexpr const char* kNumberNotNumber =
 inline constexpr const char* kNumberOutOfRange = "Значение поля «%1» (%2) вне допустимого диапазона: %3.";
 inline constexpr const char* kRangeFromZero = "от 0 и больше";
 inline constexpr const char* kRangeAboveZero = "больше 0";
+// Added to the message of the window's fixed shunt that is no number.
+inline constexpr const char* kShuntValueEmpty = "Пустое поле — шунт подбирается.";
 inline constexpr const char* kReferenceNotNumber =
     "Значение поля «%1» («%2») не является числом. Введите опорное напряжение АЦП, В, больше 0; пустое поле "
     "— опорное напряжение равно напряжению питания.";

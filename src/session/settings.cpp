@@ -210,7 +210,17 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
                                            {label, typed, numberText(supplyVoltage.value_or(0), separator)})};
     return *error;
   }
-  // The window has no field of a fixed shunt: its value is held as the checker holds it.
+  if (field == SettingsField::kFixedShunt) {
+    // Empty leaves the shunt to the analysis; a number above 0, as the checker's --shunt-value.
+    if (typed.empty()) return std::optional<double>();
+    const std::optional<double> value = numberOf(typed, Style::kWindow, separator);
+    if (!value)
+      return SettingsProblem{field, filled(st::kNumberNotNumber, {label, typed, st::kRangeAboveZero}) + " " +
+                                        st::kShuntValueEmpty};
+    if (!inRange(field, *value, supplyVoltage) || !std::isfinite(*value))
+      return SettingsProblem{field, filled(st::kNumberOutOfRange, {label, typed, st::kRangeAboveZero})};
+    return *value;
+  }
   return checkerField(field, text, names, supplyVoltage, separator);
 }
 
@@ -337,10 +347,10 @@ AdcResolution resolveAdc(const EnteredAdc& entered, const FieldNames& names,
   AdcSettings adc;
   adc.bits = static_cast<int>(*bits);
   adc.reference = read(SettingsField::kAdcReference, entered.reference);
-  adc.referenceTolerance =
-      read(SettingsField::kAdcReferenceTolerance, entered.referenceTolerance).value_or(0);
+  adc.referenceTolerance = read(SettingsField::kAdcReferenceTolerance, entered.referenceTolerance)
+                               .value_or(kAdcReferenceToleranceDefault / 100);
   adc.error = read(SettingsField::kAdcError, entered.error).value_or(kAdcErrorDefault);
-  adc.gainError = read(SettingsField::kAdcGainError, entered.gainError).value_or(0);
+  adc.gainError = read(SettingsField::kAdcGainError, entered.gainError).value_or(kAdcGainErrorDefault / 100);
   const std::optional<double> series = read(SettingsField::kShuntSeries, entered.shuntSeries);
   if (read.problem) return *read.problem;
   ResolvedAdc resolved;
@@ -363,7 +373,8 @@ YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& name
   yield.testers = static_cast<int64_t>(*testers);
   if (read(SettingsField::kYieldDistribution, entered.distribution).value_or(0) == 1)
     yield.distribution = YieldDistribution::kNormal;
-  yield.seed = static_cast<uint64_t>(read(SettingsField::kYieldSeed, entered.seed).value_or(1));
+  yield.seed =
+      static_cast<uint64_t>(read(SettingsField::kYieldSeed, entered.seed).value_or(kYieldSeedDefault));
   if (read.problem) return *read.problem;
   return yield;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "analysis/defaults.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
 
@@ -15,7 +16,8 @@ namespace tarvelin {
 
 // The tolerance mode's entries as typed: percent for the tolerances, volts for the analyser error, ohms for
 // the fixed shunt. Nothing is not given: the default tolerance (kResistorToleranceDefault, …), one step of
-// the analyser accuracy, a shunt chosen by the analysis. The window's empty analyser error is not given too.
+// the analyser accuracy, a shunt chosen by the analysis (analysis/defaults.h). The window's empty analyser
+// error is not given too.
 struct EnteredTolerance {
   std::optional<std::string> resistorTolerance;
   std::optional<std::string> shuntTolerance;
@@ -24,14 +26,10 @@ struct EnteredTolerance {
   std::optional<std::string> fixedShunt;
 };
 
-// The tolerances' defaults in percent (the run's own); their range is the run's (run/run_settings.h).
-inline constexpr double kResistorToleranceDefault = 1;
-inline constexpr double kShuntToleranceDefault = 0.1;
-inline constexpr double kSupplyToleranceDefault = 0;
-
 // The ADC's entries as typed, tolerance mode only. Nothing (or, in the window, an empty text) is not given:
 // without bits the ADC is off and the other entries are not read; the reference is the supply ("supply" is
-// the same), the reference tolerance 0 %, the error 1 LSB, the gain error 0 %, the shunt free.
+// the same), the reference tolerance 0 %, the error 1 LSB, the gain error 0 %, the shunt free
+// (analysis/defaults.h).
 struct EnteredAdc {
   std::optional<std::string> bits;                // N, whole, 1 … 32
   std::optional<std::string> reference;           // volts, > 0, or "supply"
@@ -51,8 +49,6 @@ struct EnteredYield {
 
 inline constexpr int kAdcBitsLowest = 1;
 inline constexpr int kAdcBitsHighest = 32;
-inline constexpr double kAdcErrorDefault = 1;           // LSB
-inline constexpr int64_t kYieldTestersDefault = 10000;  // the window's default of the field
 inline constexpr int64_t kYieldTestersHighest = 100000000;
 inline constexpr int64_t kYieldSeedHighest = 2147483647;  // as the series search's seed
 

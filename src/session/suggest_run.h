@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/defaults.h"
 #include "analysis/tolerance.h"
 #include "common/failure.h"
 #include "session/json_record.h"
@@ -20,15 +21,15 @@
 namespace tarvelin {
 
 struct SuggestRequest {
-  ESeries series = ESeries::kE24;
+  ESeries series = kSearchSeriesDefault;
   // A stock list in place of the series: a table file (any format the program reads) whose every positive
   // number in [low, high] is an available value. Empty: the series.
   std::string stockFile;
-  double low = 100, high = 100000;  // ohms
-  int conductors = 2;               // n, or where the largest-n search begins
-  int count = 10;
-  double seconds = 10;
-  uint64_t seed = 1;
+  double low = kSearchLowDefault, high = kSearchHighDefault;  // ohms
+  int conductors = 2;                                         // n, or where the largest-n search begins
+  int count = kSearchCountDefault;
+  double seconds = kSearchSecondsDefault;
+  uint64_t seed = kSearchSeedDefault;
   int threads = 0;       // 0: one per core
   bool largest = false;  // raise n while a suitable row is found; the largest n is shown
   ToleranceSettings tolerance;

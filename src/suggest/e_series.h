@@ -11,6 +11,10 @@ namespace tarvelin {
 
 enum class ESeries { kE6, kE12, kE24, kE48, kE96, kE192 };
 
+// The series search's series when none is given (the other defaults of the search: analysis/defaults.h):
+// E24, the series of the common 1 % and 5 % resistors.
+inline constexpr ESeries kSearchSeriesDefault = ESeries::kE24;
+
 // "E6", "E12", "E24", "E48", "E96", "E192" (the letter in either case); nothing for any other text.
 std::optional<ESeries> parseSeries(std::string_view name);
 std::string seriesName(ESeries series);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/adc_codes.h"
+#include "analysis/defaults.h"
 #include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
@@ -94,11 +95,11 @@ struct SuggestedRow {
 bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b);
 
 struct SearchSettings {
-  int conductors = 0;              // n, the values per row
-  std::vector<double> candidates;  // the standard values to choose from, ascending and distinct
-  int count = 10;                  // rows to keep, the best first
-  double seconds = 10;             // time budget; the search stops at its first poll after it
-  uint64_t seed = 1;
+  int conductors = 0;                      // n, the values per row
+  std::vector<double> candidates;          // the standard values to choose from, ascending and distinct
+  int count = kSearchCountDefault;         // rows to keep, the best first
+  double seconds = kSearchSecondsDefault;  // time budget; the search stops at its first poll after it
+  uint64_t seed = kSearchSeedDefault;
   int threads = 0;  // 0: one per core
   // The search first enumerates every row (branch and bound, pruned by the bound) when C(candidates, n) is
   // at most this, for at most `enumerationShare` of the budget: an enumeration that finishes gives the exact

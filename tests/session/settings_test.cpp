@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace tarvelin {
 namespace {
@@ -170,6 +171,34 @@ TEST(Settings, WindowAndCheckerTakeTheSameRanges) {
 
 // The ADC and the yield: off unless their first entry is given, defaults filled in, a series' values and
 // name, and the first problem named in each front end's words.
+// Entries not given resolve to the very values the analyses take by default, so the checker, the window and
+// a caller that fills the settings itself agree on every default.
+TEST(Settings, EntriesNotGivenAreTheAnalysesDefaults) {
+  EnteredSettings entered;
+  entered.mode = Mode::kTolerance;
+  entered.adc.bits = std::to_string(kAdcBitsDefault);
+  entered.yield.testers = std::to_string(kYieldTestersDefault);
+  const RunSettings s = std::get<RunSettings>(resolveSettings(entered, FieldNames{}));
+  const ToleranceSettings tolerance;
+  EXPECT_EQ(s.tolerance.resistorTolerance, tolerance.resistorTolerance);
+  EXPECT_EQ(s.tolerance.shuntTolerance, tolerance.shuntTolerance);
+  EXPECT_EQ(s.tolerance.supplyTolerance, tolerance.supplyTolerance);
+  EXPECT_EQ(s.tolerance.analyserError, tolerance.analyserError);
+  EXPECT_EQ(s.tolerance.supplyVoltage, tolerance.supplyVoltage);
+  const AdcSettings adc;
+  ASSERT_TRUE(s.adc);
+  EXPECT_EQ(s.adc->bits, adc.bits);
+  EXPECT_EQ(s.adc->reference, adc.reference);
+  EXPECT_EQ(s.adc->referenceTolerance, adc.referenceTolerance);
+  EXPECT_EQ(s.adc->error, adc.error);
+  EXPECT_EQ(s.adc->gainError, adc.gainError);
+  const YieldSettings yield;
+  ASSERT_TRUE(s.yield);
+  EXPECT_EQ(s.yield->testers, yield.testers);
+  EXPECT_EQ(s.yield->distribution, yield.distribution);
+  EXPECT_EQ(s.yield->seed, yield.seed);
+}
+
 TEST(Settings, AdcAndYieldEntries) {
   EnteredSettings entered;
   entered.mode = Mode::kTolerance;
