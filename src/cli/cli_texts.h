@@ -167,6 +167,9 @@ inline constexpr const char* kNoSuitableChartRow =
 // The report of --report when no row has a result.
 inline constexpr const char* kNoReportRow =
     "отчёт не записан: в таблице нет строки из двух значений с результатом";
+// The same with --good-only, which keeps the suitable rows only.
+inline constexpr const char* kNoSuitableReportRow =
+    "отчёт не записан: в таблице нет подходящей строки (--good-only)";
 
 // A write to stdout that failed: %1 the cause, one of those below (or texts::kFileDeviceError,
 // texts::kFileTooLarge).

@@ -423,7 +423,10 @@ int main(int argc, char** argv) {
   if (!options.report.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell))
     if (std::optional<int> status = writeOutput([&] {
-          if (!report.first()) throw FailureError(makeFailure(FailureKind::kFile, cli_texts::kNoReportRow));
+          if (!report.first())
+            throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
+                                                                   ? cli_texts::kNoSuitableReportRow
+                                                                   : cli_texts::kNoReportRow));
           writeDesignReport(options.report, *report.first(), options.settings, {options.file, reportDate()});
         }))
       return *status;

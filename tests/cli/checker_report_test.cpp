@@ -280,6 +280,11 @@ TEST(CheckerReport, RefusedReports) {
                                 quoted(writeTable("one.csv", "47\n")));
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("отчёт не записан"), std::string::npos) << none.err;
+  // With --good-only and no suitable row, it says so, as the chart and the header do.
+  const CheckerRun unsuitable = check("--mode tolerance --good-only --report " + quoted(tempDir() / "r.pdf") +
+                                      " " + quoted(writeTable("equal.csv", "100,100\n")));
+  EXPECT_EQ(unsuitable.status, 2);
+  EXPECT_NE(unsuitable.err.find("нет подходящей строки (--good-only)"), std::string::npos) << unsuitable.err;
   EXPECT_FALSE(fs::exists(tempDir() / "r.pdf"));
   EXPECT_FALSE(fs::exists(tempDir() / "r.png"));
 }
