@@ -289,18 +289,4 @@ void writeDesignReport(const std::string& path, const RowRecord& record, const R
     throw FailureError(makeFailure(FailureKind::kFile, writeFailureMessage(rt::kNotWritten, path, outcome)));
 }
 
-void FirstReportRecord::keep(const RowRecord& record) {
-  if (!first_ && hasReport(record, settings_)) first_ = record;
-}
-
-void FirstReportRecord::record(const RowRecord& record) {
-  keep(record);
-  if (next_) next_->record(record);
-}
-
-void FirstReportRecord::recordPrepared(const RowRecord& record, std::string_view text) {
-  keep(record);
-  next_->recordPrepared(record, text);
-}
-
 }  // namespace tarvelin

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "report/report_content.h"
 #include "run/record_sink.h"
+#include "session/run_records.h"
 #include "session/settings.h"
 
 namespace tarvelin {
@@ -30,24 +29,12 @@ QByteArray designReportPdf(const ReportContent& content);
 void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,
                        const ReportSource& source);
 
-// Keeps the first record a report can be made of (hasReport) and hands every record on to `next` (none when
-// null). With good results only, unsuitable rows come as no record at all: the first kept is the first
-// suitable one.
-class FirstReportRecord : public RecordSink {
+// The first record a report can be made of (hasReport).
+class FirstReportRecord : public FirstRecordWhere {
  public:
-  FirstReportRecord(const RunSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
-  void record(const RowRecord& record) override;
-  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
-  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
-  void recordPrepared(const RowRecord& record, std::string_view text) override;
-  const std::optional<RowRecord>& first() const { return first_; }
-
- private:
-  void keep(const RowRecord& record);
-
-  const RunSettings& settings_;
-  RecordSink* next_;
-  std::optional<RowRecord> first_;
+  FirstReportRecord(const RunSettings& settings, RecordSink* next)
+      : FirstRecordWhere([&settings](const RowRecord& record) { return hasReport(record, settings); }, next) {
+  }
 };
 
 }  // namespace tarvelin

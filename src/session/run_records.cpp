@@ -45,13 +45,13 @@ const RowRecord* RunRecords::byRow(int row) const {
   return it != records_.end() && it->row == row ? &*it : nullptr;
 }
 
-void FirstAdcRecord::record(const RowRecord& record) {
-  if (!first_ && record.adc) first_ = record;
+void FirstRecordWhere::record(const RowRecord& record) {
+  keep(record);
   if (next_) next_->record(record);
 }
 
-void FirstAdcRecord::recordPrepared(const RowRecord& record, std::string_view text) {
-  if (!first_ && record.adc) first_ = record;
+void FirstRecordWhere::recordPrepared(const RowRecord& record, std::string_view text) {
+  keep(record);
   next_->recordPrepared(record, text);
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/record_sink.h"
@@ -48,10 +50,12 @@ class RunRecords : public RecordSink {
   std::vector<RowRecord> records_;
 };
 
-// Keeps the first record with an ADC result and hands every record on to `next` (none when null).
-class FirstAdcRecord : public RecordSink {
+// Keeps the first record that `wanted` accepts and hands every record on to `next` (none when null). With
+// good results only, unsuitable rows come as no record at all: the first kept is then the first suitable one.
+class FirstRecordWhere : public RecordSink {
  public:
-  explicit FirstAdcRecord(RecordSink* next) : next_(next) {}
+  FirstRecordWhere(std::function<bool(const RowRecord&)> wanted, RecordSink* next)
+      : wanted_(std::move(wanted)), next_(next) {}
   void record(const RowRecord& record) override;
   bool prepares() const override { return next_ != nullptr && next_->prepares(); }
   void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
@@ -59,8 +63,20 @@ class FirstAdcRecord : public RecordSink {
   const std::optional<RowRecord>& first() const { return first_; }
 
  private:
+  void keep(const RowRecord& record) {
+    if (!first_ && wanted_(record)) first_ = record;
+  }
+
+  std::function<bool(const RowRecord&)> wanted_;
   RecordSink* next_;
   std::optional<RowRecord> first_;
+};
+
+// The first record with an ADC result.
+class FirstAdcRecord : public FirstRecordWhere {
+ public:
+  explicit FirstAdcRecord(RecordSink* next)
+      : FirstRecordWhere([](const RowRecord& record) { return record.adc.has_value(); }, next) {}
 };
 
 }  // namespace tarvelin
