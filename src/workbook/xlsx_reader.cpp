@@ -101,19 +101,25 @@ std::optional<double> isoDateSerial(std::string_view s) {
   return *date + fraction;
 }
 
+// The errors of parsing a part as the readers name them.
+template <typename Parse>
+void asPartErrors(const std::string& part, Parse&& parse) {
+  try {
+    parse();
+  } catch (const std::bad_alloc&) {
+    throw ReadError{ReadError::Kind::kMemory, {}};
+  } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
+    throw ReadError{ReadError::Kind::kDamagedPart, part};
+  }
+}
+
 // Parses a part piece by piece, cut where `depth` elements are open; broken XML and a root element left open
 // are the damaged part. The read errors of the part's stream and of the handler pass (no std::exception).
 template <typename Handler>
 void parsePart(const ZipPackage& package, const std::string& part, int depth, Handler& handler) {
   ZipPartStream stream = package.open(part);
   bool closed = false;
-  try {
-    closed = parseXmlPieces(stream, depth, handler);
-  } catch (const std::bad_alloc&) {
-    throw ReadError{ReadError::Kind::kMemory, {}};
-  } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
-    throw ReadError{ReadError::Kind::kDamagedPart, part};
-  }
+  asPartErrors(part, [&] { closed = parseXmlPieces(stream, depth, handler); });
   if (!closed) throw ReadError{ReadError::Kind::kDamagedPart, part};
 }
 
@@ -515,18 +521,6 @@ struct SheetPiece {
   uint64_t begin = 0, end = 0;
   std::exception_ptr error;  // thrown when the reading of rows reaches the piece
 };
-
-// The errors of parsing a part as the readers name them.
-template <typename Parse>
-void asPartErrors(const std::string& part, Parse&& parse) {
-  try {
-    parse();
-  } catch (const std::bad_alloc&) {
-    throw ReadError{ReadError::Kind::kMemory, {}};
-  } catch (const std::exception&) {  // orcus's own errors, and std::stoi's on bad character references
-    throw ReadError{ReadError::Kind::kDamagedPart, part};
-  }
-}
 
 SheetPiece parseSheetPiece(XmlPiece& text, const SheetContext& cx, bool first) {
   SheetPiece piece;
