@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
     RunSettings tolerance = accuracy;
     tolerance.mode = Mode::kTolerance;
     RunSettings ideal = tolerance;
-    ideal.tolerance = ToleranceSettings{0.000001, 0, 0, 0, 5, std::nullopt};
+    ideal.tolerance.resistorTolerance = 0.000001;
+    ideal.tolerance.shuntTolerance = 0;
+    ideal.tolerance.supplyTolerance = 0;
+    ideal.tolerance.analyserError = 0;
     const double a = timeRun(book, accuracy, repeats);
     const double t = timeRun(book, tolerance, repeats);
     const double i = timeRun(book, ideal, repeats);

@@ -16,6 +16,12 @@ inline constexpr double kSupplyToleranceDefault = 0;
 // The analyser error has no number of its own: not given, it is one step of the analyser accuracy (the
 // least difference the analyser resolves at all).
 
+// The tester's path: none unless given (the conductor is its resistor alone), no temperature drift, and the
+// parts' tolerances hold at the reference temperature of their data sheets, 25 °C.
+inline constexpr double kPathResistanceDefault = 0;  // ohms per conductor
+inline constexpr double kTempcoDefault = 0;          // ±ppm/K
+inline constexpr double kTemperatureReference = 25;  // °C
+
 // The ADC: 12 bits is the common microcontroller converter and the window's first value; its reference not
 // given is the supply (ratiometric: the supply's drift cancels), the reference exact and no gain error
 // unless given, the code error ±1 LSB (offset plus integral nonlinearity of a typical converter).

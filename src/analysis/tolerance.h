@@ -9,6 +9,7 @@
 // M(Rs) is the smallest of them, and fixed thresholds separate every connection exactly when M(Rs) > 0.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,6 +27,40 @@ struct ToleranceSettings {
   double analyserError = 0.001;                                // e, volts, >= 0
   double supplyVoltage = 5;                                    // U, volts, > 0
   std::optional<double> fixedShunt;  // ohms, > 0: fixes the shunt instead of searching for the best one
+
+  // The tester's real path. Each conductor reaches its resistor through contacts, the harness wire and the
+  // tester's switch: a resistance from pathMin to pathMax ohms in series with the resistor (a <= b).
+  double pathMin = kPathResistanceDefault;  // a, ohms, >= 0
+  double pathMax = kPathResistanceDefault;  // b, ohms, >= a
+  // The parts' temperature coefficients (a bound, ±ppm/K) and the temperatures the tester works at (°C); the
+  // tolerances are those at 25 °C, the drift comes on top (drift(), shuntDrift()).
+  double tempco = kTempcoDefault;       // the row's resistors
+  double shuntTempco = kTempcoDefault;  // the shunt
+  double temperatureMin = kTemperatureReference;
+  double temperatureMax = kTemperatureReference;
+  // A finer class for some conductors: its tolerance (fraction, below resistorTolerance) and the conductors
+  // that take it (bit b: conductor b + 1). The analysis finds the fewest of them; a bound model takes the
+  // mask it is given.
+  std::optional<double> preciseTolerance;
+  uint32_t preciseConductors = 0;
+
+  // d = tempco * max(|Tmin - 25|, |Tmax - 25|) * 1e-6: the resistors' drift as a fraction, and the shunt's.
+  double drift() const { return tempco * temperatureSpan() * 1e-6; }
+  double shuntDrift() const { return shuntTempco * temperatureSpan() * 1e-6; }
+  double temperatureSpan() const {
+    return std::fmax(std::fabs(temperatureMin - kTemperatureReference),
+                     std::fabs(temperatureMax - kTemperatureReference));
+  }
+  // The tolerance of conductor b (0-based): the precise class's when it takes it.
+  double toleranceOf(int conductor) const {
+    return preciseTolerance && (preciseConductors >> conductor & 1u) ? *preciseTolerance : resistorTolerance;
+  }
+  // No path, no drift, one class: the plain model, whose every figure is the one of a conductor that is its
+  // resistor alone.
+  bool plainPath() const {
+    return pathMin == 0 && pathMax == 0 && drift() == 0 && shuntDrift() == 0 &&
+           (!preciseTolerance || preciseConductors == 0);
+  }
 };
 
 struct ToleranceResult {

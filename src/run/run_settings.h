@@ -32,6 +32,16 @@ inline constexpr double kAdcErrorLowest = 0;
 inline constexpr double kAdcReferenceAbove = 0;
 inline constexpr double kFixedShuntAbove = 0;
 
+// The path resistance per conductor in ohms, from 0 to 1 MΩ (beyond it no resistor of a row is told apart).
+// The parts' temperature coefficients in ±ppm/K from 0 to 1000, and the working temperatures from -100 to
+// 200 °C: the drift stays below 18 %, so a part's lower end is never nothing.
+inline constexpr double kPathResistanceLowest = 0;
+inline constexpr double kPathResistanceHighest = 1e6;
+inline constexpr double kTempcoLowest = 0;
+inline constexpr double kTempcoHighest = 1000;
+inline constexpr double kTemperatureLowest = -100;
+inline constexpr double kTemperatureHighest = 200;
+
 enum class Mode { kCheckRows, kAccuracy, kTolerance };
 
 // The settings a run takes: resolved, every value in range (session/settings.h makes them).

@@ -1,0 +1,84 @@
+// The tolerance model of a tester's real path computed literally, part by part, for the tests that hold the
+// fast analyses against it: every connection's resistance bounds as the parallel of its conductors' lower
+// and upper ends, its reading bounds at a shunt, the connections in order of their reading with every part
+// nominal and the path at its middle, and the margins of neighbours in that order. Slow (every connection
+// summed on its own) and plain on purpose.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "analysis/tolerance.h"
+
+namespace tarvelin::testing {
+
+struct ReferenceBand {
+  uint32_t mask = 0;        // bit b: conductor b + 1
+  double middle = 0;        // the parallel of R_i + (a + b) / 2, ohms
+  double rLo = 0, rHi = 0;  // the parallels of R_i (1 - t_i)(1 - d) + a and R_i (1 + t_i)(1 + d) + b
+  double readingLo = 0, readingHi = 0;  // volts, the analyser error taken off and added
+};
+
+// Every connection (non-empty subset) of `row` at `shunt`, ascending by the middle reading (descending
+// middle resistance; equal ones by ascending mask).
+inline std::vector<ReferenceBand> referenceBands(const std::vector<double>& row, const ToleranceSettings& s,
+                                                 double shunt) {
+  const int n = static_cast<int>(row.size());
+  const double d = s.drift();
+  const double ds = s.shuntDrift();
+  const double middlePath = (s.pathMin + s.pathMax) / 2;
+  const double shuntLo = shunt * (1 - s.shuntTolerance) * (1 - ds);
+  const double shuntHi = shunt * (1 + s.shuntTolerance) * (1 + ds);
+  std::vector<ReferenceBand> bands;
+  for (uint32_t mask = 1; mask < (uint32_t{1} << n); ++mask) {
+    double gMiddle = 0, gLo = 0, gHi = 0;
+    for (int b = 0; b < n; ++b) {
+      if (!(mask >> b & 1u)) continue;
+      const double t = s.toleranceOf(b);
+      gMiddle += 1 / (row[b] + middlePath);
+      gLo += 1 / (row[b] * (1 - t) * (1 - d) + s.pathMin);
+      gHi += 1 / (row[b] * (1 + t) * (1 + d) + s.pathMax);
+    }
+    ReferenceBand band;
+    band.mask = mask;
+    band.middle = 1 / gMiddle;
+    band.rLo = 1 / gLo;
+    band.rHi = 1 / gHi;
+    const double u = s.supplyVoltage;
+    band.readingLo = u * (1 - s.supplyTolerance) * shuntLo / (shuntLo + band.rHi) - s.analyserError;
+    band.readingHi = u * (1 + s.supplyTolerance) * shuntHi / (shuntHi + band.rLo) + s.analyserError;
+    bands.push_back(band);
+  }
+  std::stable_sort(bands.begin(), bands.end(),
+                   [](const ReferenceBand& x, const ReferenceBand& y) { return x.middle > y.middle; });
+  return bands;
+}
+
+// The smallest margin of neighbours (volts; positive: fixed thresholds tell every connection apart) and the
+// index of its pair's lower-reading connection in the bands.
+struct ReferenceMargin {
+  double margin = std::numeric_limits<double>::infinity();
+  size_t lower = 0;
+};
+
+inline ReferenceMargin referenceMargin(const std::vector<ReferenceBand>& bands) {
+  ReferenceMargin m;
+  for (size_t i = 0; i + 1 < bands.size(); ++i) {
+    const double margin = bands[i + 1].readingLo - bands[i].readingHi;
+    if (margin < m.margin) m = ReferenceMargin{margin, i};
+  }
+  return m;
+}
+
+// Whether the precise conductors `mask` make the row suit at some shunt of a log grid over its connection
+// values (a literal check for small rows: a grid can miss a narrow window, so tests use rows whose windows
+// are wide, or compare at the shunt the analysis chose).
+inline double referenceMarginAt(const std::vector<double>& row, ToleranceSettings s, uint32_t mask,
+                                double shunt) {
+  s.preciseConductors = mask;
+  return referenceMargin(referenceBands(row, s, shunt)).margin;
+}
+
+}  // namespace tarvelin::testing
