@@ -21,7 +21,6 @@
 #include "export/firmware_header.h"
 #include "session/output_rows.h"
 #include "session/run_records.h"
-#include "session/session_texts.h"
 #include "session/settings.h"
 #include "suggest/e_series.h"
 
@@ -30,7 +29,6 @@ namespace tarvelin {
 namespace {
 
 namespace wt = window_texts;
-namespace st = session_texts;
 
 // The two frames together are as high as the tolerance frame beside them.
 constexpr int kPaneHeight = 8175;
@@ -206,9 +204,25 @@ std::vector<WindowControl> AdcControls::controls() const {
   };
 }
 
-std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
-  const std::string separator = regionalDecimalSeparator().toStdString();
-  FieldNames names;
+void AdcControls::enter(EnteredSettings& settings) const {
+  if (settings.mode != Mode::kTolerance) return;
+  if (Check_Adc_Codes->isChecked()) {
+    EnteredAdc& adc = settings.adc;
+    adc.bits = Text_Adc_Bits->text().toStdString();
+    adc.reference = Text_Adc_Reference->text().toStdString();
+    // With the supply as reference its tolerance is the supply's: the field does not apply.
+    if (fixedReference()) adc.referenceTolerance = Text_Adc_Reference_Tolerance->text().toStdString();
+    adc.error = Text_Adc_Error->text().toStdString();
+    adc.gainError = Text_Adc_Gain_Error->text().toStdString();
+    const QString series = Combo_Shunt_Series->currentData().toString();
+    if (series != QLatin1String(kSeriesNone)) adc.shuntSeries = series.toStdString();
+  }
+  settings.tolerance.fixedShunt = Text_Shunt_Value->text().toStdString();  // empty: chosen
+  settings.yield.testers = Text_Yield_Testers->text().toStdString();       // empty: no yield
+  settings.yield.distribution = Combo_Yield_Distribution->currentData().toString().toStdString();
+}
+
+void AdcControls::nameFields(FieldNames& names) const {
   names.style = FieldNames::Style::kWindow;
   names.adcBits = Label_Adc_Bits->text().toStdString();
   names.adcReference = Label_Adc_Reference->text().toStdString();
@@ -219,88 +233,48 @@ std::variant<ChainSettings, FieldProblem> AdcControls::resolve() const {
   names.fixedShunt = Label_Shunt_Value->text().toStdString();
   names.yieldTesters = Label_Yield_Testers->text().toStdString();
   names.yieldDistribution = Label_Yield_Distribution->text().toStdString();
-  auto fieldOf = [this](SettingsField field) -> QLineEdit* {
-    switch (field) {
-      case SettingsField::kAdcBits:
-        return Text_Adc_Bits;
-      case SettingsField::kAdcReference:
-        return Text_Adc_Reference;
-      case SettingsField::kAdcReferenceTolerance:
-        return Text_Adc_Reference_Tolerance;
-      case SettingsField::kAdcError:
-        return Text_Adc_Error;
-      case SettingsField::kAdcGainError:
-        return Text_Adc_Gain_Error;
-      case SettingsField::kFixedShunt:
-        return Text_Shunt_Value;
-      default:
-        return Text_Yield_Testers;
-    }
-  };
-  auto problemOf = [&](const SettingsProblem& problem) {
-    return FieldProblem{fieldOf(problem.field), QString::fromStdString(problem.message)};
-  };
-
-  ChainSettings chain;
-  if (Check_Adc_Codes->isChecked()) {
-    EnteredAdc entered;
-    // With the code model on the bits are always given: an empty field holds no whole number.
-    if (Text_Adc_Bits->text().trimmed().isEmpty())
-      return FieldProblem{Text_Adc_Bits,
-                          fromUtf8(st::kWholeOutOfRange)
-                              .arg(Label_Adc_Bits->text(), QString(), regionalText(kAdcBitsLowest),
-                                   regionalText(kAdcBitsHighest))};
-    entered.bits = Text_Adc_Bits->text().toStdString();
-    entered.reference = Text_Adc_Reference->text().toStdString();
-    // With the supply as reference its tolerance is the supply's: the field does not apply.
-    if (fixedReference()) entered.referenceTolerance = Text_Adc_Reference_Tolerance->text().toStdString();
-    entered.error = Text_Adc_Error->text().toStdString();
-    entered.gainError = Text_Adc_Gain_Error->text().toStdString();
-    const QString series = Combo_Shunt_Series->currentData().toString();
-    if (series != QLatin1String(kSeriesNone)) entered.shuntSeries = series.toStdString();
-    const AdcResolution adc = resolveAdc(entered, names, separator);
-    if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&adc)) return problemOf(*problem);
-    chain.adc = std::get<ResolvedAdc>(adc).adc;
-    chain.shuntSeries = std::get<ResolvedAdc>(adc).shuntSeries;
-  }
-
-  // The fixed shunt: empty leaves it to the analysis.
-  const FieldResolution shunt =
-      resolveField(SettingsField::kFixedShunt, Text_Shunt_Value->text().trimmed().toStdString(), names,
-                   std::nullopt, separator);
-  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&shunt)) return problemOf(*problem);
-  chain.fixedShunt = std::get<std::optional<double>>(shunt);
-
-  EnteredYield yield;
-  yield.testers = Text_Yield_Testers->text().toStdString();
-  yield.distribution = Combo_Yield_Distribution->currentData().toString().toStdString();
-  const YieldResolution resolved = resolveYield(yield, names, separator);
-  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) return problemOf(*problem);
-  chain.yield = std::get<std::optional<YieldSettings>>(resolved);
-  return chain;
 }
 
-std::optional<ChainSettings> AdcControls::settings() const {
-  auto resolved = resolve();
-  if (auto* chain = std::get_if<ChainSettings>(&resolved)) return *chain;
-  return std::nullopt;
+std::optional<FieldProblem> AdcControls::problemOf(const SettingsProblem& problem) const {
+  QLineEdit* field = nullptr;
+  switch (problem.field) {
+    case SettingsField::kAdcBits:
+      field = Text_Adc_Bits;
+      break;
+    case SettingsField::kAdcReference:
+      field = Text_Adc_Reference;
+      break;
+    case SettingsField::kAdcReferenceTolerance:
+      field = Text_Adc_Reference_Tolerance;
+      break;
+    case SettingsField::kAdcError:
+      field = Text_Adc_Error;
+      break;
+    case SettingsField::kAdcGainError:
+      field = Text_Adc_Gain_Error;
+      break;
+    case SettingsField::kFixedShunt:
+      field = Text_Shunt_Value;
+      break;
+    case SettingsField::kYieldTesters:
+      field = Text_Yield_Testers;
+      break;
+    default:  // the choices hold valid values only; the others are the tolerance frame's
+      return std::nullopt;
+  }
+  return FieldProblem{field, QString::fromStdString(problem.message)};
 }
 
 std::optional<FieldProblem> AdcControls::fieldProblem() const {
-  auto resolved = resolve();
-  if (auto* problem = std::get_if<FieldProblem>(&resolved)) return *problem;
+  // These fields alone, beside the tolerance frame's defaults.
+  EnteredSettings entered;
+  entered.mode = Mode::kTolerance;
+  enter(entered);
+  FieldNames names;
+  nameFields(names);
+  const Resolution resolution = resolveSettings(entered, names);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolution)) return problemOf(*problem);
   return std::nullopt;
-}
-
-bool AdcControls::completeSettings(RunSettings& settings) const {
-  if (settings.mode != Mode::kTolerance) return true;
-  const std::optional<ChainSettings> chain = this->settings();
-  if (!chain) return false;
-  settings.tolerance.fixedShunt = chain->fixedShunt;
-  settings.adc = chain->adc;
-  settings.shuntSeries = chain->shuntSeries;
-  settings.yield = chain->yield;
-  return true;
 }
 
 bool AdcControls::checkFields(QWidget* messageParent) {

@@ -11,10 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "analysis/adc_codes.h"
-#include "analysis/yield.h"
 #include "app/field_problem.h"
-#include "run/run_engine.h"
+#include "session/settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,14 +27,6 @@ namespace tarvelin {
 
 class ToleranceControls;
 struct WindowControl;
-
-// What the fields hold, resolved: the settings a tolerance run takes of them.
-struct ChainSettings {
-  std::optional<AdcSettings> adc;          // none: the code model is off
-  std::optional<std::string> shuntSeries;  // "E96" when the shunt is chosen from a series
-  std::optional<YieldSettings> yield;      // none: no yield
-  std::optional<double> fixedShunt;        // ohms; none: chosen by the analysis
-};
 
 class AdcControls : public QObject {
   Q_OBJECT
@@ -62,19 +52,21 @@ class AdcControls : public QObject {
   // settings files of earlier versions stand for.
   std::vector<WindowControl> controls() const;
 
-  // The fields keep what the user typed; a value is taken with a decimal comma or point (the session's
-  // rules, session/settings.h). A field that holds no number or a number outside its range is named with its
-  // range; nothing starts. The ADC's fields (the shunt series among them) are read only when the code model
-  // is on, the reference tolerance only with a fixed reference; an empty field is not given (the reference:
-  // the supply; the testers: no yield). A field that is not read is disabled, its text kept.
+  // The fields keep what the user typed; they are resolved with the tolerance fields (resolveSettings, whose
+  // rules and order of fields they follow). The ADC's fields (the shunt series among them) are entered only
+  // when the code model is on, the reference tolerance only with a fixed reference; an empty field is not
+  // given (the reference: the supply; the testers: no yield), but for the bits, which the code model needs.
+  // A field that is not entered is disabled, its text kept.
+  void enter(EnteredSettings& settings) const;
+  // How the window names the fields in its messages, into `names`.
+  void nameFields(FieldNames& names) const;
+  // The field of `problem` when it is one of these, with its message.
+  std::optional<FieldProblem> problemOf(const SettingsProblem& problem) const;
+  // The first field that holds no valid value, named with its range; nothing when every field does.
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
   // into that field with its text as typed, and returns false.
   bool checkFields(QWidget* messageParent);
-  // The settings of the fields; nothing when a field holds no valid value.
-  std::optional<ChainSettings> settings() const;
-  // Completes a tolerance run's settings; false when a field holds no valid value.
-  bool completeSettings(RunSettings& settings) const;
 
   // The header's prefix the field holds (empty: "tarvelin"), or the message naming the field and what a
   // prefix may be.
@@ -89,7 +81,6 @@ class AdcControls : public QObject {
   void enableFields(bool toleranceMode);
   // Whether the reference field names a fixed reference (not empty and not "supply").
   bool fixedReference() const;
-  std::variant<ChainSettings, FieldProblem> resolve() const;
 
   QWidget* header_;
   QWidget* pane_;

@@ -755,6 +755,12 @@ void Form_Main::failurePath(const Failure& failure) {
   adc_->setRunning(false);
 }
 
+FieldNames Form_Main::fieldNames() const {
+  FieldNames names = tolerance_->fieldNames();
+  adc_->nameFields(names);
+  return names;
+}
+
 // The tolerance fields are not corrected: a run of the tolerance mode starts only when they hold valid
 // values, else the user is told which field and what range before any file is asked for.
 bool Form_Main::toleranceFieldsReady() {
@@ -826,16 +832,13 @@ void Form_Main::runRows(
   entered.goodResultsOnly = Check_Good_Results_Only->checkState() == Qt::Checked;
   entered.decimalSeparator = regionalDecimalSeparator().toStdString();
   tolerance_->enterMode(entered);
-  const Resolution resolution = resolveSettings(entered, tolerance_->fieldNames());
+  adc_->enter(entered);
+  const Resolution resolution = resolveSettings(entered, fieldNames());
   if (std::holds_alternative<SettingsProblem>(resolution)) {
     failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
     return;
   }
-  RunSettings settings = std::get<RunSettings>(resolution);
-  if (!adc_->completeSettings(settings)) {
-    failurePath(makeFailure(FailureKind::kTypeMismatch, kStatementReadSettings));
-    return;
-  }
+  const RunSettings settings = std::get<RunSettings>(resolution);
 
   WindowResults results(*resultLines_);
   WindowProgress progress(Label_Process, Label_Rows, List_Results, *resultLines_, Progress_Run);
@@ -928,18 +931,17 @@ void Form_Main::Command_Suggest_Click() {
   entered.analyserAccuracy = regionalValue(Text_Accuracy_Needed->text()).value_or(entered.analyserAccuracy);
   entered.decimalSeparator = regionalDecimalSeparator().toStdString();
   entered.tolerance = tolerance_->entered();
-  const Resolution resolution = resolveSettings(entered, tolerance_->fieldNames());
+  adc_->enter(entered);
+  const Resolution resolution = resolveSettings(entered, fieldNames());
   // Against the default voltage that stands for one that is no number, the analyser error may not do.
   if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolution)) {
     showMessage(this, QString::fromStdString(problem->message));
     return;
   }
   RunSettings settings = std::get<RunSettings>(resolution);
-  // The rows' firmware headers are made with the window's ADC; the search itself takes the tolerances.
-  if (const std::optional<ChainSettings> chain = adc_->settings()) {
-    settings.adc = chain->adc;
-    settings.shuntSeries = chain->shuntSeries;
-  }
+  // The search takes the tolerances and the ADC and chooses every row's shunt; the yield is a run's.
+  settings.tolerance.fixedShunt.reset();
+  settings.yield.reset();
   SuggestContext context;
   context.settings = settings;
   context.settingsReadPath = settingsSource_;

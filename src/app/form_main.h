@@ -13,6 +13,7 @@
 #include "app/window_controls.h"
 #include "app/window_settings.h"
 #include "run/run_engine.h"
+#include "session/settings.h"
 #include "session/suggest_run.h"
 
 class QCheckBox;
@@ -130,6 +131,8 @@ class Form_Main : public QWidget {
   void Form_Activate();
   void Form_Unload();
   bool toleranceFieldsReady();
+  // How the messages of the settings name the tolerance and the chain's fields.
+  FieldNames fieldNames() const;
   void setRunningControls();
   void endOfRun();
   void failurePath(const Failure& failure);

@@ -2,6 +2,7 @@
 #include "session/settings.h"
 
 #include <cmath>
+#include <utility>
 
 #include "analysis/accuracy.h"
 #include "common/filled_text.h"
@@ -162,7 +163,8 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
   const std::string typed = trimmed(text);
   const std::string& label = names.of(field);
   if (field >= SettingsField::kAdcBits) {
-    if (typed.empty()) return std::optional<double>();  // not given
+    // Not given; the window gives the bits only with its code model on.
+    if (typed.empty() && field != SettingsField::kAdcBits) return std::optional<double>();
     if (field == SettingsField::kShuntSeries || field == SettingsField::kYieldDistribution) {
       if (const std::optional<double> choice = choiceOf(field, typed)) return choice;
       return SettingsProblem{
@@ -389,9 +391,11 @@ Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& nam
   settings.goodResultsOnly = entered.goodResultsOnly;
   settings.threads = entered.threads;
   settings.decimalSeparator = entered.decimalSeparator;
-  ToleranceResolution tolerance =
-      resolveTolerance(entered.mode == Mode::kTolerance ? entered.tolerance : EnteredTolerance{},
-                       entered.supplyVoltage, entered.analyserAccuracy, names, entered.decimalSeparator);
+  // The fixed shunt is read after the ADC's entries, where the window shows it.
+  EnteredTolerance entries = entered.mode == Mode::kTolerance ? entered.tolerance : EnteredTolerance{};
+  const std::optional<std::string> fixedShunt = std::exchange(entries.fixedShunt, std::nullopt);
+  ToleranceResolution tolerance = resolveTolerance(entries, entered.supplyVoltage, entered.analyserAccuracy,
+                                                   names, entered.decimalSeparator);
   if (SettingsProblem* problem = std::get_if<SettingsProblem>(&tolerance)) return *problem;
   settings.tolerance = std::get<ToleranceSettings>(tolerance);
   if (entered.mode != Mode::kTolerance) return settings;
@@ -399,6 +403,12 @@ Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& nam
   if (SettingsProblem* problem = std::get_if<SettingsProblem>(&adc)) return *problem;
   settings.adc = std::get<ResolvedAdc>(adc).adc;
   settings.shuntSeries = std::get<ResolvedAdc>(adc).shuntSeries;
+  if (fixedShunt) {
+    FieldResolution shunt = resolveField(SettingsField::kFixedShunt, *fixedShunt, names,
+                                         entered.supplyVoltage, entered.decimalSeparator);
+    if (SettingsProblem* problem = std::get_if<SettingsProblem>(&shunt)) return *problem;
+    settings.tolerance.fixedShunt = std::get<std::optional<double>>(shunt);
+  }
   YieldResolution yield = resolveYield(entered.yield, names, entered.decimalSeparator);
   if (SettingsProblem* problem = std::get_if<SettingsProblem>(&yield)) return *problem;
   settings.yield = std::get<std::optional<YieldSettings>>(yield);

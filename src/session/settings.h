@@ -29,7 +29,8 @@ struct EnteredTolerance {
 // The ADC's entries as typed, tolerance mode only. Nothing (or, in the window, an empty text) is not given:
 // without bits the ADC is off and the other entries are not read; the reference is the supply ("supply" is
 // the same), the reference tolerance 0 %, the error 1 LSB, the gain error 0 %, the shunt free
-// (analysis/defaults.h).
+// (analysis/defaults.h). The window's bits are the exception: it gives them whenever its code model is on,
+// so an empty bits field holds no whole number.
 struct EnteredAdc {
   std::optional<std::string> bits;                // N, whole, 1 … 32
   std::optional<std::string> reference;           // volts, > 0, or "supply"
@@ -90,7 +91,7 @@ struct FieldNames {
     // Options: a number with "." or the regional separator; messages "значение --option «text» ...".
     kChecker,
     // Fields: a decimal comma or point whatever the region; messages "Значение поля «label» ...". The
-    // ADC's and the yield's fields: an empty text is not given.
+    // ADC's and the yield's fields: an empty text is not given (the bits excepted, see EnteredAdc).
     kWindow,
     // Both take the same ranges: tolerances 0 <= P < 100, the analyser error from 0 up to but not
     // including the supply voltage (when it is known), and so on (run/run_settings.h).
@@ -155,7 +156,11 @@ YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& name
                              const std::string& decimalSeparator);
 
 // The resolved settings, or the first problem. The tolerance, ADC and yield entries are read in the tolerance
-// mode only (tolerance first, then the ADC, then the yield).
+// mode only. Of several bad entries the first is named in the order the window shows its fields, top to
+// bottom and column by column, so that its message and focus go to the topmost: the tolerances and the
+// analyser error, the ADC's entries (bits, reference, its tolerance, error, gain error, shunt series), the
+// fixed shunt, then the yield's (testers, distribution, seed). The checker refuses a bad option as it reads
+// it, before this.
 using Resolution = std::variant<RunSettings, SettingsProblem>;
 Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& names);
 

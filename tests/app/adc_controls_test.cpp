@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/level_chart_window.h"
+#include "app/suggest_dialog.h"
 #include "app/tolerance_controls.h"
 #include "app/window_settings.h"
 #include "dialogs/save_dialog.h"
@@ -279,6 +280,57 @@ TEST_F(AdcWindow, RunTakesTheChainSettings) {
   EXPECT_FALSE(seen->adc->reference);
   EXPECT_FALSE(seen->adc->standardShunts);
   EXPECT_FALSE(seen->shuntSeries);
+}
+
+// The chain's fields are resolved with the tolerance fields: of several bad fields the topmost is named, the
+// tolerance frame's first, then the ADC's, the shunt's and the yield's; the search takes the chain's ADC,
+// but neither its fixed shunt nor its yield.
+TEST_F(AdcWindow, SeveralBadFieldsNameTheTopmostAndTheSearchTakesTheAdc) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  c.Option_Calculate_Tolerances->setChecked(true);
+  c.Check_Adc_Codes->setChecked(true);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const std::pair<QLineEdit*, const char*> bad[] = {{c.Text_Resistor_Tolerance, "2"},
+                                                    {c.Text_Adc_Bits, "10"},
+                                                    {c.Text_Adc_Gain_Error, "0"},
+                                                    {c.Text_Shunt_Value, "470"},
+                                                    {c.Text_Yield_Testers, "100"}};
+  for (const auto& [field, good] : bad) field->setText(QStringLiteral("x"));
+  chooseFile(*form, pathOf("rows.csv"));
+  bool ran = false;
+  form->setRunEngine([&](auto&&...) {
+    ran = true;
+    return RunOutcome{};
+  });
+  for (const auto& [field, good] : bad) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    messages_.clear();
+    runCheck(*form);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), field) << messages_[0].text.toStdString();
+    field->setText(QString::fromLatin1(good));
+  }
+  messages_.clear();
+  runCheck(*form);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(messages_.empty());
+
+  auto* suggest = form->findChild<QPushButton*>(QStringLiteral("Command_Suggest"));
+  ASSERT_TRUE(suggest);
+  suggest->click();
+  auto* dialog = form->findChild<SuggestDialog*>();
+  ASSERT_TRUE(dialog);
+  const RunSettings& settings = dialog->rowsSettings();
+  ASSERT_TRUE(settings.adc);
+  EXPECT_EQ(settings.adc->bits, 10);
+  EXPECT_EQ(settings.tolerance.resistorTolerance, 0.02);
+  EXPECT_FALSE(settings.tolerance.fixedShunt);
+  EXPECT_FALSE(settings.yield);
+  dialog->close();
 }
 
 // The entries come after the tolerance fields', with the shunt series and the distribution kept as names;

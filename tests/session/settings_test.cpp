@@ -238,14 +238,19 @@ TEST(Settings, AdcAndYieldEntries) {
   window.adcBits = "Разрядность АЦП";
   window.adcError = "Погрешность АЦП, ЕМР";
   window.shuntSeries = "Ряд шунта";
-  // The window's empty texts are not given: the ADC is off.
+  // The window's empty texts are not given, but for the bits, which it gives with its code model on only.
   EnteredSettings empty;
   empty.mode = Mode::kTolerance;
-  empty.adc = EnteredAdc{"", "", "", "", "", ""};
+  empty.adc = EnteredAdc{std::nullopt, "", "", "", "", ""};
   empty.yield = EnteredYield{" ", "", ""};
   const RunSettings none = std::get<RunSettings>(resolveSettings(empty, window));
   EXPECT_FALSE(none.adc);
   EXPECT_FALSE(none.yield);
+  empty.adc.bits = " ";
+  const Resolution noBits = resolveSettings(empty, window);
+  ASSERT_TRUE(std::holds_alternative<SettingsProblem>(noBits));
+  EXPECT_EQ(std::get<SettingsProblem>(noBits).message,
+            "Значение поля «Разрядность АЦП» («») должно быть целым числом от 1 до 32.");
 
   struct Case {
     FieldNames names;
@@ -295,6 +300,32 @@ TEST(Settings, AdcAndYieldEntries) {
   EXPECT_EQ(
       std::get<std::optional<double>>(resolveField(SettingsField::kYieldTesters, "1e4", checker, {}, ",")),
       10000);
+}
+
+// Of several bad entries the first is named in the order the window shows its fields: the tolerances, the
+// ADC's entries, the fixed shunt, the yield's.
+TEST(Settings, SeveralBadEntriesNameTheFirstInTheWindowsOrder) {
+  EnteredSettings entered;
+  entered.mode = Mode::kTolerance;
+  entered.tolerance.resistorTolerance = "x";
+  entered.tolerance.fixedShunt = "0";
+  entered.adc.bits = "12";
+  entered.adc.error = "-1";
+  entered.yield.testers = "0";
+  const std::pair<SettingsField, std::optional<std::string>*> named[] = {
+      {SettingsField::kResistorTolerance, &entered.tolerance.resistorTolerance},
+      {SettingsField::kAdcError, &entered.adc.error},
+      {SettingsField::kFixedShunt, &entered.tolerance.fixedShunt},
+      {SettingsField::kYieldTesters, &entered.yield.testers},
+  };
+  for (const auto& [field, entry] : named) {
+    const Resolution resolution = resolveSettings(entered, FieldNames{});
+    ASSERT_TRUE(std::holds_alternative<SettingsProblem>(resolution));
+    EXPECT_EQ(std::get<SettingsProblem>(resolution).field, field)
+        << std::get<SettingsProblem>(resolution).message;
+    entry->reset();
+  }
+  EXPECT_TRUE(std::holds_alternative<RunSettings>(resolveSettings(entered, FieldNames{})));
 }
 
 }  // namespace
