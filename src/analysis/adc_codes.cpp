@@ -749,11 +749,16 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   const int64_t overlap = firstOverlap(c, model, bits, result.shunt);
   result.suitable = overlap < 0;
   if (overlap >= 0) result.overlap = pairMasks(c, row, overlap);
-  if (adc.findFewestBits)
-    result.minAdcBits = fewestBits(
-        c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
-        result.suitable);
+  if (adc.findFewestBits) result.minAdcBits = adcFewestBits(values, tolerance, adc, result, poll);
   return result;
+}
+
+std::optional<int> adcFewestBits(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                                 const AdcSettings& adc, const AdcResult& result, WorkPoll& poll) {
+  const Chain c{values, tolerance, adc, poll};
+  return fewestBits(c,
+                    tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
+                    result.suitable);
 }
 
 AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& tolerance, const AdcSettings& adc,

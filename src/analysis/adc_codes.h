@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/conductors.h"
@@ -76,6 +77,25 @@ struct AdcResult {
 // poll, FailureError (kOverflow) when the readings of the shunts searched do not fit a double.
 AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
                      const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll);
+
+// The fewest ADC bits of the row of `values` (AdcResult::minAdcBits), given `result`, its analysis with the
+// same settings without them (findFewestBits off): what that search adds to a result already made.
+std::optional<int> adcFewestBits(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                                 const AdcSettings& adc, const AdcResult& result, WorkPoll& poll);
+
+// The series a row's shunt is named with: `shuntSeries` when the shunt of `result` is one of its standard
+// values and no shunt was fixed; none otherwise.
+inline std::optional<std::string> shuntSeriesOf(const AdcResult& result, bool fixedShunt,
+                                                const std::optional<std::string>& shuntSeries) {
+  if (fixedShunt || !result.standardShunt) return std::nullopt;
+  return shuntSeries;
+}
+
+// The ADC at a shunt already chosen: without the standard values, which only choose it.
+inline AdcSettings atChosenShunt(AdcSettings adc) {
+  adc.standardShunts.reset();
+  return adc;
+}
 
 // The shunts a free or standard shunt is searched among: [smallest connection / 100, largest * 100].
 struct ShuntRange {

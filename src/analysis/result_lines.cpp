@@ -96,9 +96,9 @@ std::string ohmText(double ohms, int digits, const std::string& separator) {
 void appendAdcLines(const AdcResult& result, int bits, bool fixedShunt,
                     const std::optional<std::string>& shuntSeries, const std::string& separator,
                     Lines& lines) {
-  if (!fixedShunt && shuntSeries && result.standardShunt)
+  if (const std::optional<std::string> series = shuntSeriesOf(result, fixedShunt, shuntSeries))
     lines.push_back(std::string(texts::kAdcStandardShunt) + ohmText(result.shunt, 6, separator) + " (" +
-                    *shuntSeries + ")" + texts::kRowEnd);
+                    *series + ")" + texts::kRowEnd);
   else
     lines.push_back(std::string(fixedShunt ? texts::kToleranceFixedShunt : texts::kToleranceBestShunt) +
                     toleranceShuntText(result.shunt, fixedShunt, separator) + texts::kToleranceOhmEnd);

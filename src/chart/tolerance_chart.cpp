@@ -74,8 +74,9 @@ LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceS
   // The shunt as the row's lines say it.
   std::string& s = chart.subtitle;
   s = ct::kChartShunt;
-  if (shuntSeries && result.standardShunt && !tolerances.fixedShunt)
-    s += ohmText(result.shunt, 6, separator) + " (" + *shuntSeries + ")";
+  if (const std::optional<std::string> series =
+          shuntSeriesOf(result, tolerances.fixedShunt.has_value(), shuntSeries))
+    s += ohmText(result.shunt, 6, separator) + " (" + *series + ")";
   else
     s += toleranceShuntText(result.shunt, tolerances.fixedShunt.has_value(), separator) + " " + texts::kOhm;
   s += ct::kChartAdcBits + std::to_string(adc.bits) + ct::kChartAdcBitsEnd;

@@ -155,9 +155,7 @@ std::string conductorsOrOpen(uint32_t mask) {
 ReportTable wholeTable(const RowRecord& record, const RunSettings& settings, double shunt) {
   const std::string& sep = settings.decimalSeparator;
   if (settings.adc) {
-    AdcSettings adc = *settings.adc;
-    adc.standardShunts.reset();
-    const AdcCodes codes = adcCodes(record.values, settings.tolerance, adc, shunt);
+    const AdcCodes codes = adcCodes(record.values, settings.tolerance, atChosenShunt(*settings.adc), shunt);
     ReportTable table = codeTableFrame();
     for (size_t k = 0; k < codes.bands.size(); ++k) {
       const AdcBand& band = codes.bands[k];

@@ -124,8 +124,9 @@ void adcFields(const RowRecord& results, const RunSettings& settings, JsonObject
     object.number("min_adc_bits", *a.minAdcBits);
   else
     object.null("min_adc_bits");
-  if (settings.shuntSeries && a.standardShunt && !settings.tolerance.fixedShunt)
-    object.field("shunt_series", "\"" + *settings.shuntSeries + "\"");
+  if (const std::optional<std::string> series =
+          shuntSeriesOf(a, settings.tolerance.fixedShunt.has_value(), settings.shuntSeries))
+    object.field("shunt_series", "\"" + *series + "\"");
   else
     object.null("shunt_series");
 }

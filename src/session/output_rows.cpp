@@ -15,10 +15,9 @@ std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const Run
   row.values = record.values;
   row.settings = settings.tolerance;
   row.shunt = record.adc->shunt;
-  AdcSettings adc = *settings.adc;
-  adc.standardShunts.reset();  // the shunt is chosen: the table does not carry the series' values
-  row.adc = std::move(adc);
-  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
+  row.adc = atChosenShunt(*settings.adc);  // the table does not carry the series' values
+  row.shuntSeries =
+      shuntSeriesOf(*record.adc, settings.tolerance.fixedShunt.has_value(), settings.shuntSeries);
   return row;
 }
 
@@ -28,10 +27,10 @@ std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const RunS
   row.row = record.row;
   row.values = record.values;
   row.tolerance = settings.tolerance;
-  row.adc = *settings.adc;
-  row.adc.standardShunts.reset();
+  row.adc = atChosenShunt(*settings.adc);
   row.shunt = record.adc->shunt;
-  if (record.adc->standardShunt && !settings.tolerance.fixedShunt) row.shuntSeries = settings.shuntSeries;
+  row.shuntSeries =
+      shuntSeriesOf(*record.adc, settings.tolerance.fixedShunt.has_value(), settings.shuntSeries);
   row.suitable = record.adc->suitable;
   return row;
 }
@@ -53,9 +52,9 @@ std::optional<ChartInput> chartInput(const RowRecord& record, const RunSettings&
     input.tolerances = settings.tolerance;
     input.decimalSeparator = settings.decimalSeparator;
     input.adc = record.adc;
-    input.adcSettings = *settings.adc;
-    input.adcSettings.standardShunts.reset();
-    if (record.adc->standardShunt && !settings.tolerance.fixedShunt) input.shuntSeries = settings.shuntSeries;
+    input.adcSettings = atChosenShunt(*settings.adc);
+    input.shuntSeries =
+        shuntSeriesOf(*record.adc, settings.tolerance.fixedShunt.has_value(), settings.shuntSeries);
     return input;
   }
   if (!record.tolerance) return std::nullopt;
