@@ -66,7 +66,7 @@ double bestRandom(const std::vector<double>& candidates, int n, int count,
             bar = best;
           }
           if (evaluator.bound(row, poll) * (1 + 1e-6) < bar) continue;
-          double tolerance = evaluator.evaluate(row, poll).maxResistorTolerance;
+          double tolerance = rankedFigures(evaluator.evaluate(row, poll)).maxResistorTolerance;
           std::lock_guard<std::mutex> lock(mutex);
           best = std::max(best, tolerance);
         }
@@ -109,15 +109,15 @@ int main(int argc, char** argv) {
       std::atomic<bool> cancel{false};
       SilentProgress sink;
       WorkPoll poll(sink, cancel);
-      const double binary =
-          evaluator.evaluate(binaryWeightedRow(settings.candidates, n), poll).maxResistorTolerance;
+      const double binary = rankedFigures(evaluator.evaluate(binaryWeightedRow(settings.candidates, n), poll))
+                                .maxResistorTolerance;
       const double random = bestRandom(settings.candidates, n, randomRows, evaluator);
       SearchResult result = searchSeries(settings, evaluator, cancel);
       std::string row;
       for (double v : result.rows.front().values) row += (row.empty() ? "" : " ") + std::to_string(int(v));
       std::printf("| %s | %d | %s | %s | %s | %.2f | %lld | %lld | %s |\n", seriesName(s).c_str(), n,
                   percent(binary).c_str(), percent(random).c_str(),
-                  percent(result.rows.front().figures.maxResistorTolerance).c_str(), result.secondsToBest,
+                  percent(result.rows.front().figures().maxResistorTolerance).c_str(), result.secondsToBest,
                   static_cast<long long>(result.evaluations), static_cast<long long>(result.analyses),
                   row.c_str());
       std::fflush(stdout);

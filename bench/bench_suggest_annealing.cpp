@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 // One figure that orders rows as the search ranks them: a tolerance above 0, else the exact margin (volts,
 // below 0) scaled far below any tolerance.
 double objective(const SuggestedRow& row) {
-  if (row.figures.maxResistorTolerance > 0) return row.figures.maxResistorTolerance;
+  if (row.figures().maxResistorTolerance > 0) return row.figures().maxResistorTolerance;
   return std::min(0.0, row.exactMargin) * 0.01;
 }
 
@@ -75,9 +75,9 @@ Annealed anneal(const std::vector<double>& c, int n, double seconds, const Toler
         auto score = [&](const std::vector<int>& idx, SuggestedRow& row) {
           row.values.clear();
           for (int i : idx) row.values.push_back(c[i]);
-          row.figures = evaluator.evaluate(row.values, poll);
-          row.exactMargin = row.figures.maxResistorTolerance == 0
-                                ? evaluator.exactMargin(row.values, row.figures, poll)
+          row.result = evaluator.evaluate(row.values, poll);
+          row.exactMargin = row.figures().maxResistorTolerance == 0
+                                ? evaluator.exactMargin(row.values, row.result, poll)
                                 : 0;
           ++steps;
           return objective(row);
@@ -133,8 +133,8 @@ Annealed anneal(const std::vector<double>& c, int n, double seconds, const Toler
 
 std::string describe(const SuggestedRow& row) {
   char text[64];
-  if (row.figures.maxResistorTolerance > 0)
-    std::snprintf(text, sizeof text, "%.4g %%", row.figures.maxResistorTolerance * 100);
+  if (row.figures().maxResistorTolerance > 0)
+    std::snprintf(text, sizeof text, "%.4g %%", row.figures().maxResistorTolerance * 100);
   else
     std::snprintf(text, sizeof text, "0 %%, exact margin %.4g mV", row.exactMargin * 1000);
   std::string values;

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
       const double c = combinations(m, n);
       char best[32] = "–";
       if (!result.rows.empty())
-        std::snprintf(best, sizeof best, "%.3f %%", result.rows.front().figures.maxResistorTolerance * 100);
+        std::snprintf(best, sizeof best, "%.3f %%", result.rows.front().figures().maxResistorTolerance * 100);
       std::printf(
           "| %s | %d | %.4g | %s | %lld | %lld | %s | %s |\n", name.c_str(), n, c,
           result.exhaustive ? (std::to_string(seconds).substr(0, 6) + " s").c_str() : "not within the budget",

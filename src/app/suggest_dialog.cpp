@@ -501,12 +501,13 @@ void SuggestDialog::fillTable() {
       values << QString::fromStdString(numberText(v, sep));
       key << v;
     }
-    const double tolerance = row.adc ? row.adc->maxResistorTolerance : row.figures.maxResistorTolerance;
-    const double margin = row.adc ? row.adc->minMarginLsb : row.figures.minMargin;
-    const double shunt = row.adc ? row.adc->shunt : row.figures.shunt;
-    const bool suitable = row.adc ? row.adc->suitable : row.figures.suitable;
+    const RankedFigures figures = row.figures();
+    const double tolerance = figures.maxResistorTolerance;
+    const double margin = figures.margin;  // LSB with the ADC
+    const double shunt = std::visit([](const auto& result) { return result.shunt; }, row.result);
+    const bool suitable = figures.suitable;
     const QString marginText =
-        QString::fromStdString(row.adc ? significantText(margin, 4, sep) : numberText(margin, sep));
+        QString::fromStdString(row.adc() ? significantText(margin, 4, sep) : numberText(margin, sep));
     RowCell* cells[] = {
         new RowCell(QString::number(i + 1), static_cast<double>(i)),
         new RowCell(values.join(QLatin1Char(' ')), key),

@@ -331,18 +331,6 @@ void ToleranceControls::showSelectedRow() {
   if (input->row == chartRow_) return;
   chartRow_ = input->row;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  // A suggested row holds its tolerance figures only: with the ADC on, its chart in codes comes from the
-  // analysis of that one row.
-  if (!input->adc && lastRun_->settings().adc) {
-    const AdcAnalysis analysis = adcAnalysis(*record, lastRun_->settings());
-    if (const Failure* failure = std::get_if<Failure>(&analysis)) {
-      QApplication::restoreOverrideCursor();
-      chartRow_ = 0;
-      chartWindow_->showChart({}, QString::fromStdString(failure->description));
-      return;
-    }
-    input = chartInput(std::get<RowRecord>(analysis), lastRun_->settings());
-  }
   chartWindow_->showChart(inputChart(*input));
   QApplication::restoreOverrideCursor();
 }
@@ -354,11 +342,7 @@ namespace tarvelin {
 void ToleranceControls::Command_Report_Click() {
   if (!lastRun_ || saidOverflow()) return;
   const RunSettings& settings = lastRun_->settings();
-  // A suggested row holds its tolerance figures only: with the ADC on, its report comes from the analysis
-  // of that one row, as its chart does.
-  auto usable = [&](const RowRecord& record) {
-    return hasReport(record, settings) || (settings.adc && record.tolerance);
-  };
+  auto usable = [&](const RowRecord& record) { return hasReport(record, settings); };
   const RowRecord* record = nullptr;
   if (list_.currentIndex().isValid()) {
     record = selectedRecord();
@@ -379,14 +363,8 @@ void ToleranceControls::Command_Report_Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::optional<Failure> failure;
   try {
-    std::optional<RowRecord> analysed;
-    if (!hasReport(*record, settings)) {
-      AdcAnalysis analysis = adcAnalysis(*record, settings);
-      if (const Failure* f = std::get_if<Failure>(&analysis)) throw FailureError(*f);
-      analysed = std::get<RowRecord>(std::move(analysis));
-    }
     const std::string file = lastFile_.isEmpty() ? std::string(wt::kReportNoFile) : lastFile_.toStdString();
-    writeDesignReport(path->toStdString(), analysed ? *analysed : *record, settings, {file, reportDate()});
+    writeDesignReport(path->toStdString(), *record, settings, {file, reportDate()});
   } catch (const FailureError& e) {
     failure = e.failure();
   }

@@ -3,11 +3,9 @@
 
 #include <memory>
 
+#include "check/connection_values.h"
 #include "check/parallel.h"
 #include "check/progress.h"
-#include "run/line_list.h"
-#include "run/run_engine.h"
-#include "session/rows_workbook.h"
 #include "suggest/adc_evaluator.h"
 #include "suggest/suggestion_lines.h"
 #include "suggest/tolerance_evaluator.h"
@@ -24,19 +22,20 @@ std::string suggestProblem(const SuggestRequest& request) {
 
 namespace {
 
-// The ADC result of every row found, analysed again (the search keeps only the figures it ranks by; the
-// analysis gives the same result for the same row). When the search was not stopped, a cancel now stops
-// this too: the rows analysed until then are kept, marked as stopped early; the rows of a search already
-// stopped are all analysed (the cancel that stopped it does not stop them).
-void attachAdcResults(const AdcEvaluator& evaluator, int threads, const std::atomic<bool>& cancel,
-                      SearchResult& result) {
+// The fewest ADC bits of every row found, which the search spares while it ranks. When the search was not
+// stopped, a cancel now stops this too: the rows completed until then are kept, marked as stopped early; the
+// rows of a search already stopped are all completed (the cancel that stopped it does not stop them).
+void addFewestBits(const AdcEvaluator& evaluator, int threads, const std::atomic<bool>& cancel,
+                   SearchResult& result) {
   const std::atomic<bool> never{false};
   SilentProgress sink;
   WorkPoll poll(sink, result.stoppedEarly ? never : cancel, threadCount(threads));
   size_t done = 0;
   try {
-    for (; done < result.rows.size(); ++done)
-      result.rows[done].adc = evaluator.analyse(result.rows[done].values, poll);
+    for (; done < result.rows.size(); ++done) {
+      SuggestedRow& row = result.rows[done];
+      evaluator.addFewestBits(row.values, std::get<AdcResult>(row.result), poll);
+    }
   } catch (const RunCancelled&) {
     result.rows.resize(done);
     result.stoppedEarly = true;
@@ -116,10 +115,10 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
     std::optional<SuggestionChain> chain;
     if (adc) {
       chain = SuggestionChain{request.adc->bits, request.shuntSeries};
-      attachAdcResults(*adc, request.threads, cancel, result);
+      addFewestBits(*adc, request.threads, cancel, result);
       stopped = stopped || result.stoppedEarly;
     }
-    if (!result.rows.empty() && !result.rows.front().figures.suitable) outcome.change = result.change;
+    if (!result.rows.empty() && !result.rows.front().figures().suitable) outcome.change = result.change;
     for (size_t i = 0; i < result.rows.size(); ++i) {
       outcome.rowLines.push_back(static_cast<int>(lines.size()));
       appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], request.decimalSeparator, lines,
@@ -152,10 +151,10 @@ RunRecords suggestionRecords(const SuggestOutcome& outcome, const RunSettings& s
     RowRecord record;
     record.row = static_cast<int>(i) + 1;
     record.values = outcome.rows[i].values;
-    if (outcome.rows[i].adc)
-      record.adc = outcome.rows[i].adc;
+    if (const AdcResult* adc = outcome.rows[i].adc())
+      record.adc = *adc;
     else
-      record.tolerance = outcome.rows[i].figures;
+      record.tolerance = *outcome.rows[i].tolerance();
     record.firstLine = firstLine + outcome.rowLines[i];
     const int end =
         i + 1 < outcome.rows.size() ? outcome.rowLines[i + 1] : static_cast<int>(outcome.lines.size());
@@ -167,29 +166,29 @@ RunRecords suggestionRecords(const SuggestOutcome& outcome, const RunSettings& s
 }
 
 AdcAnalysis adcAnalysis(const RowRecord& record, const RunSettings& settings) {
-  RunSettings one = settings;
-  one.mode = Mode::kTolerance;
-  one.yield.reset();
-  RunRecords analysed(one);
-  LineList lines;
-  SilentProgress progress;
-  const std::atomic<bool> never{false};
-  const RunOutcome outcome = runCheck(RowsWorkbook({record.values}), one, lines, progress, never, &analysed);
-  if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
-      !analysed.records().front().adc)
-    return outcome.failure;
-  RowRecord found = analysed.records().front();
-  found.row = record.row;
-  found.firstLine = record.firstLine;
-  found.lineCount = record.lineCount;
-  return found;
+  if (!settings.adc || record.values.size() < 2) return Failure{};
+  RowRecord analysed;
+  analysed.row = record.row;
+  analysed.values = record.values;
+  analysed.firstLine = record.firstLine;
+  analysed.lineCount = record.lineCount;
+  try {
+    SilentProgress progress;
+    const std::atomic<bool> never{false};
+    WorkPoll poll(progress, never, threadCount(settings.threads));
+    const ConnectionValues values(record.values, poll);
+    analysed.adc = analyseAdc(values, record.values, settings.tolerance, *settings.adc, poll);
+  } catch (...) {
+    return currentFailure(0);
+  }
+  return analysed;
 }
 
 std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityChange* change) {
   RowRecord record;
   record.row = rank;
   record.values = row.values;
-  record.tolerance = row.figures;
+  if (const ToleranceResult* volts = row.tolerance()) record.tolerance = *volts;
   std::string object = jsonRecord(record, Mode::kTolerance);
   appendSuggestionJson(object, row, change);
   return object;
@@ -210,11 +209,11 @@ RunSettings suggestionSettings(const SuggestRequest& request) {
 
 std::string suggestionJson(int rank, const SuggestedRow& row, const RunSettings& settings,
                            const SuitabilityChange* change) {
-  if (!row.adc || !settings.adc) return suggestionJson(rank, row, change);
+  if (!row.adc() || !settings.adc) return suggestionJson(rank, row, change);
   RowRecord record;
   record.row = rank;
   record.values = row.values;
-  record.adc = row.adc;
+  record.adc = *row.adc();
   std::string object = jsonRecord(record, settings);
   appendSuggestionJson(object, row, change);
   return object;

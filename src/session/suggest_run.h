@@ -72,13 +72,15 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
                              const SuggestProgressSink& progress = {});
 
 // The records of the rows found, numbered by rank, as a run of `settings` whose lines begin at list line
-// `firstLine` (the lines of the outcome appended there in order). A row with an ADC result gets it as its
-// record's `adc` (and no `tolerance`), as a tolerance run with the ADC records it. The records keep
-// `settings` without its fixed shunt and its yield: the rows were analysed at the shunts the search chose.
+// `firstLine` (the lines of the outcome appended there in order). A row of the ADC's result gets it as its
+// record's `adc` (and no `tolerance`): the result the search ranked it by, completed with the fewest bits,
+// which is what a tolerance run with the ADC records of that row. The records keep `settings` without its
+// fixed shunt and its yield: the rows were analysed at the shunts the search chose.
 RunRecords suggestionRecords(const SuggestOutcome& outcome, const RunSettings& settings, int firstLine);
 
-// A suggested row's record analysed as a run of `settings` analyses it, with its ADC's codes when the ADC is
-// on (the yield left out), numbered as `record`; the failure when the analysis gives no ADC result.
+// The record of a row analysed in the ADC's codes of `settings` (ADC on) as a tolerance run records it (the
+// yield left out), numbered as `record`: for a row found in volts whose report is asked once the ADC is on.
+// The failure (memory, overflow) when the analysis fails.
 using AdcAnalysis = std::variant<RowRecord, Failure>;
 AdcAnalysis adcAnalysis(const RowRecord& record, const RunSettings& settings);
 // The settings of a tolerance run that analyses the rows as the search did: the request's tolerances, its

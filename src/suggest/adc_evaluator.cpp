@@ -27,30 +27,19 @@ std::optional<double> AdcEvaluator::boundOfRatio(double ratio) const {
   return toleranceLimitOfRatio(ratio, tolerance_.shuntTolerance);
 }
 
-AdcResult AdcEvaluator::analyse(const std::vector<double>& row, WorkPoll& poll) const {
+void AdcEvaluator::addFewestBits(const std::vector<double>& row, AdcResult& result, WorkPoll& poll) const {
   const ConnectionValues values(row, poll);
-  return analyseAdc(values, row, tolerance_, adc_, poll);
+  result.minAdcBits = adcFewestBits(values, tolerance_, adc_, result, poll);
 }
 
-ToleranceResult AdcEvaluator::figuresOf(const AdcResult& result) {
-  ToleranceResult figures;
-  figures.shunt = result.shunt;
-  figures.minMargin = result.minMarginLsb;
-  figures.tightest = result.tightest;
-  figures.maxResistorTolerance = result.maxResistorTolerance;
-  figures.maxAnalyserError = 0;
-  figures.suitable = result.suitable;
-  return figures;
-}
-
-ToleranceResult AdcEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
+RowResult AdcEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
   const ConnectionValues values(row, poll);
-  return figuresOf(analyseAdc(values, row, tolerance_, ranked_, poll));
+  return analyseAdc(values, row, tolerance_, ranked_, poll);
 }
 
-double AdcEvaluator::exactMargin(const std::vector<double>& row, const ToleranceResult& figures,
+double AdcEvaluator::exactMargin(const std::vector<double>& row, const RowResult& result,
                                  WorkPoll& poll) const {
-  (void)figures;
+  (void)result;
   ToleranceSettings exact = tolerance_;
   exact.resistorTolerance = 0;
   const ConnectionValues values(row, poll);

@@ -8,9 +8,7 @@
 
 namespace tarvelin {
 
-// The figures the search ranks by are the ADC's, put into a ToleranceResult: maxResistorTolerance the ADC's
-// largest resistor tolerance, minMargin the margin in LSB, shunt, tightest (first = larger) and suitable
-// those of the ADC result, maxAnalyserError 0 (the ADC's error is in LSB and not searched for).
+// The results are the ADC's (AdcResult): the search ranks by their resistor tolerance and margin in LSB.
 class AdcEvaluator : public RowEvaluator {
  public:
   // The tolerance settings' fixed shunt and analyser error are ignored: the search re-chooses the shunt of
@@ -23,10 +21,10 @@ class AdcEvaluator : public RowEvaluator {
   // (Rs(1 + ts) + Ra(1 - tr)), i.e. r (1 - ts)(1 - tr) > (1 + ts)(1 + tr) with r = Ra / Rb, whatever the
   // reference. A part of a row bounds every row containing it.
   double bound(const std::vector<double>& row, WorkPoll& poll) const override;
-  ToleranceResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
+  // The ADC's analysis without the fewest bits, which the ranking does not need (addFewestBits).
+  RowResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
   // The margin in LSB with exact resistors at the shunt the analysis of exact resistors chooses.
-  double exactMargin(const std::vector<double>& row, const ToleranceResult& figures,
-                     WorkPoll& poll) const override;
+  double exactMargin(const std::vector<double>& row, const RowResult& result, WorkPoll& poll) const override;
   // With a free shunt, every shunt that tells a row's states apart tells those of every part of it apart (a
   // part's states, the open state among them, are some of the row's, in the same order, and each state's
   // codes are ordered: code_lo <= code_hi). With standard shunts the figure is taken at the value of the
@@ -38,11 +36,9 @@ class AdcEvaluator : public RowEvaluator {
   std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& row,
                                                      WorkPoll& poll) const override;
 
-  // The ADC's analysis of the ascending row, as evaluate() ranks it, with the fewest bits (which the
-  // ranking does not need, and evaluate() spares).
-  AdcResult analyse(const std::vector<double>& row, WorkPoll& poll) const;
-  // The ranked figures of an ADC result.
-  static ToleranceResult figuresOf(const AdcResult& result);
+  // Completes `result`, evaluate()'s of the ascending row, with the fewest bits: the result a tolerance run
+  // with the ADC records of that row.
+  void addFewestBits(const std::vector<double>& row, AdcResult& result, WorkPoll& poll) const;
 
  private:
   ToleranceSettings tolerance_;

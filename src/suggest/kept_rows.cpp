@@ -19,14 +19,15 @@ void KeptRows::offer(const SuggestedRow& row, const Indices& indices, const Entr
   best_.insert(at, row);
   if (static_cast<int>(best_.size()) > count_) best_.pop_back();
   if (static_cast<int>(best_.size()) == count_) {
-    keepBar_.store(best_.back().figures.maxResistorTolerance);
-    keepObjective_.store(objectiveOf(best_.back().figures.maxResistorTolerance, best_.back().exactMargin));
+    const double worst = best_.back().figures().maxResistorTolerance;
+    keepBar_.store(worst);
+    keepObjective_.store(objectiveOf(worst, best_.back().exactMargin));
   }
 }
 
 KeptRows::Standing KeptRows::standing() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Standing{best_.empty() ? 0 : best_.front().figures.maxResistorTolerance, secondsToBest_};
+  return Standing{best_.empty() ? 0 : best_.front().figures().maxResistorTolerance, secondsToBest_};
 }
 
 std::vector<SuggestedRow> KeptRows::rowsNow() const {

@@ -96,9 +96,9 @@ inline std::vector<double> valuesOf(const std::vector<double>& candidates, const
 }
 
 struct Entry {
-  bool evaluated = false;  // figures known; otherwise only the screen
+  bool evaluated = false;  // result known; otherwise only the screen
   RowScreen screen;
-  ToleranceResult figures;
+  RowResult result;
   double exactMargin = 0;
 };
 
@@ -111,7 +111,7 @@ struct IndicesHash {
 };
 
 // The figure the local search ranks rows by: the resistor tolerance, or for rows of none their margin with
-// exact resistors (volts, below 0) scaled far below any tolerance, so that both regimes order as
+// exact resistors (below 0) scaled far below any tolerance, so that both regimes order as
 // ranksBefore. Known for evaluated rows and for rows whose screen gives the margin exactly.
 inline bool known(const Entry& entry) {
   return entry.evaluated || (entry.screen.toleranceBound == 0 && entry.screen.marginExact);
@@ -120,7 +120,8 @@ inline double objectiveOf(double tolerance, double exactMargin) {
   return tolerance > 0 ? tolerance : std::min(0.0, exactMargin) * 0.01;
 }
 inline double objective(const Entry& entry) {
-  if (entry.evaluated) return objectiveOf(entry.figures.maxResistorTolerance, entry.exactMargin);
+  if (entry.evaluated)
+    return objectiveOf(rankedFigures(entry.result).maxResistorTolerance, entry.exactMargin);
   if (known(entry)) return objectiveOf(0, entry.screen.marginBound);
   return -std::numeric_limits<double>::infinity();
 }

@@ -94,7 +94,7 @@ void Search::extend(Indices& row, WorkPoll& poll) {
     if (k >= 3 && k >= n_ - 2 && evaluator_.analysisBoundsSupersets()) {
       const double bar = keepBar();
       if (bar > 0) {
-        const double own = evaluator_.evaluate(values, poll).maxResistorTolerance;
+        const double own = rankedFigures(evaluator_.evaluate(values, poll)).maxResistorTolerance;
         if (excluded(own * 1.002 + 1e-5, bar)) return;
       }
     }
@@ -152,7 +152,8 @@ void Search::extendByRatio(Indices& row, const std::vector<double>& sums, WorkPo
   if (k >= 3 && k == n_ - 2 && evaluator_.analysisBoundsSupersets()) {
     const double bar = keepBar();
     if (bar > 0) {
-      const double own = evaluator_.evaluate(valuesOf(settings_.candidates, row), poll).maxResistorTolerance;
+      const double own =
+          rankedFigures(evaluator_.evaluate(valuesOf(settings_.candidates, row), poll)).maxResistorTolerance;
       if (excluded(own * 1.002 + 1e-5, bar)) return;
     }
   }

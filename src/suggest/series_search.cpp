@@ -225,15 +225,15 @@ std::optional<Entry> Search::examine(const Indices& indices, double bar, double 
 }
 
 void Search::figure(Entry& entry, const std::vector<double>& values, WorkPoll& poll) const {
-  entry.figures = evaluator_.evaluate(values, poll);
-  if (entry.figures.maxResistorTolerance == 0)
+  entry.result = evaluator_.evaluate(values, poll);
+  if (rankedFigures(entry.result).maxResistorTolerance == 0)
     entry.exactMargin =
-        known(entry) ? entry.screen.marginBound : evaluator_.exactMargin(values, entry.figures, poll);
+        known(entry) ? entry.screen.marginBound : evaluator_.exactMargin(values, entry.result, poll);
   entry.evaluated = true;
 }
 
 SuggestedRow Search::suggested(const Indices& row, const Entry& entry) const {
-  SuggestedRow result{valuesOf(settings_.candidates, row), entry.figures};
+  SuggestedRow result{valuesOf(settings_.candidates, row), entry.result};
   result.exactMargin = entry.exactMargin;
   return result;
 }
@@ -243,7 +243,7 @@ SearchResult Search::finish() {
   result.rows = kept_.rows();
   result.exhaustive = exhaustive_;
   result.stoppedEarly = stoppedEarly_;
-  if (!stoppedEarly_ && !kept_.empty() && !kept_.rows().front().figures.suitable) {
+  if (!stoppedEarly_ && !kept_.empty() && !kept_.rows().front().figures().suitable) {
     SilentProgress sink;
     WorkPoll poll(sink, cancel_, threads_);
     try {
@@ -265,14 +265,20 @@ SearchResult Search::finish() {
 
 using namespace search;
 
+RankedFigures rankedFigures(const RowResult& result) {
+  if (const AdcResult* adc = std::get_if<AdcResult>(&result))
+    return RankedFigures{adc->maxResistorTolerance, 0, adc->minMarginLsb, adc->suitable};
+  const ToleranceResult& volts = std::get<ToleranceResult>(result);
+  return RankedFigures{volts.maxResistorTolerance, volts.maxAnalyserError, volts.minMargin, volts.suitable};
+}
+
 bool ranksBefore(const SuggestedRow& a, const SuggestedRow& b) {
-  if (a.figures.maxResistorTolerance != b.figures.maxResistorTolerance)
-    return a.figures.maxResistorTolerance > b.figures.maxResistorTolerance;
-  if (a.figures.maxResistorTolerance == 0 && a.exactMargin != b.exactMargin)
-    return a.exactMargin > b.exactMargin;
-  if (a.figures.maxAnalyserError != b.figures.maxAnalyserError)
-    return a.figures.maxAnalyserError > b.figures.maxAnalyserError;
-  if (a.figures.minMargin != b.figures.minMargin) return a.figures.minMargin > b.figures.minMargin;
+  const RankedFigures fa = a.figures(), fb = b.figures();
+  if (fa.maxResistorTolerance != fb.maxResistorTolerance)
+    return fa.maxResistorTolerance > fb.maxResistorTolerance;
+  if (fa.maxResistorTolerance == 0 && a.exactMargin != b.exactMargin) return a.exactMargin > b.exactMargin;
+  if (fa.maxAnalyserError != fb.maxAnalyserError) return fa.maxAnalyserError > fb.maxAnalyserError;
+  if (fa.margin != fb.margin) return fa.margin > fb.margin;
   return a.values < b.values;
 }
 
@@ -291,7 +297,7 @@ LargestSearch searchLargestConductors(SearchSettings settings, const RowEvaluato
     SearchResult result = searchSeries(settings, evaluator, cancel, [&](const SearchProgress& p) {
       if (progress) progress(n, p);
     });
-    const bool suitable = !result.rows.empty() && result.rows.front().figures.suitable;
+    const bool suitable = !result.rows.empty() && result.rows.front().figures().suitable;
     if (result.stoppedEarly) {
       // The rows of this n only when they say more than those of the last n found suitable.
       found.stoppedEarly = true;

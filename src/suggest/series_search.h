@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "analysis/adc_codes.h"
@@ -24,11 +25,23 @@ struct SuitabilityChange {
   std::optional<int> adcBits;
 };
 
+// One row's analysis, whole, as the evaluator made it: the volts model's result, or the ADC's.
+using RowResult = std::variant<ToleranceResult, AdcResult>;
+
+// The figures rows are ranked by (ranksBefore), each in the unit of the model that made them.
+struct RankedFigures {
+  double maxResistorTolerance = 0;  // fraction
+  double maxAnalyserError = 0;      // volts; 0 with the ADC, whose error is in LSB and not searched for
+  double margin = 0;                // the smallest margin at the row's shunt: volts, or LSB with the ADC
+  bool suitable = false;
+};
+RankedFigures rankedFigures(const RowResult& result);
+
 // What a quick look at a row tells before its analysis.
 struct RowScreen {
   double toleranceBound = 0;  // as RowEvaluator::bound
-  // For a row of toleranceBound 0: an upper bound of its margin with exact resistors (volts), and with
-  // marginExact that margin itself, as exactMargin gives it, bit for bit.
+  // For a row of toleranceBound 0: an upper bound of its margin with exact resistors (in the unit of its
+  // figures' margin), and with marginExact that margin itself, as exactMargin gives it, bit for bit.
   double marginBound = std::numeric_limits<double>::infinity();
   bool marginExact = false;
 };
@@ -40,15 +53,17 @@ class RowEvaluator {
   // An upper bound of maxResistorTolerance for the ascending row `values` (in any computation that yields
   // it, a safe one: rows bounded below the best found are not evaluated further).
   virtual double bound(const std::vector<double>& values, WorkPoll& poll) const = 0;
-  // The figures of the ascending row `values`. May throw RunCancelled from `poll`.
-  virtual ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const = 0;
-  // The margin (volts) of the row with exact resistors, at its best shunt, for a row whose figures give no
-  // resistor tolerance at all: what still ranks rows that even exact resistors do not make suitable.
-  virtual double exactMargin(const std::vector<double>& values, const ToleranceResult& figures,
+  // The analysis of the ascending row `values`, whole: what the search ranks the row by (rankedFigures) and
+  // keeps of it. May throw RunCancelled from `poll`.
+  virtual RowResult evaluate(const std::vector<double>& values, WorkPoll& poll) const = 0;
+  // The margin of the row with exact resistors (in the unit of its figures' margin), at its best shunt, for
+  // a row whose `result` gives no resistor tolerance at all: what still ranks rows that even exact resistors
+  // do not make suitable.
+  virtual double exactMargin(const std::vector<double>& values, const RowResult& result,
                              WorkPoll& poll) const {
     (void)values;
     (void)poll;
-    return figures.minMargin;
+    return rankedFigures(result).margin;
   }
   // The bound and, where the evaluator can tell it at a fraction of an analysis, the margin with exact
   // resistors: what lets the search pass over rows without any tolerance that cannot rank high.
@@ -78,15 +93,18 @@ class RowEvaluator {
 
 struct SuggestedRow {
   std::vector<double> values;  // ascending, ohms
-  ToleranceResult figures;     // with the shunt chosen for this row
-  // With figures.maxResistorTolerance == 0: the margin with exact resistors at their best shunt (volts).
+  RowResult result;            // the evaluator's, with the shunt chosen for this row
+  // With a resistor tolerance of 0: the margin with exact resistors at their best shunt (volts, or LSB with
+  // the ADC).
   double exactMargin = 0;
   // How many other rows, equal to this one up to a common factor of a power of ten, the candidates hold:
   // the same design at another scale (the figures scale with the shunt), shown once.
   int scaledCopies = 0;
-  // With the ADC: the ADC analysis `figures` were taken from (AdcEvaluator::figuresOf), filled in by the
-  // run after the search (session/suggest_run.h); none without the ADC.
-  std::optional<AdcResult> adc = std::nullopt;
+
+  RankedFigures figures() const { return rankedFigures(result); }
+  // The volts model's result, or the ADC's; the other is none.
+  const ToleranceResult* tolerance() const { return std::get_if<ToleranceResult>(&result); }
+  const AdcResult* adc() const { return std::get_if<AdcResult>(&result); }
 };
 
 // True when `a` ranks before `b`: the larger resistor tolerance; between rows of none, the larger margin

@@ -102,9 +102,10 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
   for (double v : row.values) values += (values.empty() ? "" : " ") + numberText(v, separator);
   lines.push_back(std::string(texts::kSuggestRowPrefix) + std::to_string(rank) + ": " + values +
                   (row.scaledCopies > 0 ? texts::kSuggestScaledCopies : "") + texts::kRowEnd);
-  if (chain && row.adc) {
-    appendAdcLines(*row.adc, chain->bits, false, chain->shuntSeries, separator, lines);
-    if (row.figures.maxResistorTolerance == 0)
+  if (const AdcResult* adc = row.adc()) {
+    const SuggestionChain& c = chain ? *chain : SuggestionChain{};
+    appendAdcLines(*adc, c.bits, false, c.shuntSeries, separator, lines);
+    if (adc->maxResistorTolerance == 0)
       lines.push_back(std::string(texts::kSuggestExactMargin) +
                       significantText(row.exactMargin, 4, separator) + texts::kSuggestExactMarginLsb);
     if (change) {
@@ -116,8 +117,9 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
     lines.push_back(texts::kRowEnd);
     return;
   }
-  appendToleranceLines(row.figures, false, separator, lines);
-  if (row.figures.maxResistorTolerance == 0)
+  const ToleranceResult& volts = *row.tolerance();
+  appendToleranceLines(volts, false, separator, lines);
+  if (volts.maxResistorTolerance == 0)
     lines.push_back(std::string(texts::kSuggestExactMargin) + numberText(row.exactMargin, separator) +
                     texts::kToleranceVoltEnd);
   if (change) {
@@ -133,10 +135,10 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
 }
 
 void appendSuggestionJson(std::string& object, const SuggestedRow& row, const SuitabilityChange* change) {
-  const bool exact = row.figures.maxResistorTolerance == 0;
+  const bool exact = row.figures().maxResistorTolerance == 0;
   std::string fields = ",\"scaled_copies\":" + std::to_string(row.scaledCopies) + ",\"exact_margin_volt\":" +
-                       (exact && !row.adc ? roundTripText(row.exactMargin) : "null");
-  if (row.adc) fields += ",\"exact_margin_lsb\":" + (exact ? roundTripText(row.exactMargin) : "null");
+                       (exact && !row.adc() ? roundTripText(row.exactMargin) : "null");
+  if (row.adc()) fields += ",\"exact_margin_lsb\":" + (exact ? roundTripText(row.exactMargin) : "null");
   if (change) {
     auto figure = [](const std::optional<double>& v) { return v ? roundTripText(*v) : std::string("null"); };
     fields += ",\"suitable_shunt_tolerance_percent\":" +

@@ -36,7 +36,7 @@ std::string stockHeaderLine(int conductors, double low, double high, const Searc
 // pair, largest resistor tolerance, largest analyser error, verdict), the margin with exact resistors when
 // the row has no resistor tolerance, what would make it suitable when `change` is given, then ".". `rank`
 // counts from 1.
-// With the ADC (`chain` given and the row's ADC result known) the tolerance mode's ADC lines take the
+// A row of the ADC's result gets the tolerance mode's ADC lines (`chain` given with it) in
 // place of the volts lines (appendAdcLines: the standard shunt of `chain->shuntSeries`, the margin in LSB at
 // `chain->bits`, …), the margin with exact resistors is in LSB, and what would make the row suitable is
 // the shunt tolerance and the fewest ADC bits (the ADC's error is in LSB: no analyser error).

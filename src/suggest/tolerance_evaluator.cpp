@@ -62,14 +62,14 @@ RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& p
   return screen;
 }
 
-ToleranceResult ToleranceEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
+RowResult ToleranceEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
   const ConnectionValues values(row, poll);
   return analyseTolerance(values, row, settings_, poll);
 }
 
-double ToleranceEvaluator::exactMargin(const std::vector<double>& row, const ToleranceResult& figures,
+double ToleranceEvaluator::exactMargin(const std::vector<double>& row, const RowResult& result,
                                        WorkPoll& poll) const {
-  (void)figures;
+  (void)result;
   ToleranceSettings exact = settings_;
   exact.resistorTolerance = 0;
   ConnectionValues values(row, poll);

@@ -25,11 +25,11 @@ class ToleranceEvaluator : public RowEvaluator {
   // When r k < 1 no shunt separates that pair even with exact resistors and analyser, so the analysis of
   // exact resistors takes the shunt of the widest spread, and the margin there is the exact figure.
   RowScreen screen(const std::vector<double>& row, WorkPoll& poll) const override;
-  ToleranceResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
+  // The tolerance analysis' result (ToleranceResult).
+  RowResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
   // The margin at tr = 0 at the shunt the analysis of exact resistors chooses (their best one, or where the
   // readings spread widest when even an exact analyser cannot separate them).
-  double exactMargin(const std::vector<double>& row, const ToleranceResult& figures,
-                     WorkPoll& poll) const override;
+  double exactMargin(const std::vector<double>& row, const RowResult& result, WorkPoll& poll) const override;
   // Every shunt that separates a row separates every part of it.
   bool analysisBoundsSupersets() const override { return true; }
   std::optional<double> boundOfRatio(double ratio) const override;

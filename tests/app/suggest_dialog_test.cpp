@@ -487,11 +487,11 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   ASSERT_TRUE(search(*dialog));
   ASSERT_EQ(dialog->List_Rows->rowCount(), 2);
   for (const SuggestedRow& row : dialog->rows()) {
-    ASSERT_TRUE(row.adc);
-    EXPECT_EQ(row.figures.maxResistorTolerance, row.adc->maxResistorTolerance);
-    EXPECT_EQ(row.figures.minMargin, row.adc->minMarginLsb);
+    ASSERT_TRUE(row.adc());
+    EXPECT_TRUE(row.adc()->minAdcBits) << "the rows kept get their fewest bits";
   }
-  EXPECT_GE(dialog->rows()[0].figures.maxResistorTolerance, dialog->rows()[1].figures.maxResistorTolerance);
+  EXPECT_GE(dialog->rows()[0].figures().maxResistorTolerance,
+            dialog->rows()[1].figures().maxResistorTolerance);
   EXPECT_EQ(
       lines(*form).filter(QString::fromUtf8(" ЕМР при разрядности АЦП 16 бит между состояниями")).size(), 2)
       << lines(*form).join('\n').toStdString();

@@ -6,9 +6,12 @@
 
 #include "check/progress.h"
 #include "run/line_list.h"
+#include "run/run_engine.h"
 #include "session/json_record.h"
 #include "session/output_rows.h"
+#include "session/rows_workbook.h"
 #include "session/suggest_run.h"
+#include "suggest/e_series.h"
 #include "support/memory_workbook.h"
 #include "support/random_rows.h"
 
@@ -135,6 +138,73 @@ TEST(SuggestionRecords, EachRankFindsTheLinesOfItsRow) {
   cancel = true;
   request.high = 100000;
   EXPECT_TRUE(runSuggestion(request, cancel).cancelled);
+}
+
+void expectSameResult(const AdcResult& kept, const AdcResult& own) {
+  EXPECT_EQ(kept.shunt, own.shunt);
+  EXPECT_EQ(kept.standardShunt, own.standardShunt);
+  EXPECT_EQ(kept.minMarginLsb, own.minMarginLsb);
+  EXPECT_EQ(kept.tightest.larger, own.tightest.larger);
+  EXPECT_EQ(kept.tightest.smaller, own.tightest.smaller);
+  EXPECT_EQ(kept.suitable, own.suitable);
+  EXPECT_EQ(kept.overlap.has_value(), own.overlap.has_value());
+  if (kept.overlap && own.overlap) {
+    EXPECT_EQ(kept.overlap->larger, own.overlap->larger);
+    EXPECT_EQ(kept.overlap->smaller, own.overlap->smaller);
+  }
+  EXPECT_EQ(kept.maxResistorTolerance, own.maxResistorTolerance);
+  EXPECT_EQ(kept.toleranceShunt, own.toleranceShunt);
+  EXPECT_EQ(kept.minAdcBits, own.minAdcBits);
+}
+
+// In the ADC's codes every row found keeps the result it was ranked by, completed with its fewest bits: the
+// result, and the lines, a tolerance run with the ADC makes of that row; the analysis of a record in codes
+// gives it too. Suitable rows at a free shunt, and unsuitable ones at a standard shunt.
+TEST(SuggestionRecords, RowsKeepTheirOwnAnalysisInCodes) {
+  for (const bool standard : {false, true}) {
+    SCOPED_TRACE(standard ? "standard shunts" : "free shunt");
+    SuggestRequest request;
+    request.series = ESeries::kE12;
+    request.conductors = standard ? 4 : 3;
+    request.count = 4;
+    request.seconds = 5;
+    request.tolerance.resistorTolerance = 0.01;
+    AdcSettings adc;
+    adc.bits = standard ? 5 : 10;
+    if (standard) {
+      adc.standardShunts = seriesValues(ESeries::kE24, 1e-3, 1e9);
+      request.shuntSeries = "E24";
+    }
+    request.adc = adc;
+    const std::atomic<bool> never{false};
+    const SuggestOutcome outcome = runSuggestion(request, never);
+    ASSERT_EQ(outcome.rows.size(), 4u);
+    const RunSettings settings = suggestionSettings(request);
+    const RunRecords records = suggestionRecords(outcome, settings, 0);
+    int unsuitable = 0;
+    for (const RowRecord& record : records.records()) {
+      SCOPED_TRACE(record.row);
+      ASSERT_TRUE(record.adc);
+      RunRecords run(settings);
+      LineList lines;
+      SilentProgress progress;
+      ASSERT_EQ(runCheck(RowsWorkbook({record.values}), settings, lines, progress, never, &run).kind,
+                RunOutcome::Kind::kFinished);
+      ASSERT_EQ(run.records().size(), 1u);
+      ASSERT_TRUE(run.records().front().adc);
+      expectSameResult(*record.adc, *run.records().front().adc);
+      // The row line differs; the five lines of the ADC's figures follow it in both.
+      for (int k = 1; k <= 5; ++k) EXPECT_EQ(outcome.lines[record.firstLine + k], lines.lines()[k]);
+      const AdcAnalysis analysed = adcAnalysis(record, settings);
+      ASSERT_TRUE(std::holds_alternative<RowRecord>(analysed));
+      expectSameResult(*record.adc, *std::get<RowRecord>(analysed).adc);
+      EXPECT_EQ(std::get<RowRecord>(analysed).row, record.row);
+      unsuitable += !record.adc->suitable;
+    }
+    if (standard) {
+      EXPECT_GT(unsuitable, 0) << "the unsuitable rows' overlaps and fewest bits";
+    }
+  }
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ struct Poll {
   WorkPoll poll{sink, cancel};
 };
 
+// The row's whole result as the search keeps it: the evaluation with the fewest bits.
+AdcResult kept(const AdcEvaluator& evaluator, const std::vector<double>& row, WorkPoll& poll) {
+  AdcResult result = std::get<AdcResult>(evaluator.evaluate(row, poll));
+  evaluator.addFewestBits(row, result, poll);
+  return result;
+}
+
 // Random rows and chains: ratiometric and fixed references (the supply's and the reference's tolerances
 // entering then), gain errors, offsets, free and standard shunts.
 TEST(AdcEvaluator, BoundAndPartsHoldOnRandomRows) {
@@ -55,19 +62,20 @@ TEST(AdcEvaluator, BoundAndPartsHoldOnRandomRows) {
     adc.gainError = uniform(0, 0.01);
     if (trial % 3 == 0) adc.standardShunts = shunts;
     const AdcEvaluator evaluator(tolerance, adc);
-    const AdcResult result = evaluator.analyse(row, p.poll);
+    const AdcResult result = kept(evaluator, row, p.poll);
     suitableRows += result.suitable;
     const double figure = result.maxResistorTolerance;
     EXPECT_GE(evaluator.bound(row, p.poll), figure) << trial;
     const std::vector<double> head(row.begin(), row.begin() + 2);
     EXPECT_GE(evaluator.bound(head, p.poll), figure) << trial;
-    EXPECT_EQ(evaluator.evaluate(row, p.poll).maxResistorTolerance, figure);
+    EXPECT_EQ(rankedFigures(evaluator.evaluate(row, p.poll)).maxResistorTolerance, figure);
     if (n >= 4 && evaluator.analysisBoundsSupersets()) {
       // The pruning takes a part's figure as a bound of the rows containing it.
       for (size_t drop = 0; drop < row.size(); ++drop) {
         std::vector<double> part = row;
         part.erase(part.begin() + static_cast<std::ptrdiff_t>(drop));
-        EXPECT_GE(evaluator.evaluate(part, p.poll).maxResistorTolerance, figure) << trial << " drop " << drop;
+        EXPECT_GE(rankedFigures(evaluator.evaluate(part, p.poll)).maxResistorTolerance, figure)
+            << trial << " drop " << drop;
         ++partsChecked;
       }
     }
@@ -93,8 +101,8 @@ TEST(AdcEvaluator, SearchFindsTheEnumeratedOptimum) {
     std::vector<SuggestedRow> expected;
     testing::forEachSubset(s.candidates, 3, [&](const std::vector<double>& values) {
       SuggestedRow row{values, evaluator.evaluate(values, p.poll)};
-      if (row.figures.maxResistorTolerance == 0)
-        row.exactMargin = evaluator.exactMargin(values, row.figures, p.poll);
+      if (row.figures().maxResistorTolerance == 0)
+        row.exactMargin = evaluator.exactMargin(values, row.result, p.poll);
       expected.push_back(row);
     });
     std::sort(expected.begin(), expected.end(), ranksBefore);
@@ -103,13 +111,13 @@ TEST(AdcEvaluator, SearchFindsTheEnumeratedOptimum) {
     EXPECT_TRUE(exhaustive.exhaustive);
     ASSERT_FALSE(exhaustive.rows.empty());
     // Scaled copies are one design: the search keeps one of them, so compare the figures.
-    EXPECT_EQ(exhaustive.rows[0].figures.maxResistorTolerance, expected[0].figures.maxResistorTolerance);
-    EXPECT_GT(expected[0].figures.maxResistorTolerance, 0);
+    EXPECT_EQ(exhaustive.rows[0].figures().maxResistorTolerance, expected[0].figures().maxResistorTolerance);
+    EXPECT_GT(expected[0].figures().maxResistorTolerance, 0);
     s.exhaustiveLimit = 0;
     s.maxRounds = 40;
     const SearchResult local = searchSeries(s, evaluator, cancel);
     ASSERT_FALSE(local.rows.empty());
-    EXPECT_EQ(local.rows[0].figures.maxResistorTolerance, expected[0].figures.maxResistorTolerance)
+    EXPECT_EQ(local.rows[0].figures().maxResistorTolerance, expected[0].figures().maxResistorTolerance)
         << standard;
   }
 }
@@ -125,7 +133,7 @@ TEST(AdcEvaluator, SuitabilityChangeIsTheEdge) {
   AdcSettings adc;
   adc.bits = 8;
   const AdcEvaluator evaluator(tolerance, adc);
-  const AdcResult result = evaluator.analyse(row, p.poll);
+  const AdcResult result = kept(evaluator, row, p.poll);
   ASSERT_FALSE(result.suitable);
   const std::optional<SuitabilityChange> change = evaluator.suitabilityChange(row, p.poll);
   ASSERT_TRUE(change);
@@ -137,7 +145,7 @@ TEST(AdcEvaluator, SuitabilityChangeIsTheEdge) {
     a.bits = bits;
     ToleranceSettings t = tolerance;
     t.shuntTolerance = ts;
-    return AdcEvaluator(t, a).analyse(row, p.poll).suitable;
+    return rankedFigures(AdcEvaluator(t, a).evaluate(row, p.poll)).suitable;
   };
   EXPECT_TRUE(suits(*change->adcBits, tolerance.shuntTolerance));
   EXPECT_FALSE(suits(*change->adcBits - 1, tolerance.shuntTolerance));

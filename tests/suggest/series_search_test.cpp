@@ -40,7 +40,7 @@ class StandIn : public RowEvaluator {
   double bound(const std::vector<double>& values, WorkPoll&) const override {
     return values.size() < 2 ? 1 : (minimumRatio(values) - 1) / (minimumRatio(values) + 1);
   }
-  ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
+  RowResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
     ToleranceResult f;
     f.maxResistorTolerance = bound(values, poll) * (1 - 0.05 * values.front() / values.back());
     f.maxAnalyserError = values.front() * 1e-6;
@@ -156,9 +156,10 @@ TEST(SeriesSearch, FindsTheEnumeratedOptimum) {
 // Rows without any resistor tolerance rank by the margin with exact resistors before anything else.
 TEST(SeriesSearch, RanksRowsWithoutToleranceByTheExactMargin) {
   auto row = [](double tr, double exact, double error, std::vector<double> values) {
-    SuggestedRow r{std::move(values), {}};
-    r.figures.maxResistorTolerance = tr;
-    r.figures.maxAnalyserError = error;
+    ToleranceResult figures;
+    figures.maxResistorTolerance = tr;
+    figures.maxAnalyserError = error;
+    SuggestedRow r{std::move(values), figures};
     r.exactMargin = exact;
     return r;
   };
@@ -183,7 +184,7 @@ class CancelsAfter : public StandIn {
     if (--left_ <= 0) cancel_ = true;
     return StandIn::bound(values, poll);
   }
-  ToleranceResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
+  RowResult evaluate(const std::vector<double>& values, WorkPoll& poll) const override {
     if (--left_ <= 0) cancel_ = true;
     return StandIn::evaluate(values, poll);
   }
@@ -250,7 +251,7 @@ TEST(SeriesSearch, DeterministicForASeedOnAnyThreadCount) {
   ASSERT_EQ(one.rows.size(), eight.rows.size());
   for (size_t i = 0; i < one.rows.size(); ++i) {
     EXPECT_EQ(one.rows[i].values, eight.rows[i].values);
-    EXPECT_EQ(one.rows[i].figures.maxResistorTolerance, eight.rows[i].figures.maxResistorTolerance);
+    EXPECT_EQ(one.rows[i].figures().maxResistorTolerance, eight.rows[i].figures().maxResistorTolerance);
   }
   EXPECT_EQ(one.evaluations, eight.evaluations);
   EXPECT_EQ(one.analyses, eight.analyses);
@@ -284,7 +285,7 @@ TEST(SeriesSearch, CancelBeforeTheFirstRowAndBudgetEnds) {
 class Endless : public RowEvaluator {
  public:
   double bound(const std::vector<double>&, WorkPoll&) const override { return 1; }
-  ToleranceResult evaluate(const std::vector<double>&, WorkPoll& poll) const override {
+  RowResult evaluate(const std::vector<double>&, WorkPoll& poll) const override {
     for (;;) {
       poll.check();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -25,10 +25,11 @@ std::vector<SuggestedRow> allRowsRanked(const std::vector<double>& candidates, i
   std::vector<SuggestedRow> rows;
   testing::forEachSubset(candidates, n, [&](const std::vector<double>& values) {
     SuggestedRow row{values, evaluator.evaluate(values, poll)};
-    *boundSlack = std::min(*boundSlack, evaluator.bound(row.values, poll) - row.figures.maxResistorTolerance);
+    *boundSlack =
+        std::min(*boundSlack, evaluator.bound(row.values, poll) - row.figures().maxResistorTolerance);
     // A part of the row bounds it too.
     std::vector<double> part(row.values.begin(), row.values.begin() + 2);
-    *boundSlack = std::min(*boundSlack, evaluator.bound(part, poll) - row.figures.maxResistorTolerance);
+    *boundSlack = std::min(*boundSlack, evaluator.bound(part, poll) - row.figures().maxResistorTolerance);
     rows.push_back(row);
   });
   std::sort(rows.begin(), rows.end(), ranksBefore);
@@ -73,7 +74,7 @@ TEST(ToleranceEvaluator, SearchFindsTheEnumeratedOptimumAndTheBoundHolds) {
     SearchResult local = searchSeries(s, evaluator, cancel);
     ASSERT_FALSE(local.rows.empty());
     EXPECT_EQ(local.rows[0].values, expected[0].values) << seriesName(c.series) << " n=" << c.n;
-    EXPECT_EQ(local.rows[0].figures.maxResistorTolerance, expected[0].figures.maxResistorTolerance);
+    EXPECT_EQ(local.rows[0].figures().maxResistorTolerance, expected[0].figures().maxResistorTolerance);
   }
 }
 
@@ -100,9 +101,9 @@ TEST(ToleranceEvaluator, ScreenGivesTheExactMarginOrBoundsIt) {
       const RowScreen screen = evaluator.screen(row, poll);
       EXPECT_EQ(screen.toleranceBound, evaluator.bound(row, poll));
       if (screen.toleranceBound > 0) return;
-      const ToleranceResult figures = evaluator.evaluate(row, poll);
-      EXPECT_EQ(figures.maxResistorTolerance, 0);
-      const double margin = evaluator.exactMargin(row, figures, poll);
+      const RowResult result = evaluator.evaluate(row, poll);
+      EXPECT_EQ(rankedFigures(result).maxResistorTolerance, 0);
+      const double margin = evaluator.exactMargin(row, result, poll);
       if (screen.marginExact) {
         ++exact;
         EXPECT_EQ(screen.marginBound, margin) << row.front() << " … " << row.back();
@@ -142,7 +143,7 @@ TEST(ToleranceEvaluator, SuitabilityChangeIsTheEdge) {
     settings.shuntTolerance = c.shunt;
     settings.analyserError = c.error;
     ToleranceEvaluator evaluator(settings);
-    ASSERT_FALSE(evaluator.evaluate(row, poll).suitable);
+    ASSERT_FALSE(rankedFigures(evaluator.evaluate(row, poll)).suitable);
     std::optional<SuitabilityChange> change = evaluator.suitabilityChange(row, poll);
     ASSERT_TRUE(change);
     EXPECT_FALSE(change->adcBits);
@@ -150,7 +151,7 @@ TEST(ToleranceEvaluator, SuitabilityChangeIsTheEdge) {
       ToleranceSettings s = settings;
       s.shuntTolerance = ts;
       s.analyserError = e;
-      return ToleranceEvaluator(s).evaluate(row, poll).suitable;
+      return rankedFigures(ToleranceEvaluator(s).evaluate(row, poll)).suitable;
     };
     if (c.shuntHelps) {
       ASSERT_TRUE(change->shuntTolerance);
