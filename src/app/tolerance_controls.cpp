@@ -24,8 +24,8 @@
 #include "dialogs/save_dialog.h"
 #include "export/threshold_table.h"
 #include "report/design_report.h"
+#include "session/output_rows.h"
 #include "session/session_texts.h"
-#include "session/suggest_run.h"
 
 namespace tarvelin {
 
