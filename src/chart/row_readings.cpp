@@ -25,8 +25,7 @@ ToleranceSettings exact(ToleranceSettings settings) {
 }
 AdcSettings exact(AdcSettings adc) {
   adc.referenceTolerance = adc.error = adc.gainError = 0;
-  adc.standardShunts.reset();
-  return adc;
+  return atChosenShunt(adc);
 }
 
 }  // namespace
