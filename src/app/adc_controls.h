@@ -60,8 +60,6 @@ class AdcControls : public QObject {
   void enter(EnteredSettings& settings) const;
   // How the window names the fields in its messages, into `names`.
   void nameFields(FieldNames& names) const;
-  // The field of `problem` when it is one of these, with its message.
-  std::optional<FieldProblem> problemOf(const SettingsProblem& problem) const;
   // The first field that holds no valid value, named with its range; nothing when every field does.
   std::optional<FieldProblem> fieldProblem() const;
   // True when every field holds a valid value; otherwise shows the first problem's message, puts the focus
@@ -81,6 +79,8 @@ class AdcControls : public QObject {
   void enableFields(bool toleranceMode);
   // Whether the reference field names a fixed reference (not empty and not "supply").
   bool fixedReference() const;
+  // The field of `problem` when it is one of these, with its message.
+  std::optional<FieldProblem> problemOf(const SettingsProblem& problem) const;
 
   QWidget* header_;
   QWidget* pane_;

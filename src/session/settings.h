@@ -159,8 +159,8 @@ YieldResolution resolveYield(const EnteredYield& entered, const FieldNames& name
 // mode only. Of several bad entries the first is named in the order the window shows its fields, top to
 // bottom and column by column, so that its message and focus go to the topmost: the tolerances and the
 // analyser error, the ADC's entries (bits, reference, its tolerance, error, gain error, shunt series), the
-// fixed shunt, then the yield's (testers, distribution, seed). The checker refuses a bad option as it reads
-// it, before this.
+// fixed shunt, then the yield's (testers, distribution, seed). The checker refuses most bad options as it
+// reads them, before this.
 using Resolution = std::variant<RunSettings, SettingsProblem>;
 Resolution resolveSettings(const EnteredSettings& entered, const FieldNames& names);
 
