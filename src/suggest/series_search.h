@@ -93,7 +93,9 @@ class RowEvaluator {
 
 struct SuggestedRow {
   std::vector<double> values;  // ascending, ohms
-  RowResult result;            // the evaluator's, with the shunt chosen for this row
+  // The evaluator's, with the shunt chosen for this row; with the ADC, its fewest bits are added by the run
+  // after the search (session/suggest_run.h).
+  RowResult result;
   // With a resistor tolerance of 0: the margin with exact resistors at their best shunt (volts, or LSB with
   // the ADC).
   double exactMargin = 0;
