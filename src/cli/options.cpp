@@ -96,7 +96,7 @@ std::optional<SettingsField> toleranceOption(const std::string& arg) {
   const FieldNames names;
   for (SettingsField field :
        {SettingsField::kResistorTolerance, SettingsField::kShuntTolerance, SettingsField::kSupplyTolerance,
-        SettingsField::kAnalyserError, SettingsField::kFixedShunt})
+        SettingsField::kAnalyserError, SettingsField::kFixedShunt, SettingsField::kPreciseTolerance})
     if (arg == names.of(field)) return field;
   return std::nullopt;
 }
@@ -111,6 +111,10 @@ double toleranceOptionValue(SettingsField field, const char* value, const std::s
 void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
                          EnteredTolerance& tolerance) {
   toleranceOptionValue(field, value, separator);
+  if (field == SettingsField::kPreciseTolerance) {
+    tolerance.preciseTolerance = value;  // its range ends at the resistor tolerance, resolved with it
+    return;
+  }
   std::optional<std::string>* entries[] = {&tolerance.resistorTolerance, &tolerance.shuntTolerance,
                                            &tolerance.supplyTolerance, &tolerance.analyserError,
                                            &tolerance.fixedShunt};
@@ -135,6 +139,9 @@ void readToleranceOption(SettingsField field, const char* value, const std::stri
       break;
     case SettingsField::kFixedShunt:
       tolerance.fixedShunt = number;
+      break;
+    case SettingsField::kPreciseTolerance:
+      tolerance.preciseTolerance = number;  // its range ends at the resistor tolerance: checked at the end
       break;
     default:
       break;

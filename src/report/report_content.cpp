@@ -157,7 +157,7 @@ ReportTable wholeTable(const RowRecord& record, const RunSettings& settings, dou
   if (settings.adc) {
     AdcSettings adc = *settings.adc;
     adc.standardShunts.reset();
-    const AdcCodes codes = adcCodes(record.values, settings.tolerance, adc, shunt);
+    const AdcCodes codes = adcCodes(record.values, recordTolerances(record, settings.tolerance), adc, shunt);
     ReportTable table = codeTableFrame();
     for (size_t k = 0; k < codes.bands.size(); ++k) {
       const AdcBand& band = codes.bands[k];
@@ -170,7 +170,7 @@ ReportTable wholeTable(const RowRecord& record, const RunSettings& settings, dou
     }
     return table;
   }
-  const std::vector<ConnectionBand> bands = connectionBands(record.values, settings.tolerance, shunt);
+  const std::vector<ConnectionBand> bands = connectionBands(record.values, recordTolerances(record, settings.tolerance), shunt);
   ReportTable table = voltTableFrame();
   for (size_t k = 0; k < bands.size(); ++k) {
     const ConnectionBand& band = bands[k];
