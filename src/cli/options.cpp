@@ -110,11 +110,13 @@ double toleranceOptionValue(SettingsField field, const char* value, const std::s
 
 void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
                          EnteredTolerance& tolerance) {
-  toleranceOptionValue(field, value, separator);
   if (field == SettingsField::kPreciseTolerance) {
-    tolerance.preciseTolerance = value;  // its range ends at the resistor tolerance, resolved with it
+    // Its range ends at the resistor tolerance, which a later option may give: resolved with it.
+    refuseBeyondDouble(field, value, separator);
+    tolerance.preciseTolerance = value;
     return;
   }
+  toleranceOptionValue(field, value, separator);
   std::optional<std::string>* entries[] = {&tolerance.resistorTolerance, &tolerance.shuntTolerance,
                                            &tolerance.supplyTolerance, &tolerance.analyserError,
                                            &tolerance.fixedShunt};
@@ -139,9 +141,6 @@ void readToleranceOption(SettingsField field, const char* value, const std::stri
       break;
     case SettingsField::kFixedShunt:
       tolerance.fixedShunt = number;
-      break;
-    case SettingsField::kPreciseTolerance:
-      tolerance.preciseTolerance = number;  // its range ends at the resistor tolerance: checked at the end
       break;
     default:
       break;

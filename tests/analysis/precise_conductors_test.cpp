@@ -2,6 +2,8 @@
 // and its bound against the same model.
 #include "analysis/precise_conductors.h"
 
+#include "analysis/result_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -145,6 +147,27 @@ TEST(PreciseConductors, LongRowGetsAChoiceNoneOfWhoseConductorsCanBeLeftOut) {
   // From the last conductor down: 17 … 6 go (9 too, while 3, 4 and 5 are there), then 5, 4 and 3 stay, 2
   // and 1 go: three where two would do, which is why it is said as the best found.
   EXPECT_EQ(choice.conductors, 0x1Cu);
+}
+
+// The line of each outcome, the class as the user gave it.
+TEST(PreciseConductors, LineOfEachOutcome) {
+  using O = PreciseChoice::Outcome;
+  const struct {
+    PreciseChoice choice;
+    const char* line;
+  } cases[] = {
+      {{O::kNeeded, 0x13u, true}, "Точные резисторы (0,1 %) нужны для проводников: 1 2 5."},
+      {{O::kNeeded, 0x13u, false},
+       "Точные резисторы (0,1 %) нужны для проводников: 1 2 5 (лучший найденный выбор, меньший не исключен)."},
+      {{O::kNotNeeded, 0, true}, "Точные резисторы не нужны."},
+      {{O::kUnsuitable, 0x1Fu, true}, "Ряд не подходит даже с точными резисторами на всех проводниках."},
+  };
+  for (const auto& c : cases) {
+    Lines lines;
+    appendPreciseLine(c.choice, 0.1 / 100, ",", lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], c.line);
+  }
 }
 
 }  // namespace
