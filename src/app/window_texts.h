@@ -64,6 +64,11 @@ inline constexpr const char* kFrameTolerances = "Допуски";
 inline constexpr const char* kOptionCalculateTolerances =
     "Расчет с учетом допусков резисторов, шунта и питания";
 inline constexpr const char* kLabelResistorTolerance = "Допуск резисторов, %";
+inline constexpr const char* kLabelPreciseTolerance = "Точный класс, %";
+inline constexpr const char* kPreciseToleranceNone = "нет: все резисторы одного класса";
+inline constexpr const char* kTipPreciseTolerance =
+    "Допуск точных резисторов, процент от 0 и меньше допуска резисторов (запятая или точка); пусто — "
+    "точного класса нет. Расчет находит наименьшее число проводников, которым нужны точные резисторы.";
 inline constexpr const char* kLabelShuntTolerance = "Допуск шунта, %";
 inline constexpr const char* kLabelSupplyTolerance = "Допуск питания, %";
 inline constexpr const char* kLabelAnalyserError = "Погрешность анализатора, В";
