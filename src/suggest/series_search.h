@@ -10,6 +10,7 @@
 
 #include "analysis/adc_codes.h"
 #include "analysis/defaults.h"
+#include "analysis/precise_conductors.h"
 #include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
@@ -87,6 +88,10 @@ struct SuggestedRow {
   // With the ADC: the ADC analysis `figures` were taken from (AdcEvaluator::figuresOf), filled in by the
   // run after the search (session/suggest_run.h); none without the ADC.
   std::optional<AdcResult> adc = std::nullopt;
+  // With a precise class: the fewest conductors that take it (suggest/precise_ranking.h), at which the
+  // figures are; and the class (fraction).
+  std::optional<PreciseChoice> precise = std::nullopt;
+  double preciseTolerance = 0;
 };
 
 // True when `a` ranks before `b`: the larger resistor tolerance; between rows of none, the larger margin
