@@ -180,6 +180,9 @@ inline constexpr const char* kSuggestTolerancesAdc =
     "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; напряжение питания %4 В.";
 // After the tolerances when the main window's ADC is on; %1 its bits.
 inline constexpr const char* kSuggestAdcCodes = " Ряды подбираются в кодах АЦП главного окна (%1 бит).";
+// After them when the main window has a precise class; %1 its tolerance.
+inline constexpr const char* kSuggestPreciseClass =
+    " Точный класс %1 %: выше ряды, которым нужно меньше проводников с точными резисторами.";
 inline constexpr const char* kSuggestStart = "Подобрать";
 inline constexpr const char* kSuggestSave = "Сохранить таблицу…";
 inline constexpr const char* kSuggestClose = "Закрыть";
