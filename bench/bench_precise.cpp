@@ -117,21 +117,28 @@ int main(int argc, char** argv) {
   WorkPoll buildPoll(sink, cancel);
   const ConnectionValues values(row, buildPoll);
   const AnalysisPreciseEvaluator analysis(values, row, tolerance, std::nullopt);
-  std::printf("\n| k (n = 12, volts) | masks tried | all cores | one thread |\n|---|---|---|---|\n");
+  AdcSettings adc;
+  adc.bits = 16;
+  adc.error = 2;
+  const AnalysisPreciseEvaluator codes(values, row, tolerance, adc);
+  std::printf(
+      "\n| k (n = 12) | masks tried | volts, all cores | volts, one thread | 16-bit codes, all cores |\n"
+      "|---|---|---|---|---|\n");
   for (int k = 1; k <= 6; ++k) {
     int64_t tries = 0;
-    auto search = [&](int t) {
+    auto search = [&](int t, const PreciseEvaluator& model) {
       return bestOf(3, [&] {
-        const AtLeast evaluator(analysis, k);
+        const AtLeast evaluator(model, k);
         WorkPoll poll(sink, cancel, threadCount(t));
         findPreciseConductors(row, none, evaluator, poll);
         tries = evaluator.tries();
       });
     };
-    const double all = search(threads);
-    const double one = search(1);
-    std::printf("| %d | %lld | %s | %s |\n", k, static_cast<long long>(tries), seconds(all).c_str(),
-                seconds(one).c_str());
+    const double all = search(threads, analysis);
+    const double one = search(1, analysis);
+    const double inCodes = search(threads, codes);
+    std::printf("| %d | %lld | %s | %s | %s |\n", k, static_cast<long long>(tries), seconds(all).c_str(),
+                seconds(one).c_str(), seconds(inCodes).c_str());
     std::fflush(stdout);
   }
   return 0;
