@@ -188,7 +188,9 @@ PreciseChoice findPreciseConductors(const std::vector<double>& row, const Precis
           QuietPoll own(1);
           trials[static_cast<size_t>(i)] = evaluator.trial(mask, own.poll());
         },
-        [&](int64_t done) { poll(Progress{Progress::Stage::kToleranceRow, 0, 0, done, total}); });
+        [&](int64_t done) {
+          poll(Progress{Progress::Stage::kToleranceRow, 0, 0, done, total});
+        });
     std::optional<size_t> best;
     for (size_t i = 0; i < candidates.size(); ++i)
       if (trials[i].suitable && (!best || trials[i].margin > trials[*best].margin)) best = i;

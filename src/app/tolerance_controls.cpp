@@ -174,8 +174,8 @@ std::vector<QWidget*> ToleranceControls::buttonTabStops() const {
 }
 
 std::vector<QWidget*> ToleranceControls::frameTabStops() const {
-  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Precise_Tolerance, Text_Shunt_Tolerance,
-          Text_Supply_Tolerance, Text_Analyser_Error};
+  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Precise_Tolerance,
+          Text_Shunt_Tolerance,        Text_Supply_Tolerance,   Text_Analyser_Error};
 }
 
 void ToleranceControls::setAnalyserErrorUsed(bool used) {

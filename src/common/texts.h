@@ -55,7 +55,8 @@ inline constexpr const char* kPreciseNeeded = "Точные резисторы (
 inline constexpr const char* kPreciseNeededConductors = " %) нужны для проводников: ";
 inline constexpr const char* kPreciseBestFound = " (лучший найденный выбор, меньший не исключен).";
 inline constexpr const char* kPreciseNotNeeded = "Точные резисторы не нужны.";
-inline constexpr const char* kPreciseUnsuitable = "Ряд не подходит даже с точными резисторами на всех проводниках.";
+inline constexpr const char* kPreciseUnsuitable =
+    "Ряд не подходит даже с точными резисторами на всех проводниках.";
 
 // The tolerance mode with an ADC: the standard shunt ("Шунт 3,01 кОм (E96)."), the margin in LSB at N bits
 // between two states, the fewest bits; then the yield.

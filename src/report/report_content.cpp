@@ -170,7 +170,8 @@ ReportTable wholeTable(const RowRecord& record, const RunSettings& settings, dou
     }
     return table;
   }
-  const std::vector<ConnectionBand> bands = connectionBands(record.values, recordTolerances(record, settings.tolerance), shunt);
+  const std::vector<ConnectionBand> bands =
+      connectionBands(record.values, recordTolerances(record, settings.tolerance), shunt);
   ReportTable table = voltTableFrame();
   for (size_t k = 0; k < bands.size(); ++k) {
     const ConnectionBand& band = bands[k];

@@ -122,8 +122,8 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     if (tolerance.preciseTolerance) {
       results.precise = rowValuesStep([&] {
         const AnalysisPreciseEvaluator evaluator(values, row.values, tolerance, settings.adc);
-        return findPreciseConductors(row.values, preciseBoundOf(row.values, tolerance, settings.adc.has_value()),
-                                     evaluator, poll);
+        return findPreciseConductors(
+            row.values, preciseBoundOf(row.values, tolerance, settings.adc.has_value()), evaluator, poll);
       });
       tolerance = atChoice(tolerance, *results.precise);
     }
@@ -214,7 +214,8 @@ bool searchesPrecise(const ResistorRow& row, const RunSettings& settings) {
 
 // Whether the row's own work is worth all the threads.
 bool runsAlone(const ResistorRow& row, const RunSettings& settings) {
-  return !isShort(row) || yieldReadings(row, settings) >= kAloneYieldReadings || searchesPrecise(row, settings);
+  return !isShort(row) || yieldReadings(row, settings) >= kAloneYieldReadings ||
+         searchesPrecise(row, settings);
 }
 
 // One row between its reading and its commit. Its storage (values, text, results) is kept when its batch is

@@ -313,8 +313,8 @@ ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optio
     }
   }
   if (entered.preciseTolerance) {
-    FieldResolution value =
-        resolvePreciseTolerance(*entered.preciseTolerance, tolerance.resistorTolerance, names, decimalSeparator);
+    FieldResolution value = resolvePreciseTolerance(*entered.preciseTolerance, tolerance.resistorTolerance,
+                                                    names, decimalSeparator);
     if (SettingsProblem* problem = std::get_if<SettingsProblem>(&value)) return *problem;
     tolerance.preciseTolerance = std::get<std::optional<double>>(value);
   }

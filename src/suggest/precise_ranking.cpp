@@ -35,11 +35,13 @@ SuggestedRow atFewest(const SuggestedRow& found, const ToleranceSettings& tolera
     const AdcEvaluator figures(chosen, *adc);
     row.adc = figures.analyse(row.values, poll);
     row.figures = AdcEvaluator::figuresOf(*row.adc);
-    if (row.figures.maxResistorTolerance == 0) row.exactMargin = figures.exactMargin(row.values, row.figures, poll);
+    if (row.figures.maxResistorTolerance == 0)
+      row.exactMargin = figures.exactMargin(row.values, row.figures, poll);
   } else {
     const ToleranceEvaluator figures(chosen);
     row.figures = figures.evaluate(row.values, poll);
-    if (row.figures.maxResistorTolerance == 0) row.exactMargin = figures.exactMargin(row.values, row.figures, poll);
+    if (row.figures.maxResistorTolerance == 0)
+      row.exactMargin = figures.exactMargin(row.values, row.figures, poll);
   }
   return row;
 }

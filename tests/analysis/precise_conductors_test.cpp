@@ -2,8 +2,6 @@
 // and its bound against the same model.
 #include "analysis/precise_conductors.h"
 
-#include "analysis/result_lines.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include <cmath>
 #include <random>
 
+#include "analysis/result_lines.h"
 #include "support/path_reference.h"
 
 namespace tarvelin {
@@ -158,7 +157,8 @@ TEST(PreciseConductors, LineOfEachOutcome) {
   } cases[] = {
       {{O::kNeeded, 0x13u, true}, "Точные резисторы (0,1 %) нужны для проводников: 1 2 5."},
       {{O::kNeeded, 0x13u, false},
-       "Точные резисторы (0,1 %) нужны для проводников: 1 2 5 (лучший найденный выбор, меньший не исключен)."},
+       "Точные резисторы (0,1 %) нужны для проводников: 1 2 5 (лучший найденный выбор, меньший не "
+       "исключен)."},
       {{O::kNotNeeded, 0, true}, "Точные резисторы не нужны."},
       {{O::kUnsuitable, 0x1Fu, true}, "Ряд не подходит даже с точными резисторами на всех проводниках."},
   };

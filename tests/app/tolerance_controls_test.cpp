@@ -151,11 +151,11 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   std::optional<RunSettings> seen;  // what the last run took
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field->objectName().toStdString() + " '" + c.typed + "'");
-    for (QLineEdit* field : {ui(*form).Text_Resistor_Tolerance, ui(*form).Text_Shunt_Tolerance,
-                             ui(*form).Text_Supply_Tolerance, ui(*form).Text_Analyser_Error,
-                             ui(*form).Text_Precise_Tolerance})
-      field->setText(field == ui(*form).Text_Analyser_Error || field == ui(*form).Text_Precise_Tolerance ? ""
-                                                                                                          : "1");
+    for (QLineEdit* field :
+         {ui(*form).Text_Resistor_Tolerance, ui(*form).Text_Shunt_Tolerance, ui(*form).Text_Supply_Tolerance,
+          ui(*form).Text_Analyser_Error, ui(*form).Text_Precise_Tolerance})
+      field->setText(
+          field == ui(*form).Text_Analyser_Error || field == ui(*form).Text_Precise_Tolerance ? "" : "1");
     c.field->setFocus();
     c.field->setText(QString::fromUtf8(c.typed));
     ui(*form).Text_Voltage_Needed->setFocus();

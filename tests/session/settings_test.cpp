@@ -187,16 +187,23 @@ TEST(Settings, PreciseClassLiesBelowTheResistorTolerance) {
       {"1", "0,1", 0.001, "", ""},
       {"1", "0", 0.0, "", ""},
       {"1", "0.999", 0.00999, "", ""},
-      {"1", "1", {},
+      {"1",
+       "1",
+       {},
        "значение --precise-tolerance «1» вне допустимого диапазона (0…1 без 1: меньше --resistor-tolerance)",
        "Значение поля «Точный класс, %» (1) вне допустимого диапазона: от 0 и меньше 1. Точный класс должен "
        "быть меньше допуска резисторов."},
-      {"0,5", "-0.1", {},
+      {"0,5",
+       "-0.1",
+       {},
        "значение --precise-tolerance «-0.1» вне допустимого диапазона (0…0,5 без 0,5: меньше "
        "--resistor-tolerance)",
        "Значение поля «Точный класс, %» (-0.1) вне допустимого диапазона: от 0 и меньше 0,5. Точный класс "
        "должен быть меньше допуска резисторов."},
-      {"1", "abc", {}, "значение --precise-tolerance «abc» не является числом",
+      {"1",
+       "abc",
+       {},
+       "значение --precise-tolerance «abc» не является числом",
        "Значение поля «Точный класс, %» («abc») не является числом. Введите число от 0 и меньше 1; дробную "
        "часть можно отделить запятой или точкой. Пустое поле — без точного класса."},
   };
@@ -214,8 +221,7 @@ TEST(Settings, PreciseClassLiesBelowTheResistorTolerance) {
       }
       ASSERT_TRUE(std::holds_alternative<SettingsProblem>(r));
       EXPECT_EQ(std::get<SettingsProblem>(r).field, SettingsField::kPreciseTolerance);
-      EXPECT_EQ(std::get<SettingsProblem>(r).message,
-                names == &window ? c.windowMessage : c.checkerMessage);
+      EXPECT_EQ(std::get<SettingsProblem>(r).message, names == &window ? c.windowMessage : c.checkerMessage);
     }
   }
   EnteredTolerance empty;
