@@ -61,6 +61,8 @@ std::vector<ReportField> settingsFields(const RunSettings& settings) {
       {rt::kSupply, numberText(t.supplyVoltage, sep) + rt::kVolt},
       {rt::kSupplyTolerance, percent(t.supplyTolerance, sep)},
   };
+  // Which conductors take it is the row's own choice, said by its lines.
+  if (t.preciseTolerance) fields.emplace_back(rt::kPreciseTolerance, percent(*t.preciseTolerance, sep));
   if (const std::optional<AdcSettings>& adc = settings.adc) {
     fields.emplace_back(rt::kAdcBits, std::to_string(adc->bits) + rt::kBits);
     fields.emplace_back(rt::kAdcReference, adc->reference ? numberText(*adc->reference, sep) + rt::kVolt +
