@@ -115,6 +115,24 @@ void appendAdcLines(const AdcResult& result, int bits, bool fixedShunt,
   lines.push_back(result.suitable ? texts::kToleranceVerdictGood : texts::kToleranceVerdictBad);
 }
 
+void appendPreciseLine(const PreciseChoice& choice, double preciseTolerance, const std::string& separator,
+                       Lines& lines) {
+  switch (choice.outcome) {
+    case PreciseChoice::Outcome::kNotNeeded:
+      lines.push_back(texts::kPreciseNotNeeded);
+      return;
+    case PreciseChoice::Outcome::kUnsuitable:
+      lines.push_back(texts::kPreciseUnsuitable);
+      return;
+    case PreciseChoice::Outcome::kNeeded:
+      lines.push_back(std::string(texts::kPreciseNeeded) +
+                      numberText(tolerancePercent(preciseTolerance), separator) +
+                      texts::kPreciseNeededConductors + conductorNumbersText(choice.conductors) +
+                      (choice.fewest ? texts::kRowEnd : texts::kPreciseBestFound));
+      return;
+  }
+}
+
 void appendYieldLine(const std::optional<YieldResult>& result, const std::optional<std::string>& refusal,
                      const std::string& separator, Lines& lines) {
   if (!result) {

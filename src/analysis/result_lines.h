@@ -8,6 +8,7 @@
 
 #include "analysis/accuracy.h"
 #include "analysis/adc_codes.h"
+#include "analysis/precise_conductors.h"
 #include "analysis/tolerance.h"
 #include "analysis/uniqueness.h"
 #include "analysis/yield.h"
@@ -51,6 +52,11 @@ std::string ohmText(double ohms, int digits, const std::string& separator);
 void appendAdcLines(const AdcResult& result, int bits, bool fixedShunt,
                     const std::optional<std::string>& shuntSeries, const std::string& separator,
                     Lines& lines);
+
+// The line of the precise conductors chosen at class `preciseTolerance` (a fraction): which conductors
+// take it, that none need it, or that the row does not suit even with all of them.
+void appendPreciseLine(const PreciseChoice& choice, double preciseTolerance, const std::string& separator,
+                       Lines& lines);
 
 // The yield's line: the share of good testers with its 95 % interval, the testers sampled and the state
 // most often misread; `refusal` in its place for a row that gets none.

@@ -297,6 +297,9 @@ void SuggestDialog::showTolerances() {
                     fromUtf8(wt::kSuggestAdcCodes).arg(context_.settings.adc->bits)
               : fromUtf8(wt::kSuggestTolerances)
                     .arg(resistors, shunt, supply, regionalText(tolerance.analyserError), voltage));
+  if (tolerance.preciseTolerance)
+    Label_Tolerances->setText(Label_Tolerances->text() +
+                              fromUtf8(wt::kSuggestPreciseClass).arg(percent(*tolerance.preciseTolerance)));
 }
 
 SuggestDialog::~SuggestDialog() {

@@ -93,6 +93,8 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
       {Label_Resistor_Tolerance, Text_Resistor_Tolerance, wt::kLabelResistorTolerance,
        "Label_Resistor_Tolerance", "Text_Resistor_Tolerance", regionalText(kResistorToleranceDefault),
        toleranceTip(kResistorToleranceDefault)},
+      {Label_Precise_Tolerance, Text_Precise_Tolerance, wt::kLabelPreciseTolerance, "Label_Precise_Tolerance",
+       "Text_Precise_Tolerance", QString(), fromUtf8(wt::kTipPreciseTolerance)},
       {Label_Shunt_Tolerance, Text_Shunt_Tolerance, wt::kLabelShuntTolerance, "Label_Shunt_Tolerance",
        "Text_Shunt_Tolerance", regionalText(kShuntToleranceDefault), toleranceTip(kShuntToleranceDefault)},
       {Label_Supply_Tolerance, Text_Supply_Tolerance, wt::kLabelSupplyTolerance, "Label_Supply_Tolerance",
@@ -111,6 +113,7 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
     top += 660;
   }
   Text_Analyser_Error->setPlaceholderText(fromUtf8(wt::kAnalyserErrorAuto));
+  Text_Precise_Tolerance->setPlaceholderText(fromUtf8(wt::kPreciseToleranceNone));
   Label_Tolerance_Hint = place(new QLabel(fromUtf8(wt::kToleranceHint), frame), "Label_Tolerance_Hint",
                                layoutRect(120, top + 60, 3360, 1500), normal);
   Label_Tolerance_Hint->setWordWrap(true);
@@ -119,7 +122,8 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
 
   connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
     if (on) emit modeChosen();
-    for (QLineEdit* field : {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance})
+    for (QLineEdit* field :
+         {Text_Resistor_Tolerance, Text_Precise_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance})
       field->setEnabled(on);
     Text_Analyser_Error->setEnabled(on && analyserErrorUsed_);
   });
@@ -151,10 +155,12 @@ std::vector<WindowControl> ToleranceControls::controls() const {
       {QStringLiteral("Text_Supply_Tolerance"), Text_Supply_Tolerance, ControlKind::kTextBox,
        regionalText(kSupplyToleranceDefault)},
       {QStringLiteral("Text_Analyser_Error"), Text_Analyser_Error, ControlKind::kTextBox, QString()},
+      {QStringLiteral("Text_Precise_Tolerance"), Text_Precise_Tolerance, ControlKind::kTextBox, QString()},
       {QStringLiteral("Label_Resistor_Tolerance"), Label_Resistor_Tolerance, ControlKind::kLabel},
       {QStringLiteral("Label_Shunt_Tolerance"), Label_Shunt_Tolerance, ControlKind::kLabel},
       {QStringLiteral("Label_Supply_Tolerance"), Label_Supply_Tolerance, ControlKind::kLabel},
       {QStringLiteral("Label_Analyser_Error"), Label_Analyser_Error, ControlKind::kLabel},
+      {QStringLiteral("Label_Precise_Tolerance"), Label_Precise_Tolerance, ControlKind::kLabel},
       {QStringLiteral("Label_Tolerance_Hint"), Label_Tolerance_Hint, ControlKind::kLabel},
   };
 }
@@ -168,8 +174,8 @@ std::vector<QWidget*> ToleranceControls::buttonTabStops() const {
 }
 
 std::vector<QWidget*> ToleranceControls::frameTabStops() const {
-  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
-          Text_Analyser_Error};
+  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Precise_Tolerance,
+          Text_Shunt_Tolerance,        Text_Supply_Tolerance,   Text_Analyser_Error};
 }
 
 void ToleranceControls::setAnalyserErrorUsed(bool used) {
@@ -183,6 +189,7 @@ EnteredTolerance ToleranceControls::entered() const {
   entered.resistorTolerance = Text_Resistor_Tolerance->text().toStdString();
   entered.shuntTolerance = Text_Shunt_Tolerance->text().toStdString();
   entered.supplyTolerance = Text_Supply_Tolerance->text().toStdString();
+  entered.preciseTolerance = Text_Precise_Tolerance->text().toStdString();  // empty: no precise class
   if (analyserErrorUsed_)
     entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
   return entered;
@@ -195,6 +202,7 @@ FieldNames ToleranceControls::fieldNames() const {
   names.shuntTolerance = Label_Shunt_Tolerance->text().toStdString();
   names.supplyTolerance = Label_Supply_Tolerance->text().toStdString();
   names.analyserError = Label_Analyser_Error->text().toStdString();
+  names.preciseTolerance = Label_Precise_Tolerance->text().toStdString();
   return names;
 }
 
@@ -212,6 +220,8 @@ std::optional<FieldProblem> ToleranceControls::fieldProblem() const {
       resolveTolerance(entered(), voltage, 0, fieldNames(), regionalDecimalSeparator().toStdString());
   const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved);
   if (!problem) return std::nullopt;
+  if (problem->field == SettingsField::kPreciseTolerance)
+    return FieldProblem{Text_Precise_Tolerance, QString::fromStdString(problem->message)};
   QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
                                Text_Analyser_Error};
   return FieldProblem{fields[static_cast<int>(problem->field)], QString::fromStdString(problem->message)};

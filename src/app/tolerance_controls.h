@@ -128,6 +128,8 @@ class ToleranceControls : public QObject {
   QRadioButton* Option_Calculate_Tolerances;
   QLabel* Label_Resistor_Tolerance;
   QLineEdit* Text_Resistor_Tolerance;
+  QLabel* Label_Precise_Tolerance;
+  QLineEdit* Text_Precise_Tolerance;
   QLabel* Label_Shunt_Tolerance;
   QLineEdit* Text_Shunt_Tolerance;
   QLabel* Label_Supply_Tolerance;

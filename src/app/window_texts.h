@@ -64,6 +64,11 @@ inline constexpr const char* kFrameTolerances = "Допуски";
 inline constexpr const char* kOptionCalculateTolerances =
     "Расчет с учетом допусков резисторов, шунта и питания";
 inline constexpr const char* kLabelResistorTolerance = "Допуск резисторов, %";
+inline constexpr const char* kLabelPreciseTolerance = "Точный класс, %";
+inline constexpr const char* kPreciseToleranceNone = "нет: все резисторы одного класса";
+inline constexpr const char* kTipPreciseTolerance =
+    "Допуск точных резисторов, процент от 0 и меньше допуска резисторов (запятая или точка); пусто — "
+    "точного класса нет. Расчет находит наименьшее число проводников, которым нужны точные резисторы.";
 inline constexpr const char* kLabelShuntTolerance = "Допуск шунта, %";
 inline constexpr const char* kLabelSupplyTolerance = "Допуск питания, %";
 inline constexpr const char* kLabelAnalyserError = "Погрешность анализатора, В";
@@ -175,6 +180,9 @@ inline constexpr const char* kSuggestTolerancesAdc =
     "Допуски (из главного окна): резисторы %1 %, шунт %2 %, питание %3 %; напряжение питания %4 В.";
 // After the tolerances when the main window's ADC is on; %1 its bits.
 inline constexpr const char* kSuggestAdcCodes = " Ряды подбираются в кодах АЦП главного окна (%1 бит).";
+// After them when the main window has a precise class; %1 its tolerance.
+inline constexpr const char* kSuggestPreciseClass =
+    " Точный класс %1 %: выше ряды, которым нужно меньше проводников с точными резисторами.";
 inline constexpr const char* kSuggestStart = "Подобрать";
 inline constexpr const char* kSuggestSave = "Сохранить таблицу…";
 inline constexpr const char* kSuggestClose = "Закрыть";

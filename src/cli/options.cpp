@@ -96,7 +96,7 @@ std::optional<SettingsField> toleranceOption(const std::string& arg) {
   const FieldNames names;
   for (SettingsField field :
        {SettingsField::kResistorTolerance, SettingsField::kShuntTolerance, SettingsField::kSupplyTolerance,
-        SettingsField::kAnalyserError, SettingsField::kFixedShunt})
+        SettingsField::kAnalyserError, SettingsField::kFixedShunt, SettingsField::kPreciseTolerance})
     if (arg == names.of(field)) return field;
   return std::nullopt;
 }
@@ -110,6 +110,12 @@ double toleranceOptionValue(SettingsField field, const char* value, const std::s
 
 void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
                          EnteredTolerance& tolerance) {
+  if (field == SettingsField::kPreciseTolerance) {
+    // Its range ends at the resistor tolerance, which a later option may give: resolved with it.
+    refuseBeyondDouble(field, value, separator);
+    tolerance.preciseTolerance = value;
+    return;
+  }
   toleranceOptionValue(field, value, separator);
   std::optional<std::string>* entries[] = {&tolerance.resistorTolerance, &tolerance.shuntTolerance,
                                            &tolerance.supplyTolerance, &tolerance.analyserError,

@@ -47,6 +47,7 @@ struct SuggestOptions {
   ToleranceSettings tolerance;
   bool analyserErrorGiven = false;
   std::string analyserError;  // as given, held below the supply voltage once every option is read
+  std::optional<std::string> preciseTolerance;  // as given, held below the resistor tolerance likewise
   // The measuring chain as entered, resolved as the tolerance mode resolves it.
   EnteredAdc adc;
   std::optional<std::string> firstAdcSubOption;  // the first ADC option other than --adc-bits
@@ -99,6 +100,8 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
       if (options.stock.empty()) usageError(cli_texts::kStockEmpty);
     } else if (arg == "--range") {
       parseRange(value(), separator, options);
+    } else if (arg == FieldNames{}.preciseTolerance) {
+      options.preciseTolerance = value();  // checked against the resistor tolerance once all are read
     } else if (std::optional<SettingsField> field = toleranceOption(arg);
                field && *field != SettingsField::kFixedShunt) {
       readToleranceOption(*field, value(), separator, options.tolerance);
@@ -147,6 +150,12 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
     const FieldResolution error = resolveField(SettingsField::kAnalyserError, options.analyserError,
                                                FieldNames{}, options.tolerance.supplyVoltage, separator);
     if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&error)) usageError(problem->message);
+  }
+  if (options.preciseTolerance) {
+    const FieldResolution precise = resolvePreciseTolerance(
+        *options.preciseTolerance, options.tolerance.resistorTolerance, FieldNames{}, separator);
+    if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&precise)) usageError(problem->message);
+    options.tolerance.preciseTolerance = std::get<std::optional<double>>(precise);
   }
   if (options.adc.referenceTolerance && (!options.adc.reference || *options.adc.reference == "supply"))
     usageError(cli_texts::kNeedsFixedReference);

@@ -49,6 +49,14 @@ inline constexpr const char* kToleranceVoltEnd = " В.";
 inline constexpr const char* kToleranceOhmEnd = " Ом.";
 inline constexpr const char* kToleranceVerdictGood = "Вывод: ряд ПОДХОДИТ при заданных допусках.";
 inline constexpr const char* kToleranceVerdictBad = "Вывод: ряд НЕ подходит при заданных допусках.";
+// With a precise class: "Точные резисторы (0,1 %) нужны для проводников: 1 2 5.", the fewest; a long row's
+// best found says so after the numbers.
+inline constexpr const char* kPreciseNeeded = "Точные резисторы (";
+inline constexpr const char* kPreciseNeededConductors = " %) нужны для проводников: ";
+inline constexpr const char* kPreciseBestFound = " (лучший найденный выбор, меньший не исключен).";
+inline constexpr const char* kPreciseNotNeeded = "Точные резисторы не нужны.";
+inline constexpr const char* kPreciseUnsuitable =
+    "Ряд не подходит даже с точными резисторами на всех проводниках.";
 
 // The tolerance mode with an ADC: the standard shunt ("Шунт 3,01 кОм (E96)."), the margin in LSB at N bits
 // between two states, the fewest bits; then the yield.

@@ -153,6 +153,17 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
           (row.shuntSeries ? " (" + *row.shuntSeries + ")" : "") + ", tolerance " +
           percent(row.tolerance.shuntTolerance) + "\n";
   text += " * Resistor tolerance: " + percent(row.tolerance.resistorTolerance) + "\n";
+  if (row.tolerance.preciseTolerance) {
+    const uint32_t precise = row.tolerance.preciseConductors;
+    const auto all = static_cast<uint32_t>((uint64_t{1} << row.values.size()) - 1);
+    text += " * Precise resistors: " + percent(*row.tolerance.preciseTolerance) +
+            (precise == 0 ? std::string(" for none of the conductors")
+                          : " for conductors " + conductorNumbersText(precise)) +
+            ((all & ~precise) == 0 ? std::string()
+                                   : "; " + percent(row.tolerance.resistorTolerance) + " for conductors " +
+                                         conductorNumbersText(all & ~precise)) +
+            "\n";
+  }
   text += " * Supply: " + roundTripText(row.tolerance.supplyVoltage) + " V, tolerance " +
           percent(row.tolerance.supplyTolerance) + "\n";
   text += " * ADC: " + std::to_string(row.adc.bits) + " bits, reference " +

@@ -61,6 +61,8 @@ std::vector<ReportField> settingsFields(const RunSettings& settings) {
       {rt::kSupply, numberText(t.supplyVoltage, sep) + rt::kVolt},
       {rt::kSupplyTolerance, percent(t.supplyTolerance, sep)},
   };
+  // Which conductors take it is the row's own choice, said by its lines.
+  if (t.preciseTolerance) fields.emplace_back(rt::kPreciseTolerance, percent(*t.preciseTolerance, sep));
   if (const std::optional<AdcSettings>& adc = settings.adc) {
     fields.emplace_back(rt::kAdcBits, std::to_string(adc->bits) + rt::kBits);
     fields.emplace_back(rt::kAdcReference, adc->reference ? numberText(*adc->reference, sep) + rt::kVolt +
@@ -155,7 +157,8 @@ std::string conductorsOrOpen(uint32_t mask) {
 ReportTable wholeTable(const RowRecord& record, const RunSettings& settings, double shunt) {
   const std::string& sep = settings.decimalSeparator;
   if (settings.adc) {
-    const AdcCodes codes = adcCodes(record.values, settings.tolerance, atChosenShunt(*settings.adc), shunt);
+    const AdcCodes codes = adcCodes(record.values, recordTolerances(record, settings.tolerance),
+                                    atChosenShunt(*settings.adc), shunt);
     ReportTable table = codeTableFrame();
     for (size_t k = 0; k < codes.bands.size(); ++k) {
       const AdcBand& band = codes.bands[k];
@@ -168,7 +171,8 @@ ReportTable wholeTable(const RowRecord& record, const RunSettings& settings, dou
     }
     return table;
   }
-  const std::vector<ConnectionBand> bands = connectionBands(record.values, settings.tolerance, shunt);
+  const std::vector<ConnectionBand> bands =
+      connectionBands(record.values, recordTolerances(record, settings.tolerance), shunt);
   ReportTable table = voltTableFrame();
   for (size_t k = 0; k < bands.size(); ++k) {
     const ConnectionBand& band = bands[k];

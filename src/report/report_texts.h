@@ -26,6 +26,7 @@ inline constexpr const char* kMode = "Режим";
 inline constexpr const char* kModeTolerance = "расчет допусков";
 inline constexpr const char* kModeToleranceAdc = "расчет допусков в кодах АЦП";
 inline constexpr const char* kResistorTolerance = "Допуск резисторов";
+inline constexpr const char* kPreciseTolerance = "Точный класс";
 inline constexpr const char* kShuntTolerance = "Допуск шунта";
 inline constexpr const char* kSupply = "Напряжение питания";
 inline constexpr const char* kSupplyTolerance = "Допуск питания";

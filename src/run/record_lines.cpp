@@ -7,6 +7,8 @@ namespace tarvelin {
 
 void appendToleranceFigureLines(const RowRecord& results, const RunSettings& settings, Lines& lines) {
   const ToleranceSettings& tolerance = settings.tolerance;
+  if (results.precise && tolerance.preciseTolerance && (results.adc || results.tolerance))
+    appendPreciseLine(*results.precise, *tolerance.preciseTolerance, settings.decimalSeparator, lines);
   if (settings.adc && results.adc)
     appendAdcLines(*results.adc, settings.adc->bits, tolerance.fixedShunt.has_value(), settings.shuntSeries,
                    settings.decimalSeparator, lines);

@@ -12,6 +12,7 @@
 
 #include "analysis/accuracy.h"
 #include "analysis/adc_codes.h"
+#include "analysis/precise_conductors.h"
 #include "analysis/tolerance.h"
 #include "analysis/uniqueness.h"
 #include "analysis/yield.h"
@@ -31,11 +32,19 @@ struct RowRecord {
   // Tolerance mode with the yield asked, rows of two to kYieldMaxValues values: at the shunt of `tolerance`
   // or `adc`.
   std::optional<YieldResult> yield;
+  // Tolerance mode with a precise class, rows of two values or more: the conductors that take it, at which
+  // every figure of `tolerance` or `adc`, and the yield, are computed.
+  std::optional<PreciseChoice> precise;
   // The lines it put into the result list, in the list's own indices: its row line at firstLine, then its
   // analysis lines; the row end (".") that follows them is not counted.
   int firstLine = 0;
   int lineCount = 0;
 };
+
+// The tolerances a record's figures were computed with: the run's, with its precise conductors.
+inline ToleranceSettings recordTolerances(const RowRecord& record, const ToleranceSettings& run) {
+  return record.precise ? atChoice(run, *record.precise) : run;
+}
 
 // Receives the records of a run in row order, each once its lines are in the list and before its row end.
 class RecordSink {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 
+#include "analysis/precise_conductors.h"
 #include "analysis/result_lines.h"
 #include "check/connection_values.h"
 #include "check/parallel.h"
@@ -116,7 +117,16 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     return;
   }
   if (settings.mode == Mode::kTolerance) {
-    const ToleranceSettings& tolerance = settings.tolerance;
+    ToleranceSettings tolerance = settings.tolerance;
+    // With a precise class, every figure is that of the fewest precise conductors.
+    if (tolerance.preciseTolerance) {
+      results.precise = rowValuesStep([&] {
+        const AnalysisPreciseEvaluator evaluator(values, row.values, tolerance, settings.adc);
+        return findPreciseConductors(
+            row.values, preciseBoundOf(row.values, tolerance, settings.adc.has_value()), evaluator, poll);
+      });
+      tolerance = atChoice(tolerance, *results.precise);
+    }
     // The yield at the shunt the row's figures were computed at; a row too long for it gets none. The row's
     // lines so far go out first, so that a cancel during the yield keeps them.
     auto yieldAt = [&](double shunt) {
@@ -193,9 +203,19 @@ double yieldReadings(const ResistorRow& row, const RunSettings& settings) {
 // cost more beside its work than running it on one core among other rows does.
 constexpr double kAloneYieldReadings = double(int64_t{1} << 24);
 
+// Values from which the search of the fewest precise conductors tries enough masks of enough connections
+// (some hundreds of analyses of a millisecond) to be worth all the threads.
+constexpr size_t kAlonePreciseValues = 10;
+
+bool searchesPrecise(const ResistorRow& row, const RunSettings& settings) {
+  return settings.mode == Mode::kTolerance && settings.tolerance.preciseTolerance &&
+         row.values.size() >= kAlonePreciseValues;
+}
+
 // Whether the row's own work is worth all the threads.
 bool runsAlone(const ResistorRow& row, const RunSettings& settings) {
-  return !isShort(row) || yieldReadings(row, settings) >= kAloneYieldReadings;
+  return !isShort(row) || yieldReadings(row, settings) >= kAloneYieldReadings ||
+         searchesPrecise(row, settings);
 }
 
 // One row between its reading and its commit. Its storage (values, text, results) is kept when its batch is
@@ -235,6 +255,7 @@ struct RowJob {
     results.tolerance.reset();
     results.adc.reset();
     results.yield.reset();
+    results.precise.reset();
     error = nullptr;
   }
 };

@@ -147,6 +147,17 @@ void toleranceFields(const RowRecord& results, JsonObject& object) {
       .boolean("suitable", t.suitable);
 }
 
+// With a precise class: its conductors (1-based; [] when none need it, null when not even all of them make
+// the row suit) and whether they are proven the fewest (null with them).
+void preciseFields(const RowRecord& results, JsonObject& object) {
+  const std::optional<PreciseChoice>& p = results.precise;
+  if (!p || p->outcome == PreciseChoice::Outcome::kUnsuitable) {
+    object.null("precise_conductors").null("precise_fewest");
+    return;
+  }
+  object.field("precise_conductors", columns(p->conductors)).boolean("precise_fewest", p->fewest);
+}
+
 }  // namespace
 
 std::string jsonNumber(double value) {
@@ -173,7 +184,8 @@ std::string jsonRecord(const RowRecord& results, Mode mode) {
 }
 
 std::string jsonRecord(const RowRecord& results, const RunSettings& settings) {
-  if (settings.mode != Mode::kTolerance || (!settings.adc && !settings.yield))
+  const bool precise = settings.tolerance.preciseTolerance.has_value();
+  if (settings.mode != Mode::kTolerance || (!settings.adc && !settings.yield && !precise))
     return jsonRecord(results, settings.mode);
   JsonObject object;
   object.number("row", results.row).field("values", numbers(results.values)).field("mode", "\"tolerance\"");
@@ -181,6 +193,7 @@ std::string jsonRecord(const RowRecord& results, const RunSettings& settings) {
     adcFields(results, settings, object);
   else
     toleranceFields(results, object);
+  if (precise) preciseFields(results, object);
   if (settings.yield) yieldFields(results, object);
   return object.text();
 }

@@ -9,11 +9,11 @@ std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const Tol
 }
 
 std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const RunSettings& settings) {
-  if (!settings.adc || !record.adc) return thresholdRow(record, settings.tolerance);
+  if (!settings.adc || !record.adc) return thresholdRow(record, recordTolerances(record, settings.tolerance));
   ThresholdTableRow row;
   row.row = record.row;
   row.values = record.values;
-  row.settings = settings.tolerance;
+  row.settings = recordTolerances(record, settings.tolerance);
   row.shunt = record.adc->shunt;
   row.adc = atChosenShunt(*settings.adc);  // the table does not carry the series' values
   row.shuntSeries =
@@ -26,7 +26,7 @@ std::optional<FirmwareHeaderRow> firmwareRow(const RowRecord& record, const RunS
   FirmwareHeaderRow row;
   row.row = record.row;
   row.values = record.values;
-  row.tolerance = settings.tolerance;
+  row.tolerance = recordTolerances(record, settings.tolerance);
   row.adc = atChosenShunt(*settings.adc);
   row.shunt = record.adc->shunt;
   row.shuntSeries =
@@ -49,7 +49,7 @@ std::optional<ChartInput> chartInput(const RowRecord& record, const RunSettings&
     ChartInput input;
     input.row = record.row;
     input.values = record.values;
-    input.tolerances = settings.tolerance;
+    input.tolerances = recordTolerances(record, settings.tolerance);
     input.decimalSeparator = settings.decimalSeparator;
     input.adc = record.adc;
     input.adcSettings = atChosenShunt(*settings.adc);
@@ -61,7 +61,7 @@ std::optional<ChartInput> chartInput(const RowRecord& record, const RunSettings&
   ChartInput input;
   input.row = record.row;
   input.values = record.values;
-  input.tolerances = settings.tolerance;
+  input.tolerances = recordTolerances(record, settings.tolerance);
   input.result = *record.tolerance;
   input.decimalSeparator = settings.decimalSeparator;
   return input;

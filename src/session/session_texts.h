@@ -38,6 +38,10 @@ inline constexpr const char* kSeriesUnknown =
 inline constexpr const char* kDistributionUnknown =
     "Значение поля «%1» («%2») неизвестно: uniform (равномерное) или normal (нормальное).";
 
+// The window's precise class: added to its messages (its range ends below the resistor tolerance).
+inline constexpr const char* kPreciseEmpty = "Пустое поле — без точного класса.";
+inline constexpr const char* kPreciseBelowResistors = "Точный класс должен быть меньше допуска резисторов.";
+
 // The checker's option values: "значение NAME «VALUE» " then one of these.
 inline constexpr const char* kValueOf = "значение ";
 inline constexpr const char* kNotNumber = " не является числом";
@@ -54,6 +58,8 @@ inline constexpr const char* kRangeAbove = "больше ";
 inline constexpr const char* kRangeAndAbove = " и больше";
 inline constexpr const char* kRangeNotAbove = " и не больше ";
 inline constexpr const char* kRangeWithout = " без ";
+// After the range of --precise-tolerance: ": меньше --resistor-tolerance".
+inline constexpr const char* kRangeBelowResistors = ": меньше --resistor-tolerance";
 
 inline constexpr const char* kTooManyRecords =
     "Результатов прогона слишком много, чтобы хранить их для таблицы порогов и диаграммы уровней: "

@@ -43,7 +43,7 @@ std::optional<double> numberOf(const std::string& text, Style style, const std::
 bool isTolerance(SettingsField field) {
   return field == SettingsField::kResistorTolerance || field == SettingsField::kShuntTolerance ||
          field == SettingsField::kSupplyTolerance || field == SettingsField::kAdcReferenceTolerance ||
-         field == SettingsField::kAdcGainError;
+         field == SettingsField::kAdcGainError || field == SettingsField::kPreciseTolerance;
 }
 
 // Whole fields and their ranges.
@@ -258,6 +258,8 @@ const std::string& FieldNames::of(SettingsField field) const {
       return yieldDistribution;
     case SettingsField::kYieldSeed:
       return yieldSeed;
+    case SettingsField::kPreciseTolerance:
+      return preciseTolerance;
   }
   return fixedShunt;
 }
@@ -312,7 +314,37 @@ ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optio
         break;
     }
   }
+  if (entered.preciseTolerance) {
+    FieldResolution value = resolvePreciseTolerance(*entered.preciseTolerance, tolerance.resistorTolerance,
+                                                    names, decimalSeparator);
+    if (SettingsProblem* problem = std::get_if<SettingsProblem>(&value)) return *problem;
+    tolerance.preciseTolerance = std::get<std::optional<double>>(value);
+  }
   return tolerance;
+}
+
+FieldResolution resolvePreciseTolerance(const std::string& text, double resistorTolerance,
+                                        const FieldNames& names, const std::string& decimalSeparator) {
+  const SettingsField field = SettingsField::kPreciseTolerance;
+  const bool window = names.style == Style::kWindow;
+  const std::string typed = trimmed(text);
+  if (window && typed.empty()) return std::optional<double>();
+  const std::string lowest = numberText(kTolerancePercentLowest, decimalSeparator);
+  const std::string limit = numberText(tolerancePercent(resistorTolerance), decimalSeparator);
+  const std::optional<double> number = numberOf(window ? typed : text, names.style, decimalSeparator);
+  if (!number) {
+    if (window)
+      return SettingsProblem{field, filled(st::kToleranceNotNumber, {names.of(field), typed, lowest, limit}) +
+                                        " " + st::kPreciseEmpty};
+    return checkerProblem(field, names, text, st::kNotNumber);
+  }
+  if (*number >= kTolerancePercentLowest && *number / 100 < resistorTolerance) return *number / 100;
+  if (window)
+    return SettingsProblem{field, filled(st::kToleranceOutOfRange, {names.of(field), typed, lowest, limit}) +
+                                      " " + st::kPreciseBelowResistors};
+  return checkerProblem(field, names, text,
+                        st::kOutOfRange + lowest + st::kRangeTo + limit + st::kRangeWithout + limit +
+                            st::kRangeBelowResistors + st::kOutOfRangeEnd);
 }
 
 namespace {

@@ -24,6 +24,9 @@ struct EnteredTolerance {
   std::optional<std::string> supplyTolerance;
   std::optional<std::string> analyserError;
   std::optional<std::string> fixedShunt;
+  // The precise class in percent, 0 up to (not including) the resistor tolerance; nothing (the window's
+  // empty field too): no precise class.
+  std::optional<std::string> preciseTolerance;
 };
 
 // The ADC's entries as typed, tolerance mode only. Nothing (or, in the window, an empty text) is not given:
@@ -83,6 +86,7 @@ enum class SettingsField {
   kYieldTesters,
   kYieldDistribution,
   kYieldSeed,
+  kPreciseTolerance,
 };
 
 // How a front end reads and names its fields, so that each keeps its own messages word for word.
@@ -111,6 +115,7 @@ struct FieldNames {
   std::string yieldTesters = "--yield";
   std::string yieldDistribution = "--distribution";
   std::string yieldSeed = "--seed";
+  std::string preciseTolerance = "--precise-tolerance";
 
   const std::string& of(SettingsField field) const;
 };
@@ -139,6 +144,11 @@ using ToleranceResolution = std::variant<ToleranceSettings, SettingsProblem>;
 ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optional<double> supplyVoltage,
                                      double analyserAccuracy, const FieldNames& names,
                                      const std::string& decimalSeparator);
+
+// The precise class of `text` (a fraction), nothing when the window's field is empty, or the problem: a
+// percent from 0 up to (not including) `resistorTolerance` (a fraction), the range the message names.
+FieldResolution resolvePreciseTolerance(const std::string& text, double resistorTolerance,
+                                        const FieldNames& names, const std::string& decimalSeparator);
 
 // The ADC settings of the entries (standard shunts: every value of the series), or the first problem in
 // field order; nothing when no bits are given.

@@ -1,12 +1,14 @@
 // The series search as one run: validation, the search of n or of the largest n, the lines and the rows.
 #include "session/suggest_run.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "check/connection_values.h"
 #include "check/parallel.h"
 #include "check/progress.h"
 #include "suggest/adc_evaluator.h"
+#include "suggest/precise_ranking.h"
 #include "suggest/suggestion_lines.h"
 #include "suggest/tolerance_evaluator.h"
 #include "workbook/workbook.h"
@@ -43,6 +45,25 @@ void addFewestBits(const AdcEvaluator& evaluator, int threads, const std::atomic
   }
 }
 
+// The rows ranked by the fewest precise conductors, each at its choice (its ADC result too). A cancel (while
+// the search was not stopped) leaves the rows as the search ranked them, as many as asked for, marked as
+// stopped early and without their choices.
+void rankPrecise(const SuggestRequest& request, const std::atomic<bool>& cancel, SearchResult& result) {
+  const std::atomic<bool> never{false};
+  SilentProgress sink;
+  WorkPoll poll(sink, result.stoppedEarly ? never : cancel, threadCount(request.threads));
+  const std::vector<double> first = result.rows.empty() ? std::vector<double>{} : result.rows.front().values;
+  try {
+    rankByPreciseConductors(result.rows, request.tolerance, request.adc, static_cast<size_t>(request.count),
+                            poll);
+  } catch (const RunCancelled&) {
+    if (result.rows.size() > static_cast<size_t>(request.count)) result.rows.resize(request.count);
+    result.stoppedEarly = true;
+  }
+  // What would make the best row suit was found for the search's best row.
+  if (result.rows.empty() || result.rows.front().values != first) result.change.reset();
+}
+
 }  // namespace
 
 SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bool>& cancel,
@@ -73,6 +94,9 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
   settings.rangeHigh = request.high;
   settings.conductors = request.conductors;
   settings.count = request.count;
+  // Ranked by the precise class, the rows shown come from a larger pool of the search's best.
+  const bool precise = request.tolerance.preciseTolerance.has_value();
+  if (precise) settings.count = std::min(kSuggestCountHighest, request.count * kPreciseRankingPool);
   settings.seconds = request.seconds;
   settings.seed = request.seed;
   settings.threads = request.threads;
@@ -113,8 +137,11 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
                                       : suggestHeaderLine(request.series, conductors, request.low,
                                                           request.high, result, request.decimalSeparator));
     std::optional<SuggestionChain> chain;
-    if (adc) {
-      chain = SuggestionChain{request.adc->bits, request.shuntSeries};
+    if (adc) chain = SuggestionChain{request.adc->bits, request.shuntSeries};
+    if (precise) {
+      rankPrecise(request, cancel, result);  // each row's fewest bits at its choice too
+      stopped = stopped || result.stoppedEarly;
+    } else if (adc) {
       addFewestBits(*adc, request.threads, cancel, result);
       stopped = stopped || result.stoppedEarly;
     }
@@ -151,6 +178,7 @@ RunRecords suggestionRecords(const SuggestOutcome& outcome, const RunSettings& s
     RowRecord record;
     record.row = static_cast<int>(i) + 1;
     record.values = outcome.rows[i].values;
+    record.precise = outcome.rows[i].precise;
     if (const AdcResult* adc = outcome.rows[i].adc())
       record.adc = *adc;
     else
@@ -189,7 +217,11 @@ std::string suggestionJson(int rank, const SuggestedRow& row, const SuitabilityC
   record.row = rank;
   record.values = row.values;
   if (const ToleranceResult* volts = row.tolerance()) record.tolerance = *volts;
-  std::string object = jsonRecord(record, Mode::kTolerance);
+  record.precise = row.precise;
+  RunSettings precise;
+  precise.mode = Mode::kTolerance;
+  if (row.precise) precise.tolerance.preciseTolerance = row.preciseTolerance;
+  std::string object = row.precise ? jsonRecord(record, precise) : jsonRecord(record, Mode::kTolerance);
   appendSuggestionJson(object, row, change);
   return object;
 }
@@ -214,6 +246,7 @@ std::string suggestionJson(int rank, const SuggestedRow& row, const RunSettings&
   record.row = rank;
   record.values = row.values;
   record.adc = *row.adc();
+  record.precise = row.precise;
   std::string object = jsonRecord(record, settings);
   appendSuggestionJson(object, row, change);
   return object;

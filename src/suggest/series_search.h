@@ -11,6 +11,7 @@
 
 #include "analysis/adc_codes.h"
 #include "analysis/defaults.h"
+#include "analysis/precise_conductors.h"
 #include "analysis/tolerance.h"
 #include "check/work_poll.h"
 
@@ -107,6 +108,10 @@ struct SuggestedRow {
   // The volts model's result, or the ADC's; the other is none.
   const ToleranceResult* tolerance() const { return std::get_if<ToleranceResult>(&result); }
   const AdcResult* adc() const { return std::get_if<AdcResult>(&result); }
+  // With a precise class: the fewest conductors that take it (suggest/precise_ranking.h), at which the
+  // figures are; and the class (fraction).
+  std::optional<PreciseChoice> precise = std::nullopt;
+  double preciseTolerance = 0;
 };
 
 // True when `a` ranks before `b`: the larger resistor tolerance; between rows of none, the larger margin

@@ -102,6 +102,7 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
   for (double v : row.values) values += (values.empty() ? "" : " ") + numberText(v, separator);
   lines.push_back(std::string(texts::kSuggestRowPrefix) + std::to_string(rank) + ": " + values +
                   (row.scaledCopies > 0 ? texts::kSuggestScaledCopies : "") + texts::kRowEnd);
+  if (row.precise) appendPreciseLine(*row.precise, row.preciseTolerance, separator, lines);
   if (const AdcResult* adc = row.adc()) {
     const SuggestionChain& c = chain ? *chain : SuggestionChain{};
     appendAdcLines(*adc, c.bits, false, c.shuntSeries, separator, lines);

@@ -86,10 +86,12 @@ TEST_F(SuggestDialogTest, TakesTheMainWindowsTolerances) {
   ui(*form).Text_Analyser_Error->setText("");  // one step of the analyser accuracy
   ui(*form).Text_Accuracy_Needed->setText("2");
   ui(*form).Text_Voltage_Needed->setText("12");
+  ui(*form).Text_Precise_Tolerance->setText("1");
   SuggestDialog* dialog = openDialog(*form);
   ASSERT_NE(dialog, nullptr);
   const QString shown = dialog->Label_Tolerances->text();
-  for (const char* part : {"резисторы 2 %", "шунт 0 %", "питание 1 %", "анализатора 0", "питания 12 В"})
+  for (const char* part : {"резисторы 2 %", "шунт 0 %", "питание 1 %", "анализатора 0", "питания 12 В",
+                           "Точный класс 1 %: выше ряды, которым нужно меньше проводников"})
     EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << " in " << shown.toStdString();
   EXPECT_TRUE(shown.contains("01 В") || shown.contains("0.01") || shown.contains("0,01"))
       << shown.toStdString();

@@ -141,13 +141,21 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
        "Значение поля «Погрешность анализатора, В» (-0,002) вне"},
       {ui(*form).Text_Analyser_Error, "букв", -2,
        "Значение поля «Погрешность анализатора, В» («букв») не является"},
+      // The precise class lies below the resistor tolerance (1 % here).
+      {ui(*form).Text_Precise_Tolerance, "0,1", 0.001, ""},
+      {ui(*form).Text_Precise_Tolerance, "1", -2,
+       "Значение поля «Точный класс, %» (1) вне допустимого диапазона: от 0 и меньше 1. Точный класс должен "
+       "быть меньше допуска резисторов."},
+      {ui(*form).Text_Precise_Tolerance, "x", -2, "Значение поля «Точный класс, %» («x») не является числом"},
   };
   std::optional<RunSettings> seen;  // what the last run took
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field->objectName().toStdString() + " '" + c.typed + "'");
-    for (QLineEdit* field : {ui(*form).Text_Resistor_Tolerance, ui(*form).Text_Shunt_Tolerance,
-                             ui(*form).Text_Supply_Tolerance, ui(*form).Text_Analyser_Error})
-      field->setText(field == ui(*form).Text_Analyser_Error ? "" : "1");
+    for (QLineEdit* field :
+         {ui(*form).Text_Resistor_Tolerance, ui(*form).Text_Shunt_Tolerance, ui(*form).Text_Supply_Tolerance,
+          ui(*form).Text_Analyser_Error, ui(*form).Text_Precise_Tolerance})
+      field->setText(
+          field == ui(*form).Text_Analyser_Error || field == ui(*form).Text_Precise_Tolerance ? "" : "1");
     c.field->setFocus();
     c.field->setText(QString::fromUtf8(c.typed));
     ui(*form).Text_Voltage_Needed->setFocus();
@@ -168,9 +176,10 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
       ASSERT_TRUE(seen);
       EXPECT_TRUE(messages_.empty());
       const ToleranceSettings& taken = seen->tolerance;
-      const double value = c.field == ui(*form).Text_Resistor_Tolerance ? taken.resistorTolerance
-                           : c.field == ui(*form).Text_Analyser_Error   ? taken.analyserError
-                                                                        : -9;
+      const double value = c.field == ui(*form).Text_Resistor_Tolerance  ? taken.resistorTolerance
+                           : c.field == ui(*form).Text_Analyser_Error    ? taken.analyserError
+                           : c.field == ui(*form).Text_Precise_Tolerance ? taken.preciseTolerance.value_or(-9)
+                                                                         : -9;
       EXPECT_DOUBLE_EQ(value, c.taken);
       continue;
     }

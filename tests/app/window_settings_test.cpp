@@ -43,6 +43,7 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Text_Shunt_Tolerance=0,1\n"
       "Form_Main_Text_Supply_Tolerance=0\n"
       "Form_Main_Text_Analyser_Error=\n"
+      "Form_Main_Text_Precise_Tolerance=\n"
       "Form_Main_Check_Adc_Codes=0\n"
       "Form_Main_Text_Adc_Bits=12\n"
       "Form_Main_Text_Adc_Reference=\n"

@@ -35,6 +35,18 @@ TEST(CheckerOptions, RefusalsStateTheRealRange) {
                 "значение --resistor-tolerance «1e400» вне допустимого диапазона (числа не больше "
                 "1,79769313486232E+308 по величине)"},
            Case{"--threads 1e4x x.csv", "значение --threads «1e4x» не является числом"},
+           // The precise class lies below the resistor tolerance, whichever option comes first.
+           Case{"--mode tolerance --precise-tolerance 2 --resistor-tolerance 2 x.csv",
+                "значение --precise-tolerance «2» вне допустимого диапазона (0…2 без 2: меньше "
+                "--resistor-tolerance)"},
+           Case{"--mode tolerance --precise-tolerance 1 x.csv",
+                "значение --precise-tolerance «1» вне допустимого диапазона (0…1 без 1: меньше "
+                "--resistor-tolerance)"},
+           Case{"--mode tolerance --precise-tolerance -0.1 x.csv",
+                "значение --precise-tolerance «-0.1» вне допустимого диапазона (0…1 без 1: меньше "
+                "--resistor-tolerance)"},
+           Case{"--mode tolerance --precise-tolerance точно x.csv",
+                "значение --precise-tolerance «точно» не является числом"},
            Case{"--suggest 3 --range 100...1000", "диапазон «100...1000» нужно указать как МИН..МАКС"},
            Case{"--suggest 3 --range 100..1000..5", "диапазон «100..1000..5» нужно указать как МИН..МАКС"},
            Case{"--mode tolerance --analyser-error -0,1 x.csv",
@@ -123,6 +135,7 @@ TEST(CheckerOptions, EveryOptionAndJsonFieldIsInTheManuals) {
   for (const std::string& args :
        {"--json " + quoted(rows), "--json --mode accuracy " + quoted(rows),
         "--json --mode tolerance --yield 100 " + quoted(rows),
+        "--json --mode tolerance --precise-tolerance 0.1 " + quoted(rows),
         "--json --mode tolerance --adc-bits 10 --shunt-series E24 --yield 100 " + quoted(rows),
         std::string("--json --suggest 3 --series E6 --range 100..1000 --count 1 --seconds 1")}) {
     CheckerRun run = check(args);

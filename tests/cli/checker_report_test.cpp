@@ -105,6 +105,7 @@ TEST(CheckerReport, TheFirstRowsLinesSettingsAndFiguresInEmbeddedFonts) {
       {"--adc-bits 10 --shunt-series E24 --adc-error 0,5 --yield 2000 --seed 7",
        {"Разрядность АЦП 10 бит", "стандартное значение ряда E24", "0,5 ЕМР",
         "Доля годных: начальное число 7", "CRC-32 таблиц 0x"}},
+      {"--precise-tolerance 0,1", {"Точный класс 0,1 %", "Точные резисторы не нужны."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

@@ -161,6 +161,32 @@ TEST(CheckerTolerance, BadOptions) {
   }
 }
 
+// With a precise class each row says which conductors need it, before its figures; JSON says it too. A row
+// of equal connections suits with no class at all.
+TEST(CheckerTolerance, PreciseClassLinesAndJson) {
+  const fs::path table = writeTable("precise.csv", "100,200,400\n100,100,200\n");
+  CheckerRun run = check("--mode tolerance --precise-tolerance 0.1 " + quoted(table));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 16u) << run.out;
+  EXPECT_EQ(lines[1], "Точные резисторы не нужны.");
+  EXPECT_EQ(lines[2].find("Оптимальный шунт: "), 0u) << lines[2];
+  EXPECT_EQ(lines[9], "Ряд не подходит даже с точными резисторами на всех проводниках.");
+  EXPECT_EQ(lines[14], "Вывод: ряд НЕ подходит при заданных допусках.");
+
+  CheckerRun json = check("--mode tolerance --precise-tolerance 0,1 --json " + quoted(table));
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<std::string> objects = linesOf(json.out);
+  ASSERT_EQ(objects.size(), 2u) << json.out;
+  EXPECT_NE(objects[0].find(",\"precise_conductors\":[],\"precise_fewest\":true}"), std::string::npos)
+      << objects[0];
+  EXPECT_NE(objects[1].find(",\"precise_conductors\":null,\"precise_fewest\":null}"), std::string::npos)
+      << objects[1];
+  // Without the option the objects stay as they were.
+  CheckerRun plain = check("--mode tolerance --json " + quoted(table));
+  EXPECT_EQ(plain.out.find("precise"), std::string::npos) << plain.out;
+}
+
 // --table, --plot and --out are checked with the other options: the table to check does not even exist.
 TEST(CheckerOutputs, PathsAreCheckedBeforeAnyWork) {
   const fs::path dir = tempDir();

@@ -2,6 +2,7 @@
 // written to, the largest number of conductors, and the usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -130,6 +131,43 @@ TEST(SuggestCommand, RowsWithTheAdcRecheckToTheAdcFigures) {
 }
 
 // The largest n: every row of one more value fails (the space is small enough to be searched whole).
+// With a precise class every row says which conductors need it, its figures are those at that choice (the
+// tolerance mode with the class rechecks them), and the rows come by the fewest precise conductors first.
+TEST(SuggestCommand, PreciseClassRanksFirstAndRechecks) {
+  const std::string tolerances = " --resistor-tolerance 2 --precise-tolerance 0,1";
+  const fs::path table = tempDir() / "precise.csv";
+  CheckerRun json = check("--suggest 4 --series E12 --range 100..10000 --count 3 --seconds 20 --json --out " +
+                          quoted(table) + tolerances);
+  ASSERT_EQ(json.status, 0) << json.err;
+  CheckerRun again = check("--mode tolerance --json " + quoted(table) + tolerances);
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::string mode;
+  size_t previous = 0;
+  for (const std::string& object : linesOf(json.out)) {
+    const size_t own = object.find(",\"scaled_copies\":");
+    ASSERT_NE(own, std::string::npos) << object;
+    mode += object.substr(0, own) + "}\n";
+    const std::smatch found = [&] {
+      std::smatch m;
+      std::regex_search(object, m, std::regex("\"precise_conductors\":(\\[[0-9,]*\\])"));
+      return m;
+    }();
+    ASSERT_FALSE(found.empty()) << object;
+    const size_t count = found[1].str() == "[]" ? 0 : std::count(found[1].first, found[1].second, ',') + 1;
+    EXPECT_GE(count, previous) << object;
+    previous = count;
+  }
+  EXPECT_EQ(mode, again.out);
+  CheckerRun lines = check("--suggest 4 --series E12 --range 100..10000 --count 1 --seconds 20" + tolerances);
+  ASSERT_EQ(lines.status, 0) << lines.err;
+  EXPECT_NE(lines.out.find(".\nТочные резисторы "), std::string::npos) << lines.out;
+  CheckerRun refused = check("--suggest 4 --precise-tolerance 2 --resistor-tolerance 2");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("значение --precise-tolerance «2» вне допустимого диапазона (0…2 без 2"),
+            std::string::npos)
+      << refused.err;
+}
+
 TEST(SuggestCommand, LargestConductors) {
   CheckerRun run = check("--max-conductors --series E6 --range 100..1000 --count 1 --seconds 20");
   ASSERT_EQ(run.status, 0) << run.err;

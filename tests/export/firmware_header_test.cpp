@@ -267,6 +267,26 @@ TEST(FirmwareHeader, StatesTheRowTheSettingsAndTheSizeWithPointsAndSmallestTypes
   EXPECT_THROW(writeFirmwareHeader("/nonexistent-folder/x.h", row), FailureError);
 }
 
+// With a precise class the comment says which conductors take which class; without one it says nothing of
+// classes.
+TEST(FirmwareHeader, CommentNamesTheConductorsOfEachClass) {
+  FirmwareHeaderRow row = sampleRow(10);
+  EXPECT_EQ(firmwareHeaderText(row).find("Precise"), std::string::npos);
+  row.tolerance.preciseTolerance = 0.001;
+  const struct {
+    uint32_t mask;
+    const char* line;
+  } cases[] = {
+      {0x5u, " * Precise resistors: 0.1 % for conductors 1 3; 1 % for conductors 2 4\n"},
+      {0x0u, " * Precise resistors: 0.1 % for none of the conductors; 1 % for conductors 1 2 3 4\n"},
+      {0xFu, " * Precise resistors: 0.1 % for conductors 1 2 3 4\n"},
+  };
+  for (const auto& c : cases) {
+    row.tolerance.preciseConductors = c.mask;
+    EXPECT_NE(firmwareHeaderText(row).find(c.line), std::string::npos) << firmwareHeaderText(row);
+  }
+}
+
 TEST(FirmwareHeader, PrefixesThatNameEveryIdentifier) {
   struct Case {
     std::string name;

@@ -114,6 +114,26 @@ TEST(RowRecords, OutputsOfARecord) {
   EXPECT_EQ(first.input()->decimalSeparator, ".");
 }
 
+// A record of chosen precise conductors gives its table, chart and header at those classes; the run's
+// settings keep no mask of their own.
+TEST(RowRecords, OutputsAtTheChosenClasses) {
+  RunSettings settings;
+  settings.mode = Mode::kTolerance;
+  settings.tolerance.preciseTolerance = 0.001;
+  RowRecord row;
+  row.values = {1000, 2200, 4700};
+  row.tolerance = ToleranceResult{1500, 0.1, {0b10, 0b01}, 0.05, 0.05, true};
+  row.precise = PreciseChoice{PreciseChoice::Outcome::kNeeded, 0b101, true};
+  EXPECT_EQ(thresholdRow(row, settings)->settings.preciseConductors, 0b101u);
+  EXPECT_EQ(chartInput(row, settings)->tolerances.preciseConductors, 0b101u);
+  settings.adc = AdcSettings{};
+  row.adc = AdcResult{};
+  row.adc->suitable = true;
+  EXPECT_EQ(thresholdRow(row, settings)->settings.preciseConductors, 0b101u);
+  EXPECT_EQ(chartInput(row, settings)->tolerances.preciseConductors, 0b101u);
+  EXPECT_EQ(firmwareRow(row, settings)->tolerance.preciseConductors, 0b101u);
+}
+
 TEST(SuggestionRecords, EachRankFindsTheLinesOfItsRow) {
   SuggestRequest request;
   request.series = ESeries::kE12;

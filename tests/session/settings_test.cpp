@@ -169,6 +169,68 @@ TEST(Settings, WindowAndCheckerTakeTheSameRanges) {
   }
 }
 
+// The precise class: below the resistor tolerance as resolved (whatever order the entries came in), the
+// same range in the window and the checker, each refusal naming the field and the range; the window's empty
+// field is no class.
+TEST(Settings, PreciseClassLiesBelowTheResistorTolerance) {
+  const FieldNames checker;
+  FieldNames window = windowNames();
+  window.preciseTolerance = "Точный класс, %";
+  struct Case {
+    const char* resistors;  // percent
+    const char* precise;
+    std::optional<double> taken;  // fraction
+    const char* checkerMessage;
+    const char* windowMessage;
+  };
+  const Case cases[] = {
+      {"1", "0,1", 0.001, "", ""},
+      {"1", "0", 0.0, "", ""},
+      {"1", "0.999", 0.00999, "", ""},
+      {"1",
+       "1",
+       {},
+       "значение --precise-tolerance «1» вне допустимого диапазона (0…1 без 1: меньше --resistor-tolerance)",
+       "Значение поля «Точный класс, %» (1) вне допустимого диапазона: от 0 и меньше 1. Точный класс должен "
+       "быть меньше допуска резисторов."},
+      {"0,5",
+       "-0.1",
+       {},
+       "значение --precise-tolerance «-0.1» вне допустимого диапазона (0…0,5 без 0,5: меньше "
+       "--resistor-tolerance)",
+       "Значение поля «Точный класс, %» (-0.1) вне допустимого диапазона: от 0 и меньше 0,5. Точный класс "
+       "должен быть меньше допуска резисторов."},
+      {"1",
+       "abc",
+       {},
+       "значение --precise-tolerance «abc» не является числом",
+       "Значение поля «Точный класс, %» («abc») не является числом. Введите число от 0 и меньше 1; дробную "
+       "часть можно отделить запятой или точкой. Пустое поле — без точного класса."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.resistors) + " / " + c.precise);
+    for (const FieldNames* names : {&checker, static_cast<const FieldNames*>(&window)}) {
+      EnteredTolerance entered;
+      entered.resistorTolerance = c.resistors;
+      entered.preciseTolerance = c.precise;
+      const ToleranceResolution r = resolveTolerance(entered, 5, 3, *names, ",");
+      if (c.taken) {
+        ASSERT_TRUE(std::holds_alternative<ToleranceSettings>(r));
+        EXPECT_DOUBLE_EQ(*std::get<ToleranceSettings>(r).preciseTolerance, *c.taken);
+        continue;
+      }
+      ASSERT_TRUE(std::holds_alternative<SettingsProblem>(r));
+      EXPECT_EQ(std::get<SettingsProblem>(r).field, SettingsField::kPreciseTolerance);
+      EXPECT_EQ(std::get<SettingsProblem>(r).message, names == &window ? c.windowMessage : c.checkerMessage);
+    }
+  }
+  EnteredTolerance empty;
+  empty.preciseTolerance = "  ";
+  const ToleranceResolution none = resolveTolerance(empty, 5, 3, window, ",");
+  ASSERT_TRUE(std::holds_alternative<ToleranceSettings>(none));
+  EXPECT_FALSE(std::get<ToleranceSettings>(none).preciseTolerance);
+}
+
 // The ADC and the yield: off unless their first entry is given, defaults filled in, a series' values and
 // name, and the first problem named in each front end's words.
 // Entries not given resolve to the very values the analyses take by default, so the checker, the window and

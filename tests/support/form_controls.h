@@ -91,6 +91,7 @@ struct FormControls {
   QLineEdit* const Text_Supply_Tolerance = get<QLineEdit>("Text_Supply_Tolerance");
   QLabel* const Label_Analyser_Error = get<QLabel>("Label_Analyser_Error");
   QLineEdit* const Text_Analyser_Error = get<QLineEdit>("Text_Analyser_Error");
+  QLineEdit* const Text_Precise_Tolerance = get<QLineEdit>("Text_Precise_Tolerance");
   QLabel* const Label_Tolerance_Hint = get<QLabel>("Label_Tolerance_Hint");
   QPushButton* const Command_Save_Firmware = get<QPushButton>("Command_Save_Firmware");
   QLineEdit* const Text_Firmware_Prefix = get<QLineEdit>("Text_Firmware_Prefix");
