@@ -146,6 +146,8 @@ inline constexpr const char* kBeyondDouble =
 
 // The series search's arguments.
 inline constexpr const char* kRangeForm = "диапазон «%1» нужно указать как МИН..МАКС";
+// A range option's value that is neither one number nor two (%1 the option, %2 the value as given).
+inline constexpr const char* kRangeOptionForm = "значение %1 «%2» нужно указать как число или МИН..МАКС";
 inline constexpr const char* kUnknownSeries = "ряд «%1» неизвестен: E6, E12, E24, E48, E96 или E192";
 inline constexpr const char* kUnknownSuggestOption = "параметр %1 неизвестен при подборе ряда";
 inline constexpr const char* kSuggestNeedsNoFile = "при подборе ряда файл таблицы не нужен: «%1»";
