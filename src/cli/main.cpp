@@ -63,6 +63,10 @@ void catchInterrupts() {
 static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
                   kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
               "the usage text states the ranges of the settings");
+static_assert(kPathResistanceLowest == 0 && kPathResistanceHighest == 1e6 && kTempcoLowest == 0 &&
+                  kTempcoHighest == 1000 && kTemperatureLowest == -100 && kTemperatureHighest == 200 &&
+                  kTemperatureReference == 25,
+              "the usage text states the ranges of the tester's path");
 // On a terminal: the progress caption rewritten in place (at most every 100 ms), with the share of the run
 // done and the time left; nothing for runs shorter than half a second.
 class TerminalProgress : public ProgressSink {

@@ -63,6 +63,18 @@ inline constexpr const char* kAdcOpenState = "«нет соединения»";
 inline constexpr const char* kAdcFewestBits = "Наименьшая разрядность АЦП: ";
 inline constexpr const char* kAdcBitsEnd = " бит.";
 inline constexpr const char* kAdcNoBits = "Наименьшая разрядность АЦП: больше 32 бит.";
+// The tester's path when it is given, after the verdict: the path resistance per conductor ("от 0 до 0,2
+// Ом" or one value), and the drift of the resistors and the shunt over the working temperatures.
+inline constexpr const char* kPathPrefix = "Сопротивление цепи проводника: ";
+inline constexpr const char* kPathFrom = "от ";
+inline constexpr const char* kPathTo = " до ";
+inline constexpr const char* kPathEnd = " Ом.";
+inline constexpr const char* kDriftPrefix = "Уход от температуры: резисторы ±";
+inline constexpr const char* kDriftShunt = " %, шунт ±";
+inline constexpr const char* kDriftFrom = " % (от ";
+inline constexpr const char* kDriftTo = " до ";
+inline constexpr const char* kDriftEnd = " °C).";
+inline constexpr const char* kMinusSign = "−";  // in temperatures below 0
 inline constexpr const char* kYieldPrefix = "Доля годных тестеров: ";
 inline constexpr const char* kYieldInterval = " % (95 %-й интервал ";
 inline constexpr const char* kYieldSamples = " %) из ";
