@@ -109,6 +109,13 @@ inline constexpr const char* kTableAdcReferenceSupply = "питание";
 inline constexpr const char* kTableAdcReferenceTolerance = "Допуск опорного, %";
 inline constexpr const char* kTableAdcError = "Погрешность АЦП, ЕМР";
 inline constexpr const char* kTableAdcGainError = "Ошибка усиления АЦП, %";
+// The tester's path, when a row takes it: the settings sheet's last columns (and the .csv's).
+inline constexpr const char* kTablePathMin = "Сопротивление цепи от, Ом";
+inline constexpr const char* kTablePathMax = "Сопротивление цепи до, Ом";
+inline constexpr const char* kTableTempco = "ТКС резисторов, ppm/K";
+inline constexpr const char* kTableShuntTempco = "ТКС шунта, ppm/K";
+inline constexpr const char* kTableTemperatureMin = "Температура от, °C";
+inline constexpr const char* kTableTemperatureMax = "Температура до, °C";
 inline constexpr const char* kTableWriteFailed = "Не удается записать таблицу порогов ";
 inline constexpr const char* kTableUnknownType = "Таблица порогов записывается в файл .csv или .xlsx: ";
 inline constexpr const char* kRowTableWriteFailed = "Не удается записать таблицу рядов ";
