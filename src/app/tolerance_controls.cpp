@@ -178,8 +178,8 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
   connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
     if (on) emit modeChosen();
     for (QLineEdit* field : {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
-                             Text_Path_Resistance_Min, Text_Path_Resistance_Max, Text_Tempco, Text_Shunt_Tempco,
-                             Text_Temperature_Min, Text_Temperature_Max})
+                             Text_Path_Resistance_Min, Text_Path_Resistance_Max, Text_Tempco,
+                             Text_Shunt_Tempco, Text_Temperature_Min, Text_Temperature_Max})
       field->setEnabled(on);
     Text_Analyser_Error->setEnabled(on && analyserErrorUsed_);
   });
@@ -244,10 +244,10 @@ std::vector<QWidget*> ToleranceControls::buttonTabStops() const {
 }
 
 std::vector<QWidget*> ToleranceControls::frameTabStops() const {
-  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
-          Text_Analyser_Error,         Text_Path_Resistance_Min, Text_Path_Resistance_Max,
-          Text_Tempco,                 Text_Shunt_Tempco,        Text_Temperature_Min,
-          Text_Temperature_Max};
+  return {
+      Option_Calculate_Tolerances, Text_Resistor_Tolerance,  Text_Shunt_Tolerance,     Text_Supply_Tolerance,
+      Text_Analyser_Error,         Text_Path_Resistance_Min, Text_Path_Resistance_Max, Text_Tempco,
+      Text_Shunt_Tempco,           Text_Temperature_Min,     Text_Temperature_Max};
 }
 
 void ToleranceControls::setAnalyserErrorUsed(bool used) {

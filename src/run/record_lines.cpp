@@ -20,10 +20,11 @@ void appendPathLines(const ToleranceSettings& tolerance, const std::string& sepa
     lines.push_back(texts::kPathPrefix + path + texts::kPathEnd);
   }
   if (tolerance.drift() != 0 || tolerance.shuntDrift() != 0)
-    lines.push_back(texts::kDriftPrefix + numberText(tolerance.drift() * 100, separator) + texts::kDriftShunt +
-                    numberText(tolerance.shuntDrift() * 100, separator) + texts::kDriftFrom +
-                    temperatureText(tolerance.temperatureMin, separator) + texts::kDriftTo +
-                    temperatureText(tolerance.temperatureMax, separator) + texts::kDriftEnd);
+    lines.push_back(texts::kDriftPrefix + numberText(tolerance.drift() * 100, separator) +
+                    texts::kDriftShunt + numberText(tolerance.shuntDrift() * 100, separator) +
+                    texts::kDriftFrom + temperatureText(tolerance.temperatureMin, separator) +
+                    texts::kDriftTo + temperatureText(tolerance.temperatureMax, separator) +
+                    texts::kDriftEnd);
 }
 
 void appendToleranceFigureLines(const RowRecord& results, const RunSettings& settings, Lines& lines) {

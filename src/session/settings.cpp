@@ -164,7 +164,8 @@ FieldResolution checkerField(SettingsField field, const std::string& text, const
                    below);
   }
   if (const std::optional<ClosedRange> range = pathRange(field))
-    return outside(numberText(range->lowest, separator) + st::kRangeTo + numberText(range->highest, separator));
+    return outside(numberText(range->lowest, separator) + st::kRangeTo +
+                   numberText(range->highest, separator));
   if (const std::optional<WholeRange> range = wholeRange(field)) {
     if (*number < range->lowest || *number > range->highest)
       return outside(numberText(range->lowest, separator) + st::kRangeTo +
@@ -204,8 +205,8 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
     return *value;
   }
   if (const std::optional<ClosedRange> range = pathRange(field)) {
-    const std::string words =
-        filled(st::kRangeFromTo, {numberText(range->lowest, separator), numberText(range->highest, separator)});
+    const std::string words = filled(
+        st::kRangeFromTo, {numberText(range->lowest, separator), numberText(range->highest, separator)});
     const std::optional<double> value = numberOf(typed, Style::kWindow, separator);
     if (!value) return SettingsProblem{field, filled(st::kNumberNotNumber, {label, typed, words})};
     if (!inRange(field, *value, supplyVoltage))
@@ -322,15 +323,15 @@ ToleranceResolution resolvePath(const EnteredTolerance& entered, const FieldName
     const std::optional<std::string>&lowText, &highText;
     double &lowValue, &highValue;
   };
-  const Range ranges[] = {{SettingsField::kPathMin, SettingsField::kPathMax, entered.pathMin, entered.pathMax,
-                           tolerance.pathMin, tolerance.pathMax},
-                          {SettingsField::kTempco, SettingsField::kTempco, entered.tempco, entered.tempco,
-                           tolerance.tempco, tolerance.tempco},
-                          {SettingsField::kShuntTempco, SettingsField::kShuntTempco, entered.shuntTempco,
-                           entered.shuntTempco, tolerance.shuntTempco, tolerance.shuntTempco},
-                          {SettingsField::kTemperatureMin, SettingsField::kTemperatureMax,
-                           entered.temperatureMin, entered.temperatureMax, tolerance.temperatureMin,
-                           tolerance.temperatureMax}};
+  const Range ranges[] = {
+      {SettingsField::kPathMin, SettingsField::kPathMax, entered.pathMin, entered.pathMax, tolerance.pathMin,
+       tolerance.pathMax},
+      {SettingsField::kTempco, SettingsField::kTempco, entered.tempco, entered.tempco, tolerance.tempco,
+       tolerance.tempco},
+      {SettingsField::kShuntTempco, SettingsField::kShuntTempco, entered.shuntTempco, entered.shuntTempco,
+       tolerance.shuntTempco, tolerance.shuntTempco},
+      {SettingsField::kTemperatureMin, SettingsField::kTemperatureMax, entered.temperatureMin,
+       entered.temperatureMax, tolerance.temperatureMin, tolerance.temperatureMax}};
   for (const Range& range : ranges) {
     std::optional<double> ends[2];
     const std::optional<std::string>* texts[2] = {&range.lowText, &range.highText};
@@ -348,8 +349,8 @@ ToleranceResolution resolvePath(const EnteredTolerance& entered, const FieldName
       const std::string low = range.lowText ? trimmed(*range.lowText) : numberText(range.lowValue, separator);
       const std::string high = trimmed(*range.highText);
       if (names.style == Style::kWindow)
-        return SettingsProblem{range.high, filled(st::kRangeReversed, {names.of(range.low), low,
-                                                                       names.of(range.high), high})};
+        return SettingsProblem{
+            range.high, filled(st::kRangeReversed, {names.of(range.low), low, names.of(range.high), high})};
       return checkerProblem(range.high, names, low + ".." + high, filled(st::kLowAboveHigh, {low, high}));
     }
   }

@@ -216,8 +216,9 @@ TEST_F(ToleranceWindow, PathFieldsTakeTheRangesOfTheChecker) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   const FormControls c = ui(*form);
-  const std::vector<QLineEdit*> fields{c.Text_Path_Resistance_Min, c.Text_Path_Resistance_Max, c.Text_Tempco,
-                                       c.Text_Shunt_Tempco,        c.Text_Temperature_Min,     c.Text_Temperature_Max};
+  const std::vector<QLineEdit*> fields{
+      c.Text_Path_Resistance_Min, c.Text_Path_Resistance_Max, c.Text_Tempco,
+      c.Text_Shunt_Tempco,        c.Text_Temperature_Min,     c.Text_Temperature_Max};
   for (QLineEdit* field : fields) EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
   struct Case {
     std::vector<const char*> typed;  // the six fields in order
@@ -346,8 +347,8 @@ TEST_F(ToleranceWindow, SettingsOfAnEarlierVersionRestoreTheDefaults) {
   EXPECT_EQ(ui(*form).Text_Supply_Tolerance->text(), "0");
   EXPECT_EQ(ui(*form).Text_Analyser_Error->text(), "");
   const FormControls c = ui(*form);
-  for (QLineEdit* field : {c.Text_Path_Resistance_Min, c.Text_Path_Resistance_Max, c.Text_Tempco,
-                           c.Text_Shunt_Tempco})
+  for (QLineEdit* field :
+       {c.Text_Path_Resistance_Min, c.Text_Path_Resistance_Max, c.Text_Tempco, c.Text_Shunt_Tempco})
     EXPECT_EQ(field->text(), "0") << field->objectName().toStdString();
   EXPECT_EQ(c.Text_Temperature_Min->text(), "25");
   EXPECT_EQ(c.Text_Temperature_Max->text(), "25");

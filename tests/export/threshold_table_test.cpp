@@ -171,9 +171,10 @@ TEST(ThresholdTable, PathColumnsFollowEveryOther) {
   std::getline(in, line);
   EXPECT_EQ(line, "['Пороги', 'Параметры']");
   std::getline(in, line);
-  EXPECT_NE(line.find("'Ошибка усиления АЦП, %', 'Сопротивление цепи от, Ом', 'Сопротивление цепи до, Ом', "
-                      "'ТКС резисторов, ppm/K', 'ТКС шунта, ppm/K', 'Температура от, °C', 'Температура до, °C')"),
-            std::string::npos)
+  EXPECT_NE(
+      line.find("'Ошибка усиления АЦП, %', 'Сопротивление цепи от, Ом', 'Сопротивление цепи до, Ом', "
+                "'ТКС резисторов, ppm/K', 'ТКС шунта, ppm/K', 'Температура от, °C', 'Температура до, °C')"),
+      std::string::npos)
       << line;
   std::getline(in, line);
   EXPECT_EQ(line, "(1, 61.7, None, 5, 1, 0.1, 0, None, None, None, None, None, 0.1, 0.25, 100, 20, -40, 85)");
