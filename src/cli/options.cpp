@@ -158,7 +158,7 @@ void readPathOption(SettingsField field, const char* value, const std::string& s
     // Exactly two dots between two numbers: "1...2" is no range (it would read as 1..0.2).
     low = text.substr(0, dots);
     high = text.substr(dots + 2);
-    if (high->empty() || high->front() == '.' || high->find("..") != std::string::npos)
+    if (low->empty() || high->empty() || high->front() == '.' || high->find("..") != std::string::npos)
       usageError(filled(cli_texts::kRangeOptionForm, {FieldNames{}.of(field), text}));
   }
   EnteredTolerance entered;

@@ -178,6 +178,8 @@ TEST(CheckerTolerance, PathOptionsStateTheirRanges) {
                 "значение --path-resistance «0,3..0,1»: МИН (0,3) больше МАКС (0,1)"},
            Case{"--path-resistance 0...1",
                 "значение --path-resistance «0...1» нужно указать как число или МИН..МАКС"},
+           Case{"--path-resistance ..1",
+                "значение --path-resistance «..1» нужно указать как число или МИН..МАКС"},
            Case{"--path-resistance 1..",
                 "значение --path-resistance «1..» нужно указать как число или МИН..МАКС"},
            Case{"--tempco 1001", "значение --tempco «1001» вне допустимого диапазона (0…1000)"},
