@@ -551,6 +551,7 @@ void Form_Main::listControls() {
   for (const WindowControl& control : adc_->controls()) controls_.push_back(control);
   controls_.push_back({QStringLiteral("Command_Save_Results"), Command_Save_Results, ControlKind::kButton});
   controls_.push_back({QStringLiteral("Command_Print_Results"), Command_Print_Results, ControlKind::kButton});
+  for (const WindowControl& control : tolerance_->pathControls()) controls_.push_back(control);
 }
 
 void Form_Main::addHabits() {

@@ -40,6 +40,10 @@ constexpr int kStatementWriteReport = 4;
 
 constexpr int kButtonGap = 120;
 
+QString rangeTip(const char* tip, double lowest, double highest) {
+  return fromUtf8(tip).arg(regionalText(lowest), regionalText(highest));
+}
+
 QString toleranceTip(double defaultValue) {
   return fromUtf8(wt::kTipTolerance).arg(regionalText(kTolerancePercentBelow), regionalText(defaultValue));
 }
@@ -114,16 +118,71 @@ ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit
   }
   Text_Analyser_Error->setPlaceholderText(fromUtf8(wt::kAnalyserErrorAuto));
   Text_Precise_Tolerance->setPlaceholderText(fromUtf8(wt::kPreciseToleranceNone));
+  // The tester's path: a range (a label, then "от" and "до" with a field each) or one field a row.
+  struct PathField {
+    QLabel*& label;
+    const char* caption;
+    const char* labelName;
+    QLabel** fromLabel;
+    QLineEdit*& from;
+    const char* fromName;
+    QLabel** toLabel;
+    QLineEdit** to;
+    const char* toName;
+    double initial;
+    QString tip;
+  };
+  const PathField pathFields[] = {
+      {Label_Path_Resistance, wt::kLabelPathResistance, "Label_Path_Resistance", &Label_Path_Resistance_From,
+       Text_Path_Resistance_Min, "Text_Path_Resistance_Min", &Label_Path_Resistance_To,
+       &Text_Path_Resistance_Max, "Text_Path_Resistance_Max", kPathResistanceDefault,
+       rangeTip(wt::kTipPathResistance, kPathResistanceLowest, kPathResistanceHighest)},
+      {Label_Tempco, wt::kLabelTempco, "Label_Tempco", nullptr, Text_Tempco, "Text_Tempco", nullptr, nullptr,
+       nullptr, kTempcoDefault, rangeTip(wt::kTipTempco, kTempcoLowest, kTempcoHighest)},
+      {Label_Shunt_Tempco, wt::kLabelShuntTempco, "Label_Shunt_Tempco", nullptr, Text_Shunt_Tempco,
+       "Text_Shunt_Tempco", nullptr, nullptr, nullptr, kTempcoDefault,
+       rangeTip(wt::kTipTempco, kTempcoLowest, kTempcoHighest)},
+      {Label_Temperature, wt::kLabelTemperature, "Label_Temperature", &Label_Temperature_From,
+       Text_Temperature_Min, "Text_Temperature_Min", &Label_Temperature_To, &Text_Temperature_Max,
+       "Text_Temperature_Max", kTemperatureReference,
+       rangeTip(wt::kTipTemperature, kTemperatureLowest, kTemperatureHighest)},
+  };
+  for (const PathField& field : pathFields) {
+    field.label = place(new QLabel(fromUtf8(field.caption), frame), field.labelName,
+                        layoutRect(120, top, 3360, 255), bold);
+    field.label->setToolTip(field.tip);
+    if (field.to) {
+      const std::string fromLabel = std::string(field.labelName) + "_From";
+      const std::string toLabel = std::string(field.labelName) + "_To";
+      *field.fromLabel = place(new QLabel(fromUtf8(wt::kLabelFrom), frame), fromLabel.c_str(),
+                               layoutRect(120, top + 240, 240, 288), normal);
+      field.from = place(new QLineEdit(regionalText(field.initial), frame), field.fromName,
+                         layoutRect(360, top + 240, 1380, 288), normal);
+      *field.toLabel = place(new QLabel(fromUtf8(wt::kLabelTo), frame), toLabel.c_str(),
+                             layoutRect(1860, top + 240, 240, 288), normal);
+      *field.to = place(new QLineEdit(regionalText(field.initial), frame), field.toName,
+                        layoutRect(2100, top + 240, 1380, 288), normal);
+      (*field.to)->setToolTip(field.tip);
+      (*field.to)->setEnabled(false);
+    } else {
+      field.from = place(new QLineEdit(regionalText(field.initial), frame), field.fromName,
+                         layoutRect(120, top + 240, 3360, 288), normal);
+    }
+    field.from->setToolTip(field.tip);
+    field.from->setEnabled(false);
+    top += 660;
+  }
   Label_Tolerance_Hint = place(new QLabel(fromUtf8(wt::kToleranceHint), frame), "Label_Tolerance_Hint",
-                               layoutRect(120, top + 60, 3360, 1500), normal);
+                               layoutRect(120, top + 60, 3360, 8175 - 120 - top - 60), normal);
   Label_Tolerance_Hint->setWordWrap(true);
   Label_Tolerance_Hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label_Tolerance_Hint->setEnabled(false);  // drawn in the quieter colour of explanations
 
   connect(Option_Calculate_Tolerances, &QRadioButton::toggled, this, [this](bool on) {
     if (on) emit modeChosen();
-    for (QLineEdit* field :
-         {Text_Resistor_Tolerance, Text_Precise_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance})
+    for (QLineEdit* field : {Text_Resistor_Tolerance, Text_Precise_Tolerance, Text_Shunt_Tolerance,
+                             Text_Supply_Tolerance, Text_Path_Resistance_Min, Text_Path_Resistance_Max,
+                             Text_Tempco, Text_Shunt_Tempco, Text_Temperature_Min, Text_Temperature_Max})
       field->setEnabled(on);
     Text_Analyser_Error->setEnabled(on && analyserErrorUsed_);
   });
@@ -165,6 +224,22 @@ std::vector<WindowControl> ToleranceControls::controls() const {
   };
 }
 
+std::vector<WindowControl> ToleranceControls::pathControls() const {
+  return {
+      {QStringLiteral("Text_Path_Resistance_Min"), Text_Path_Resistance_Min, ControlKind::kTextBox,
+       regionalText(kPathResistanceDefault)},
+      {QStringLiteral("Text_Path_Resistance_Max"), Text_Path_Resistance_Max, ControlKind::kTextBox,
+       regionalText(kPathResistanceDefault)},
+      {QStringLiteral("Text_Tempco"), Text_Tempco, ControlKind::kTextBox, regionalText(kTempcoDefault)},
+      {QStringLiteral("Text_Shunt_Tempco"), Text_Shunt_Tempco, ControlKind::kTextBox,
+       regionalText(kTempcoDefault)},
+      {QStringLiteral("Text_Temperature_Min"), Text_Temperature_Min, ControlKind::kTextBox,
+       regionalText(kTemperatureReference)},
+      {QStringLiteral("Text_Temperature_Max"), Text_Temperature_Max, ControlKind::kTextBox,
+       regionalText(kTemperatureReference)},
+  };
+}
+
 bool ToleranceControls::modeSelected() const {
   return Option_Calculate_Tolerances->isChecked();
 }
@@ -174,8 +249,10 @@ std::vector<QWidget*> ToleranceControls::buttonTabStops() const {
 }
 
 std::vector<QWidget*> ToleranceControls::frameTabStops() const {
-  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance, Text_Precise_Tolerance,
-          Text_Shunt_Tolerance,        Text_Supply_Tolerance,   Text_Analyser_Error};
+  return {Option_Calculate_Tolerances, Text_Resistor_Tolerance,  Text_Precise_Tolerance,
+          Text_Shunt_Tolerance,        Text_Supply_Tolerance,    Text_Analyser_Error,
+          Text_Path_Resistance_Min,    Text_Path_Resistance_Max, Text_Tempco,
+          Text_Shunt_Tempco,           Text_Temperature_Min,     Text_Temperature_Max};
 }
 
 void ToleranceControls::setAnalyserErrorUsed(bool used) {
@@ -192,6 +269,12 @@ EnteredTolerance ToleranceControls::entered() const {
   entered.preciseTolerance = Text_Precise_Tolerance->text().toStdString();  // empty: no precise class
   if (analyserErrorUsed_)
     entered.analyserError = Text_Analyser_Error->text().toStdString();  // empty: one step
+  entered.pathMin = Text_Path_Resistance_Min->text().toStdString();
+  entered.pathMax = Text_Path_Resistance_Max->text().toStdString();
+  entered.tempco = Text_Tempco->text().toStdString();
+  entered.shuntTempco = Text_Shunt_Tempco->text().toStdString();
+  entered.temperatureMin = Text_Temperature_Min->text().toStdString();
+  entered.temperatureMax = Text_Temperature_Max->text().toStdString();
   return entered;
 }
 
@@ -203,6 +286,15 @@ FieldNames ToleranceControls::fieldNames() const {
   names.supplyTolerance = Label_Supply_Tolerance->text().toStdString();
   names.analyserError = Label_Analyser_Error->text().toStdString();
   names.preciseTolerance = Label_Precise_Tolerance->text().toStdString();
+  auto end = [](const QLabel* label, const char* which) {
+    return fromUtf8(wt::kFieldEnd).arg(label->text(), fromUtf8(which)).toStdString();
+  };
+  names.pathMin = end(Label_Path_Resistance, wt::kLabelFrom);
+  names.pathMax = end(Label_Path_Resistance, wt::kLabelTo);
+  names.tempco = Label_Tempco->text().toStdString();
+  names.shuntTempco = Label_Shunt_Tempco->text().toStdString();
+  names.temperatureMin = end(Label_Temperature, wt::kLabelFrom);
+  names.temperatureMax = end(Label_Temperature, wt::kLabelTo);
   return names;
 }
 
@@ -220,11 +312,36 @@ std::optional<FieldProblem> ToleranceControls::fieldProblem() const {
       resolveTolerance(entered(), voltage, 0, fieldNames(), regionalDecimalSeparator().toStdString());
   const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved);
   if (!problem) return std::nullopt;
-  if (problem->field == SettingsField::kPreciseTolerance)
-    return FieldProblem{Text_Precise_Tolerance, QString::fromStdString(problem->message)};
-  QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
-                               Text_Analyser_Error};
-  return FieldProblem{fields[static_cast<int>(problem->field)], QString::fromStdString(problem->message)};
+  QLineEdit* field = nullptr;
+  switch (problem->field) {
+    case SettingsField::kPreciseTolerance:
+      field = Text_Precise_Tolerance;
+      break;
+    case SettingsField::kPathMin:
+      field = Text_Path_Resistance_Min;
+      break;
+    case SettingsField::kPathMax:
+      field = Text_Path_Resistance_Max;
+      break;
+    case SettingsField::kTempco:
+      field = Text_Tempco;
+      break;
+    case SettingsField::kShuntTempco:
+      field = Text_Shunt_Tempco;
+      break;
+    case SettingsField::kTemperatureMin:
+      field = Text_Temperature_Min;
+      break;
+    case SettingsField::kTemperatureMax:
+      field = Text_Temperature_Max;
+      break;
+    default: {
+      QLineEdit* const fields[] = {Text_Resistor_Tolerance, Text_Shunt_Tolerance, Text_Supply_Tolerance,
+                                   Text_Analyser_Error};
+      field = fields[static_cast<int>(problem->field)];
+    }
+  }
+  return FieldProblem{field, QString::fromStdString(problem->message)};
 }
 
 bool ToleranceControls::checkFields(QWidget* messageParent) {

@@ -60,6 +60,8 @@ class ToleranceControls : public QObject {
   // The controls in their order after the form's own, with the values that entries missing from settings
   // files of earlier versions stand for.
   std::vector<WindowControl> controls() const;
+  // The fields of the tester's path, which the settings file keeps after every earlier entry.
+  std::vector<WindowControl> pathControls() const;
 
   void Command_Save_Thresholds_Click();
   void Command_Level_Chart_Click();
@@ -68,6 +70,9 @@ class ToleranceControls : public QObject {
   // The table file the next run reads, for its reports' title block; empty for rows of no file.
   void setRunFile(const QString& file) { runFile_ = file; }
 
+  // The fields of the tester's path (the resistance in series with each conductor from…to, the tempcos, the
+  // working temperatures from…to) take the checker's ranges (run/run_settings.h), the lower end not above the
+  // upper; an empty upper end is the lower one.
   // The fields keep what the user typed; a value is taken with a decimal comma or point. A field that holds
   // no number or a number outside its range (tolerances from 0 up to but not including 100 %, the analyser
   // error from 0 up to but not including the supply voltage, or empty for one step of the analyser
@@ -137,6 +142,20 @@ class ToleranceControls : public QObject {
   QLabel* Label_Analyser_Error;
   QLineEdit* Text_Analyser_Error;
   QLabel* Label_Tolerance_Hint;
+  QLabel* Label_Path_Resistance;
+  QLabel* Label_Path_Resistance_From;
+  QLineEdit* Text_Path_Resistance_Min;
+  QLabel* Label_Path_Resistance_To;
+  QLineEdit* Text_Path_Resistance_Max;
+  QLabel* Label_Tempco;
+  QLineEdit* Text_Tempco;
+  QLabel* Label_Shunt_Tempco;
+  QLineEdit* Text_Shunt_Tempco;
+  QLabel* Label_Temperature;
+  QLabel* Label_Temperature_From;
+  QLineEdit* Text_Temperature_Min;
+  QLabel* Label_Temperature_To;
+  QLineEdit* Text_Temperature_Max;
 
   QWidget& window_;
   QListView& list_;

@@ -73,6 +73,25 @@ inline constexpr const char* kLabelShuntTolerance = "Допуск шунта, %"
 inline constexpr const char* kLabelSupplyTolerance = "Допуск питания, %";
 inline constexpr const char* kLabelAnalyserError = "Погрешность анализатора, В";
 inline constexpr const char* kAnalyserErrorAuto = "один шаг точности анализатора";
+// The tester's path: the resistance in series with each conductor's resistor (from…to), the parts'
+// temperature coefficients and the working temperatures (from…to); a message names an end as "label: от".
+inline constexpr const char* kLabelPathResistance = "Сопротивление цепи проводника, Ом";
+inline constexpr const char* kLabelTempco = "ТКС резисторов, ±ppm/K";
+inline constexpr const char* kLabelShuntTempco = "ТКС шунта, ±ppm/K";
+inline constexpr const char* kLabelTemperature = "Температура, °C";
+inline constexpr const char* kLabelFrom = "от";
+inline constexpr const char* kLabelTo = "до";
+inline constexpr const char* kFieldEnd = "%1: %2";  // %1 the label, %2 kLabelFrom or kLabelTo
+// %1 and %2 the range; the path's ends, the tempcos, the temperatures.
+inline constexpr const char* kTipPathResistance =
+    "Контакты разъёмов, провод жгута, ключ тестера: сопротивление последовательно с резистором каждого "
+    "проводника, от %1 до %2 Ом (запятая или точка); у каждого проводника своё, от «от» до «до». Пустое "
+    "«до» — то же, что «от».";
+inline constexpr const char* kTipTempco =
+    "Наибольший температурный коэффициент сопротивления, ±ppm/K, от %1 до %2; уход добавляется к допуску "
+    "при 25 °C.";
+inline constexpr const char* kTipTemperature =
+    "Рабочие температуры тестера, °C, от %1 до %2; «от» не больше «до». Пустое «до» — то же, что «от».";
 inline constexpr const char* kToleranceHint =
     "Полосы показаний считаются по краям допусков: все резисторы соединения на одном краю, шунт и питание "
     "на другом. Пустая погрешность — один шаг поля «Точность цифрового анализатора».";

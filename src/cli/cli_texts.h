@@ -32,6 +32,13 @@ inline constexpr const char* kUsage =
     "  --shunt-value R           заданный шунт, Ом, больше 0, вместо поиска оптимального\n"
     "  --precise-tolerance P     точный класс, %, 0…допуск резисторов без него: найти наименьшее число\n"
     "                            проводников с точными резисторами, при котором ряд подходит\n"
+    "  --path-resistance R|МИН..МАКС  сопротивление цепи каждого проводника последовательно с его\n"
+    "                            резистором (контакты, провод жгута, ключ тестера), Ом, 0…1000000\n"
+    "                            (по умолчанию 0)\n"
+    "  --tempco PPM              ТКС резисторов, ±ppm/K, 0…1000 (по умолчанию 0)\n"
+    "  --shunt-tempco PPM        ТКС шунта, ±ppm/K, 0…1000 (по умолчанию 0)\n"
+    "  --temperature МИН..МАКС   рабочие температуры тестера, °C, -100…200 (по умолчанию 25..25); допуски\n"
+    "                            резисторов и шунта — при 25 °C, уход от температуры добавляется к ним\n"
     "  --table ФАЙЛ.csv|ФАЙЛ.xlsx  записать таблицу порогов всех строк\n"
     "  --plot ФАЙЛ.svg|ФАЙЛ.png  нарисовать диаграмму уровней первой строки\n"
     "  --plot-view levels|margins  полосы показаний или запасы между соседями (по умолчанию levels\n"
@@ -150,6 +157,8 @@ inline constexpr const char* kBeyondDouble =
 
 // The series search's arguments.
 inline constexpr const char* kRangeForm = "диапазон «%1» нужно указать как МИН..МАКС";
+// A range option's value that is neither one number nor two (%1 the option, %2 the value as given).
+inline constexpr const char* kRangeOptionForm = "значение %1 «%2» нужно указать как число или МИН..МАКС";
 inline constexpr const char* kUnknownSeries = "ряд «%1» неизвестен: E6, E12, E24, E48, E96 или E192";
 inline constexpr const char* kUnknownSuggestOption = "параметр %1 неизвестен при подборе ряда";
 inline constexpr const char* kSuggestNeedsNoFile = "при подборе ряда файл таблицы не нужен: «%1»";

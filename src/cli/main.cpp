@@ -63,6 +63,10 @@ void catchInterrupts() {
 static_assert(kShuntAccuracyLowest == 0 && kShuntAccuracyHighest == 13 && kAnalyserAccuracyLowest == 0 &&
                   kAnalyserAccuracyHighest == 21 && kSupplyVoltageAbove == 0,
               "the usage text states the ranges of the settings");
+static_assert(kPathResistanceLowest == 0 && kPathResistanceHighest == 1e6 && kTempcoLowest == 0 &&
+                  kTempcoHighest == 1000 && kTemperatureLowest == -100 && kTemperatureHighest == 200 &&
+                  kTemperatureReference == 25,
+              "the usage text states the ranges of the tester's path");
 // On a terminal: the progress caption rewritten in place (at most every 100 ms), with the share of the run
 // done and the time left; nothing for runs shorter than half a second.
 class TerminalProgress : public ProgressSink {
@@ -144,6 +148,7 @@ struct Options {
   bool force = false;
   // The first ADC or yield option given, for the usage errors of options given without what they need.
   std::optional<std::string> firstAdcOption, firstAdcSubOption, firstYieldSubOption;
+  std::optional<std::string> firstPathOption;  // the first option of the tester's path given
   PlotOptions plotOptions;
   std::string plotOptionGiven;  // the first of --plot-view and --plot-size given
   std::string report;
@@ -207,6 +212,9 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       options.entered.threads = wholeOption(arg, value(), separator, 1, 256);
     } else if (std::optional<SettingsField> field = toleranceOption(arg)) {
       readToleranceOption(*field, value(), separator, options.entered.tolerance);
+    } else if (std::optional<SettingsField> pathField = pathOption(arg)) {
+      readPathOption(*pathField, value(), separator, options.entered.tolerance);
+      if (!options.firstPathOption) options.firstPathOption = arg;
     } else if (std::optional<SettingsField> adcField = adcOption(arg)) {
       readAdcOption(*adcField, value(), separator, options.entered);
       if (!options.firstAdcOption) options.firstAdcOption = arg;
@@ -284,6 +292,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
   const EnteredSettings& entered = options.entered;
   if (options.firstAdcOption && entered.mode != Mode::kTolerance)
     usageError(*options.firstAdcOption + cli_texts::kNeedsTolerance);
+  if (options.firstPathOption && entered.mode != Mode::kTolerance)
+    usageError(*options.firstPathOption + cli_texts::kNeedsTolerance);
   if (options.force && !options.firmwareGiven) usageError(cli_texts::kForceWithoutFirmware);
   if (options.firmwarePrefix && !options.firmwareGiven) usageError(cli_texts::kPrefixWithoutFirmware);
   if (options.firmwareGiven && !entered.adc.bits) usageError(cli_texts::kFirmwareWithoutAdc);

@@ -147,6 +147,56 @@ void readToleranceOption(SettingsField field, const char* value, const std::stri
   }
 }
 
+std::optional<SettingsField> pathOption(const std::string& arg) {
+  const FieldNames names;
+  for (SettingsField field : {SettingsField::kPathMin, SettingsField::kTempco, SettingsField::kShuntTempco,
+                              SettingsField::kTemperatureMin})
+    if (arg == names.of(field)) return field;
+  return std::nullopt;
+}
+
+void readPathOption(SettingsField field, const char* value, const std::string& separator,
+                    EnteredTolerance& tolerance) {
+  const std::string text = value;
+  std::optional<std::string> low = text, high;
+  const bool range = field == SettingsField::kPathMin || field == SettingsField::kTemperatureMin;
+  if (const size_t dots = text.find(".."); range && dots != std::string::npos) {
+    // Exactly two dots between two numbers: "1...2" is no range (it would read as 1..0.2).
+    low = text.substr(0, dots);
+    high = text.substr(dots + 2);
+    if (low->empty() || high->empty() || high->front() == '.' || high->find("..") != std::string::npos)
+      usageError(filled(cli_texts::kRangeOptionForm, {FieldNames{}.of(field), text}));
+  }
+  EnteredTolerance entered;
+  switch (field) {
+    case SettingsField::kPathMin:
+      entered.pathMin = low;
+      entered.pathMax = high;
+      break;
+    case SettingsField::kTempco:
+      entered.tempco = low;
+      break;
+    case SettingsField::kShuntTempco:
+      entered.shuntTempco = low;
+      break;
+    default:
+      entered.temperatureMin = low;
+      entered.temperatureMax = high;
+      break;
+  }
+  for (const std::optional<std::string>& end : {low, high})
+    if (end) refuseBeyondDouble(field, end->c_str(), separator);
+  // Each end in its range, then the ends in their order.
+  const ToleranceResolution resolved = resolveTolerance(entered, std::nullopt, 0, FieldNames{}, separator);
+  if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolved)) usageError(problem->message);
+  tolerance.pathMin = entered.pathMin ? entered.pathMin : tolerance.pathMin;
+  tolerance.pathMax = entered.pathMin ? entered.pathMax : tolerance.pathMax;
+  tolerance.tempco = entered.tempco ? entered.tempco : tolerance.tempco;
+  tolerance.shuntTempco = entered.shuntTempco ? entered.shuntTempco : tolerance.shuntTempco;
+  tolerance.temperatureMin = entered.temperatureMin ? entered.temperatureMin : tolerance.temperatureMin;
+  tolerance.temperatureMax = entered.temperatureMin ? entered.temperatureMax : tolerance.temperatureMax;
+}
+
 std::optional<SettingsField> adcOption(const std::string& arg) {
   const FieldNames names;
   for (SettingsField field :

@@ -58,6 +58,14 @@ void readToleranceOption(SettingsField field, const char* value, const std::stri
 void readToleranceOption(SettingsField field, const char* value, const std::string& separator,
                          ToleranceSettings& tolerance);
 
+// The settings field of an option of the tester's path: --path-resistance (its lower end, kPathMin),
+// --tempco, --shunt-tempco, --temperature (kTemperatureMin); nothing for any other argument.
+std::optional<SettingsField> pathOption(const std::string& arg);
+// Checks the value of path option `field` as the session resolves it ("R" or "MIN..MAX" for the ranges;
+// a usage error with its message otherwise) and keeps it as entered.
+void readPathOption(SettingsField field, const char* value, const std::string& separator,
+                    EnteredTolerance& tolerance);
+
 // The settings field of an ADC or yield option (--adc-bits … --shunt-series, --yield, --distribution,
 // --seed); nothing for any other argument.
 std::optional<SettingsField> adcOption(const std::string& arg);

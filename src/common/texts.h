@@ -71,6 +71,18 @@ inline constexpr const char* kAdcOpenState = "«нет соединения»";
 inline constexpr const char* kAdcFewestBits = "Наименьшая разрядность АЦП: ";
 inline constexpr const char* kAdcBitsEnd = " бит.";
 inline constexpr const char* kAdcNoBits = "Наименьшая разрядность АЦП: больше 32 бит.";
+// The tester's path when it is given, after the verdict: the path resistance per conductor ("от 0 до 0,2
+// Ом" or one value), and the drift of the resistors and the shunt over the working temperatures.
+inline constexpr const char* kPathPrefix = "Сопротивление цепи проводника: ";
+inline constexpr const char* kPathFrom = "от ";
+inline constexpr const char* kPathTo = " до ";
+inline constexpr const char* kPathEnd = " Ом.";
+inline constexpr const char* kDriftPrefix = "Уход от температуры: резисторы ±";
+inline constexpr const char* kDriftShunt = " %, шунт ±";
+inline constexpr const char* kDriftFrom = " % (от ";
+inline constexpr const char* kDriftTo = " до ";
+inline constexpr const char* kDriftEnd = " °C).";
+inline constexpr const char* kMinusSign = "−";  // in temperatures below 0
 inline constexpr const char* kYieldPrefix = "Доля годных тестеров: ";
 inline constexpr const char* kYieldInterval = " % (95 %-й интервал ";
 inline constexpr const char* kYieldSamples = " %) из ";
@@ -105,6 +117,13 @@ inline constexpr const char* kTableAdcReferenceSupply = "питание";
 inline constexpr const char* kTableAdcReferenceTolerance = "Допуск опорного, %";
 inline constexpr const char* kTableAdcError = "Погрешность АЦП, ЕМР";
 inline constexpr const char* kTableAdcGainError = "Ошибка усиления АЦП, %";
+// The tester's path, when a row takes it: the settings sheet's last columns (and the .csv's).
+inline constexpr const char* kTablePathMin = "Сопротивление цепи от, Ом";
+inline constexpr const char* kTablePathMax = "Сопротивление цепи до, Ом";
+inline constexpr const char* kTableTempco = "ТКС резисторов, ppm/K";
+inline constexpr const char* kTableShuntTempco = "ТКС шунта, ppm/K";
+inline constexpr const char* kTableTemperatureMin = "Температура от, °C";
+inline constexpr const char* kTableTemperatureMax = "Температура до, °C";
 inline constexpr const char* kTableWriteFailed = "Не удается записать таблицу порогов ";
 inline constexpr const char* kTableUnknownType = "Таблица порогов записывается в файл .csv или .xlsx: ";
 inline constexpr const char* kRowTableWriteFailed = "Не удается записать таблицу рядов ";

@@ -171,6 +171,17 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
                ? roundTripText(*row.adc.reference) + " V, tolerance " + percent(row.adc.referenceTolerance)
                : std::string("the supply (ratiometric)")) +
           ", error " + roundTripText(row.adc.error) + " LSB, gain error " + percent(row.adc.gainError) + "\n";
+  // The tester's path, when it is given: the thresholds hold for it.
+  const ToleranceSettings& t = row.tolerance;
+  if (t.pathMin != 0 || t.pathMax != 0)
+    text += " * Path in series with each conductor (contacts, harness wire, switch): " +
+            roundTripText(t.pathMin) + " .. " + roundTripText(t.pathMax) + " ohm\n";
+  if (t.drift() != 0 || t.shuntDrift() != 0)
+    text += " * Temperature: " + roundTripText(t.temperatureMin) + " .. " + roundTripText(t.temperatureMax) +
+            " C; tempco of the resistors " + roundTripText(t.tempco) + " ppm/K (drift " +
+            roundTripText(roundHalfEven(t.drift() * 100, 10)) + " %), of the shunt " +
+            roundTripText(t.shuntTempco) + " ppm/K (drift " +
+            roundTripText(roundHalfEven(t.shuntDrift() * 100, 10)) + " %)\n";
   text +=
       " * " + std::to_string(states) + " states: the open state (no conductor joined, mask 0), then every\n";
   text += " * connection in ascending reading. A code >= " + thresholds + "[k] reads state k + 1 or above.\n";

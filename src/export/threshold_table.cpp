@@ -70,12 +70,12 @@ void adcLines(OutputFile& out, const ThresholdTableRow& row, Write& write) {
       line.margin = (codes.bands[k + 1].xLo - band.xHi) * volts;
       line.codeThreshold = codes.thresholds[k];
     }
-    write(line);
+    write(line, row);
     if (out.failed()) return;
   }
 }
 
-// Hands every line to `write`; stops early once the file has failed or is cancelled.
+// Hands every line to `write` with its row; stops early once the file has failed or is cancelled.
 template <typename Write>
 void forEachLine(OutputFile& out, const std::vector<ThresholdTableRow>& rows, Write&& write) {
   for (const ThresholdTableRow& row : rows) {
@@ -106,7 +106,7 @@ void forEachLine(OutputFile& out, const std::vector<ThresholdTableRow>& rows, Wr
         line.threshold = (band.hi + bands[k + 1].lo) / 2;
         line.margin = bands[k + 1].lo - band.hi;
       }
-      write(line);
+      write(line, row);
       if (out.failed()) return;
     }
   }
@@ -117,6 +117,25 @@ bool withCodes(const std::vector<ThresholdTableRow>& rows) {
   for (const ThresholdTableRow& row : rows)
     if (row.adc) return true;
   return false;
+}
+
+// Whether a row was computed with the tester's path: a path resistance or a temperature drift.
+bool withPath(const ThresholdTableRow& row) {
+  const ToleranceSettings& t = row.settings;
+  return t.pathMin != 0 || t.pathMax != 0 || t.drift() != 0 || t.shuntDrift() != 0;
+}
+bool withPath(const std::vector<ThresholdTableRow>& rows) {
+  for (const ThresholdTableRow& row : rows)
+    if (row.values.size() >= 2 && withPath(row)) return true;
+  return false;
+}
+
+// The columns of the tester's path, after every other column, in a table with rows that take it.
+const char* const kPathHeader[] = {texts::kTablePathMin,        texts::kTablePathMax,
+                                   texts::kTableTempco,         texts::kTableShuntTempco,
+                                   texts::kTableTemperatureMin, texts::kTableTemperatureMax};
+std::vector<double> pathValues(const ToleranceSettings& t) {
+  return {t.pathMin, t.pathMax, t.tempco, t.shuntTempco, t.temperatureMin, t.temperatureMax};
 }
 
 const char* const kHeader[] = {texts::kTableRow,       texts::kTableConductors, texts::kTableResistance,
@@ -142,13 +161,16 @@ std::string optionalText(const std::optional<double>& value) {
 
 void writeCsv(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
   const bool codes = withCodes(rows);
+  const bool path = withPath(rows);
   std::string text;
   for (size_t c = 0; c < std::size(kHeader); ++c) text += (c ? "," : "") + csvField(kHeader[c]);
   if (codes)
     for (const char* caption : kCodeHeader) text += "," + csvField(caption);
+  if (path)
+    for (const char* caption : kPathHeader) text += "," + csvField(caption);
   text += "\r\n";
   out.write(text);
-  forEachLine(out, rows, [&](const Line& line) {
+  forEachLine(out, rows, [&](const Line& line, const ThresholdTableRow& row) {
     text.clear();
     text += std::to_string(line.row) + ',' + csvField(line.conductors) + ',' + optionalText(line.resistance);
     for (double v : line.numbers) text += ',' + roundTripText(v);
@@ -161,13 +183,16 @@ void writeCsv(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
       else
         text += ",,,";
     }
+    if (path)
+      for (double v : pathValues(row.settings)) text += ',' + roundTripText(v);
     text += "\r\n";
     out.write(text);
   });
 }
 
-// The settings sheet: one line per row of the ADC with its shunt and every setting it was computed for.
-void settingsSheet(XlsxWriter& book, const std::vector<ThresholdTableRow>& rows) {
+// The settings sheet: one line per row of the ADC with its shunt and every setting it was computed for; with
+// `path`, of every row, the ADC's cells empty for rows of volts, and the tester's path after them.
+void settingsSheet(XlsxWriter& book, const std::vector<ThresholdTableRow>& rows, bool path) {
   book.addSheet(texts::kTableSettingsSheet);
   book.newLine();
   for (const char* caption :
@@ -176,8 +201,10 @@ void settingsSheet(XlsxWriter& book, const std::vector<ThresholdTableRow>& rows)
         texts::kTableAdcBits, texts::kTableAdcReference, texts::kTableAdcReferenceTolerance,
         texts::kTableAdcError, texts::kTableAdcGainError})
     book.text(caption);
+  if (path)
+    for (const char* caption : kPathHeader) book.text(caption);
   for (const ThresholdTableRow& row : rows) {
-    if (!row.adc || row.values.size() < 2) continue;
+    if ((!row.adc && !path) || row.values.size() < 2) continue;
     if (book.lines() >= XlsxWriter::kSheetLines) return;
     book.newLine();
     book.number(row.row);
@@ -190,6 +217,11 @@ void settingsSheet(XlsxWriter& book, const std::vector<ThresholdTableRow>& rows)
     book.number(row.settings.resistorTolerance * 100);
     book.number(row.settings.shuntTolerance * 100);
     book.number(row.settings.supplyTolerance * 100);
+    if (!row.adc) {
+      for (int cell = 0; cell < 5; ++cell) book.skipCell();
+      for (double v : pathValues(row.settings)) book.number(v);
+      continue;
+    }
     book.number(row.adc->bits);
     if (row.adc->reference)
       book.number(*row.adc->reference);
@@ -198,6 +230,8 @@ void settingsSheet(XlsxWriter& book, const std::vector<ThresholdTableRow>& rows)
     book.number(row.adc->referenceTolerance * 100);
     book.number(row.adc->error);
     book.number(row.adc->gainError * 100);
+    if (path)
+      for (double v : pathValues(row.settings)) book.number(v);
   }
 }
 
@@ -214,7 +248,7 @@ void writeXlsx(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
       for (const char* caption : kCodeHeader) book.text(caption);
   };
   newSheet();
-  forEachLine(out, rows, [&](const Line& l) {
+  forEachLine(out, rows, [&](const Line& l, const ThresholdTableRow&) {
     if (book.lines() >= XlsxWriter::kSheetLines) newSheet();
     book.newLine();
     book.number(l.row);
@@ -238,7 +272,8 @@ void writeXlsx(OutputFile& out, const std::vector<ThresholdTableRow>& rows) {
       if (l.codeThreshold) book.number(*l.codeThreshold);
     }
   });
-  if (codes && !out.failed() && !out.cancelled()) settingsSheet(book, rows);
+  const bool path = withPath(rows);
+  if ((codes || path) && !out.failed() && !out.cancelled()) settingsSheet(book, rows, path);
   book.finish();
 }
 

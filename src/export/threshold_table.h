@@ -32,6 +32,10 @@ struct ThresholdTableRow {
 // The extension decides the format: ".csv" (comma-separated, quotes where a field needs them) or ".xlsx"
 // (numbers as numbers; further sheets when one would pass 1 048 576 lines); in both, "." as decimal point and
 // the shortest digits that read back to the same double, whatever the locale.
+// Rows of the ADC give the .xlsx a second sheet of their settings. When a row takes the tester's path (a
+// path resistance or a temperature drift), both formats end with its columns: the path from…to in ohms, the
+// tempcos and the temperatures from…to; the .csv on every line, the .xlsx in the settings sheet, which then
+// holds rows of volts too. Without it every byte is the plain table's.
 // The file is written whole or not at all by writeFileWhole (common/file_writer.h). Throws FailureError of
 // kind kFile with a Russian description naming the file and the cause when it cannot be written or the
 // extension is neither, and RunCancelled when `cancel` is set while it is written (the old file stays).

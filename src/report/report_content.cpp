@@ -80,6 +80,22 @@ std::vector<ReportField> settingsFields(const RunSettings& settings) {
     fields.emplace_back(rt::kShunt, rt::kShuntSeries + *settings.shuntSeries);
   else
     fields.emplace_back(rt::kShunt, rt::kShuntFree);
+  // The tester's path, when it is given, as its lines say it.
+  if (t.pathMin != 0 || t.pathMax != 0)
+    fields.emplace_back(rt::kPathResistance, t.pathMin == t.pathMax
+                                                 ? numberText(t.pathMax, sep) + rt::kOhm
+                                                 : rt::kFrom + numberText(t.pathMin, sep) + rt::kTo +
+                                                       numberText(t.pathMax, sep) + rt::kOhm);
+  if (t.drift() != 0 || t.shuntDrift() != 0) {
+    auto tempco = [&](double ppm, double drift) {
+      return rt::kPlusMinus + numberText(ppm, sep) + rt::kPpm + rt::kDrift + numberText(drift * 100, sep) +
+             rt::kPercent + ")";
+    };
+    fields.emplace_back(rt::kTempco, tempco(t.tempco, t.drift()));
+    fields.emplace_back(rt::kShuntTempco, tempco(t.shuntTempco, t.shuntDrift()));
+    fields.emplace_back(rt::kTemperature, rt::kFrom + temperatureText(t.temperatureMin, sep) + rt::kTo +
+                                              temperatureText(t.temperatureMax, sep) + rt::kCelsius);
+  }
   if (const std::optional<YieldSettings>& yield = settings.yield) {
     fields.emplace_back(rt::kYieldTesters, std::to_string(yield->testers));
     fields.emplace_back(rt::kYieldDistribution, yield->distribution == YieldDistribution::kNormal

@@ -42,6 +42,17 @@ inline constexpr const char* kShunt = "Шунт";
 inline constexpr const char* kShuntFixed = "заданный, ";
 inline constexpr const char* kShuntSeries = "стандартное значение ряда ";
 inline constexpr const char* kShuntFree = "подбирается программой";
+// The tester's path, when it is given: "от 0 до 0,2 Ом", "±100 ppm/K (уход ±0,65 %)", "от −40 до 85 °C".
+inline constexpr const char* kPathResistance = "Сопротивление цепи проводника";
+inline constexpr const char* kTempco = "ТКС резисторов";
+inline constexpr const char* kShuntTempco = "ТКС шунта";
+inline constexpr const char* kTemperature = "Рабочие температуры";
+inline constexpr const char* kFrom = "от ";
+inline constexpr const char* kTo = " до ";
+inline constexpr const char* kPlusMinus = "±";
+inline constexpr const char* kPpm = " ppm/K";
+inline constexpr const char* kDrift = " (уход ±";
+inline constexpr const char* kCelsius = " °C";
 inline constexpr const char* kGoodOnly = "Только подходящие ряды";
 inline constexpr const char* kYes = "да";
 inline constexpr const char* kYieldTesters = "Доля годных: испытываемых тестеров";

@@ -1,9 +1,31 @@
 // The lines of a tolerance record.
 #include "run/record_lines.h"
 
+#include "common/number_text.h"
+#include "common/texts.h"
 #include "run/row_reader.h"
 
 namespace tarvelin {
+
+std::string temperatureText(double celsius, const std::string& separator) {
+  const std::string text = numberText(celsius, separator);
+  return text.front() == '-' ? texts::kMinusSign + text.substr(1) : text;
+}
+
+void appendPathLines(const ToleranceSettings& tolerance, const std::string& separator, Lines& lines) {
+  if (tolerance.pathMin != 0 || tolerance.pathMax != 0) {
+    std::string path = numberText(tolerance.pathMax, separator);
+    if (tolerance.pathMin != tolerance.pathMax)
+      path = texts::kPathFrom + numberText(tolerance.pathMin, separator) + texts::kPathTo + path;
+    lines.push_back(texts::kPathPrefix + path + texts::kPathEnd);
+  }
+  if (tolerance.drift() != 0 || tolerance.shuntDrift() != 0)
+    lines.push_back(texts::kDriftPrefix + numberText(tolerance.drift() * 100, separator) +
+                    texts::kDriftShunt + numberText(tolerance.shuntDrift() * 100, separator) +
+                    texts::kDriftFrom + temperatureText(tolerance.temperatureMin, separator) +
+                    texts::kDriftTo + temperatureText(tolerance.temperatureMax, separator) +
+                    texts::kDriftEnd);
+}
 
 void appendToleranceFigureLines(const RowRecord& results, const RunSettings& settings, Lines& lines) {
   const ToleranceSettings& tolerance = settings.tolerance;
@@ -15,6 +37,9 @@ void appendToleranceFigureLines(const RowRecord& results, const RunSettings& set
   else if (results.tolerance)
     appendToleranceLines(*results.tolerance, tolerance.fixedShunt.has_value(), settings.decimalSeparator,
                          lines);
+  else
+    return;
+  appendPathLines(tolerance, settings.decimalSeparator, lines);
 }
 
 void appendYieldRecordLine(const RowRecord& results, const std::vector<double>& row,

@@ -15,6 +15,12 @@ namespace tarvelin {
 // line or, for a row too long for it, the line saying why.
 void appendToleranceRecordLines(const RowRecord& results, const std::vector<double>& row,
                                 const RunSettings& settings, Lines& lines);
+// The figures' lines end with those of the tester's path when it is given: the path resistance per conductor
+// (not 0), the drift of the resistors and the shunt (not both 0) with the working temperatures.
+void appendPathLines(const ToleranceSettings& tolerance, const std::string& separator, Lines& lines);
+// A temperature as the lines write it: a minus sign (U+2212) below 0.
+std::string temperatureText(double celsius, const std::string& separator);
+
 // The two parts of those lines: the figures, and the yield's line (none without settings.yield). The run
 // writes the figures before the yield is computed, so that a cancel during the yield keeps them.
 void appendToleranceFigureLines(const RowRecord& results, const RunSettings& settings, Lines& lines);

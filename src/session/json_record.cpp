@@ -158,6 +158,23 @@ void preciseFields(const RowRecord& results, JsonObject& object) {
   object.field("precise_conductors", columns(p->conductors)).boolean("precise_fewest", p->fewest);
 }
 
+// The tester's path when it is given, as its lines say it: the path resistance per conductor [from, to]
+// (not 0), the drifts in percent (not both 0; rounded to 10 places, which only removes the binary noise of
+// the product) and the working temperatures [from, to].
+bool pathGiven(const ToleranceSettings& t) {
+  return t.pathMin != 0 || t.pathMax != 0 || t.drift() != 0 || t.shuntDrift() != 0;
+}
+
+void pathFields(const ToleranceSettings& t, JsonObject& object) {
+  if (t.pathMin != 0 || t.pathMax != 0)
+    object.field("path_resistance_ohm", "[" + jsonNumber(t.pathMin) + "," + jsonNumber(t.pathMax) + "]");
+  if (t.drift() != 0 || t.shuntDrift() != 0)
+    object.number("resistor_drift_percent", roundHalfEven(t.drift() * 100, 10))
+        .number("shunt_drift_percent", roundHalfEven(t.shuntDrift() * 100, 10))
+        .field("temperature_celsius",
+               "[" + jsonNumber(t.temperatureMin) + "," + jsonNumber(t.temperatureMax) + "]");
+}
+
 }  // namespace
 
 std::string jsonNumber(double value) {
@@ -185,7 +202,8 @@ std::string jsonRecord(const RowRecord& results, Mode mode) {
 
 std::string jsonRecord(const RowRecord& results, const RunSettings& settings) {
   const bool precise = settings.tolerance.preciseTolerance.has_value();
-  if (settings.mode != Mode::kTolerance || (!settings.adc && !settings.yield && !precise))
+  if (settings.mode != Mode::kTolerance ||
+      (!settings.adc && !settings.yield && !precise && !pathGiven(settings.tolerance)))
     return jsonRecord(results, settings.mode);
   JsonObject object;
   object.number("row", results.row).field("values", numbers(results.values)).field("mode", "\"tolerance\"");
@@ -194,6 +212,7 @@ std::string jsonRecord(const RowRecord& results, const RunSettings& settings) {
   else
     toleranceFields(results, object);
   if (precise) preciseFields(results, object);
+  pathFields(settings.tolerance, object);
   if (settings.yield) yieldFields(results, object);
   return object.text();
 }

@@ -27,6 +27,12 @@ inline constexpr const char* kNumberNotNumber =
     "или точкой.";
 inline constexpr const char* kNumberOutOfRange = "Значение поля «%1» (%2) вне допустимого диапазона: %3.";
 inline constexpr const char* kRangeFromZero = "от 0 и больше";
+inline constexpr const char* kRangeFromTo = "от %1 до %2";
+// The window's range whose lower end passes its upper: %1 and %3 the labels of the ends, %2 and %4 their
+// texts as typed (trimmed).
+inline constexpr const char* kRangeReversed =
+    "Значение поля «%1» (%2) больше значения поля «%3» (%4): нижняя граница диапазона не может быть больше "
+    "верхней.";
 inline constexpr const char* kRangeAboveZero = "больше 0";
 // Added to the message of the window's fixed shunt that is no number.
 inline constexpr const char* kShuntValueEmpty = "Пустое поле — шунт подбирается.";
@@ -52,6 +58,8 @@ inline constexpr const char* kNotWhole = " не является целым чи
 inline constexpr const char* kNotReference = " не является числом больше 0 и не supply";
 inline constexpr const char* kNotSeries = " неизвестно: E6, E12, E24, E48, E96 или E192";
 inline constexpr const char* kNotDistribution = " неизвестно: uniform или normal";
+// A range "MIN..MAX" whose MIN passes its MAX: %1 MIN, %2 MAX as given.
+inline constexpr const char* kLowAboveHigh = ": МИН (%1) больше МАКС (%2)";
 // Ranges: "0…13", "больше 0", "0 и больше", "больше 0 и не больше 1000000", "0…100 без 100".
 inline constexpr const char* kRangeTo = "…";
 inline constexpr const char* kRangeAbove = "больше ";

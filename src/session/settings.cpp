@@ -90,6 +90,26 @@ std::optional<double> choiceOf(SettingsField field, const std::string& text) {
   return std::nullopt;
 }
 
+// The fields of the tester's path and their closed ranges (run/run_settings.h).
+struct ClosedRange {
+  double lowest, highest;
+};
+std::optional<ClosedRange> pathRange(SettingsField field) {
+  switch (field) {
+    case SettingsField::kPathMin:
+    case SettingsField::kPathMax:
+      return ClosedRange{kPathResistanceLowest, kPathResistanceHighest};
+    case SettingsField::kTempco:
+    case SettingsField::kShuntTempco:
+      return ClosedRange{kTempcoLowest, kTempcoHighest};
+    case SettingsField::kTemperatureMin:
+    case SettingsField::kTemperatureMax:
+      return ClosedRange{kTemperatureLowest, kTemperatureHighest};
+    default:
+      return std::nullopt;
+  }
+}
+
 bool isSupply(const std::string& text) {
   return lowerAscii(text) == "supply";
 }
@@ -99,6 +119,8 @@ bool isSupply(const std::string& text) {
 // whole numbers only.
 bool inRange(SettingsField field, double number, std::optional<double> supplyVoltage) {
   if (isTolerance(field)) return number >= kTolerancePercentLowest && number < kTolerancePercentBelow;
+  if (const std::optional<ClosedRange> range = pathRange(field))
+    return number >= range->lowest && number <= range->highest;
   if (const std::optional<WholeRange> range = wholeRange(field))
     return number >= range->lowest && number <= range->highest && isWhole(number);
   switch (field) {
@@ -142,6 +164,9 @@ FieldResolution checkerField(SettingsField field, const std::string& text, const
     return outside(numberText(kTolerancePercentLowest, separator) + st::kRangeTo + below + st::kRangeWithout +
                    below);
   }
+  if (const std::optional<ClosedRange> range = pathRange(field))
+    return outside(numberText(range->lowest, separator) + st::kRangeTo +
+                   numberText(range->highest, separator));
   if (const std::optional<WholeRange> range = wholeRange(field)) {
     if (*number < range->lowest || *number > range->highest)
       return outside(numberText(range->lowest, separator) + st::kRangeTo +
@@ -179,6 +204,15 @@ FieldResolution windowField(SettingsField field, const std::string& text, const 
       return SettingsProblem{field,
                              filled(st::kWholeOutOfRange, {label, typed, numberText(range->lowest, separator),
                                                            numberText(range->highest, separator)})};
+    return *value;
+  }
+  if (const std::optional<ClosedRange> range = pathRange(field)) {
+    const std::string words = filled(
+        st::kRangeFromTo, {numberText(range->lowest, separator), numberText(range->highest, separator)});
+    const std::optional<double> value = numberOf(typed, Style::kWindow, separator);
+    if (!value) return SettingsProblem{field, filled(st::kNumberNotNumber, {label, typed, words})};
+    if (!inRange(field, *value, supplyVoltage))
+      return SettingsProblem{field, filled(st::kNumberOutOfRange, {label, typed, words})};
     return *value;
   }
   if (field == SettingsField::kAdcReference || field == SettingsField::kAdcError) {
@@ -260,6 +294,18 @@ const std::string& FieldNames::of(SettingsField field) const {
       return yieldSeed;
     case SettingsField::kPreciseTolerance:
       return preciseTolerance;
+    case SettingsField::kPathMin:
+      return pathMin;
+    case SettingsField::kPathMax:
+      return pathMax;
+    case SettingsField::kTempco:
+      return tempco;
+    case SettingsField::kShuntTempco:
+      return shuntTempco;
+    case SettingsField::kTemperatureMin:
+      return temperatureMin;
+    case SettingsField::kTemperatureMax:
+      return temperatureMax;
   }
   return fixedShunt;
 }
@@ -269,6 +315,53 @@ FieldResolution resolveField(SettingsField field, const std::string& text, const
   if (names.style == Style::kWindow) return windowField(field, text, names, supplyVoltage, decimalSeparator);
   return checkerField(field, text, names, supplyVoltage, decimalSeparator);
 }
+
+namespace {
+
+// The tester's path of the entries put into `tolerance`, or the first problem in field order: each end of a
+// range, then the lower end above the upper.
+ToleranceResolution resolvePath(const EnteredTolerance& entered, const FieldNames& names,
+                                const std::string& separator, ToleranceSettings tolerance) {
+  struct Range {
+    SettingsField low, high;
+    const std::optional<std::string>&lowText, &highText;
+    double &lowValue, &highValue;
+  };
+  const Range ranges[] = {
+      {SettingsField::kPathMin, SettingsField::kPathMax, entered.pathMin, entered.pathMax, tolerance.pathMin,
+       tolerance.pathMax},
+      {SettingsField::kTempco, SettingsField::kTempco, entered.tempco, entered.tempco, tolerance.tempco,
+       tolerance.tempco},
+      {SettingsField::kShuntTempco, SettingsField::kShuntTempco, entered.shuntTempco, entered.shuntTempco,
+       tolerance.shuntTempco, tolerance.shuntTempco},
+      {SettingsField::kTemperatureMin, SettingsField::kTemperatureMax, entered.temperatureMin,
+       entered.temperatureMax, tolerance.temperatureMin, tolerance.temperatureMax}};
+  for (const Range& range : ranges) {
+    std::optional<double> ends[2];
+    const std::optional<std::string>* texts[2] = {&range.lowText, &range.highText};
+    const SettingsField fields[2] = {range.low, range.high};
+    for (int end = 0; end < 2; ++end) {
+      if (!*texts[end]) continue;
+      FieldResolution value = resolveField(fields[end], **texts[end], names, std::nullopt, separator);
+      if (SettingsProblem* problem = std::get_if<SettingsProblem>(&value)) return *problem;
+      ends[end] = std::get<std::optional<double>>(value);
+    }
+    if (ends[0]) range.lowValue = *ends[0];
+    range.highValue = ends[1] ? *ends[1] : range.lowValue;
+    if (range.lowValue > range.highValue) {
+      // The lower end not given is its default; the upper is given, being below it.
+      const std::string low = range.lowText ? trimmed(*range.lowText) : numberText(range.lowValue, separator);
+      const std::string high = trimmed(*range.highText);
+      if (names.style == Style::kWindow)
+        return SettingsProblem{
+            range.high, filled(st::kRangeReversed, {names.of(range.low), low, names.of(range.high), high})};
+      return checkerProblem(range.high, names, low + ".." + high, filled(st::kLowAboveHigh, {low, high}));
+    }
+  }
+  return tolerance;
+}
+
+}  // namespace
 
 ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optional<double> supplyVoltage,
                                      double analyserAccuracy, const FieldNames& names,
@@ -320,7 +413,7 @@ ToleranceResolution resolveTolerance(const EnteredTolerance& entered, std::optio
     if (SettingsProblem* problem = std::get_if<SettingsProblem>(&value)) return *problem;
     tolerance.preciseTolerance = std::get<std::optional<double>>(value);
   }
-  return tolerance;
+  return resolvePath(entered, names, decimalSeparator, tolerance);
 }
 
 FieldResolution resolvePreciseTolerance(const std::string& text, double resistorTolerance,

@@ -27,6 +27,16 @@ struct EnteredTolerance {
   // The precise class in percent, 0 up to (not including) the resistor tolerance; nothing (the window's
   // empty field too): no precise class.
   std::optional<std::string> preciseTolerance;
+  // The tester's path: ohms in series with each resistor from pathMin to pathMax, the parts' temperature
+  // coefficients in ±ppm/K, the working temperatures in °C from temperatureMin to temperatureMax. Nothing
+  // (or the window's empty text) is not given: no path, no drift, 25 °C (analysis/defaults.h); an upper end
+  // not given is the lower end given (one value, not a range). The lower end may not pass the upper.
+  std::optional<std::string> pathMin;
+  std::optional<std::string> pathMax;
+  std::optional<std::string> tempco;
+  std::optional<std::string> shuntTempco;
+  std::optional<std::string> temperatureMin;
+  std::optional<std::string> temperatureMax;
 };
 
 // The ADC's entries as typed, tolerance mode only. Nothing (or, in the window, an empty text) is not given:
@@ -87,6 +97,12 @@ enum class SettingsField {
   kYieldDistribution,
   kYieldSeed,
   kPreciseTolerance,
+  kPathMin,
+  kPathMax,
+  kTempco,
+  kShuntTempco,
+  kTemperatureMin,
+  kTemperatureMax,
 };
 
 // How a front end reads and names its fields, so that each keeps its own messages word for word.
@@ -116,6 +132,13 @@ struct FieldNames {
   std::string yieldDistribution = "--distribution";
   std::string yieldSeed = "--seed";
   std::string preciseTolerance = "--precise-tolerance";
+  // Both ends of a range are one option of the checker ("MIN..MAX"), two fields of the window.
+  std::string pathMin = "--path-resistance";
+  std::string pathMax = "--path-resistance";
+  std::string tempco = "--tempco";
+  std::string shuntTempco = "--shunt-tempco";
+  std::string temperatureMin = "--temperature";
+  std::string temperatureMax = "--temperature";
 
   const std::string& of(SettingsField field) const;
 };

@@ -216,6 +216,95 @@ TEST_F(ToleranceWindow, FieldsKeepWhatWasTypedAndBadValuesStopTheRun) {
   EXPECT_TRUE(seen);
 }
 
+// The fields of the tester's path take the checker's ranges and messages in the window's words: each end in
+// its range, the lower not above the upper (the upper is named), an empty upper end the lower one.
+TEST_F(ToleranceWindow, PathFieldsTakeTheRangesOfTheChecker) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ui(*form).Option_Calculate_Tolerances->setChecked(true);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const FormControls c = ui(*form);
+  const std::vector<QLineEdit*> fields{
+      c.Text_Path_Resistance_Min, c.Text_Path_Resistance_Max, c.Text_Tempco,
+      c.Text_Shunt_Tempco,        c.Text_Temperature_Min,     c.Text_Temperature_Max};
+  for (QLineEdit* field : fields) EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
+  struct Case {
+    std::vector<const char*> typed;  // the six fields in order
+    QLineEdit* named;                // the field the message names; none: the run takes the values
+    const char* message;             // or the values taken: a..b, tempco, shunt tempco, Tmin..Tmax
+    ToleranceSettings taken = {};
+  };
+  ToleranceSettings path;
+  path.pathMin = 0.1;
+  path.pathMax = 0.2;
+  path.tempco = 100;
+  path.shuntTempco = 20;
+  path.temperatureMin = -40;
+  path.temperatureMax = 85;
+  ToleranceSettings one;
+  one.pathMin = one.pathMax = 1.5;
+  one.temperatureMin = one.temperatureMax = 70;
+  const Case cases[] = {
+      {{"0,1", "0.2", "100", "20", "-40", "85"}, nullptr, "", path},
+      {{" 1,5 ", "", "0", "0", "70", " "}, nullptr, "", one},
+      {{"abc", "0", "0", "0", "25", "25"},
+       c.Text_Path_Resistance_Min,
+       "Значение поля «Сопротивление цепи проводника, Ом: от» («abc») не является числом. Введите число от 0 "
+       "до 1000000; дробную часть можно отделить запятой или точкой."},
+      {{"0", "1e7", "0", "0", "25", "25"},
+       c.Text_Path_Resistance_Max,
+       "Значение поля «Сопротивление цепи проводника, Ом: до» (1e7) вне допустимого диапазона: от 0 до "
+       "1000000."},
+      {{"0,3", "0,1", "0", "0", "25", "25"},
+       c.Text_Path_Resistance_Max,
+       "Значение поля «Сопротивление цепи проводника, Ом: от» (0,3) больше значения поля «Сопротивление цепи "
+       "проводника, Ом: до» (0,1): нижняя граница диапазона не может быть больше верхней."},
+      {{"0", "0", "1001", "0", "25", "25"},
+       c.Text_Tempco,
+       "Значение поля «ТКС резисторов, ±ppm/K» (1001) вне допустимого диапазона: от 0 до 1000."},
+      {{"0", "0", "0", "-1", "25", "25"},
+       c.Text_Shunt_Tempco,
+       "Значение поля «ТКС шунта, ±ppm/K» (-1) вне допустимого диапазона: от 0 до 1000."},
+      {{"0", "0", "0", "0", "-101", "25"},
+       c.Text_Temperature_Min,
+       "Значение поля «Температура, °C: от» (-101) вне допустимого диапазона: от -100 до 200."},
+      {{"0", "0", "0", "0", "25", "-40"},
+       c.Text_Temperature_Max,
+       "Значение поля «Температура, °C: от» (25) больше значения поля «Температура, °C: до» (-40): нижняя "
+       "граница диапазона не может быть больше верхней."},
+  };
+  chooseFile(*form, pathOf("rows.csv"));
+  std::optional<RunSettings> seen;
+  form->setRunEngine([&](const std::string&, const RunSettings& settings, auto&&...) {
+    seen = settings;
+    return RunOutcome{};
+  });
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.message);
+    for (size_t i = 0; i < fields.size(); ++i) fields[i]->setText(QString::fromUtf8(k.typed[i]));
+    messages_.clear();
+    seen.reset();
+    runCheck(*form);
+    if (!k.named) {
+      ASSERT_TRUE(seen);
+      EXPECT_TRUE(messages_.empty());
+      const ToleranceSettings& t = seen->tolerance;
+      EXPECT_EQ(t.pathMin, k.taken.pathMin);
+      EXPECT_EQ(t.pathMax, k.taken.pathMax);
+      EXPECT_EQ(t.tempco, k.taken.tempco);
+      EXPECT_EQ(t.shuntTempco, k.taken.shuntTempco);
+      EXPECT_EQ(t.temperatureMin, k.taken.temperatureMin);
+      EXPECT_EQ(t.temperatureMax, k.taken.temperatureMax);
+      continue;
+    }
+    EXPECT_FALSE(seen);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, QString::fromUtf8(k.message));
+    EXPECT_EQ(QApplication::focusWidget(), k.named);
+  }
+}
+
 TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
   {
     auto form = makeForm();
@@ -224,9 +313,18 @@ TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
     ui(*form).Text_Shunt_Tolerance->setText("0,2");
     ui(*form).Text_Supply_Tolerance->setText("1");
     ui(*form).Text_Analyser_Error->setText("0,002");
+    ui(*form).Text_Path_Resistance_Max->setText("0,2");
+    ui(*form).Text_Temperature_Min->setText("-40");
     form->vSettings(kSave);
   }
   const QByteArray file = readFile(settingsPath());
+  // The path's entries come after every entry of earlier versions, the last section's first.
+  const qsizetype pathEntries = file.indexOf("Form_Main_Text_Path_Resistance_Min=0\n");
+  ASSERT_GT(pathEntries, 0) << file.toStdString();
+  EXPECT_EQ(file.mid(pathEntries, file.indexOf("[Program_Settings]") - pathEntries),
+            "Form_Main_Text_Path_Resistance_Min=0\nForm_Main_Text_Path_Resistance_Max=0,2\n"
+            "Form_Main_Text_Tempco=0\nForm_Main_Text_Shunt_Tempco=0\nForm_Main_Text_Temperature_Min=-40\n"
+            "Form_Main_Text_Temperature_Max=25\n");
   EXPECT_LT(file.indexOf("Form_Main_Check_Use_R_Measurement=1"),
             file.indexOf("Form_Main_Option_Calculate_Tolerances=True"));
   EXPECT_LT(file.indexOf("Form_Main_Text_Analyser_Error=0,002"), file.indexOf("[Program_Settings]"));
@@ -240,6 +338,8 @@ TEST_F(ToleranceWindow, SettingsKeepTheNewEntriesAfterTheOldOnes) {
   EXPECT_EQ(ui(*form).Text_Shunt_Tolerance->text(), "0,2");
   EXPECT_EQ(ui(*form).Text_Supply_Tolerance->text(), "1");
   EXPECT_EQ(ui(*form).Text_Analyser_Error->text(), "0,002");
+  EXPECT_EQ(ui(*form).Text_Path_Resistance_Max->text(), "0,2");
+  EXPECT_EQ(ui(*form).Text_Temperature_Min->text(), "-40");
 }
 
 TEST_F(ToleranceWindow, SettingsOfAnEarlierVersionRestoreTheDefaults) {
@@ -255,6 +355,12 @@ TEST_F(ToleranceWindow, SettingsOfAnEarlierVersionRestoreTheDefaults) {
   EXPECT_EQ(ui(*form).Text_Shunt_Tolerance->text(), "0,1");
   EXPECT_EQ(ui(*form).Text_Supply_Tolerance->text(), "0");
   EXPECT_EQ(ui(*form).Text_Analyser_Error->text(), "");
+  const FormControls c = ui(*form);
+  for (QLineEdit* field :
+       {c.Text_Path_Resistance_Min, c.Text_Path_Resistance_Max, c.Text_Tempco, c.Text_Shunt_Tempco})
+    EXPECT_EQ(field->text(), "0") << field->objectName().toStdString();
+  EXPECT_EQ(c.Text_Temperature_Min->text(), "25");
+  EXPECT_EQ(c.Text_Temperature_Max->text(), "25");
 }
 
 TEST_F(ToleranceWindow, RunTakesTheFieldsAndEnablesTheButtonsForItsRows) {

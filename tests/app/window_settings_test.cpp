@@ -55,6 +55,12 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Text_Yield_Testers=\n"
       "Form_Main_Combo_Yield_Distribution=uniform\n"
       "Form_Main_Text_Firmware_Prefix=tarvelin\n"
+      "Form_Main_Text_Path_Resistance_Min=0\n"
+      "Form_Main_Text_Path_Resistance_Max=0\n"
+      "Form_Main_Text_Tempco=0\n"
+      "Form_Main_Text_Shunt_Tempco=0\n"
+      "Form_Main_Text_Temperature_Min=25\n"
+      "Form_Main_Text_Temperature_Max=25\n"
       "[Program_Settings]\n"
       "Form_Left=" +
       left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n" +

@@ -106,6 +106,9 @@ TEST(CheckerReport, TheFirstRowsLinesSettingsAndFiguresInEmbeddedFonts) {
        {"Разрядность АЦП 10 бит", "стандартное значение ряда E24", "0,5 ЕМР",
         "Доля годных: начальное число 7", "CRC-32 таблиц 0x"}},
       {"--precise-tolerance 0,1", {"Точный класс 0,1 %", "Точные резисторы не нужны."}},
+      {"--adc-bits 12 --path-resistance 0..0,2 --tempco 100 --shunt-tempco 20 --temperature -40..85",
+       {"Сопротивление цепи проводника от 0 до 0,2 Ом", "ТКС резисторов ±100 ppm/K (уход ±0,65 %)",
+        "ТКС шунта ±20 ppm/K (уход ±0,13 %)", "Рабочие температуры от −40 до 85 °C"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -117,7 +120,7 @@ TEST(CheckerReport, TheFirstRowsLinesSettingsAndFiguresInEmbeddedFonts) {
     EXPECT_EQ(run.err, "Расчеты окончены.\n") << "no notes of Qt on stderr";
     const Report report = readReport(pdf);
     const std::vector<std::string> lines = rowLines(run.out, 2);
-    ASSERT_GE(lines.size(), 6u) << run.out;
+    ASSERT_GE(lines.size(), 6u) << run.out;  // the lines of the path among them, when it is given
     for (const std::string& line : lines)
       EXPECT_NE(report.text.find(collapsed(line)), std::string::npos) << line;
     EXPECT_EQ(report.text.find("Строка №3"), std::string::npos);

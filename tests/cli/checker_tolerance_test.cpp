@@ -187,6 +187,93 @@ TEST(CheckerTolerance, PreciseClassLinesAndJson) {
   EXPECT_EQ(plain.out.find("precise"), std::string::npos) << plain.out;
 }
 
+// The tester's path: each end in its range, the ends in order, the form of a range, the tolerance mode only.
+TEST(CheckerTolerance, PathOptionsStateTheirRanges) {
+  struct Case {
+    const char* args;
+    const char* message;  // the first line of stderr after "tarvelin-check: "
+  };
+  for (const Case& c : {
+           Case{"--path-resistance 2000000",
+                "значение --path-resistance «2000000» вне допустимого диапазона "
+                "(0…1000000)"},
+           Case{"--path-resistance -0,1..0,2",
+                "значение --path-resistance «-0,1» вне допустимого диапазона (0…1000000)"},
+           Case{"--path-resistance 0..abc", "значение --path-resistance «abc» не является числом"},
+           Case{"--path-resistance 0,3..0,1",
+                "значение --path-resistance «0,3..0,1»: МИН (0,3) больше МАКС (0,1)"},
+           Case{"--path-resistance 0...1",
+                "значение --path-resistance «0...1» нужно указать как число или МИН..МАКС"},
+           Case{"--path-resistance ..1",
+                "значение --path-resistance «..1» нужно указать как число или МИН..МАКС"},
+           Case{"--path-resistance 1..",
+                "значение --path-resistance «1..» нужно указать как число или МИН..МАКС"},
+           Case{"--tempco 1001", "значение --tempco «1001» вне допустимого диапазона (0…1000)"},
+           Case{"--shunt-tempco -5", "значение --shunt-tempco «-5» вне допустимого диапазона (0…1000)"},
+           Case{"--tempco 1..2", "значение --tempco «1..2» не является числом"},
+           Case{"--temperature -101..85",
+                "значение --temperature «-101» вне допустимого диапазона (-100…200)"},
+           Case{"--temperature 85..-40", "значение --temperature «85..-40»: МИН (85) больше МАКС (-40)"},
+       }) {
+    CheckerRun run = check(std::string("--mode tolerance ") + c.args + " x.csv");
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(linesOf(run.err).at(0), std::string("tarvelin-check: ") + c.message) << c.args;
+  }
+  CheckerRun rows = check("--temperature -40..85 x.csv");
+  EXPECT_EQ(rows.status, 2);
+  EXPECT_EQ(linesOf(rows.err).at(0),
+            "tarvelin-check: --temperature действует в режиме tolerance: укажите --mode tolerance");
+}
+
+// A path and a drift are said after the figures, before the yield; given as 0 they change no byte.
+TEST(CheckerTolerance, PathAndDriftLines) {
+  const std::string table = quoted(writeTable("rows.csv", "100,200,400\n"));
+  CheckerRun plain = check("--mode tolerance --yield 50 " + table);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* zero : {"--path-resistance 0 --tempco 100 --shunt-tempco 50",
+                           "--path-resistance 0..0 --temperature 25..25 --tempco 1000"}) {
+    EXPECT_EQ(check("--mode tolerance --yield 50 " + std::string(zero) + " " + table).out, plain.out) << zero;
+    EXPECT_EQ(check("--mode tolerance --json --adc-bits 10 " + std::string(zero) + " " + table).out,
+              check("--mode tolerance --json --adc-bits 10 " + table).out)
+        << zero;
+  }
+
+  CheckerRun path = check(
+      "--mode tolerance --yield 50 --path-resistance 0..0,2 --tempco 100 --shunt-tempco 20 "
+      "--temperature -40..85 " +
+      table);
+  ASSERT_EQ(path.status, 0) << path.err;
+  std::vector<std::string> lines = linesOf(path.out);
+  ASSERT_EQ(lines.size(), 10u) << path.out;
+  EXPECT_EQ(lines[5], "Вывод: ряд ПОДХОДИТ при заданных допусках.");
+  EXPECT_EQ(lines[6], "Сопротивление цепи проводника: от 0 до 0,2 Ом.");
+  EXPECT_EQ(lines[7], "Уход от температуры: резисторы ±0,65 %, шунт ±0,13 % (от −40 до 85 °C).");
+  EXPECT_EQ(lines[8].find("Доля годных тестеров: "), 0u) << lines[8];
+
+  // One path value and a drift of the shunt alone, in codes; the temperature's farther end decides.
+  CheckerRun codes = check(
+      "--mode tolerance --adc-bits 12 --path-resistance 1,5 --shunt-tempco 10 "
+      "--temperature 0..125 " +
+      table);
+  ASSERT_EQ(codes.status, 0) << codes.err;
+  lines = linesOf(codes.out);
+  ASSERT_EQ(lines.size(), 9u) << codes.out;
+  EXPECT_EQ(lines[5], "Вывод: ряд ПОДХОДИТ при заданных допусках.");
+  EXPECT_EQ(lines[6], "Сопротивление цепи проводника: 1,5 Ом.");
+  EXPECT_EQ(lines[7], "Уход от температуры: резисторы ±0 %, шунт ±0,1 % (от 0 до 125 °C).");
+
+  CheckerRun json = check(
+      "--mode tolerance --json --yield 50 --path-resistance 0,1..0,2 --tempco 100 "
+      "--temperature -40..85 " +
+      table);
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(
+      json.out.find(",\"suitable\":true,\"path_resistance_ohm\":[0.1,0.2],\"resistor_drift_percent\":0.65,"
+                    "\"shunt_drift_percent\":0,\"temperature_celsius\":[-40,85],\"yield_percent\":"),
+      std::string::npos)
+      << json.out;
+}
+
 // --table, --plot and --out are checked with the other options: the table to check does not even exist.
 TEST(CheckerOutputs, PathsAreCheckedBeforeAnyWork) {
   const fs::path dir = tempDir();

@@ -287,6 +287,34 @@ TEST(FirmwareHeader, CommentNamesTheConductorsOfEachClass) {
   }
 }
 
+// The comment names the tester's path the thresholds hold for, and only when it is given: the rest of the
+// header is the plain one's, line for line.
+TEST(FirmwareHeader, StatesThePathAndTheTemperatureWhenGiven) {
+  const FirmwareHeaderRow plain = sampleRow(10);
+  const std::string plainText = firmwareHeaderText(plain);
+  EXPECT_EQ(plainText.find("Path in series"), std::string::npos);
+  EXPECT_EQ(plainText.find("Temperature:"), std::string::npos);
+  FirmwareHeaderRow row = plain;
+  row.tolerance.pathMin = 0.1;
+  row.tolerance.pathMax = 0.2;
+  row.tolerance.tempco = 100;
+  row.tolerance.shuntTempco = 20;
+  row.tolerance.temperatureMin = -40;
+  row.tolerance.temperatureMax = 85;
+  const std::string text = firmwareHeaderText(row);
+  const std::string lines =
+      " * Path in series with each conductor (contacts, harness wire, switch): 0.1 .. 0.2 ohm\n"
+      " * Temperature: -40 .. 85 C; tempco of the resistors 100 ppm/K (drift 0.65 %), of the shunt 20 ppm/K "
+      "(drift 0.13 %)\n";
+  const size_t at = text.find(lines);
+  ASSERT_NE(at, std::string::npos) << text;
+  // Up to the tables, whose thresholds the path moves, the rest of the comment is the plain one's.
+  const size_t states = plainText.find(" states: the open state");
+  ASSERT_NE(states, std::string::npos);
+  EXPECT_EQ(text.substr(0, at), plainText.substr(0, at));
+  EXPECT_EQ(text.find(" states: the open state"), states + lines.size());
+}
+
 TEST(FirmwareHeader, PrefixesThatNameEveryIdentifier) {
   struct Case {
     std::string name;

@@ -129,6 +129,59 @@ TEST(ThresholdTable, XlsxReadsBackByAnIndependentReader) {
   }
 }
 
+// Rows of the tester's path end every .csv line with it and give the .xlsx the settings sheet, rows of volts
+// too; the plain rows of the tests above get none of it.
+TEST(ThresholdTable, PathColumnsFollowEveryOther) {
+  ToleranceSettings path = settings();
+  path.pathMin = 0.1;
+  path.pathMax = 0.25;
+  path.tempco = 100;
+  path.shuntTempco = 20;
+  path.temperatureMin = -40;
+  path.temperatureMax = 85;
+  const std::vector<ThresholdTableRow> table{ThresholdTableRow{1, {100, 200, 400}, path, 61.7},
+                                             ThresholdTableRow{2, {100, 220}, settings(), 50}};
+  const fs::path dir = tempDir();
+  writeThresholdTable((dir / "пороги.csv").string(), table);
+  const std::unique_ptr<Workbook> csv = openWorkbook((dir / "пороги.csv").string());
+  const char* const captions[] = {"Сопротивление цепи от, Ом", "Сопротивление цепи до, Ом",
+                                  "ТКС резисторов, ppm/K",     "ТКС шунта, ppm/K",
+                                  "Температура от, °C",        "Температура до, °C"};
+  EXPECT_EQ(csv->cell(0, 7).text, "Запас до следующего, В");
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(csv->cell(0, 8 + c).text, captions[c]);
+  const double row1[] = {0.1, 0.25, 100, 20, -40, 85}, row2[] = {0, 0, 0, 0, 25, 25};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(csv->cell(1, 8 + c).number, row1[c]) << c;
+    EXPECT_EQ(csv->cell(7, 8 + c).number, row1[c]) << c;  // the last state of row 1
+    EXPECT_EQ(csv->cell(8, 8 + c).number, row2[c]) << c;
+  }
+  EXPECT_EQ(csv->cell(0, 14).type, CellValue::Type::kEmpty);
+
+  const fs::path xlsx = dir / "пороги.xlsx", dump = dir / "dump.txt";
+  writeThresholdTable(xlsx.string(), table);
+  const std::string command =
+      "/usr/bin/python3 -c \"import openpyxl,sys\n"
+      "book = openpyxl.load_workbook(sys.argv[1])\n"
+      "print(book.sheetnames)\n"
+      "for row in book['Параметры'].iter_rows(values_only=True): print(row)\" '" +
+      xlsx.string() + "' > '" + dump.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(dump);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "['Пороги', 'Параметры']");
+  std::getline(in, line);
+  EXPECT_NE(
+      line.find("'Ошибка усиления АЦП, %', 'Сопротивление цепи от, Ом', 'Сопротивление цепи до, Ом', "
+                "'ТКС резисторов, ppm/K', 'ТКС шунта, ppm/K', 'Температура от, °C', 'Температура до, °C')"),
+      std::string::npos)
+      << line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "(1, 61.7, None, 5, 1, 0.1, 0, None, None, None, None, None, 0.1, 0.25, 100, 20, -40, 85)");
+  std::getline(in, line);
+  EXPECT_EQ(line, "(2, 50, None, 5, 1, 0.1, 0, None, None, None, None, None, 0, 0, 0, 0, 25, 25)");
+}
+
 TEST(ThresholdTable, FailuresLeaveNoFile) {
   const fs::path dir = tempDir();
   const fs::path existing = dir / "keep.csv";

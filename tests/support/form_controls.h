@@ -93,6 +93,12 @@ struct FormControls {
   QLineEdit* const Text_Analyser_Error = get<QLineEdit>("Text_Analyser_Error");
   QLineEdit* const Text_Precise_Tolerance = get<QLineEdit>("Text_Precise_Tolerance");
   QLabel* const Label_Tolerance_Hint = get<QLabel>("Label_Tolerance_Hint");
+  QLineEdit* const Text_Path_Resistance_Min = get<QLineEdit>("Text_Path_Resistance_Min");
+  QLineEdit* const Text_Path_Resistance_Max = get<QLineEdit>("Text_Path_Resistance_Max");
+  QLineEdit* const Text_Tempco = get<QLineEdit>("Text_Tempco");
+  QLineEdit* const Text_Shunt_Tempco = get<QLineEdit>("Text_Shunt_Tempco");
+  QLineEdit* const Text_Temperature_Min = get<QLineEdit>("Text_Temperature_Min");
+  QLineEdit* const Text_Temperature_Max = get<QLineEdit>("Text_Temperature_Max");
   QPushButton* const Command_Save_Firmware = get<QPushButton>("Command_Save_Firmware");
   QLineEdit* const Text_Firmware_Prefix = get<QLineEdit>("Text_Firmware_Prefix");
   QGroupBox* const Frame_Adc = get<QGroupBox>("Frame_Adc");
