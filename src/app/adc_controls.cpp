@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPushButton>
 
+#include "app/last_run.h"
 #include "app/settings_fields.h"
 #include "app/tolerance_controls.h"
 #include "app/window_controls.h"
@@ -42,9 +43,14 @@ const char* const kDistributionNormal = "normal";
 
 }  // namespace
 
-AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance,
+AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance, const LastRun& last,
                          std::function<QString()> folder)
-    : QObject(&window), window_(window), list_(list), tolerance_(tolerance), folder_(std::move(folder)) {
+    : QObject(&window),
+      window_(window),
+      list_(list),
+      tolerance_(tolerance),
+      last_(last),
+      folder_(std::move(folder)) {
   QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);
@@ -311,7 +317,7 @@ void AdcControls::setRunning(bool running) {
   Frame_Adc->setEnabled(!running);
   Frame_Yield->setEnabled(!running);
   // The header needs a run whose records hold the ADC's codes (or one that kept none, to say why).
-  const std::optional<RunRecords>& last = tolerance_.lastRun();
+  const std::optional<RunRecords>& last = last_.records();
   bool codes = last && last->overflowed();
   if (last)
     for (const RowRecord& record : last->records())
@@ -333,9 +339,9 @@ std::variant<std::string, QString> AdcControls::firmwarePrefix() const {
 }
 
 void AdcControls::Command_Save_Firmware_Click() {
-  const std::optional<RunRecords>& last = tolerance_.lastRun();
-  if (!last || tolerance_.saidOverflow()) return;
-  const RowRecord* record = tolerance_.selectedRecord();
+  const std::optional<RunRecords>& last = last_.records();
+  if (!last || last_.saidOverflow(&window_)) return;
+  const RowRecord* record = last_.selected();
   std::optional<FirmwareHeaderRow> row = record ? firmwareRow(*record, last->settings()) : std::nullopt;
   if (!row) {
     showMessage(&window_, fromUtf8(wt::kFirmwareNoRow));

@@ -8,7 +8,6 @@
 
 #include "report/report_content.h"
 #include "run/record_sink.h"
-#include "session/run_records.h"
 #include "session/settings.h"
 
 namespace tarvelin {
@@ -28,13 +27,5 @@ QByteArray designReportPdf(const ReportContent& content);
 // kMemory or kOverflow when the row's bands cannot be computed.
 void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,
                        const ReportSource& source);
-
-// The first record a report can be made of (hasReport).
-class FirstReportRecord : public FirstRecordWhere {
- public:
-  FirstReportRecord(const RunSettings& settings, RecordSink* next)
-      : FirstRecordWhere([&settings](const RowRecord& record) { return hasReport(record, settings); }, next) {
-  }
-};
 
 }  // namespace tarvelin

@@ -245,8 +245,7 @@ std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& 
 }  // namespace
 
 bool hasReport(const RowRecord& record, const RunSettings& settings) {
-  return settings.mode == Mode::kTolerance &&
-         (settings.adc ? record.adc.has_value() : record.tolerance.has_value());
+  return hasRowResult(record, settings);
 }
 
 ReportContent reportContent(const RowRecord& record, const RunSettings& settings,

@@ -174,7 +174,8 @@ AdcAnalysis adcAnalysis(const RowRecord& record, const RunSettings& settings) {
   LineList lines;
   SilentProgress progress;
   const std::atomic<bool> never{false};
-  const RunOutcome outcome = runCheck(RowsWorkbook({record.values}), one, lines, progress, never, &analysed);
+  const RunOutcome outcome =
+      runCheck(RowsWorkbook({record.values}), one, lines, progress, never, RecordOutputs{{&analysed}});
   if (outcome.kind == RunOutcome::Kind::kFailed || analysed.records().empty() ||
       !analysed.records().front().adc)
     return outcome.failure;

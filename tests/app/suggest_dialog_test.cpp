@@ -167,8 +167,8 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
   ToleranceControls& t = *form->tolerance();
   ui(*form).Option_Calculate_Tolerances->setChecked(true);
   chooseFile(*form, pathOf(QStringLiteral("rows.csv")));
-  form->setRunEngine([&](const std::string&, const RunSettings& settings, ResultList& results, ProgressSink&,
-                         const std::atomic<bool>&) {
+  form->setRunEngine([&](const std::string&, const RunSettings&, ResultList& results, ProgressSink&,
+                         const std::atomic<bool>&, const RecordOutputs& outputs) {
     results.append("Строка №1: 1000 2200.");
     results.append(".");
     const std::vector<double> values{1000, 2200};
@@ -176,7 +176,7 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
     row.row = 1;
     row.values = values;
     row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
-    t.recorderFor(settings)->record(row);
+    for (RecordSink* sink : outputs.sinks) sink->record(row);
     return RunOutcome{};
   });
   ui(*form).Command_Check->click();
