@@ -364,7 +364,7 @@ void AdcControls::Command_Save_Firmware_Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   uint64_t tableBytes = 0;
   try {
-    tableBytes = writeFirmwareHeader(path->toStdString(), *row);
+    tableBytes = writeFirmwareHeader(path->toStdString(), *row).bytes();
   } catch (const FailureError& e) {
     QApplication::restoreOverrideCursor();
     showMessage(&window_, QString::fromStdString(e.failure().description), {}, MessageIcon::kError);

@@ -710,7 +710,7 @@ void SuggestDialog::Command_Row_Firmware_Click() {
   if (!path) return;
   try {
     if (const std::optional<std::string> notice =
-            firmwareSizeNotice(writeFirmwareHeader(path->toStdString(), *row)))
+            firmwareSizeNotice(writeFirmwareHeader(path->toStdString(), *row).bytes()))
       showMessage(this, QString::fromStdString(*notice), fromUtf8(wt::kSuggestTitle));
   } catch (const FailureError& error) {
     showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));

@@ -152,8 +152,9 @@ struct Options {
 };
 
 // Writes the header of the first row with an ADC result; an unsuitable row only when forced. Returns the
-// exit status when it ends the run.
-std::optional<int> writeFirmware(const Options& options, const std::optional<RowRecord>& first) {
+// exit status when it ends the run; `tables` gets the header's tables when it was written.
+std::optional<int> writeFirmware(const Options& options, const std::optional<RowRecord>& first,
+                                 std::optional<FirmwareTables>& tables) {
   return writeOutput([&] {
     std::optional<FirmwareHeaderRow> row;
     if (first) row = firmwareRow(*first, options.settings);
@@ -166,8 +167,8 @@ std::optional<int> writeFirmware(const Options& options, const std::optional<Row
       if (std::optional<std::string> refusal = firmwareRefusal(*first->adc))
         throw FailureError(makeFailure(FailureKind::kFile, *refusal));
     if (options.firmwarePrefix) row->prefix = *options.firmwarePrefix;
-    if (std::optional<std::string> notice =
-            firmwareSizeNotice(writeFirmwareHeader(options.firmware, *row, &gCancel)))
+    tables = writeFirmwareHeader(options.firmware, *row, &gCancel);
+    if (std::optional<std::string> notice = firmwareSizeNotice(tables->bytes()))
       std::fprintf(stderr, "tarvelin-check: %s\n", notice->c_str());
   });
 }
@@ -420,10 +421,12 @@ int main(int argc, char** argv) {
       return *status;
   }
 
-  // The firmware header of the first row with a result, under the same condition as the table.
+  // The firmware header of the first row with a result, under the same condition as the table. The report of
+  // the same row takes its tables from it.
+  std::optional<FirmwareTables> headerTables;
   if (!options.firmware.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell))
-    if (std::optional<int> status = writeFirmware(options, kept.first)) return *status;
+    if (std::optional<int> status = writeFirmware(options, kept.first, headerTables)) return *status;
 
   // The report of the first row with a result, under the same condition as the table.
   if (!options.report.empty() &&
@@ -433,7 +436,8 @@ int main(int argc, char** argv) {
             throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
                                                                    ? cli_texts::kNoSuitableReportRow
                                                                    : cli_texts::kNoReportRow));
-          writeDesignReport(options.report, *kept.first, options.settings, {options.file, reportDate()});
+          writeDesignReport(options.report, *kept.first, options.settings, {options.file, reportDate()},
+                            headerTables ? &*headerTables : nullptr);
         }))
       return *status;
 
