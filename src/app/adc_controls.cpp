@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "app/last_run.h"
+#include "app/record_actions.h"
 #include "app/settings_fields.h"
 #include "app/tolerance_controls.h"
 #include "app/window_controls.h"
@@ -358,21 +359,7 @@ void AdcControls::Command_Save_Firmware_Click() {
     return;
   }
   row->prefix = std::get<std::string>(prefix);
-  const std::optional<QString> path =
-      askSavePath(&window_, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, folder_());
-  if (!path) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  uint64_t tableBytes = 0;
-  try {
-    tableBytes = writeFirmwareHeader(path->toStdString(), *row).bytes();
-  } catch (const FailureError& e) {
-    QApplication::restoreOverrideCursor();
-    showMessage(&window_, QString::fromStdString(e.failure().description), {}, MessageIcon::kError);
-    return;
-  }
-  QApplication::restoreOverrideCursor();
-  if (const std::optional<std::string> notice = firmwareSizeNotice(tableBytes))
-    showMessage(&window_, QString::fromStdString(*notice));
+  saveFirmwareHeader({&window_, folder_(), "Command_Save_Firmware_Click", {}}, *row);
 }
 
 }  // namespace tarvelin

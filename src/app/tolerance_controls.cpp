@@ -16,6 +16,7 @@
 
 #include "app/last_run.h"
 #include "app/level_chart_window.h"
+#include "app/record_actions.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
@@ -33,11 +34,6 @@ namespace tarvelin {
 namespace {
 
 namespace wt = window_texts;
-
-// Statement number of Command_Save_Thresholds_Click's failure message.
-constexpr int kStatementWriteTable = 3;
-// Statement number of Command_Report_Click's failure message.
-constexpr int kStatementWriteReport = 4;
 
 constexpr int kButtonGap = 120;
 
@@ -252,20 +248,8 @@ void ToleranceControls::updateButtons() {
 
 void ToleranceControls::Command_Save_Thresholds_Click() {
   if (!last_.records() || last_.saidOverflow(&window_)) return;
-  std::optional<QString> path = askSavePath(&window_, fromUtf8(wt::kSaveThresholdsTitle),
-                                            {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, folder_());
-  if (!path) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    writeThresholdTable(path->toStdString(), thresholdRows(*last_.records()));
-  } catch (const FailureError& e) {
-    QApplication::restoreOverrideCursor();
-    Failure failure = e.failure();
-    failure.line = kStatementWriteTable;
-    showFailure(&window_, "Command_Save_Thresholds_Click", failure);
-    return;
-  }
-  QApplication::restoreOverrideCursor();
+  saveThresholdTable({&window_, folder_(), "Command_Save_Thresholds_Click", {}},
+                     thresholdRows(*last_.records()));
 }
 
 void ToleranceControls::Command_Level_Chart_Click() {
@@ -336,29 +320,15 @@ void ToleranceControls::Command_Report_Click() {
     showMessage(&window_, fromUtf8(wt::kReportNoRow));
     return;
   }
-  std::optional<QString> path =
-      askSavePath(&window_, fromUtf8(wt::kSaveReportTitle), {fromUtf8(wt::kFilterPdf)}, folder_());
-  if (!path) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::optional<Failure> failure;
-  try {
-    std::optional<RowRecord> analysed;
-    if (!hasReport(*record, settings)) {
-      AdcAnalysis analysis = adcAnalysis(*record, settings);
-      if (const Failure* f = std::get_if<Failure>(&analysis)) throw FailureError(*f);
-      analysed = std::get<RowRecord>(std::move(analysis));
-    }
-    const std::string file =
-        last_.file().isEmpty() ? std::string(wt::kReportNoFile) : last_.file().toStdString();
-    writeDesignReport(path->toStdString(), analysed ? *analysed : *record, settings, {file, reportDate()});
-  } catch (const FailureError& e) {
-    failure = e.failure();
-  }
-  QApplication::restoreOverrideCursor();
-  if (failure) {
-    failure->line = kStatementWriteReport;
-    showFailure(&window_, "Command_Report_Click", *failure);
-  }
+  saveDesignReport(
+      {&window_, folder_(), "Command_Report_Click", {}},
+      [&] {
+        if (hasReport(*record, settings)) return *record;
+        AdcAnalysis analysis = adcAnalysis(*record, settings);
+        if (const Failure* f = std::get_if<Failure>(&analysis)) throw FailureError(*f);
+        return std::get<RowRecord>(std::move(analysis));
+      },
+      settings, last_.file());
 }
 
 }  // namespace tarvelin

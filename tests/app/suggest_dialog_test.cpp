@@ -542,6 +542,15 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       rows[0].trimmed().endsWith(QString::fromUtf8(",Код от,Код до,\"Порог до следующего, код\"").toUtf8()))
       << rows[0].toStdString();
+  // A table that cannot be written is said as every save of a record says it.
+  setSaveDialogHook(
+      [&](auto&&...) { return std::optional<QString>(pathOf(QStringLiteral("нет/ряд2.csv"))); });
+  dialog->Command_Row_Thresholds->click();
+  setSaveDialogHook({});
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Row_Thresholds_Click №"))
+      << messages_[0].text.toStdString();
+  messages_.clear();
   // And its report, in the same codes (the row analysed once with the ADC, as for the table).
   const QString report = pathOf(QStringLiteral("ряд2.pdf"));
   setSaveDialogHook([&](auto&&...) { return std::optional<QString>(report); });
