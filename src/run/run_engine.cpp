@@ -565,7 +565,7 @@ class RowLoop {
   }
 
   // Good results only: a dropped row takes its row line out of the list again when it was written, and with
-  // it the line before it (the row end of the row above, which the row end of this one then puts back).
+  // it the line before it (mostly the row end of the row above, which the row end of this one writes again).
   void drop(const RowJob& job) {
     if (!made_.lines) return;
     if (job.lineWritten) results_.removeLast();
