@@ -11,6 +11,8 @@
 #include <QListView>
 #include <QPushButton>
 
+#include "app/last_run.h"
+#include "app/record_actions.h"
 #include "app/settings_fields.h"
 #include "app/tolerance_controls.h"
 #include "app/window_controls.h"
@@ -40,9 +42,14 @@ const char* const kDistributionNormal = "normal";
 
 }  // namespace
 
-AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance,
+AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance, const LastRun& last,
                          std::function<QString()> folder)
-    : QObject(&window), window_(window), list_(list), tolerance_(tolerance), folder_(std::move(folder)) {
+    : QObject(&window),
+      window_(window),
+      list_(list),
+      tolerance_(tolerance),
+      last_(last),
+      folder_(std::move(folder)) {
   QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);
@@ -285,7 +292,7 @@ void AdcControls::setRunning(bool running) {
   Frame_Adc->setEnabled(!running);
   Frame_Yield->setEnabled(!running);
   // The header needs a run whose records hold the ADC's codes (or one that kept none, to say why).
-  const std::optional<RunRecords>& last = tolerance_.lastRun();
+  const std::optional<RunRecords>& last = last_.records();
   bool codes = last && last->overflowed();
   if (last)
     for (const RowRecord& record : last->records())
@@ -307,9 +314,9 @@ std::variant<std::string, QString> AdcControls::firmwarePrefix() const {
 }
 
 void AdcControls::Command_Save_Firmware_Click() {
-  const std::optional<RunRecords>& last = tolerance_.lastRun();
-  if (!last || tolerance_.saidOverflow()) return;
-  const RowRecord* record = tolerance_.selectedRecord();
+  const std::optional<RunRecords>& last = last_.records();
+  if (!last || last_.saidOverflow(&window_)) return;
+  const RowRecord* record = last_.selected();
   std::optional<FirmwareHeaderRow> row = record ? firmwareRow(*record, last->settings()) : std::nullopt;
   if (!row) {
     showMessage(&window_, fromUtf8(wt::kFirmwareNoRow));
@@ -326,21 +333,7 @@ void AdcControls::Command_Save_Firmware_Click() {
     return;
   }
   row->prefix = std::get<std::string>(prefix);
-  const std::optional<QString> path =
-      askSavePath(&window_, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, folder_());
-  if (!path) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  uint64_t tableBytes = 0;
-  try {
-    tableBytes = writeFirmwareHeader(path->toStdString(), *row);
-  } catch (const FailureError& e) {
-    QApplication::restoreOverrideCursor();
-    showMessage(&window_, QString::fromStdString(e.failure().description), {}, MessageIcon::kError);
-    return;
-  }
-  QApplication::restoreOverrideCursor();
-  if (const std::optional<std::string> notice = firmwareSizeNotice(tableBytes))
-    showMessage(&window_, QString::fromStdString(*notice));
+  saveFirmwareHeader({&window_, folder_(), "Command_Save_Firmware_Click", {}}, *row);
 }
 
 }  // namespace tarvelin

@@ -25,6 +25,7 @@ class QWidget;
 
 namespace tarvelin {
 
+class LastRun;
 class ToleranceControls;
 struct WindowControl;
 
@@ -33,9 +34,9 @@ class AdcControls : public QObject {
 
  public:
   // Creates the controls on `window`, in the row and the frames the window lays out beside the tolerance
-  // column; they are enabled with the tolerance mode. The firmware header is written for the row of the line
-  // selected in `list` among the records of `tolerance`'s last run.
-  AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance,
+  // column; they are enabled with `tolerance`'s mode. The firmware header is written for the row of the line
+  // selected in `list` among the records of `last`.
+  AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance, const LastRun& last,
               std::function<QString()> folder);
 
   // The width of the column, in layout units.
@@ -113,6 +114,7 @@ class AdcControls : public QObject {
   QWidget& window_;
   QListView& list_;
   ToleranceControls& tolerance_;
+  const LastRun& last_;
   std::function<QString()> folder_;
   bool toleranceMode_ = false;
 };

@@ -26,6 +26,7 @@
 
 #include "app/adc_controls.h"
 #include "app/keyboard_layout.h"
+#include "app/last_run.h"
 #include "app/program_files.h"
 #include "app/result_lines_model.h"
 #include "app/result_list_output.h"
@@ -44,6 +45,7 @@
 #include "dialogs/message_box.h"
 #include "run/run_settings.h"
 #include "session/rows_workbook.h"
+#include "session/run_outputs.h"
 #include "session/settings.h"
 
 // Resources live in the static window library; they must be registered by name from outside any namespace.
@@ -374,14 +376,16 @@ void Form_Main::createControls() {
 
 // The tolerance column right of the settings frame; its option joins the window's two mode options.
 void Form_Main::createToleranceControls() {
-  tolerance_ = new ToleranceControls(*this, *List_Results, *Text_Voltage_Needed, *Text_Accuracy_Needed,
-                                     [this] { return commonDialog().InitDir; });
+  lastRun_ = std::make_unique<LastRun>(*List_Results);
+  tolerance_ = new ToleranceControls(*this, *List_Results, *lastRun_, *Text_Voltage_Needed,
+                                     *Text_Accuracy_Needed, [this] { return commonDialog().InitDir; });
   // One group of three mode options, though the third stands in a frame of its own.
   auto* modes = new QButtonGroup(this);
   modes->addButton(Option_Check_Matrix);
   modes->addButton(Option_Calculate_Accuracy_Voltage);
   modes->addButton(tolerance_->modeOption());
-  adc_ = new AdcControls(*this, *List_Results, *tolerance_, [this] { return commonDialog().InitDir; });
+  adc_ = new AdcControls(*this, *List_Results, *tolerance_, *lastRun_,
+                         [this] { return commonDialog().InitDir; });
 }
 
 void Form_Main::createSuggestCommand() {
@@ -580,9 +584,9 @@ void Form_Main::addHabits() {
 }
 
 void Form_Main::useBuiltInEngine() {
-  engine_ = [this](const std::string& path, const RunSettings& settings, ResultList& results,
-                   ProgressSink& progress, const std::atomic<bool>& cancel) {
-    return runCheckFile(path, settings, results, progress, cancel, tolerance_->recorderFor(settings));
+  engine_ = [](const std::string& path, const RunSettings& settings, ResultList& results,
+               ProgressSink& progress, const std::atomic<bool>& cancel, const RecordOutputs& outputs) {
+    return runCheckFile(path, settings, results, progress, cancel, outputs);
   };
 }
 
@@ -752,7 +756,7 @@ void Form_Main::failurePath(const Failure& failure) {
   Command_Check->setEnabled(true);
   Command_Help->setEnabled(true);
   Command_Cancel->setEnabled(false);
-  tolerance_->runFailed();
+  tolerance_->runEnded();
   adc_->setRunning(false);
 }
 
@@ -790,9 +794,9 @@ void Form_Main::startResults() {
 void Form_Main::checkTable(const QString& path) {
   if (searchRunning() || !toleranceFieldsReady()) return;
   commonDialog().InitDir = QFileInfo(path).path();
-  tolerance_->setRunFile(path);
-  runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
-    return engine_(path.toStdString(), settings, results, progress, cancel_);
+  runRows(path, [&](const RunSettings& settings, ResultList& results, ProgressSink& progress,
+                    const RecordOutputs& outputs) {
+    return engine_(path.toStdString(), settings, results, progress, cancel_, outputs);
   });
 }
 
@@ -801,18 +805,20 @@ void Form_Main::checkRows(const std::vector<std::vector<double>>& rows) {
   cancel_ = false;
   if (!toleranceFieldsReady()) return;
   const RowsWorkbook book(rows);
-  tolerance_->setRunFile({});
-  runRows([&](const RunSettings& settings, ResultList& results, ProgressSink& progress) {
-    return runCheck(book, settings, results, progress, cancel_, tolerance_->recorderFor(settings));
+  runRows({}, [&](const RunSettings& settings, ResultList& results, ProgressSink& progress,
+                  const RecordOutputs& outputs) {
+    return runCheck(book, settings, results, progress, cancel_, outputs);
   });
 }
 
-void Form_Main::runRows(
-    const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&)>& run) {
+void Form_Main::runRows(const QString& file,
+                        const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&,
+                                                       const RecordOutputs&)>& run) {
   setRunningControls();
   startResults();
   resultLines_->publish();
   Label_Rows->setText(QStringLiteral("0"));
+  lastRun_->clear();
   tolerance_->runStarting();
 
   // The numeric fields as their correction left them, resolved as the checker's options are; a field that
@@ -843,8 +849,13 @@ void Form_Main::runRows(
 
   WindowResults results(*resultLines_);
   WindowProgress progress(Label_Process, Label_Rows, List_Results, *resultLines_, Progress_Run);
+  // A tolerance run keeps its records for the threshold table, the chart, the header and the report.
+  WantedOutputs wanted;
+  wanted.records = settings.mode == Mode::kTolerance;
+  RunOutputs outputs(settings, std::move(wanted));
   // The engine turns every failure of the run into its outcome.
-  const RunOutcome outcome = run(settings, results, progress);
+  RunKept kept = outputs.kept(run(settings, results, progress, outputs.sinks()));
+  const RunOutcome& outcome = kept.outcome;
   progress.finish();
 
   switch (outcome.kind) {
@@ -859,6 +870,7 @@ void Form_Main::runRows(
       break;
   }
   endOfRun();
+  lastRun_->set(std::move(kept.records), file);
   tolerance_->runEnded();
   adc_->setRunning(false);
 }
@@ -985,7 +997,8 @@ void Form_Main::showSearch(const SuggestOutcome& shown) {
   // go with them.
   Label_Process->setText(fromUtf8(texts::kStatusFinished));
   Label_Rows->setText(QString::number(shown.rows.size()));
-  tolerance_->searchShown(suggestionRecords(shown, settings, first));
+  lastRun_->set(suggestionRecords(shown, settings, first), {});
+  tolerance_->runEnded();
   adc_->setRunning(false);
   const QModelIndex top = resultLines_->index(first);
   List_Results->setCurrentIndex(top);

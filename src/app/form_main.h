@@ -31,6 +31,7 @@ namespace tarvelin {
 
 class AdcControls;
 class ClickLabel;
+class LastRun;
 class ResultLinesModel;
 class SidePanes;
 class SuggestDialog;
@@ -40,10 +41,11 @@ class Form_Main : public QWidget {
   Q_OBJECT
 
  public:
-  // Runs the check of one table file; the window's is runCheckFile, tests put their own in its place.
-  using RunEngine =
-      std::function<RunOutcome(const std::string& path, const RunSettings& settings, ResultList& results,
-                               ProgressSink& progress, const std::atomic<bool>& cancel)>;
+  // Runs the check of one table file, delivering its records to `outputs`; the window's is runCheckFile,
+  // tests put their own in its place.
+  using RunEngine = std::function<RunOutcome(const std::string& path, const RunSettings& settings,
+                                             ResultList& results, ProgressSink& progress,
+                                             const std::atomic<bool>& cancel, const RecordOutputs& outputs)>;
 
   // Loads the window: dialog folder, settings path and restore, help text, caption and default mode. The
   // help text and the settings file are looked up from `programFolder` (the executable's folder; see
@@ -139,8 +141,11 @@ class Form_Main : public QWidget {
   // New results start: the list is cleared when "Стирать предыдущие результаты" is ticked, else a line of
   // underscores follows the lines it holds. Views learn of it at the next publish().
   void startResults();
-  // A check run with the window's settings: `run` runs the rows into the list.
-  void runRows(const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&)>& run);
+  // A check run with the window's settings of the rows of table `file` (empty for rows of no file): `run`
+  // runs the rows into the list and their records into the outputs the run keeps.
+  void runRows(const QString& file,
+               const std::function<RunOutcome(const RunSettings&, ResultList&, ProgressSink&,
+                                              const RecordOutputs&)>& run);
   // A finished series search put its lines into the list: its rows take the place of the last run's.
   void showSearch(const SuggestOutcome& shown);
   // True (and said) while the series search runs: its rows and a check run's lines go into the same list.
@@ -192,6 +197,8 @@ class Form_Main : public QWidget {
   std::vector<WindowControl> controls_;
   UnrestoredEntries unrestoredSettings_;  // entries the restore could not apply, kept in the file
   RunEngine engine_;
+  // The records of the last run or the search shown, which the tolerance and ADC controls act on.
+  std::unique_ptr<LastRun> lastRun_;
   ToleranceControls* tolerance_ = nullptr;
   AdcControls* adc_ = nullptr;
   QObject* habits_ = nullptr;  // watches the controls' events; goes before they do

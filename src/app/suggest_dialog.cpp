@@ -22,6 +22,7 @@
 #include "analysis/defaults.h"
 #include "analysis/tolerance.h"
 #include "app/level_chart_window.h"
+#include "app/record_actions.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_settings.h"
@@ -662,15 +663,7 @@ void SuggestDialog::Command_Row_Thresholds_Click() {
   const std::optional<ThresholdTableRow> row =
       analysed ? thresholdRow(*analysed, rowsSettings_) : thresholdRow(*selected, records_->settings());
   if (!row) return;
-  std::optional<QString> path =
-      askSavePath(this, fromUtf8(wt::kSaveThresholdsTitle),
-                  {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, saveFolder);
-  if (!path) return;
-  try {
-    writeThresholdTable(path->toStdString(), {*row});
-  } catch (const FailureError& error) {
-    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
-  }
+  saveThresholdTable(rowAction("Command_Row_Thresholds_Click"), {*row});
 }
 
 std::optional<RowRecord> SuggestDialog::analysedRecord(const RowRecord& selected) {
@@ -709,16 +702,7 @@ void SuggestDialog::Command_Row_Firmware_Click() {
     }
     row->prefix = std::get<std::string>(prefix);
   }
-  std::optional<QString> path =
-      askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);
-  if (!path) return;
-  try {
-    if (const std::optional<std::string> notice =
-            firmwareSizeNotice(writeFirmwareHeader(path->toStdString(), *row)))
-      showMessage(this, QString::fromStdString(*notice), fromUtf8(wt::kSuggestTitle));
-  } catch (const FailureError& error) {
-    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
-  }
+  saveFirmwareHeader(rowAction("Command_Row_Firmware_Click"), *row);
 }
 
 // The design report of the selected row, in codes with the ADC on (from the analysis of that one row).
@@ -727,18 +711,12 @@ void SuggestDialog::Command_Row_Report_Click() {
   if (!selected) return;
   std::optional<RowRecord> analysed;
   if (adcOn() && !selected->adc && !(analysed = analysedRecord(*selected))) return;
-  std::optional<QString> path =
-      askSavePath(this, fromUtf8(wt::kSaveReportTitle), {fromUtf8(wt::kFilterPdf)}, saveFolder);
-  if (!path) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    writeDesignReport(path->toStdString(), analysed ? *analysed : *selected,
-                      analysed ? context_.settings : records_->settings(), {wt::kReportNoFile, reportDate()});
-    QApplication::restoreOverrideCursor();
-  } catch (const FailureError& error) {
-    QApplication::restoreOverrideCursor();
-    showMessage(this, QString::fromStdString(error.failure().description), fromUtf8(wt::kSuggestTitle));
-  }
+  saveDesignReport(rowAction("Command_Row_Report_Click"), [&] { return analysed ? *analysed : *selected; },
+                   analysed ? context_.settings : records_->settings(), {});
+}
+
+RecordAction SuggestDialog::rowAction(const char* procedure) {
+  return {this, saveFolder, procedure, fromUtf8(wt::kSuggestTitle)};
 }
 
 void SuggestDialog::Command_Row_Check_Click() {

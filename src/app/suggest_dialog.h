@@ -34,6 +34,7 @@ class Class_Module_CommonDialog;
 namespace tarvelin {
 
 class LevelChartWindow;
+struct RecordAction;
 
 // What the dialog takes from the main window.
 struct SuggestContext {
@@ -151,6 +152,8 @@ class SuggestDialog : public QDialog {
   void updateRowButtons();
   // The record of the selected row; none when no row is selected.
   const RowRecord* selectedRecord() const;
+  // How the row buttons save and speak, `procedure` naming the button's.
+  RecordAction rowAction(const char* procedure);
   bool stockSelected() const;
   // Closes the dialog and has the main window check `rows` as the rows of a table.
   void checkInMain(std::vector<std::vector<double>> rows);

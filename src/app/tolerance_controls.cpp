@@ -14,7 +14,9 @@
 #include <iterator>
 #include <variant>
 
+#include "app/last_run.h"
 #include "app/level_chart_window.h"
+#include "app/record_actions.h"
 #include "app/settings_fields.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
@@ -33,11 +35,6 @@ namespace {
 
 namespace wt = window_texts;
 
-// Statement number of Command_Save_Thresholds_Click's failure message.
-constexpr int kStatementWriteTable = 3;
-// Statement number of Command_Report_Click's failure message.
-constexpr int kStatementWriteReport = 4;
-
 constexpr int kButtonGap = 120;
 
 QString rangeTip(const char* tip, double lowest, double highest) {
@@ -50,11 +47,12 @@ QString toleranceTip(double defaultValue) {
 
 }  // namespace
 
-ToleranceControls::ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage,
-                                     QLineEdit& accuracy, std::function<QString()> folder)
+ToleranceControls::ToleranceControls(QWidget& window, QListView& list, const LastRun& last,
+                                     QLineEdit& voltage, QLineEdit& accuracy, std::function<QString()> folder)
     : QObject(&window),
       window_(window),
       list_(list),
+      last_(last),
       voltage_(voltage),
       accuracy_(accuracy),
       folder_(std::move(folder)) {
@@ -356,37 +354,11 @@ void ToleranceControls::enterMode(EnteredSettings& settings) const {
 
 void ToleranceControls::runStarting() {
   running_ = true;
-  lastRun_.reset();
-  pending_.reset();
   Frame_Tolerances->setEnabled(false);
   updateButtons();
 }
 
-RecordSink* ToleranceControls::recorderFor(const RunSettings& settings) {
-  if (settings.mode != Mode::kTolerance) return nullptr;
-  pending_.emplace(settings);
-  return &*pending_;
-}
-
 void ToleranceControls::runEnded() {
-  lastFile_ = runFile_;
-  lastRun_ = std::move(pending_);
-  pending_.reset();
-  becomeIdle();
-}
-
-void ToleranceControls::searchShown(RunRecords records) {
-  lastFile_.clear();
-  lastRun_.emplace(std::move(records));
-  becomeIdle();
-}
-
-void ToleranceControls::runFailed() {
-  pending_.reset();
-  becomeIdle();
-}
-
-void ToleranceControls::becomeIdle() {
   running_ = false;
   Frame_Tolerances->setEnabled(true);
   updateButtons();
@@ -395,45 +367,20 @@ void ToleranceControls::becomeIdle() {
 }
 
 void ToleranceControls::updateButtons() {
-  const bool rows = !running_ && lastRun_ && (!lastRun_->records().empty() || lastRun_->overflowed());
+  const bool rows = !running_ && last_.any();
   Command_Save_Thresholds->setEnabled(rows);
   Command_Level_Chart->setEnabled(rows);
   Command_Report->setEnabled(rows);
 }
 
-const RowRecord* ToleranceControls::recordAtLine(int index) const {
-  if (!lastRun_) return nullptr;
-  const RowRecord* record = lastRun_->atLine(index);
-  // Below a record's row end come the lines of a row without results (a row of one value).
-  return record && index <= record->firstLine + record->lineCount ? record : nullptr;
-}
-
-bool ToleranceControls::saidOverflow() {
-  if (!lastRun_ || !lastRun_->overflowed()) return false;
-  showMessage(&window_, QString::fromStdString(RunRecords::overflowMessage()));
-  return true;
-}
-
 void ToleranceControls::Command_Save_Thresholds_Click() {
-  if (!lastRun_ || saidOverflow()) return;
-  std::optional<QString> path = askSavePath(&window_, fromUtf8(wt::kSaveThresholdsTitle),
-                                            {fromUtf8(wt::kFilterCsv), fromUtf8(wt::kFilterXlsx)}, folder_());
-  if (!path) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    writeThresholdTable(path->toStdString(), thresholdRows(*lastRun_));
-  } catch (const FailureError& e) {
-    QApplication::restoreOverrideCursor();
-    Failure failure = e.failure();
-    failure.line = kStatementWriteTable;
-    showFailure(&window_, "Command_Save_Thresholds_Click", failure);
-    return;
-  }
-  QApplication::restoreOverrideCursor();
+  if (!last_.records() || last_.saidOverflow(&window_)) return;
+  saveThresholdTable({&window_, folder_(), "Command_Save_Thresholds_Click", {}},
+                     thresholdRows(*last_.records()));
 }
 
 void ToleranceControls::Command_Level_Chart_Click() {
-  if (saidOverflow()) return;
+  if (last_.saidOverflow(&window_)) return;
   if (!chartWindow_) chartWindow_ = new LevelChartWindow(&window_);
   chartWindow_->saveFolder = folder_();
   // The list's selection model is looked up each time: a new model of the list brings a new one.
@@ -448,8 +395,8 @@ void ToleranceControls::Command_Level_Chart_Click() {
 
 void ToleranceControls::showSelectedRow() {
   if (!chartWindow_) return;
-  const RowRecord* record = recordAtLine(list_.currentIndex().row());
-  std::optional<ChartInput> input = record ? chartInput(*record, lastRun_->settings()) : std::nullopt;
+  const RowRecord* record = last_.selected();
+  std::optional<ChartInput> input = record ? chartInput(*record, last_.records()->settings()) : std::nullopt;
   if (!input) {
     chartRow_ = 0;
     chartWindow_->showChart({}, fromUtf8(wt::kChartNoRow));
@@ -467,14 +414,14 @@ void ToleranceControls::showSelectedRow() {
 namespace tarvelin {
 
 void ToleranceControls::Command_Report_Click() {
-  if (!lastRun_ || saidOverflow()) return;
-  const RunSettings& settings = lastRun_->settings();
+  if (!last_.records() || last_.saidOverflow(&window_)) return;
+  const RunSettings& settings = last_.records()->settings();
   auto usable = [&](const RowRecord& record) { return hasReport(record, settings); };
   const RowRecord* record = nullptr;
   if (list_.currentIndex().isValid()) {
-    record = selectedRecord();
+    record = last_.selected();
   } else {
-    for (const RowRecord& r : lastRun_->records())
+    for (const RowRecord& r : last_.records()->records())
       if (usable(r)) {
         record = &r;
         break;
@@ -484,22 +431,8 @@ void ToleranceControls::Command_Report_Click() {
     showMessage(&window_, fromUtf8(wt::kReportNoRow));
     return;
   }
-  std::optional<QString> path =
-      askSavePath(&window_, fromUtf8(wt::kSaveReportTitle), {fromUtf8(wt::kFilterPdf)}, folder_());
-  if (!path) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::optional<Failure> failure;
-  try {
-    const std::string file = lastFile_.isEmpty() ? std::string(wt::kReportNoFile) : lastFile_.toStdString();
-    writeDesignReport(path->toStdString(), *record, settings, {file, reportDate()});
-  } catch (const FailureError& e) {
-    failure = e.failure();
-  }
-  QApplication::restoreOverrideCursor();
-  if (failure) {
-    failure->line = kStatementWriteReport;
-    showFailure(&window_, "Command_Report_Click", *failure);
-  }
+  saveDesignReport(
+      {&window_, folder_(), "Command_Report_Click", {}}, [&] { return *record; }, settings, last_.file());
 }
 
 }  // namespace tarvelin

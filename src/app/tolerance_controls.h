@@ -1,6 +1,5 @@
 // The tolerance mode's controls of Form_Main: its option, the frame with the tolerance fields, and the
-// buttons of the threshold table and the level chart, with their states and the records of the last tolerance
-// run.
+// buttons of the threshold table, the level chart and the report, with their states.
 #pragma once
 
 #include <QGroupBox>
@@ -17,7 +16,6 @@
 #include "app/field_problem.h"
 #include "run/run_engine.h"
 #include "run/run_settings.h"
-#include "session/run_records.h"
 #include "session/settings.h"
 
 class QGroupBox;
@@ -29,6 +27,7 @@ class QWidget;
 
 namespace tarvelin {
 
+class LastRun;
 class LevelChartWindow;
 struct WindowControl;
 
@@ -36,11 +35,12 @@ class ToleranceControls : public QObject {
   Q_OBJECT
 
  public:
-  // Creates the controls on `window`, in the row of buttons and the frame the window lays out. The chart
-  // shows the row of the line selected in `list`; the tolerances are resolved with the supply voltage of
-  // `voltage` and the analyser accuracy of `accuracy`; the save dialogs open in `folder()`.
-  ToleranceControls(QWidget& window, QListView& list, QLineEdit& voltage, QLineEdit& accuracy,
-                    std::function<QString()> folder);
+  // Creates the controls on `window`, in the row of buttons and the frame the window lays out. The buttons
+  // act on the records of `last`, the chart showing the row of the line selected in `list`; the tolerances
+  // are resolved with the supply voltage of `voltage` and the analyser accuracy of `accuracy`; the save
+  // dialogs open in `folder()`.
+  ToleranceControls(QWidget& window, QListView& list, const LastRun& last, QLineEdit& voltage,
+                    QLineEdit& accuracy, std::function<QString()> folder);
   ~ToleranceControls() override;
 
   // The width of the column, in layout units.
@@ -67,8 +67,6 @@ class ToleranceControls : public QObject {
   void Command_Level_Chart_Click();
   // The design report of the selected row (of the first row with a result when no line is selected).
   void Command_Report_Click();
-  // The table file the next run reads, for its reports' title block; empty for rows of no file.
-  void setRunFile(const QString& file) { runFile_ = file; }
 
   // The fields of the tester's path (the resistance in series with each conductor from…to, the tempcos, the
   // working temperatures from…to) take the checker's ranges (run/run_settings.h), the lower end not above the
@@ -92,26 +90,12 @@ class ToleranceControls : public QObject {
   FieldNames fieldNames() const;
   // Completes the settings of a run as entered when the tolerance mode is selected: its mode and the fields.
   void enterMode(EnteredSettings& settings) const;
-  // A run starts: the last run's records go.
+  // A run starts: the frame and the buttons are disabled while it lasts.
   void runStarting();
-  // The observer of the starting run's rows: a recorder in the tolerance mode, none in the others.
-  RecordSink* recorderFor(const RunSettings& settings);
-  // The run ended (finished, cancelled or at a bad cell) and the window is idle again.
+  // The run ended (finished, cancelled, at a bad cell or failed) or a search's rows were shown: the window is
+  // idle again, and the buttons follow the last run's records.
   void runEnded();
-  // A series search put its lines into the list: its records, best first, take the place of the last run's
-  // for the threshold table and the chart.
-  void searchShown(RunRecords records);
-  // The run failed: nothing of it is kept.
-  void runFailed();
 
-  // The record whose lines (its row end included) hold the line selected in the list; none for lines of no
-  // record.
-  const RowRecord* selectedRecord() const { return recordAtLine(list_.currentIndex().row()); }
-  // Says why a run that passed the records' bound has no table and no chart; false when it did not.
-  bool saidOverflow();
-
-  // The records of the last tolerance run or series search.
-  const std::optional<RunRecords>& lastRun() const { return lastRun_; }
   LevelChartWindow* chartWindow() const;
 
  signals:
@@ -119,11 +103,8 @@ class ToleranceControls : public QObject {
   void modeChosen();
 
  private:
-  void becomeIdle();
   void updateButtons();
   void showSelectedRow();
-  // The record whose lines (its row end included) hold list line `index`; none for lines of no record.
-  const RowRecord* recordAtLine(int index) const;
 
   QWidget* header_;
   QPushButton* Command_Save_Thresholds;
@@ -159,17 +140,14 @@ class ToleranceControls : public QObject {
 
   QWidget& window_;
   QListView& list_;
+  const LastRun& last_;
   QLineEdit& voltage_;
   QLineEdit& accuracy_;
   std::function<QString()> folder_;
-  std::optional<RunRecords> lastRun_;
-  std::optional<RunRecords> pending_;  // the run in progress
   bool running_ = false;
   bool analyserErrorUsed_ = true;
   QPointer<LevelChartWindow> chartWindow_;
   int chartRow_ = 0;  // the row the chart window shows
-  QString runFile_;   // the table file of the run starting
-  QString lastFile_;  // of the last run's records; empty for those of a search
 };
 
 }  // namespace tarvelin

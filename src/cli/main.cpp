@@ -16,7 +16,6 @@
 #include "cli/options.h"
 #include "cli/output_path.h"
 #include "cli/plot_output.h"
-#include "cli/row_output.h"
 #include "cli/standard_output.h"
 #include "cli/suggest_command.h"
 #include "cli/terminal_caption.h"
@@ -30,6 +29,8 @@
 #include "run/run_engine.h"
 #include "run/run_settings.h"
 #include "run/streamed_list.h"
+#include "session/output_rows.h"
+#include "session/run_outputs.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -156,22 +157,23 @@ struct Options {
 };
 
 // Writes the header of the first row with an ADC result; an unsuitable row only when forced. Returns the
-// exit status when it ends the run.
-std::optional<int> writeFirmware(const Options& options, const FirstAdcRecord& first) {
+// exit status when it ends the run; `tables` gets the header's tables when it was written.
+std::optional<int> writeFirmware(const Options& options, const std::optional<RowRecord>& first,
+                                 std::optional<FirmwareTables>& tables) {
   return writeOutput([&] {
     std::optional<FirmwareHeaderRow> row;
-    if (first.first()) row = firmwareRow(*first.first(), options.settings);
+    if (first) row = firmwareRow(*first, options.settings);
     // With --good-only the rows that did not suit are not records at all.
     if (!row)
       throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
                                                              ? cli_texts::kFirmwareNoSuitableRow
                                                              : cli_texts::kFirmwareNoRow));
     if (!options.force)
-      if (std::optional<std::string> refusal = firmwareRefusal(*first.first()->adc))
+      if (std::optional<std::string> refusal = firmwareRefusal(*first->adc))
         throw FailureError(makeFailure(FailureKind::kFile, *refusal));
     if (options.firmwarePrefix) row->prefix = *options.firmwarePrefix;
-    if (std::optional<std::string> notice =
-            firmwareSizeNotice(writeFirmwareHeader(options.firmware, *row, &gCancel)))
+    tables = writeFirmwareHeader(options.firmware, *row, &gCancel);
+    if (std::optional<std::string> notice = firmwareSizeNotice(tables->bytes()))
       std::fprintf(stderr, "tarvelin-check: %s\n", notice->c_str());
   });
 }
@@ -393,13 +395,16 @@ int main(int argc, char** argv) {
                        [&output](int error) { output.failed(error); });
   TerminalProgress progress(isatty(fileno(stderr)) != 0 && isatty(fileno(stdout)) == 0,
                             options.settings.decimalSeparator);
-  RowOutput rows(options.settings, options.json ? &output : nullptr, !options.table.empty());
-  FirstAdcRecord firmware(&rows);
-  FirstChartRecord chart(options.settings, &firmware);
-  FirstReportRecord report(options.settings, &chart);
+  WantedOutputs wanted;
+  if (options.json) wanted.json = [&output](std::string_view text) { output.write(text); };
+  wanted.table = !options.table.empty();
+  // The chart, the header and the report are all of the first row with a result.
+  wanted.first = !options.plot.empty() || !options.firmware.empty() || !options.report.empty();
   std::unique_ptr<QGuiApplication> chartFonts;
   if (!options.plot.empty() || !options.report.empty()) chartFonts = chartApplication();
-  RunOutcome outcome = runCheckFile(options.file, options.settings, results, progress, gCancel, &report);
+  const RunKept kept =
+      runFileWithOutputs(options.file, options.settings, std::move(wanted), results, progress, gCancel);
+  const RunOutcome& outcome = kept.outcome;
   progress.clear();
   results.flush();
   // Lines that were not written are no result: no table, no chart, no status of a finished run.
@@ -408,36 +413,41 @@ int main(int argc, char** argv) {
   if (!options.table.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     if (const std::optional<int> status =
-            writeOutput([&] { writeThresholdTable(options.table, rows.tableRows(), &gCancel); }))
+            writeOutput([&] { writeThresholdTable(options.table, kept.table, &gCancel); }))
       return *status;
   }
   // The chart of the first row with a result, under the same condition as the table.
   if (!options.plot.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell)) {
     if (const std::optional<int> status = writeOutput([&] {
-          if (!chart.input())
+          const std::optional<ChartInput> input =
+              kept.first ? chartInput(*kept.first, options.settings) : std::nullopt;
+          if (!input)
             throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
                                                                    ? cli_texts::kNoSuitableChartRow
                                                                    : cli_texts::kNoChartRow));
-          writeFirstRowChart(options.plot, *chart.input(), options.plotOptions, &gCancel);
+          writeFirstRowChart(options.plot, *input, options.plotOptions, &gCancel);
         }))
       return *status;
   }
 
-  // The firmware header of the first row with a result, under the same condition as the table.
+  // The firmware header of the first row with a result, under the same condition as the table. The report of
+  // the same row takes its tables from it.
+  std::optional<FirmwareTables> headerTables;
   if (!options.firmware.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell))
-    if (std::optional<int> status = writeFirmware(options, firmware)) return *status;
+    if (std::optional<int> status = writeFirmware(options, kept.first, headerTables)) return *status;
 
   // The report of the first row with a result, under the same condition as the table.
   if (!options.report.empty() &&
       (outcome.kind == RunOutcome::Kind::kFinished || outcome.kind == RunOutcome::Kind::kBadCell))
     if (std::optional<int> status = writeOutput([&] {
-          if (!report.first())
+          if (!kept.first)
             throw FailureError(makeFailure(FailureKind::kFile, options.entered.goodResultsOnly
                                                                    ? cli_texts::kNoSuitableReportRow
                                                                    : cli_texts::kNoReportRow));
-          writeDesignReport(options.report, *report.first(), options.settings, {options.file, reportDate()});
+          writeDesignReport(options.report, *kept.first, options.settings, {options.file, reportDate()},
+                            headerTables ? &*headerTables : nullptr);
         }))
       return *status;
 

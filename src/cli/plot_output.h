@@ -1,4 +1,4 @@
-// The checker's level chart: the first record of a tolerance run that has a result (FirstChartRecord),
+// The checker's level chart: the first record of a tolerance run that has a result (session/run_outputs.h),
 // drawn as SVG or PNG, in volts or, with --adc-bits, in the ADC's codes.
 #pragma once
 

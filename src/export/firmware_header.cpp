@@ -127,7 +127,7 @@ std::string substituted(std::string text,
 
 }  // namespace
 
-std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableBytes) {
+std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* made) {
   const HeaderTables tables = headerTables(row);
   const AdcCodes& codes = tables.codes;
   const size_t states = codes.bands.size();
@@ -135,7 +135,7 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
   const CType& mask = tables.mask;
   const uint64_t thresholdBytes = tables.tables.thresholdBytes;
   const uint64_t maskBytes = tables.tables.maskBytes;
-  if (tableBytes) *tableBytes = thresholdBytes + maskBytes;
+  if (made) *made = tables.tables;
   const std::vector<uint32_t>& masks = tables.masks;
   const std::string& name = row.prefix;
   std::string macro = row.prefix;
@@ -240,11 +240,11 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result) {
          state(result.overlap->smaller) + " перекрываются; заголовок для прошивки не записан";
 }
 
-uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
-                             const std::atomic<bool>* cancel) {
+FirmwareTables writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
+                                   const std::atomic<bool>* cancel) {
   // For 2^26 states the text takes seconds, most of them in adcCodes' ordering of every state, which cannot
   // stop midway.
-  using Made = std::pair<std::string, uint64_t>;
+  using Made = std::pair<std::string, FirmwareTables>;
   const auto make = [row] {
     Made made;
     made.first = firmwareHeaderText(row, &made.second);

@@ -44,16 +44,6 @@ bool isFirmwarePrefix(std::string_view name);
 inline constexpr const char* kFirmwarePrefixRule =
     "имя C из латинских букв, цифр и «_», начинающееся с буквы, до 50 знаков, не ключевое слово C или C++";
 
-// The header's text: a comment block with the row, every setting and the tables' size in bytes of flash
-// and RAM; TARVELIN_CONDUCTORS, TARVELIN_ADC_BITS, TARVELIN_STATES, TARVELIN_THRESHOLDS; the ascending
-// thresholds in the smallest unsigned type that holds 2^N - 1; each state's mask (bit b = conductor b + 1,
-// the open state 0) in the smallest that holds the masks; and `static inline uint32_t
-// tarvelin_decode(uint32_t code)`, the mask of the band `code` falls in, by binary search ("tarvelin" being
-// the row's prefix). On AVR the tables are in flash (PROGMEM, read with pgm_read_*); other compilers see
-// plain const tables; the comment gives the tables' size and CRC-32 (FirmwareTables). Numbers with "."
-// whatever the locale. `tableBytes`, when given, gets the tables' size in bytes.
-std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableBytes = nullptr);
-
 // The tables of a row's header as a microcontroller holds them: the thresholds, then the masks, each value
 // in its C type (uint8_t, uint16_t or uint32_t as the header declares it), least significant byte first, as
 // AVR and Cortex-M lay them out. Their CRC-32 (IEEE 802.3: polynomial 0x04C11DB7, reflected, initial and
@@ -65,7 +55,18 @@ struct FirmwareTables {
   uint32_t crc32 = 0;
   uint64_t bytes() const { return thresholdBytes + maskBytes; }
 };
+// The tables alone, without the header's text.
 FirmwareTables firmwareTables(const FirmwareHeaderRow& row);
+
+// The header's text: a comment block with the row, every setting and the tables' size in bytes of flash
+// and RAM; TARVELIN_CONDUCTORS, TARVELIN_ADC_BITS, TARVELIN_STATES, TARVELIN_THRESHOLDS; the ascending
+// thresholds in the smallest unsigned type that holds 2^N - 1; each state's mask (bit b = conductor b + 1,
+// the open state 0) in the smallest that holds the masks; and `static inline uint32_t
+// tarvelin_decode(uint32_t code)`, the mask of the band `code` falls in, by binary search ("tarvelin" being
+// the row's prefix). On AVR the tables are in flash (PROGMEM, read with pgm_read_*); other compilers see
+// plain const tables; the comment gives the tables' size and CRC-32 (FirmwareTables). Numbers with "."
+// whatever the locale. `tables`, when given, gets the tables' size and CRC.
+std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* tables = nullptr);
 
 // The CRC as the header and the report write it: "0x" and eight capital hexadecimal digits.
 std::string crc32Text(uint32_t crc);
@@ -76,12 +77,12 @@ std::optional<std::string> firmwareRefusal(const AdcResult& result);
 // The message of a header that cannot be written, before the file's name and the cause.
 inline constexpr const char* kFirmwareWriteFailed = "Не удается записать заголовок для прошивки ";
 
-// Writes the header to `path` (UTF-8) whole or not at all through the one file writer and returns the
-// tables' size in bytes. Throws FailureError of kind kFile naming the file and the cause when it cannot be
+// Writes the header to `path` (UTF-8) whole or not at all through the one file writer and returns its
+// tables' size and CRC. Throws FailureError of kind kFile naming the file and the cause when it cannot be
 // written, of kind kMemory when the header does not fit in memory, RunCancelled within a few milliseconds of
 // `cancel` being set while the header is made or written (the old file stays either way).
-uint64_t writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
-                             const std::atomic<bool>* cancel = nullptr);
+FirmwareTables writeFirmwareHeader(const std::string& path, const FirmwareHeaderRow& row,
+                                   const std::atomic<bool>* cancel = nullptr);
 
 // Tables above 64 KiB no longer fit most microcontrollers' flash (and on AVR lie partly beyond what
 // pgm_read_* reach): the notice that says their size, told beside a header that was written.

@@ -273,12 +273,12 @@ QByteArray designReportPdf(const ReportContent& content) {
 }
 
 void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,
-                       const ReportSource& source) {
+                       const ReportSource& source, const FirmwareTables* header) {
   if (!isReportPath(path)) throw FailureError(makeFailure(FailureKind::kFile, rt::kFormat + path));
   if (!hasReport(record, settings)) throw FailureError(makeFailure(FailureKind::kFile, rt::kNoResult));
   QByteArray bytes;
   try {
-    bytes = designReportPdf(reportContent(record, settings, source));
+    bytes = designReportPdf(reportContent(record, settings, source, header));
   } catch (const std::bad_alloc&) {
     throw FailureError(
         makeFailure(FailureKind::kMemory, rt::kNotDrawn + path + ": " + texts::kMemoryMessage));

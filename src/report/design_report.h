@@ -8,7 +8,6 @@
 
 #include "report/report_content.h"
 #include "run/record_sink.h"
-#include "session/run_records.h"
 #include "session/settings.h"
 
 namespace tarvelin {
@@ -23,18 +22,10 @@ std::string reportDate();
 // fonts). Throws FailureError (kind kFile) when it cannot be drawn.
 QByteArray designReportPdf(const ReportContent& content);
 
-// Writes the report of `record` (hasReport) to `path`, whole or not at all through the one file writer.
-// Throws FailureError of kind kFile naming the file and the cause when it cannot be written, and of kinds
-// kMemory or kOverflow when the row's bands cannot be computed.
+// Writes the report of `record` (hasReport) to `path`, whole or not at all through the one file writer;
+// `header` as for reportContent. Throws FailureError of kind kFile naming the file and the cause when it
+// cannot be written, and of kinds kMemory or kOverflow when the row's bands cannot be computed.
 void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,
-                       const ReportSource& source);
-
-// The first record a report can be made of (hasReport).
-class FirstReportRecord : public FirstRecordWhere {
- public:
-  FirstReportRecord(const RunSettings& settings, RecordSink* next)
-      : FirstRecordWhere([&settings](const RowRecord& record) { return hasReport(record, settings); }, next) {
-  }
-};
+                       const ReportSource& source, const FirmwareTables* header = nullptr);
 
 }  // namespace tarvelin

@@ -236,10 +236,11 @@ ReportTable cutTable(const LevelChart& chart, const std::string& sep, int64_t& f
   return table;
 }
 
-std::vector<ReportField> firmwareFields(const RowRecord& record, const RunSettings& settings) {
+std::vector<ReportField> firmwareFields(const RowRecord& record, const RunSettings& settings,
+                                        const FirmwareTables* header) {
   const std::optional<FirmwareHeaderRow> row = firmwareRow(record, settings);
   if (!row) return {};
-  const FirmwareTables tables = firmwareTables(*row);
+  const FirmwareTables tables = header ? *header : firmwareTables(*row);
   return {{rt::kFirmwareStates, std::to_string(uint64_t{1} << row->values.size())},
           {rt::kFirmwareBytes, std::to_string(tables.bytes()) + rt::kFirmwareBytesUnit +
                                    std::to_string(tables.thresholdBytes) + rt::kFirmwareMasks +
@@ -263,12 +264,11 @@ std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& 
 }  // namespace
 
 bool hasReport(const RowRecord& record, const RunSettings& settings) {
-  return settings.mode == Mode::kTolerance &&
-         (settings.adc ? record.adc.has_value() : record.tolerance.has_value());
+  return hasRowResult(record, settings);
 }
 
-ReportContent reportContent(const RowRecord& record, const RunSettings& settings,
-                            const ReportSource& source) {
+ReportContent reportContent(const RowRecord& record, const RunSettings& settings, const ReportSource& source,
+                            const FirmwareTables* header) {
   const std::string& sep = settings.decimalSeparator;
   ReportContent content;
   content.title = rt::kTitle + std::to_string(record.row);
@@ -281,7 +281,7 @@ ReportContent reportContent(const RowRecord& record, const RunSettings& settings
   content.lines = toleranceRecordLines(record, settings);
   const std::optional<ChartInput> input = chartInput(record, settings);
   content.chart = inputChart(*input);
-  content.firmware = firmwareFields(record, settings);
+  content.firmware = firmwareFields(record, settings, header);
   content.yield = yieldFields(record, content.chart, sep);
   content.pairs = tightestPairs(content.chart, sep);
   const double shunt = record.adc ? record.adc->shunt : record.tolerance->shunt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/level_chart.h"
+#include "export/firmware_header.h"
 #include "run/record_sink.h"
 #include "session/settings.h"
 
@@ -55,8 +56,10 @@ struct ReportContent {
 // result.
 bool hasReport(const RowRecord& record, const RunSettings& settings);
 
-// The content of the report of `record` (hasReport) analysed under `settings`. Throws FailureError (kMemory,
-// kOverflow) when the row's bands cannot be computed.
-ReportContent reportContent(const RowRecord& record, const RunSettings& settings, const ReportSource& source);
+// The content of the report of `record` (hasReport) analysed under `settings`; `header`, when given, holds
+// the tables of the row's firmware header made already (the codes are not computed again). Throws
+// FailureError (kMemory, kOverflow) when the row's bands cannot be computed.
+ReportContent reportContent(const RowRecord& record, const RunSettings& settings, const ReportSource& source,
+                            const FirmwareTables* header = nullptr);
 
 }  // namespace tarvelin

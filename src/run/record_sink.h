@@ -1,7 +1,7 @@
 // The record of a row as the run engine delivers it: what the row was, what its analysis found, and which
 // lines of the result list it wrote. Every output besides the lines (JSON, threshold table, chart, the
-// window's lookup of a selected line) is made from records (session/run_records.h, session/json_record.h,
-// session/output_rows.h), never from the lines.
+// window's lookup of a selected line) is made from records by the sinks the session builds
+// (session/run_outputs.h), never from the lines.
 #pragma once
 
 #include <optional>
@@ -51,20 +51,25 @@ class RecordSink {
  public:
   virtual ~RecordSink() = default;
   virtual void record(const RowRecord& record) = 0;
+};
 
-  // A sink that writes each record as text may have that text made on the thread that computed the row:
-  // when prepares(), the engine may call prepare() there (for several rows at once, so it must only read the
-  // sink's settings; firstLine and lineCount are not set yet) and then hands the text to recordPrepared() in
-  // row order, in place of record().
-  virtual bool prepares() const { return false; }
-  virtual void prepare(const RowRecord& record, std::string& text) const {
-    (void)record;
-    (void)text;
-  }
-  virtual void recordPrepared(const RowRecord& record, std::string_view text) {
-    (void)text;
-    this->record(record);
-  }
+// An output that writes each record as text (JSON Lines). The text of a record is made where its row is
+// computed, on a worker thread into its batch's buffer as its lines are, and written in row order.
+class RecordText {
+ public:
+  virtual ~RecordText() = default;
+  // Appends the text of `record` to `text`. Runs on several threads at once, so it must only read the
+  // output's settings; firstLine and lineCount are not set.
+  virtual void append(const RowRecord& record, std::string& text) const = 0;
+  // Writes the text of the next record.
+  virtual void write(std::string_view text) = 0;
+};
+
+// Where a run delivers its records besides the result list: every sink gets each record, and the text
+// output its text.
+struct RecordOutputs {
+  std::vector<RecordSink*> sinks;
+  RecordText* text = nullptr;
 };
 
 }  // namespace tarvelin

@@ -36,16 +36,7 @@ class ListOutput {
   void add(Lines& lines) {
     for (const std::string& line : lines) results_.append(line);
   }
-  // Good results only: the row's line goes again, and with it the line before it.
-  void drop() {
-    if (wanted) {
-      results_.removeLast();
-      if (results_.count() > 0) results_.removeLast();
-    }
-    dropped = true;
-  }
   const bool wanted;
-  bool dropped = false;
 
  private:
   ResultList& results_;
@@ -82,17 +73,18 @@ auto rowValuesStep(Step step) {
   }
 }
 
-// The analysis of a row after its row line: its lines go to `out`, the results they show to `results`
-// (unless the row is dropped); `values` is reserved for rows of two values or more.
+// The analysis of a row after its row line: its lines go to `out`, the results they show to `results`;
+// `values` is reserved for rows of two values or more. False when the good-results-only step drops the row:
+// that is decided before any of its analysis lines is made, and the row leaves no record.
 template <typename Output>
-void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& values, Output& out,
+bool analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionValues& values, Output& out,
                 RowRecord& results, WorkPoll& poll) {
   Lines lines;
   if (row.values.size() == 1) {
     if (settings.mode != Mode::kCheckRows) {
       if (out.wanted) lines.push_back(texts::kSingleValue);
       out.add(lines);
-      return;
+      return true;
     }
     checkRowsSweep(row, row.values[0], settings, poll, [&](double shunt) {
       lines.clear();
@@ -103,7 +95,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
       only.smallestValue = only.largestValue = value;
       results.uniqueness.emplace_back(shunt, only);
     });
-    return;
+    return true;
   }
   rowValuesStep([&] { values.build(row.values, poll); });
   if (settings.mode == Mode::kCheckRows) {
@@ -114,7 +106,7 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
       out.add(lines);
       results.uniqueness.emplace_back(shunt, result);
     });
-    return;
+    return true;
   }
   if (settings.mode == Mode::kTolerance) {
     ToleranceSettings tolerance = settings.tolerance;
@@ -138,38 +130,30 @@ void analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     if (settings.adc) {
       const AdcResult result =
           rowValuesStep([&] { return analyseAdc(values, row.values, tolerance, *settings.adc, poll); });
-      if (!result.suitable && settings.goodResultsOnly) {
-        out.drop();
-        return;
-      }
+      if (!result.suitable && settings.goodResultsOnly) return false;
       results.adc = result;
       if (out.wanted) appendToleranceFigureLines(results, settings, lines);
       yieldAt(result.shunt);
     } else {
       const ToleranceResult result =
           rowValuesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
-      if (!result.suitable && settings.goodResultsOnly) {
-        out.drop();
-        return;
-      }
+      if (!result.suitable && settings.goodResultsOnly) return false;
       results.tolerance = result;
       if (out.wanted) appendToleranceFigureLines(results, settings, lines);
       yieldAt(result.shunt);
     }
     if (out.wanted) appendYieldRecordLine(results, row.values, settings, lines);
     out.add(lines);
-    return;
+    return true;
   }
   AccuracySettings accuracy{settings.shuntAccuracy, settings.analyserAccuracy, settings.supplyVoltage,
                             settings.shuntFlag, row.maximum};
   const AccuracyFigures figures = accuracyFigures(searchBestShunt(values, accuracy, poll), accuracy);
-  if (!figures.suitable && settings.goodResultsOnly) {
-    out.drop();
-    return;
-  }
+  if (!figures.suitable && settings.goodResultsOnly) return false;
   if (out.wanted) appendAccuracyLines(figures, settings.decimalSeparator, lines);
   out.add(lines);
   results.accuracy = figures;
+  return true;
 }
 
 // Reserves the row's connection values before anything of the row is written.
@@ -232,13 +216,13 @@ struct RowJob {
   size_t firstLine = 0;
   size_t endLine = 0;
   bool lineMade = false;
-  // Its record's text, made by the worker for a sink that prepares it: characters recordBegin to recordEnd
+  // Its record's text, made by the worker for the run's text output: characters recordBegin to recordEnd
   // of its batch's records.
   size_t recordBegin = 0;
   size_t recordEnd = 0;
   bool recordMade = false;
   bool valuesReady = false;
-  bool dropped = false;
+  bool dropped = false;  // by the good-results-only step
   RowRecord results;
   std::exception_ptr error;
 
@@ -272,7 +256,7 @@ struct RowBatch {
   // The lines its worker made, one after another, and where each ends.
   std::string text;
   std::vector<size_t> lineEnds;
-  std::string records;            // the texts of its records, one after another
+  std::string records;            // the texts its worker made of its records, one after another
   std::atomic<bool> done{false};  // a pooled batch's rows are all computed
 
   RowJob& add(int rowIndex) {
@@ -303,12 +287,10 @@ struct RowBatch {
 
 struct BufferOutput {
   RowBatch& batch;
-  bool& dropped;
   const bool wanted;
   void add(Lines& lines) {
     for (const std::string& line : lines) batch.addLine(line);
   }
-  void drop() { dropped = true; }
 };
 
 // Connections in a batch: a few milliseconds of work (128 rows of 8 values), so that handing it over, waking
@@ -324,8 +306,8 @@ std::string rowLineOf(RowJob& job, const RunSettings& settings) {
 
 // What the workers make of their rows besides the results.
 struct PooledOutput {
-  bool lines = true;                    // the result lines
-  const RecordSink* records = nullptr;  // the records' texts, for a sink that prepares them
+  bool lines = true;                 // the result lines
+  const RecordText* text = nullptr;  // the records' text
 };
 
 void computePooled(RowBatch& batch, RowJob& job, const RunSettings& settings, PooledOutput made,
@@ -339,13 +321,13 @@ void computePooled(RowBatch& batch, RowJob& job, const RunSettings& settings, Po
     ConnectionValues& values = shortRowValues();
     reserveValues(values, job.row, 1);
     job.valuesReady = true;
-    BufferOutput out{batch, job.dropped, made.lines};
-    analyseRow(job.row, settings, values, out, job.results, poll);
-    if (made.records && !job.dropped) {
+    BufferOutput out{batch, made.lines};
+    job.dropped = !analyseRow(job.row, settings, values, out, job.results, poll);
+    if (made.text && !job.dropped) {
       job.results.row = job.index + 1;
       job.results.values = job.row.values;
       job.recordBegin = batch.records.size();
-      made.records->prepare(job.results, batch.records);
+      made.text->append(job.results, batch.records);
       job.recordEnd = batch.records.size();
       job.recordMade = true;
     }
@@ -431,16 +413,16 @@ class LongRowShare : public ProgressSink {
 class RowLoop {
  public:
   RowLoop(const Workbook& book, const RunSettings& settings, ResultList& results, ProgressSink& progress,
-          const std::atomic<bool>& cancel, RecordSink* records)
+          const std::atomic<bool>& cancel, const RecordOutputs& outputs)
       : book_(book),
         settings_(settings),
         results_(results),
         progress_(progress),
         cancel_(cancel),
-        records_(records),
+        outputs_(outputs),
         threads_(threadCount(settings.threads)),
         poll_(progress, cancel, threads_),
-        made_{results.readsLines(), records != nullptr && records->prepares() ? records : nullptr} {}
+        made_{results.readsLines(), outputs.text} {}
   ~RowLoop() { stopWorkers(); }
 
   RunOutcome run() {
@@ -591,31 +573,48 @@ class RowLoop {
     poll_.check();  // the first poll of a row comes after its row line, at its first connection
     ListOutput out(results_, made_.lines);
     if (!runsAlone(job.row, settings_)) {
-      analyseRow(job.row, settings_, values, out, job.results, poll_);
+      job.dropped = !analyseRow(job.row, settings_, values, out, job.results, poll_);
     } else {
       LongRowShare share(progress_, job, settings_);
       WorkPoll poll(share, cancel_, threads_);
-      analyseRow(job.row, settings_, values, out, job.results, poll);
+      job.dropped = !analyseRow(job.row, settings_, values, out, job.results, poll);
     }
-    if (!out.dropped) observe(batch, job, rowLine);
+    if (job.dropped)
+      drop(job);
+    else
+      observe(batch, job, rowLine);
+  }
+
+  // Good results only: a dropped row takes its row line out of the list again when it was written, and with
+  // it the line before it (mostly the row end of the row above, which the row end of this one writes again).
+  void drop(const RowJob& job) {
+    if (!made_.lines) return;
+    if (job.lineWritten) results_.removeLast();
+    if (results_.count() > 0) results_.removeLast();
   }
 
   // The row's record, once its lines are in the list: they began with its row line at `rowLine`. The record's
   // storage is the job's, kept from row to row.
   // Without the lines, firstLine and lineCount are 0.
   void observe(const RowBatch& batch, RowJob& job, int rowLine) {
-    if (records_ == nullptr) return;
+    if (outputs_.sinks.empty() && !outputs_.text) return;
     job.results.firstLine = rowLine;
     job.results.lineCount = made_.lines ? results_.count() - rowLine : 0;
-    if (job.recordMade) {
-      records_->recordPrepared(
-          job.results,
-          std::string_view(batch.records).substr(job.recordBegin, job.recordEnd - job.recordBegin));
-      return;
+    if (!job.recordMade) {
+      job.results.row = job.index + 1;
+      job.results.values = job.row.values;
     }
-    job.results.row = job.index + 1;
-    job.results.values = job.row.values;
-    records_->record(job.results);
+    if (outputs_.text) {
+      if (job.recordMade) {
+        outputs_.text->write(
+            std::string_view(batch.records).substr(job.recordBegin, job.recordEnd - job.recordBegin));
+      } else {
+        text_.clear();
+        outputs_.text->append(job.results, text_);
+        outputs_.text->write(text_);
+      }
+    }
+    for (RecordSink* sink : outputs_.sinks) sink->record(job.results);
   }
 
   // Until a worker's batch is done, this thread serves the front end and the cancel flag.
@@ -641,8 +640,7 @@ class RowLoop {
   void commitPooled(const RowBatch& batch, RowJob& job) {
     if (job.error && !job.valuesReady) std::rethrow_exception(job.error);
     if (job.dropped) {
-      // The row line is never written, so only the line before it goes.
-      if (made_.lines && results_.count() > 0) results_.removeLast();
+      drop(job);
       return;
     }
     int rowLine = 0;
@@ -670,7 +668,8 @@ class RowLoop {
   ResultList& results_;
   ProgressSink& progress_;
   const std::atomic<bool>& cancel_;
-  RecordSink* records_;
+  const RecordOutputs outputs_;
+  std::string text_;  // the text of a record made here, its storage kept from row to row
   const int threads_;
   WorkPoll poll_;
   const PooledOutput made_;
@@ -690,12 +689,13 @@ class RowLoop {
 }  // namespace
 
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
-                    ProgressSink& progress, const std::atomic<bool>& cancel, RecordSink* records) {
-  return RowLoop(book, settings, results, progress, cancel, records).run();
+                    ProgressSink& progress, const std::atomic<bool>& cancel, const RecordOutputs& outputs) {
+  return RowLoop(book, settings, results, progress, cancel, outputs).run();
 }
 
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
-                        ProgressSink& progress, const std::atomic<bool>& cancel, RecordSink* records) {
+                        ProgressSink& progress, const std::atomic<bool>& cancel,
+                        const RecordOutputs& outputs) {
   std::unique_ptr<Workbook> book;
   try {
     book = openWorkbook(path, &cancel);
@@ -709,7 +709,7 @@ RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, Re
     outcome.failure = currentFailure(kStatementOpenFile);
     return outcome;
   }
-  return runCheck(*book, settings, results, progress, cancel, records);
+  return runCheck(*book, settings, results, progress, cancel, outputs);
 }
 
 }  // namespace tarvelin

@@ -48,13 +48,15 @@ struct RunOutcome {
   int rowsCompleted = 0;
 };
 
-// Runs the rows of an opened table. Failures of the workbook (FailureError) and of memory end as kFailed.
+// Runs the rows of an opened table; their records go to `outputs`. Failures of the workbook (FailureError)
+// and of memory end as kFailed.
 RunOutcome runCheck(const Workbook& book, const RunSettings& settings, ResultList& results,
-                    ProgressSink& progress, const std::atomic<bool>& cancel, RecordSink* records = nullptr);
+                    ProgressSink& progress, const std::atomic<bool>& cancel,
+                    const RecordOutputs& outputs = RecordOutputs{});
 
 // Opens the file read-only and runs it; a file that cannot be read ends as kFailed with kind kFile.
 RunOutcome runCheckFile(const std::string& path, const RunSettings& settings, ResultList& results,
                         ProgressSink& progress, const std::atomic<bool>& cancel,
-                        RecordSink* records = nullptr);
+                        const RecordOutputs& outputs = RecordOutputs{});
 
 }  // namespace tarvelin

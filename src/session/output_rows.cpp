@@ -3,6 +3,11 @@
 
 namespace tarvelin {
 
+bool hasRowResult(const RowRecord& record, const RunSettings& settings) {
+  return settings.mode == Mode::kTolerance &&
+         (settings.adc ? record.adc.has_value() : record.tolerance.has_value());
+}
+
 std::optional<ThresholdTableRow> thresholdRow(const RowRecord& record, const ToleranceSettings& tolerances) {
   if (!record.tolerance) return std::nullopt;
   return ThresholdTableRow{record.row, record.values, tolerances, record.tolerance->shunt, {}, {}};
@@ -65,16 +70,6 @@ std::optional<ChartInput> chartInput(const RowRecord& record, const RunSettings&
   input.result = *record.tolerance;
   input.decimalSeparator = settings.decimalSeparator;
   return input;
-}
-
-void FirstChartRecord::record(const RowRecord& record) {
-  if (!input_) input_ = chartInput(record, settings_);
-  if (next_) next_->record(record);
-}
-
-void FirstChartRecord::recordPrepared(const RowRecord& record, std::string_view text) {
-  if (!input_) input_ = chartInput(record, settings_);
-  next_->recordPrepared(record, text);
 }
 
 }  // namespace tarvelin

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "export/firmware_header.h"
@@ -14,6 +13,10 @@
 #include "session/settings.h"
 
 namespace tarvelin {
+
+// Whether `record` has the result that a row's chart, firmware header and design report are made of: in the
+// tolerance mode, an ADC result under settings with an ADC, else a tolerance result.
+bool hasRowResult(const RowRecord& record, const RunSettings& settings);
 
 // The threshold-table row of a tolerance record analysed with `tolerances`; nothing for a record without
 // a tolerance result.
@@ -42,22 +45,5 @@ struct ChartInput {
 // The chart input of a tolerance record; under settings with an ADC that of its ADC result. Nothing for a
 // record without either.
 std::optional<ChartInput> chartInput(const RowRecord& record, const RunSettings& settings);
-
-// Keeps the chart input of the first record with a tolerance (or ADC) result and hands every record on to
-// `next` (none when null).
-class FirstChartRecord : public RecordSink {
- public:
-  FirstChartRecord(const RunSettings& settings, RecordSink* next) : settings_(settings), next_(next) {}
-  void record(const RowRecord& record) override;
-  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
-  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
-  void recordPrepared(const RowRecord& record, std::string_view text) override;
-  const std::optional<ChartInput>& input() const { return input_; }
-
- private:
-  const RunSettings& settings_;
-  RecordSink* next_;
-  std::optional<ChartInput> input_;
-};
 
 }  // namespace tarvelin

@@ -1,4 +1,4 @@
-// The kept records of a run: their bound and their lookup; the first ADC record.
+// The kept records of a run: their bound and their lookup.
 #include "session/run_records.h"
 
 #include <algorithm>
@@ -43,16 +43,6 @@ const RowRecord* RunRecords::byRow(int row) const {
   auto it = std::lower_bound(records_.begin(), records_.end(), row,
                              [](const RowRecord& r, int number) { return r.row < number; });
   return it != records_.end() && it->row == row ? &*it : nullptr;
-}
-
-void FirstRecordWhere::record(const RowRecord& record) {
-  keep(record);
-  if (next_) next_->record(record);
-}
-
-void FirstRecordWhere::recordPrepared(const RowRecord& record, std::string_view text) {
-  keep(record);
-  next_->recordPrepared(record, text);
 }
 
 }  // namespace tarvelin

@@ -1,14 +1,10 @@
 // The records of a run as a front end keeps them: every record of the last run with their lookup by line
-// and by row, or the first with an ADC result. The engine delivers the records (run/record_sink.h); what is
-// made of them is in session/json_record.h and session/output_rows.h.
+// and by row. The engine delivers the records (run/record_sink.h) to the sinks of session/run_outputs.h;
+// what is made of them is in session/json_record.h and session/output_rows.h.
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "run/record_sink.h"
@@ -48,35 +44,6 @@ class RunRecords : public RecordSink {
   size_t values_ = 0;
   bool overflowed_ = false;
   std::vector<RowRecord> records_;
-};
-
-// Keeps the first record that `wanted` accepts and hands every record on to `next` (none when null). With
-// good results only, unsuitable rows come as no record at all: the first kept is then the first suitable one.
-class FirstRecordWhere : public RecordSink {
- public:
-  FirstRecordWhere(std::function<bool(const RowRecord&)> wanted, RecordSink* next)
-      : wanted_(std::move(wanted)), next_(next) {}
-  void record(const RowRecord& record) override;
-  bool prepares() const override { return next_ != nullptr && next_->prepares(); }
-  void prepare(const RowRecord& record, std::string& text) const override { next_->prepare(record, text); }
-  void recordPrepared(const RowRecord& record, std::string_view text) override;
-  const std::optional<RowRecord>& first() const { return first_; }
-
- private:
-  void keep(const RowRecord& record) {
-    if (!first_ && wanted_(record)) first_ = record;
-  }
-
-  std::function<bool(const RowRecord&)> wanted_;
-  RecordSink* next_;
-  std::optional<RowRecord> first_;
-};
-
-// The first record with an ADC result.
-class FirstAdcRecord : public FirstRecordWhere {
- public:
-  explicit FirstAdcRecord(RecordSink* next)
-      : FirstRecordWhere([](const RowRecord& record) { return record.adc.has_value(); }, next) {}
 };
 
 }  // namespace tarvelin

@@ -436,6 +436,18 @@ TEST_F(AdcWindow, FirmwareHeaderOfTheSelectedRow) {
   EXPECT_TRUE(text.contains("#define TARVELIN_ADC_BITS 12"));
   EXPECT_TRUE(text.contains("tarvelin_decode"));
   EXPECT_TRUE(messages_.empty());
+  // A header that cannot be written is said as every save of a record says it.
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(pathOf("нет/пороги.h")); });
+  c.Command_Save_Firmware->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Save_Firmware_Click №"))
+      << messages_[0].text.toStdString();
+  EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8("нет/пороги.h")));
+  messages_.clear();
+  setSaveDialogHook([&](const QString&, const QStringList& filters, const QString&) {
+    offered = filters.join('|');
+    return std::optional<QString>(header);
+  });
 
   offered.clear();
   setCurrentRow(*form, second);

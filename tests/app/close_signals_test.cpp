@@ -71,7 +71,7 @@ TEST_F(CloseSignals, HangUpDuringARunCancelsItThenCloses) {
   bool raised = false;
   bool cancelled = false;
   form->setRunEngine([&](const std::string&, const RunSettings&, ResultList&, ProgressSink& progress,
-                         const std::atomic<bool>& cancel) {
+                         const std::atomic<bool>& cancel, const RecordOutputs&) {
     Progress p;
     p.total = 100;
     const auto start = std::chrono::steady_clock::now();

@@ -49,7 +49,7 @@ struct FakeEngine {
 
   Form_Main::RunEngine engine() {
     return [this](const std::string&, const RunSettings&, ResultList& results, ProgressSink& progress,
-                  const std::atomic<bool>& cancel) {
+                  const std::atomic<bool>& cancel, const RecordOutputs&) {
       for (const QString& line : lines) results.append(line.toStdString());
       Progress p;
       p.total = 100;

@@ -15,7 +15,7 @@ class StartTable : public WindowTest {
   std::unique_ptr<Form_Main> formWithRecorder() {
     auto form = makeForm();
     form->setRunEngine([this](const std::string& path, const RunSettings& settings, ResultList& results,
-                              ProgressSink&, const std::atomic<bool>&) {
+                              ProgressSink&, const std::atomic<bool>&, const RecordOutputs&) {
       checked_.push_back({QString::fromStdString(path), settings});
       results.append("Строка №1: 100.");
       return RunOutcome{};

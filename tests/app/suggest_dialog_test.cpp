@@ -169,8 +169,8 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
   ToleranceControls& t = *form->tolerance();
   ui(*form).Option_Calculate_Tolerances->setChecked(true);
   chooseFile(*form, pathOf(QStringLiteral("rows.csv")));
-  form->setRunEngine([&](const std::string&, const RunSettings& settings, ResultList& results, ProgressSink&,
-                         const std::atomic<bool>&) {
+  form->setRunEngine([&](const std::string&, const RunSettings&, ResultList& results, ProgressSink&,
+                         const std::atomic<bool>&, const RecordOutputs& outputs) {
     results.append("Строка №1: 1000 2200.");
     results.append(".");
     const std::vector<double> values{1000, 2200};
@@ -178,7 +178,7 @@ TEST_F(SuggestDialogTest, SearchResultsAreWhatTheTableAndTheChartTake) {
     row.row = 1;
     row.values = values;
     row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
-    t.recorderFor(settings)->record(row);
+    for (RecordSink* sink : outputs.sinks) sink->record(row);
     return RunOutcome{};
   });
   ui(*form).Command_Check->click();
@@ -544,6 +544,15 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   EXPECT_TRUE(
       rows[0].trimmed().endsWith(QString::fromUtf8(",Код от,Код до,\"Порог до следующего, код\"").toUtf8()))
       << rows[0].toStdString();
+  // A table that cannot be written is said as every save of a record says it.
+  setSaveDialogHook(
+      [&](auto&&...) { return std::optional<QString>(pathOf(QStringLiteral("нет/ряд2.csv"))); });
+  dialog->Command_Row_Thresholds->click();
+  setSaveDialogHook({});
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("Ошибка функции Command_Row_Thresholds_Click №"))
+      << messages_[0].text.toStdString();
+  messages_.clear();
   // And its report, in the same codes (the row analysed once with the ADC, as for the table).
   const QString report = pathOf(QStringLiteral("ряд2.pdf"));
   setSaveDialogHook([&](auto&&...) { return std::optional<QString>(report); });

@@ -30,21 +30,20 @@ class ToleranceWindow : public WindowTest {
   void runTwoRows(Form_Main& form, RunSettings* seen = nullptr) {
     chooseFile(form, pathOf("rows.csv"));
     form.setRunEngine([&form, seen](const std::string&, const RunSettings& settings, ResultList& results,
-                                    ProgressSink&, const std::atomic<bool>&) {
+                                    ProgressSink&, const std::atomic<bool>&, const RecordOutputs& outputs) {
       if (seen) *seen = settings;
       EXPECT_FALSE(ui(form).Command_Level_Chart->isEnabled()) << "disabled while running";
       EXPECT_FALSE(ui(form).Frame_Tolerances->isEnabled());
-      RecordSink* recorder = form.tolerance()->recorderFor(settings);
       results.append("Строка №1: 1000 2200.");
       results.append("Наилучший шунт: 1500 Ом.");
-      if (recorder) {  // as the engine delivers it: its lines in the list, before its row end
+      {  // as the engine delivers it: its lines in the list, before its row end
         RowRecord row;
         row.row = 1;
         row.values = {1000, 2200};
         row.tolerance = ToleranceResult{1500, 0.1, 0b10, 0b01, 0.05, 0.05, true};
         row.firstLine = results.count() - 2;
         row.lineCount = 2;
-        recorder->record(row);
+        for (RecordSink* sink : outputs.sinks) sink->record(row);
       }
       results.append(".");
       results.append("Строка №2: 470.");

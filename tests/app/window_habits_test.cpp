@@ -29,7 +29,7 @@ class WindowHabits : public WindowTest {
     writeDefaultSettings();
     auto form = makeForm();
     form->setRunEngine([this](const std::string& path, const RunSettings&, ResultList& results, ProgressSink&,
-                              const std::atomic<bool>&) {
+                              const std::atomic<bool>&, const RecordOutputs&) {
       checked_.push_back(QString::fromStdString(path));
       results.append("Строка №1: 100.");
       return RunOutcome{};

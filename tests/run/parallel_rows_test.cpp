@@ -59,16 +59,11 @@ class Recorder : public RecordSink {
   std::vector<std::string> observed;
 };
 
-// A sink whose text of a record is made on the thread that computed the row.
-class PreparingRecorder : public RecordSink {
+// A text output: the text of a record is made on the thread that computed the row.
+class TextRecorder : public RecordText {
  public:
-  void record(const RowRecord& r) override { observed.push_back("here " + described(r)); }
-  bool prepares() const override { return true; }
-  void prepare(const RowRecord& r, std::string& text) const override { text += described(r); }
-  void recordPrepared(const RowRecord& r, std::string_view text) override {
-    EXPECT_EQ(text, described(r));
-    observed.emplace_back(text);
-  }
+  void append(const RowRecord& r, std::string& text) const override { text += described(r); }
+  void write(std::string_view text) override { observed.emplace_back(text); }
   std::vector<std::string> observed;
 };
 
@@ -99,7 +94,7 @@ Result run(const Workbook& book, RunSettings settings, int threads, std::vector<
   std::atomic<bool> cancel{false};
   CancelAtRow sink(cancel, cancelAtRow);
   Recorder recorder;
-  RunOutcome outcome = runCheck(book, settings, list, sink, cancel, &recorder);
+  RunOutcome outcome = runCheck(book, settings, list, sink, cancel, RecordOutputs{{&recorder}});
   return {list.lines(), outcome, recorder.observed};
 }
 
@@ -153,7 +148,7 @@ TEST(ParallelRows, SameListAndOutcomeForAnyThreadCount) {
 
 // Records whose texts the workers make, with a list whose lines nobody reads: the same records in the same
 // order as a one-thread run delivers them, and no line at all.
-TEST(ParallelRows, PreparedRecordsWithoutLines) {
+TEST(ParallelRows, RecordTextsWithoutLines) {
   const MemoryWorkbook book = shortRows(true);
   for (Mode mode : {Mode::kCheckRows, Mode::kTolerance}) {
     SCOPED_TRACE(int(mode));
@@ -168,15 +163,14 @@ TEST(ParallelRows, PreparedRecordsWithoutLines) {
       UnreadList list;
       SilentProgress silent;
       const std::atomic<bool> cancel{false};
-      PreparingRecorder recorder;
-      const RunOutcome outcome = runCheck(book, settings, list, silent, cancel, &recorder);
+      TextRecorder recorder;
+      RecordOutputs outputs;
+      outputs.text = &recorder;
+      const RunOutcome outcome = runCheck(book, settings, list, silent, cancel, outputs);
       EXPECT_EQ(outcome.kind, RunOutcome::Kind::kBadCell);
       EXPECT_EQ(outcome.rowsCompleted, 300);
       EXPECT_EQ(list.count(), 0);
-      std::vector<std::string> expected = single.observed;
-      if (threads == 1)
-        for (std::string& e : expected) e = "here " + e;
-      EXPECT_EQ(recorder.observed, expected) << threads << " threads";
+      EXPECT_EQ(recorder.observed, single.observed) << threads << " threads";
     }
   }
 }

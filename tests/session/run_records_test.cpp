@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "check/progress.h"
 #include "run/line_list.h"
 #include "run/run_engine.h"
 #include "session/json_record.h"
 #include "session/output_rows.h"
 #include "session/rows_workbook.h"
+#include "session/run_outputs.h"
 #include "session/suggest_run.h"
 #include "suggest/e_series.h"
 #include "support/memory_workbook.h"
@@ -47,7 +52,8 @@ TEST(RowRecords, EachRecordNamesTheLinesItWroteAndEveryLineFindsItsRow) {
         RunRecords records(settings);
         SilentProgress progress;
         std::atomic<bool> cancel{false};
-        const RunOutcome outcome = runCheck(book, settings, list, progress, cancel, &records);
+        const RunOutcome outcome =
+            runCheck(book, settings, list, progress, cancel, RecordOutputs{{&records}});
         ASSERT_EQ(outcome.kind, RunOutcome::Kind::kFinished);
         ASSERT_FALSE(records.records().empty());
         const std::vector<std::string>& lines = list.lines();
@@ -105,13 +111,58 @@ TEST(RowRecords, OutputsOfARecord) {
   settings.decimalSeparator = ".";
   ASSERT_TRUE(thresholdRow(row, settings.tolerance));
   EXPECT_EQ(thresholdRow(row, settings.tolerance)->shunt, 1500);
-  FirstChartRecord first(settings, nullptr);
-  first.record(row);
-  row.row = 3;
-  first.record(row);
-  ASSERT_TRUE(first.input());
-  EXPECT_EQ(first.input()->row, 2) << "the first record with a result";
-  EXPECT_EQ(first.input()->decimalSeparator, ".");
+  ASSERT_TRUE(chartInput(row, settings));
+  EXPECT_EQ(chartInput(row, settings)->decimalSeparator, ".");
+}
+
+// The outputs of a run, built in one place: the JSON objects of every record in row order (made on the
+// workers or here), the threshold rows of the tolerance records, the first row with a result and every
+// record, the same for any thread count. With good results only a dropped row reaches none of them.
+TEST(RunOutputs, EveryOutputGetsEachRecordInRowOrder) {
+  const MemoryWorkbook book = mixedRows();
+  for (bool goodOnly : {false, true}) {
+    std::optional<std::string> oneThread;
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(::testing::Message() << "good only " << goodOnly << " threads " << threads);
+      RunSettings settings;
+      settings.mode = Mode::kTolerance;
+      settings.supplyVoltage = 5;
+      settings.tolerance.supplyVoltage = 5;
+      settings.goodResultsOnly = goodOnly;
+      settings.threads = threads;
+      std::string json;
+      WantedOutputs wanted;
+      wanted.json = [&json](std::string_view text) { json += text; };
+      wanted.table = wanted.first = wanted.records = true;
+      RunOutputs outputs(settings, std::move(wanted));
+      LineList list;
+      SilentProgress progress;
+      const std::atomic<bool> cancel{false};
+      const RunKept kept = outputs.kept(runCheck(book, settings, list, progress, cancel, outputs.sinks()));
+      ASSERT_EQ(kept.outcome.kind, RunOutcome::Kind::kFinished);
+      ASSERT_TRUE(kept.records);
+      const std::vector<RowRecord>& records = kept.records->records();
+      ASSERT_FALSE(records.empty());
+      std::string expected;
+      size_t tolerance = 0;
+      for (const RowRecord& r : records) {
+        expected += jsonRecord(r, settings) + "\n";
+        if (r.tolerance) ++tolerance;
+        if (goodOnly) {
+          EXPECT_TRUE(!r.tolerance || r.tolerance->suitable) << r.row;
+        }
+      }
+      EXPECT_EQ(json, expected);
+      EXPECT_EQ(kept.table.size(), tolerance);
+      const auto first = std::find_if(records.begin(), records.end(),
+                                      [](const RowRecord& r) { return r.tolerance.has_value(); });
+      ASSERT_NE(first, records.end());
+      ASSERT_TRUE(kept.first);
+      EXPECT_EQ(kept.first->row, first->row) << "the first record with a result";
+      EXPECT_EQ(oneThread.value_or(json), json);
+      oneThread = json;
+    }
+  }
 }
 
 // A record of chosen precise conductors gives its table, chart and header at those classes; the run's
@@ -208,8 +259,10 @@ TEST(SuggestionRecords, RowsKeepTheirOwnAnalysisInCodes) {
       RunRecords run(settings);
       LineList lines;
       SilentProgress progress;
-      ASSERT_EQ(runCheck(RowsWorkbook({record.values}), settings, lines, progress, never, &run).kind,
-                RunOutcome::Kind::kFinished);
+      ASSERT_EQ(
+          runCheck(RowsWorkbook({record.values}), settings, lines, progress, never, RecordOutputs{{&run}})
+              .kind,
+          RunOutcome::Kind::kFinished);
       ASSERT_EQ(run.records().size(), 1u);
       ASSERT_TRUE(run.records().front().adc);
       expectSameResult(*record.adc, *run.records().front().adc);
