@@ -226,21 +226,20 @@ struct RowJob {
   RowRecord results;
   std::exception_ptr error;
 
+  // A new job's every field, but for the storage of the row's values and text and of the record's values
+  // and shunt results, which is kept (emptied) for the next row.
   void reset(int rowIndex) {
-    index = rowIndex;
-    shareBefore = shareAfter = -1;
-    lineWritten = lineMade = recordMade = valuesReady = dropped = false;
-    firstLine = endLine = recordBegin = recordEnd = 0;
-    row.text.clear();
-    results.row = 0;
-    results.values.clear();
-    results.uniqueness.clear();
-    results.accuracy.reset();
-    results.tolerance.reset();
-    results.adc.reset();
-    results.yield.reset();
-    results.precise.reset();
-    error = nullptr;
+    RowJob fresh;
+    fresh.index = rowIndex;
+    fresh.row.values = std::move(row.values);
+    fresh.row.text = std::move(row.text);
+    fresh.results.values = std::move(results.values);
+    fresh.results.uniqueness = std::move(results.uniqueness);
+    fresh.row.values.clear();
+    fresh.row.text.clear();
+    fresh.results.values.clear();
+    fresh.results.uniqueness.clear();
+    *this = std::move(fresh);
   }
 };
 
