@@ -8,11 +8,12 @@ cd "$(dirname "$0")/.."
 # The folders each folder may include, its own first. A new folder of src/ needs a line here.
 allowed() {
   case "$1" in
-    app) echo "app report session chart run suggest export analysis check workbook settings dialogs common" ;;
-    cli) echo "cli report session chart run suggest export analysis check workbook settings common" ;;
-    report) echo "report chart session export run suggest analysis check workbook common" ;;
-    chart) echo "chart session export run suggest analysis check workbook common" ;;
-    session) echo "session run suggest export analysis check workbook common" ;;
+    app) echo "app report session chart levels run suggest export analysis check workbook settings dialogs common" ;;
+    cli) echo "cli report session chart levels run suggest export analysis check workbook settings common" ;;
+    report) echo "report chart session levels export run suggest analysis check workbook common" ;;
+    chart) echo "chart session levels export run suggest analysis check workbook common" ;;
+    session) echo "session levels run suggest export analysis check workbook common" ;;
+    levels) echo "levels analysis check common" ;;
     run) echo "run suggest analysis check workbook common" ;;
     suggest) echo "suggest analysis check workbook common" ;;
     export) echo "export suggest analysis check workbook common" ;;
@@ -26,9 +27,9 @@ allowed() {
 }
 # The layers from the top down, as README's "Layout" lists them: every folder above may include only folders at
 # or below its own place (checked on the table above, so the table and the list cannot drift apart).
-ORDER="app cli report chart session run export suggest analysis check workbook settings dialogs common"
+ORDER="app cli report chart session levels run export suggest analysis check workbook settings dialogs common"
 # Folders that include no Qt at all.
-PLAIN="common check workbook analysis run suggest settings export session"
+PLAIN="common check workbook analysis run suggest settings export session levels"
 
 status=0
 for folder in $ORDER; do

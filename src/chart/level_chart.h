@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/level_model.h"
+#include "levels/level_model.h"
 
 class QPainter;
 class QRectF;

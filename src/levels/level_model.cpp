@@ -1,7 +1,7 @@
 // The level chart's model: the bands of a row on the reading axis, their gaps and thresholds, the ranges
 // shown and the smallest gap of each column of the margin view. Plain C++, apart from the painting and the
 // chart files (level_chart.h).
-#include "chart/level_model.h"
+#include "levels/level_model.h"
 
 #include <algorithm>
 #include <cmath>

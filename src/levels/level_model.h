@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/row_readings.h"
+#include "levels/row_readings.h"
 
 namespace tarvelin {
 

@@ -1,5 +1,5 @@
 // Bands of a row from its ordered connection values.
-#include "chart/row_readings.h"
+#include "levels/row_readings.h"
 
 #include <algorithm>
 #include <atomic>
