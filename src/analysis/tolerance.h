@@ -7,6 +7,13 @@
 //   hi = U(1 + tu) * Rs(1 + ts) / (Rs(1 + ts) + Rc(1 - tr)) + e.
 // In ascending reading (descending Rc) the margin of neighbours a, b is lo(b) - hi(a); the row's margin
 // M(Rs) is the smallest of them, and fixed thresholds separate every connection exactly when M(Rs) > 0.
+//
+// The tester's real path: resistor i of a connection lies in [R_i (1 - t_i)(1 - d) + a, R_i (1 + t_i)(1 + d)
+// + b] (t_i the row's tolerance or the precise class's, d the drift, a … b the conductor's path), the shunt
+// in [Rs (1 - ts)(1 - ds), Rs (1 + ts)(1 + ds)]. Rc(1 - tr) and Rc(1 + tr) above become the parallels of the
+// lower and of the upper ends, and the connections are ordered by their value with every part nominal and
+// the path at its middle (path_ends.h); a drift alone keeps the scale form, Rc (1 -/+ tr)(1 -/+ d). The
+// largest resistor tolerance is the row's class at 25 °C, the drift, the path and the precise class on top.
 #pragma once
 
 #include <cmath>
@@ -99,13 +106,14 @@ double tolerancePercent(double fraction);
 // One connection of a row at a shunt value.
 struct ConnectionBand {
   uint32_t mask;      // bit b: the resistor of column b + 1
-  double resistance;  // nominal Rc(S), ohms
+  double resistance;  // nominal Rc(S), ohms; with a path, the parallel of R_i + (a + b) / 2
   double reading;     // nominal reading U * Rs / (Rs + Rc), volts
   double lo, hi;      // the reading's bounds by the model
 };
 
 // Every connection of the row at `shunt`, in ascending reading (equal readings by ascending mask); for the
-// threshold table and the chart. Values are those of the ordered connection values, bit for bit.
+// threshold table and the chart. Values are those of the ordered connection values, bit for bit; with a path
+// or a precise class, the bounds are those of every connection's ends, as the analysis computes them.
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt);
 
