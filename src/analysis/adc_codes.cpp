@@ -731,13 +731,13 @@ ShuntRange adcSearchedShunts(const ConnectionValues& values) {
   return ShuntRange{searched.lo, searched.hi};
 }
 
-AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
-                     const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll) {
-  std::optional<PathEnds> path;
-  if (needsEnds(tolerance)) path.emplace(row, tolerance, poll);
+namespace {
+
+AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
+                      const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds* path,
+                      WorkPoll& poll) {
   const double set = tolerance.resistorTolerance;
-  const Chain c{values, path ? path->at(set, poll) : Ends(values), path ? &*path : nullptr, tolerance, adc,
-                poll};
+  const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model model = c.model(bits, set, adc.error);
   const double largest = values[values.size() - 1];
@@ -797,6 +797,23 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
         c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
         result.suitable);
   return result;
+}
+
+}  // namespace
+
+AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
+                     const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll) {
+  std::optional<PathEnds> path;
+  if (needsEnds(tolerance)) path.emplace(row, tolerance, poll);
+  return analyseWith(values, row, tolerance, adc, path ? &*path : nullptr, poll);
+}
+
+AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
+                     const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds& order,
+                     WorkPoll& poll) {
+  if (!needsEnds(tolerance)) return analyseWith(values, row, tolerance, adc, nullptr, poll);
+  order.use(tolerance);
+  return analyseWith(values, row, tolerance, adc, &order, poll);
 }
 
 AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& tolerance, const AdcSettings& adc,

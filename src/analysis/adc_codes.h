@@ -76,6 +76,11 @@ struct AdcResult {
 // poll, FailureError (kOverflow) when the readings of the shunts searched do not fit a double.
 AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
                      const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll);
+// The same with the order of the states built beforehand, for many analyses of one row at other precise
+// conductors, classes, drift or tolerances (see analyseTolerance with a PathEnds).
+AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
+                     const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds& order,
+                     WorkPoll& poll);
 
 // The shunts a free or standard shunt is searched among: [smallest connection / 100, largest * 100].
 struct ShuntRange {

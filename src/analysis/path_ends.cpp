@@ -93,6 +93,11 @@ PathEnds::PathEnds(const std::vector<double>& row, const ToleranceSettings& s, W
   }
 }
 
+void PathEnds::use(const ToleranceSettings& s) {
+  settings_ = s;
+  filled_ = std::numeric_limits<double>::quiet_NaN();
+}
+
 margins::Ends PathEnds::at(double tr, WorkPoll& poll) {
   if (!(filled_ == tr)) {
     const ConductorEnds ends(row_, settings_, tr);

@@ -47,11 +47,16 @@ class ConductorEnds {
 };
 
 // Every connection's ends in the order of the states, for the margin search (margins::Ends), filled at the
-// tolerance asked for: all of them, or only those that listed pairs read.
+// tolerance asked for: all of them, or only those that listed pairs read. One analysis at a time uses it.
 class PathEnds {
  public:
-  // Orders the row's connections; throws as ConnectionOrder does.
+  // Orders the row's connections; throws as ConnectionOrder does. `row` must outlive the object.
   PathEnds(const std::vector<double>& row, const ToleranceSettings& s, WorkPoll& poll);
+
+  // Takes the classes, the drift and the path ends of `s` for the fills to come. The order is the row's and
+  // the path's middle alone, so one order serves analyses of the row at any precise conductors, drift or
+  // tolerance; `s` must have the same (pathMin + pathMax) / 2 as the order was built with.
+  void use(const ToleranceSettings& s);
 
   // The ends at row tolerance tr, every connection (refilled only when the last fill was another).
   margins::Ends at(double tr, WorkPoll& poll);
@@ -68,7 +73,7 @@ class PathEnds {
 
  private:
   const std::vector<double>& row_;
-  const ToleranceSettings& settings_;
+  ToleranceSettings settings_;
   ConnectionOrder order_;
   LargeBuffer lower_, upper_;
   double filled_ = std::numeric_limits<double>::quiet_NaN();  // the tolerance of a full fill; NaN: none

@@ -120,12 +120,12 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
 
 }  // namespace
 
-ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
-                                 const ToleranceSettings& settings, WorkPoll& poll) {
+namespace {
+
+ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
+                            const ToleranceSettings& settings, PathEnds* path, WorkPoll& poll) {
   ToleranceResult result;
-  std::optional<PathEnds> path;
-  if (needsEnds(settings)) path.emplace(row, settings, poll);
-  const RowSource src{values, row, settings, path ? &*path : nullptr, poll};
+  const RowSource src{values, row, settings, path, poll};
   const double tr = settings.resistorTolerance;
   const Model model = src.model(tr, settings.analyserError);
   // The largest shunt searched, in series with the largest connection and times the supply, must fit a
@@ -177,6 +177,22 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   result.maxAnalyserError = *errorFree > 0 ? *errorFree / 2 : 0;
   result.maxResistorTolerance = tolerance.tolerance;
   return result;
+}
+
+}  // namespace
+
+ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& settings, WorkPoll& poll) {
+  std::optional<PathEnds> path;
+  if (needsEnds(settings)) path.emplace(row, settings, poll);
+  return analyseWith(values, row, settings, path ? &*path : nullptr, poll);
+}
+
+ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll) {
+  if (!needsEnds(settings)) return analyseWith(values, row, settings, nullptr, poll);
+  order.use(settings);
+  return analyseWith(values, row, settings, &order, poll);
 }
 
 double tolerancePercent(double fraction) {

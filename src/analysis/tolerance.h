@@ -99,6 +99,15 @@ struct ToleranceResult {
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, WorkPoll& poll);
 
+class PathEnds;
+// The same analysis with the order of the states built beforehand (path_ends.h: PathEnds(row, settings,
+// poll)), for many analyses of one row that differ in the precise conductors, the classes, the drift or
+// the tolerances but not in the path's middle (the search of the fewest precise conductors): with a path or
+// a precise class the order is not built again, which is most of the cost beside a short search. `order`
+// must be of this row; without a path or a class it is not read.
+ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll);
+
 // A resistor tolerance (fraction) as the lines and JSON give it, in percent: rounded to the places that
 // maxResistorTolerance is a whole number of (at least 3), which only removes the binary noise of * 100.
 double tolerancePercent(double fraction);

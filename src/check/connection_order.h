@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "check/large_buffer.h"
@@ -24,7 +25,7 @@ class ConnectionOrder {
   // The values in descending order, indices 1 .. size() (as ConnectionValues::descending()).
   const double* descending() const { return values_.data(); }
   // The conductor mask of each of them (bit b: the value of column b + 1), same indices.
-  const uint32_t* masks() const { return masks_.data(); }
+  const uint32_t* masks() const { return masks_.get() + 1; }
 
   // Bytes the order of a row of n values needs.
   static uint64_t bytesFor(int n);
@@ -32,7 +33,7 @@ class ConnectionOrder {
  private:
   int64_t count_ = 0;
   LargeBuffer values_;
-  std::vector<uint32_t> masks_;
+  std::unique_ptr<uint32_t[]> masks_;  // [0] before the first entry
 };
 
 }  // namespace tarvelin

@@ -11,6 +11,7 @@
 
 #include "analysis/adc_codes.h"
 #include "analysis/margin_search.h"
+#include "analysis/path_ends.h"
 #include "analysis/tolerance.h"
 #include "check/progress.h"
 #include "reference/adc_reference.h"
@@ -255,6 +256,37 @@ TEST(PathModel, SettingsThatAmountToNoPathGiveThePlainFigures) {
   const AdcResult c = f.codes(row, sameClass, a);
   EXPECT_NEAR(c.minMarginLsb, c0.minMarginLsb, 1e-6);
   EXPECT_EQ(c.suitable, c0.suitable);
+}
+
+// One order of the states serves every precise mask of a row: the figures are those of an analysis that
+// builds its own, bit for bit, whatever the masks before.
+TEST(PathModel, AnOrderBuiltOnceServesEveryPreciseMask) {
+  Fixture f;
+  const std::vector<double> row{1000, 1470, 2150, 3160, 4640};
+  const ConnectionValues values(row, f.poll);
+  ToleranceSettings s;
+  s.resistorTolerance = 0.005;
+  s.analyserError = 0.0005;
+  s.pathMax = 0.5;
+  s.preciseTolerance = 0.0005;
+  PathEnds order(row, s, f.poll);
+  AdcSettings a;
+  a.bits = 12;
+  for (uint32_t mask : {0u, 31u, 5u, 0u, 12u, 31u}) {
+    SCOPED_TRACE(mask);
+    s.preciseConductors = mask;
+    const ToleranceResult own = f.volts(row, s);
+    const ToleranceResult shared = analyseTolerance(values, row, s, order, f.poll);
+    EXPECT_EQ(shared.shunt, own.shunt);
+    EXPECT_EQ(shared.minMargin, own.minMargin);
+    EXPECT_EQ(shared.maxResistorTolerance, own.maxResistorTolerance);
+    EXPECT_EQ(shared.tightest.larger, own.tightest.larger);
+    const AdcResult ownCodes = f.codes(row, s, a);
+    const AdcResult sharedCodes = analyseAdc(values, row, s, a, order, f.poll);
+    EXPECT_EQ(sharedCodes.shunt, ownCodes.shunt);
+    EXPECT_EQ(sharedCodes.minMarginLsb, ownCodes.minMarginLsb);
+    EXPECT_EQ(sharedCodes.minAdcBits, ownCodes.minAdcBits);
+  }
 }
 
 // The 8-value row at 0.1 % with a 0.05 % shunt, read by a 16-bit ratiometric ADC with 2 LSB of error across
