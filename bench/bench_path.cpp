@@ -1,7 +1,8 @@
 // The tolerance analysis in volts and in 12-bit ADC codes with the tester's path (0 … 0.2 Ω per conductor)
 // and a drift (25 ppm/K resistors, 10 ppm/K shunt, −40 … 85 °C) against the same analysis without them, on
 // the same row: each analysis timed alone (the ordered table built once beforehand), and the row's whole
-// work (table and analysis) as the run does it; best of five.
+// work (table and analysis) as the run does it, where the path's analysis orders the states itself and
+// needs no nominal table; best of five.
 //
 //   bench_path [low n = 16] [high n = 22] [threads = 0 (all cores)]
 //
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "analysis/adc_codes.h"
+#include "analysis/path_ends.h"
 #include "analysis/tolerance.h"
 #include "check/parallel.h"
 #include "support/bench_rows.h"
@@ -76,15 +78,16 @@ int main(int argc, char** argv) {
       auto codes = [&](const ToleranceSettings& s) {
         return best([&] { analyseAdc(values, row, s, adc, poll); });
       };
+      // The plain analysis reads the ordered table; the path's orders the states itself.
       auto wholeVolts = [&](const ToleranceSettings& s) {
         return best([&] {
-          const ConnectionValues table(row, poll);
+          const ConnectionValues table = needsEnds(s) ? ConnectionValues() : ConnectionValues(row, poll);
           analyseTolerance(table, row, s, poll);
         });
       };
       auto wholeCodes = [&](const ToleranceSettings& s) {
         return best([&] {
-          const ConnectionValues table(row, poll);
+          const ConnectionValues table = needsEnds(s) ? ConnectionValues() : ConnectionValues(row, poll);
           analyseAdc(table, row, s, adc, poll);
         });
       };

@@ -740,9 +740,10 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
   const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model model = c.model(bits, set, adc.error);
-  const double largest = values[values.size() - 1];
+  // With a path the nominal table is not read (a caller may pass an empty one): the order has its own.
+  const double largest = c.values[c.values.size() - 1];
   const double largestEnd =
-      path ? largest * ((1 + set) * (1 + tolerance.drift())) + tolerance.pathMax : largest * model.rLo;
+      path ? (largest + tolerance.pathMax) * ((1 + set) * (1 + tolerance.drift())) : largest * model.rLo;
   const double topShunt = tolerance.fixedShunt.value_or(searchedShunts(c.values).hi) * model.sHi;
   if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));

@@ -73,7 +73,8 @@ struct AdcResult {
 };
 
 // The analysis of a row of at least two values whose ordered table is `values`. Throws RunCancelled from a
-// poll, FailureError (kOverflow) when the readings of the shunts searched do not fit a double.
+// poll, FailureError (kOverflow) when the readings of the shunts searched do not fit a double. With a path or
+// a precise class `values` is not read (as in analyseTolerance): it may be empty.
 AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
                      const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll);
 // The same with the order of the states built beforehand, for many analyses of one row at other precise

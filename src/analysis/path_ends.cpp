@@ -109,9 +109,14 @@ margins::Ends PathEnds::at(double tr, WorkPoll& poll) {
                    [&](int64_t c) {
                      const int64_t begin = 1 + c * kFillChunk;
                      const int64_t end = std::min(count + 1, begin + kFillChunk);
+                     // The conductances first, then their reciprocals in a loop of its own, which vectorises.
                      for (int64_t k = begin; k < end; ++k) {
-                       lower[k] = ends.lower(masks[k]);
-                       upper[k] = ends.upper(masks[k]);
+                       lower[k] = ends.lowerSum(masks[k]);
+                       upper[k] = ends.upperSum(masks[k]);
+                     }
+                     for (int64_t k = begin; k < end; ++k) {
+                       lower[k] = 1 / lower[k];
+                       upper[k] = 1 / upper[k];
                      }
                    },
                    [&](int64_t) { poll.check(); });

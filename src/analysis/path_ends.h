@@ -37,8 +37,11 @@ class ConductorEnds {
  public:
   ConductorEnds(const std::vector<double>& row, const ToleranceSettings& s, double tr);
   // The parallel of the lower ends, and of the upper ends, of the conductors of `mask` (not 0).
-  double lower(uint32_t mask) const { return 1 / (lowerLow_[mask & lowBits_] + lowerHigh_[mask >> half_]); }
-  double upper(uint32_t mask) const { return 1 / (upperLow_[mask & lowBits_] + upperHigh_[mask >> half_]); }
+  double lower(uint32_t mask) const { return 1 / lowerSum(mask); }
+  double upper(uint32_t mask) const { return 1 / upperSum(mask); }
+  // Their conductances: lower(mask) and upper(mask) are their reciprocals.
+  double lowerSum(uint32_t mask) const { return lowerLow_[mask & lowBits_] + lowerHigh_[mask >> half_]; }
+  double upperSum(uint32_t mask) const { return upperLow_[mask & lowBits_] + upperHigh_[mask >> half_]; }
 
  private:
   int half_ = 0;

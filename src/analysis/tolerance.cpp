@@ -130,9 +130,11 @@ ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<do
   const Model model = src.model(tr, settings.analyserError);
   // The largest shunt searched, in series with the largest connection and times the supply, must fit a
   // double: the readings of every shunt and connection then do too.
-  const double largest = values[values.size() - 1];
+  // With a path the nominal table is not read (a caller may pass an empty one): the order has its own.
+  const Ends order = src.at(tr);
+  const double largest = path ? order[order.size() - 1] : values[values.size() - 1];
   const double largestEnd =
-      path ? largest * ((1 + tr) * (1 + settings.drift())) + settings.pathMax : largest * model.rLo;
+      path ? (largest + settings.pathMax) * ((1 + tr) * (1 + settings.drift())) : largest * model.rLo;
   const double topShunt =
       (settings.fixedShunt ? *settings.fixedShunt : searchedShunts(src.at(tr)).hi) * model.sHi;
   if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))

@@ -95,7 +95,8 @@ struct ToleranceResult {
 //   and largest connection values, where U S (Rmax - Rmin) / ((S + Rmin)(S + Rmax)) is largest.
 // The margin, the tightest pair (the pair of the smallest margin) and the analyser error are those at
 // `shunt`. Throws RunCancelled from a poll, and FailureError (kOverflow) when the readings of the shunts
-// searched do not fit a double.
+// searched do not fit a double. With a path or a precise class (needsEnds, path_ends.h) the analysis orders
+// the states itself and never reads `values`: a caller may pass an empty table and spare its build.
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, WorkPoll& poll);
 

@@ -259,11 +259,11 @@ TEST(PathModel, SettingsThatAmountToNoPathGiveThePlainFigures) {
 }
 
 // One order of the states serves every precise mask of a row: the figures are those of an analysis that
-// builds its own, bit for bit, whatever the masks before.
+// builds its own, bit for bit, whatever the masks before; the nominal table is not needed then.
 TEST(PathModel, AnOrderBuiltOnceServesEveryPreciseMask) {
   Fixture f;
   const std::vector<double> row{1000, 1470, 2150, 3160, 4640};
-  const ConnectionValues values(row, f.poll);
+  const ConnectionValues values;
   ToleranceSettings s;
   s.resistorTolerance = 0.005;
   s.analyserError = 0.0005;
