@@ -8,7 +8,10 @@
 //
 // "defaults" are the checker's tolerances (1 % resistors: these rows do not separate, the search of the
 // largest tolerance ends at once); "ideal parts" makes the shunt, supply and analyser exact and the
-// resistors 0.0001 %, so every row is searched in full.
+// resistors 0.0001 %, so every row is searched in full without a path (with one the drift alone overlaps
+// these rows' closest states, and the search ends at once); "ideal parts, slight path" takes a path of
+// 1 nΩ and a drift of 1e-7 ppm/K, which keep the states as far apart as without them (tolerances of 1e-11 at
+// n = 20), so both analyses search in full.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,11 +40,11 @@ double best(Work&& work, int repeats = 5) {
   return fastest;
 }
 
-ToleranceSettings withPath(ToleranceSettings s) {
+ToleranceSettings withPath(ToleranceSettings s, double path, double tempco) {
   s.pathMin = 0;
-  s.pathMax = 0.2;
-  s.tempco = 25;
-  s.shuntTempco = 10;
+  s.pathMax = path;
+  s.tempco = tempco;
+  s.shuntTempco = tempco / 2.5;
   s.temperatureMin = -40;
   s.temperatureMax = 85;
   return s;
@@ -69,9 +72,16 @@ int main(int argc, char** argv) {
   for (int n = low; n <= high; ++n) {
     const std::vector<double> row = reference::benchRow(n);
     const ConnectionValues values(row, poll);
-    for (const auto& [name, plain] :
-         {std::pair{"defaults", ToleranceSettings{}}, std::pair{"ideal parts", ideal}}) {
-      const ToleranceSettings path = withPath(plain);
+    struct Case {
+      const char* name;
+      ToleranceSettings plain, path;
+    };
+    for (const Case& c :
+         {Case{"defaults", {}, withPath({}, 0.2, 25)}, Case{"ideal parts", ideal, withPath(ideal, 0.2, 25)},
+          Case{"ideal parts, slight path", ideal, withPath(ideal, 1e-9, 1e-7)}}) {
+      const char* name = c.name;
+      const ToleranceSettings& plain = c.plain;
+      const ToleranceSettings& path = c.path;
       auto volts = [&](const ToleranceSettings& s) {
         return best([&] { analyseTolerance(values, row, s, poll); });
       };

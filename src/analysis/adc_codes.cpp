@@ -750,7 +750,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
 
   double upper = 0;
   if (path) {
-    upper = path->toleranceBound();
+    upper = path->toleranceBound(poll);
   } else {
     const PairMinimum closest = closestPair(values, poll);
     upper = (closest.margin - 1) / (closest.margin + 1);

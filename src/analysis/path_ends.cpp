@@ -19,6 +19,9 @@ namespace {
 constexpr int64_t kFillChunk = int64_t{1} << 16;
 // Kept free beside the tables, as for the ordered table.
 constexpr uint64_t kMemoryReserve = uint64_t{64} << 20;
+// Rows of up to this many values keep the ends at the analysis' own tolerance beside those of the searches
+// (256 MiB more at 24 values), so that the analysis never fills them twice.
+constexpr int kKeptRowValues = 24;
 // Halvings of the tolerance bound: to the last bits of a double.
 constexpr int kBoundSteps = 64;
 
@@ -73,8 +76,9 @@ namespace {
 ConnectionOrder orderWithin(const std::vector<double>& row, const ToleranceSettings& s, WorkPoll& poll) {
   ConnectionValues::checkRowLength(row.size());
   // The order and the two ends: 28 bytes a connection.
+  const uint64_t ends = row.size() <= static_cast<size_t>(kKeptRowValues) ? 4 : 2;
   const uint64_t bytes =
-      ConnectionOrder::bytesFor(static_cast<int>(row.size())) + (uint64_t{2} * sizeof(double) << row.size());
+      ConnectionOrder::bytesFor(static_cast<int>(row.size())) + (ends * sizeof(double) << row.size());
   const uint64_t available = bytes >= kMemoryReserve ? availableMemoryBytes() : 0;
   if (available != 0 && bytes + kMemoryReserve > available)
     throw FailureError(makeFailure(FailureKind::kMemory));
@@ -85,9 +89,14 @@ ConnectionOrder orderWithin(const std::vector<double>& row, const ToleranceSetti
 
 PathEnds::PathEnds(const std::vector<double>& row, const ToleranceSettings& s, WorkPoll& poll)
     : row_(row), settings_(s), order_(orderWithin(row, s, poll)) {
+  const size_t entries = static_cast<size_t>(order_.size() + 1);
   try {
-    lower_ = LargeBuffer(static_cast<size_t>(order_.size() + 1));
-    upper_ = LargeBuffer(static_cast<size_t>(order_.size() + 1));
+    lower_ = LargeBuffer(entries);
+    upper_ = LargeBuffer(entries);
+    if (row.size() <= static_cast<size_t>(kKeptRowValues)) {
+      keptLower_ = LargeBuffer(entries);
+      keptUpper_ = LargeBuffer(entries);
+    }
   } catch (const std::bad_alloc&) {
     throw FailureError(makeFailure(FailureKind::kMemory));
   }
@@ -96,36 +105,48 @@ PathEnds::PathEnds(const std::vector<double>& row, const ToleranceSettings& s, W
 void PathEnds::use(const ToleranceSettings& s) {
   settings_ = s;
   filled_ = std::numeric_limits<double>::quiet_NaN();
+  kept_ = std::numeric_limits<double>::quiet_NaN();
+}
+
+void PathEnds::fill(double tr, double* lower, double* upper, WorkPoll& poll) const {
+  const ConductorEnds ends(row_, settings_, tr);
+  const uint32_t* masks = order_.masks();
+  const int64_t count = order_.size();
+  parallelChunks((count + kFillChunk - 1) / kFillChunk, count > kFillChunk ? poll.threads() : 1,
+                 [&](int64_t c) {
+                   const int64_t begin = 1 + c * kFillChunk;
+                   const int64_t end = std::min(count + 1, begin + kFillChunk);
+                   // The conductances first, then their reciprocals in a loop of its own, which vectorises.
+                   for (int64_t k = begin; k < end; ++k) {
+                     lower[k] = ends.lowerSum(masks[k]);
+                     upper[k] = ends.upperSum(masks[k]);
+                   }
+                   for (int64_t k = begin; k < end; ++k) {
+                     lower[k] = 1 / lower[k];
+                     upper[k] = 1 / upper[k];
+                   }
+                 },
+                 [&](int64_t) { poll.check(); });
 }
 
 margins::Ends PathEnds::at(double tr, WorkPoll& poll) {
+  const int64_t count = order_.size();
+  if (kept_ == tr) return margins::Ends{order_.descending(), keptLower_.data(), keptUpper_.data(), count};
+  if (keptLower_.size() != 0 && std::isnan(kept_)) {
+    // The first tolerance asked for is the analysis' own, which it comes back to after every search.
+    fill(tr, keptLower_.data(), keptUpper_.data(), poll);
+    kept_ = tr;
+    return margins::Ends{order_.descending(), keptLower_.data(), keptUpper_.data(), count};
+  }
   if (!(filled_ == tr)) {
-    const ConductorEnds ends(row_, settings_, tr);
-    const uint32_t* masks = order_.masks();
-    double* lower = lower_.data();
-    double* upper = upper_.data();
-    const int64_t count = order_.size();
-    parallelChunks((count + kFillChunk - 1) / kFillChunk, count > kFillChunk ? poll.threads() : 1,
-                   [&](int64_t c) {
-                     const int64_t begin = 1 + c * kFillChunk;
-                     const int64_t end = std::min(count + 1, begin + kFillChunk);
-                     // The conductances first, then their reciprocals in a loop of its own, which vectorises.
-                     for (int64_t k = begin; k < end; ++k) {
-                       lower[k] = ends.lowerSum(masks[k]);
-                       upper[k] = ends.upperSum(masks[k]);
-                     }
-                     for (int64_t k = begin; k < end; ++k) {
-                       lower[k] = 1 / lower[k];
-                       upper[k] = 1 / upper[k];
-                     }
-                   },
-                   [&](int64_t) { poll.check(); });
+    fill(tr, lower_.data(), upper_.data(), poll);
     filled_ = tr;
   }
-  return margins::Ends{order_.descending(), lower_.data(), upper_.data(), order_.size()};
+  return margins::Ends{order_.descending(), lower_.data(), upper_.data(), count};
 }
 
 margins::Ends PathEnds::atPairs(double tr, const margins::PairList& list, WorkPoll& poll) {
+  if (kept_ == tr) return at(tr, poll);
   if (!(filled_ == tr)) {
     const ConductorEnds ends(row_, settings_, tr);
     const uint32_t* masks = order_.masks();
@@ -148,11 +169,9 @@ margins::Ends PathEnds::atPairs(double tr, const margins::PairList& list, WorkPo
   return margins::Ends{order_.descending(), lower_.data(), upper_.data(), order_.size()};
 }
 
-double PathEnds::toleranceBound() const {
-  const double* d = order_.descending();
-  int64_t closest = 1;
-  for (int64_t i = 2; i < order_.size(); ++i)
-    if (d[i] / d[i + 1] < d[closest] / d[closest + 1]) closest = i;
+double PathEnds::toleranceBound(WorkPoll& poll) const {
+  const int64_t closest =
+      margins::closestPair(margins::Ends{order_.descending(), nullptr, nullptr, order_.size()}, poll).pair;
   const uint32_t high = order_.masks()[closest];
   const uint32_t low = order_.masks()[closest + 1];
   auto overlap = [&](double tr) {

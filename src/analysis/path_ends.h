@@ -72,14 +72,19 @@ class PathEnds {
   uint32_t mask(int64_t i) const { return order_.masks()[i]; }
   // The largest row tolerance below which the resistances of the closest pair in the order can still be
   // told apart, with an exact shunt, supply and analyser: no tolerance above it separates the row.
-  double toleranceBound() const;
+  double toleranceBound(WorkPoll& poll) const;
 
  private:
   const std::vector<double>& row_;
   ToleranceSettings settings_;
   ConnectionOrder order_;
+  void fill(double tr, double* lower, double* upper, WorkPoll& poll) const;
+
   LargeBuffer lower_, upper_;
   double filled_ = std::numeric_limits<double>::quiet_NaN();  // the tolerance of a full fill; NaN: none
+  // The ends at the first tolerance filled (the analysis' own), kept apart; none for long rows.
+  LargeBuffer keptLower_, keptUpper_;
+  double kept_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace tarvelin

@@ -79,12 +79,12 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
   Interval common = kEveryShunt;
   double hi = 0;
   if (fixed > 0) {
-    hi = src.path ? src.path->toleranceBound() : ratioBound(closestPair(src.values, poll).margin);
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(closestPair(src.values, poll).margin);
   } else {
     const Separation exact = separationOfAll(src.at(lo), modelAt(lo), !src.path, poll);
     if (!exact.common) return {};
     common = *exact.common;
-    hi = src.path ? src.path->toleranceBound() : ratioBound(exact.closest.margin);
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(exact.closest.margin);
   }
   if (!(hi > 0)) return {};
   if (fixed > 0) {
