@@ -118,9 +118,10 @@ Interval separatedByAll(const Ends& values, const Model& m, const PairList* list
 
 // The shunts at which every pair is separated, as separatedByAll gives them over every shunt, or none when no
 // shunt separates every pair; with `withClosest`, and only when some shunt does, also the closest pair as
-// closestPair gives it, from the same ratios. Callers read nothing of an empty set but its emptiness, so the
-// scan stops at the first block of pairs that leaves no shunt (every chunk then stops): rows with equal or
-// crowded connections decide it within their first pairs.
+// closestPair gives it, from the same ratios (of the nominal table: with ends, the ratios of their ends).
+// Callers read nothing of an empty set but its emptiness, so the scan stops at the first block of pairs that
+// leaves no shunt (every chunk then stops): rows with equal or crowded connections decide it within their
+// first pairs.
 struct Separation {
   std::optional<Interval> common;
   PairMinimum closest;

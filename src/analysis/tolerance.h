@@ -76,7 +76,9 @@ struct ToleranceResult {
   TightestPair tightest;  // at `shunt`
   // The largest tr (fraction) for which some shunt (the fixed one, when fixed) gives M > 0, rounded down to
   // 3 significant digits of the percent or to 0.001 %, whichever is finer (2.848 %, 0.000753 %), and proven
-  // by the formulas at a shunt: never above the true figure. 0 when even tr = 0 fails.
+  // by the formulas at a shunt: never above the true figure. 0 when even tr = 0 fails; 1 when every conductor
+  // takes the precise class (the row's class then decides nothing). The precise class, the drift and the
+  // path stay as set.
   double maxResistorTolerance = 0;
   double maxAnalyserError = 0;  // volts: half the margin at `shunt` with e = 0 (0 when that is not positive)
   bool suitable = false;        // M(shunt) > 0
