@@ -233,7 +233,10 @@ double shuntFrom(const Model& m, double rc, double t) {
 Interval ruleBounds(const Chain& c, const Model& m, int bits) {
   const double openThreshold = std::floor(m.e) + 1;
   if (openThreshold > topCode(bits)) return Interval{kInfinity, 0};
-  const Ends e = c.ends(m);
+  // The first state's lower reading and the upper reading of the state below the top: the ends that the open
+  // state's pair and the top pair read, all a search over listed pairs needs filled besides its own.
+  const PairList edges{0, static_cast<uint32_t>(c.pairs())};
+  const Ends e = c.endsOf(m, &edges);
   return Interval{shuntFrom(m, e.upper[1], openThreshold), shuntBelow(m, e.lower[c.pairs()], topCode(bits))};
 }
 

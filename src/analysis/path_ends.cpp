@@ -159,7 +159,7 @@ margins::Ends PathEnds::atPairs(double tr, const margins::PairList& list, WorkPo
                      const int64_t end = std::min(count, begin + kFillChunk);
                      for (int64_t t = begin; t < end; ++t) {
                        const uint32_t i = list[static_cast<size_t>(t)];
-                       lower[i] = ends.lower(masks[i]);
+                       if (i > 0) lower[i] = ends.lower(masks[i]);  // pair 0: the open state's
                        upper[i + 1] = ends.upper(masks[i + 1]);
                      }
                    },

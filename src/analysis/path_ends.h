@@ -64,7 +64,8 @@ class PathEnds {
   // The ends at row tolerance tr, every connection (refilled only when the last fill was another).
   margins::Ends at(double tr, WorkPoll& poll);
   // The ends at tr of the connections that pairs i of `list` read (the upper reading of i, the lower of
-  // i + 1); the other connections are left as they were and must not be read.
+  // i + 1; pair 0, the ADC's open state, reads the lower of 1 alone); the other connections are left as they
+  // were and must not be read.
   margins::Ends atPairs(double tr, const margins::PairList& list, WorkPoll& poll);
 
   int64_t size() const { return order_.size(); }
