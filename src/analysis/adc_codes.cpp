@@ -736,6 +736,41 @@ ShuntRange adcSearchedShunts(const ConnectionValues& values) {
 
 namespace {
 
+// The largest shunt searched, in series with the largest connection and times the reading's factor, must fit
+// a double. With a path the nominal table is not read (a caller may pass an empty one): the order has its
+// own.
+void checkReadingsFit(const Chain& c, const Model& model) {
+  const ToleranceSettings& t = c.tolerance;
+  const double largest = c.values[c.values.size() - 1];
+  const double largestEnd =
+      c.path ? (largest + t.pathMax) * ((1 + t.resistorTolerance) * (1 + t.drift())) : largest * model.rLo;
+  const double topShunt = t.fixedShunt.value_or(searchedShunts(c.values).hi) * model.sHi;
+  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
+AdcVerdict verdictWith(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                       const AdcSettings& adc, PathEnds* path, WorkPoll& poll) {
+  const double set = tolerance.resistorTolerance;
+  const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
+  const int bits = adc.bits;
+  const Model model = c.model(bits, set, adc.error);
+  checkReadingsFit(c, model);
+  std::optional<double> shunt;
+  if (tolerance.fixedShunt) {
+    if (toldApart(c, model, bits, *tolerance.fixedShunt)) shunt = *tolerance.fixedShunt;
+  } else if (const std::vector<double> standard =
+                 adc.standardShunts ? searchedStandard(c, *adc.standardShunts) : std::vector<double>{};
+             !standard.empty()) {
+    shunt = standardToldApart(c, model, bits, standard);
+  } else if (const std::optional<Best> best = bestToldApart(c, model, bits)) {
+    shunt = best->shunt;
+  }
+  AdcVerdict verdict;
+  if (shunt) verdict = AdcVerdict{true, *shunt, chainMargin(c, model, bits, *shunt).margin};
+  return verdict;
+}
+
 AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
                       const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds* path,
                       WorkPoll& poll) {
@@ -743,13 +778,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
   const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model model = c.model(bits, set, adc.error);
-  // With a path the nominal table is not read (a caller may pass an empty one): the order has its own.
-  const double largest = c.values[c.values.size() - 1];
-  const double largestEnd =
-      path ? (largest + tolerance.pathMax) * ((1 + set) * (1 + tolerance.drift())) : largest * model.rLo;
-  const double topShunt = tolerance.fixedShunt.value_or(searchedShunts(c.values).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
-    throw FailureError(makeFailure(FailureKind::kOverflow));
+  checkReadingsFit(c, model);
 
   double upper = 0;
   if (path) {
@@ -818,6 +847,13 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   if (!needsEnds(tolerance)) return analyseWith(values, row, tolerance, adc, nullptr, poll);
   order.use(tolerance);
   return analyseWith(values, row, tolerance, adc, &order, poll);
+}
+
+AdcVerdict adcVerdict(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                      const AdcSettings& adc, PathEnds& order, WorkPoll& poll) {
+  if (!needsEnds(tolerance)) return verdictWith(values, tolerance, adc, nullptr, poll);
+  order.use(tolerance);
+  return verdictWith(values, tolerance, adc, &order, poll);
 }
 
 AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& tolerance, const AdcSettings& adc,

@@ -83,6 +83,17 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
                      const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds& order,
                      WorkPoll& poll);
 
+// Whether the row suits as analyseAdc decides it (AdcResult::suitable), and then the shunt and the margin it
+// reports, without the largest tolerance and the fewest bits: the test of one choice of precise conductors
+// in the search of the fewest, a fraction of the whole analysis. `order` as for analyseAdc.
+struct AdcVerdict {
+  bool suitable = false;
+  double shunt = 0;         // when suitable
+  double minMarginLsb = 0;  // when suitable
+};
+AdcVerdict adcVerdict(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                      const AdcSettings& adc, PathEnds& order, WorkPoll& poll);
+
 // The shunts a free or standard shunt is searched among: [smallest connection / 100, largest * 100].
 struct ShuntRange {
   double lo, hi;

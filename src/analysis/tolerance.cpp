@@ -122,23 +122,28 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
 
 namespace {
 
+// The largest shunt searched, in series with the largest connection and times the supply, must fit a double:
+// the readings of every shunt and connection then do too. With a path the nominal table is not read (a
+// caller may pass an empty one): the order has its own.
+void checkReadingsFit(const RowSource& src, const Model& model) {
+  const ToleranceSettings& s = src.settings;
+  const double tr = s.resistorTolerance;
+  const Ends order = src.at(tr);
+  const double largest = src.path ? order[order.size() - 1] : src.values[src.values.size() - 1];
+  const double largestEnd =
+      src.path ? (largest + s.pathMax) * ((1 + tr) * (1 + s.drift())) : largest * model.rLo;
+  const double topShunt = (s.fixedShunt ? *s.fixedShunt : searchedShunts(order).hi) * model.sHi;
+  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
 ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
                             const ToleranceSettings& settings, PathEnds* path, WorkPoll& poll) {
   ToleranceResult result;
   const RowSource src{values, row, settings, path, poll};
   const double tr = settings.resistorTolerance;
   const Model model = src.model(tr, settings.analyserError);
-  // The largest shunt searched, in series with the largest connection and times the supply, must fit a
-  // double: the readings of every shunt and connection then do too.
-  // With a path the nominal table is not read (a caller may pass an empty one): the order has its own.
-  const Ends order = src.at(tr);
-  const double largest = path ? order[order.size() - 1] : values[values.size() - 1];
-  const double largestEnd =
-      path ? (largest + settings.pathMax) * ((1 + tr) * (1 + settings.drift())) : largest * model.rLo;
-  const double topShunt =
-      (settings.fixedShunt ? *settings.fixedShunt : searchedShunts(src.at(tr)).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
-    throw FailureError(makeFailure(FailureKind::kOverflow));
+  checkReadingsFit(src, model);
   const bool fixed = settings.fixedShunt.has_value();
   std::optional<double> errorFree;  // the margin at the shunt without reading error, once known
   Best best;
@@ -195,6 +200,25 @@ ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vect
   if (!needsEnds(settings)) return analyseWith(values, row, settings, nullptr, poll);
   order.use(settings);
   return analyseWith(values, row, settings, &order, poll);
+}
+
+ToleranceVerdict toleranceVerdict(const ConnectionValues& values, const std::vector<double>& row,
+                                  const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll) {
+  PathEnds* path = nullptr;
+  if (needsEnds(settings)) {
+    order.use(settings);
+    path = &order;
+  }
+  const RowSource src{values, row, settings, path, poll};
+  const double tr = settings.resistorTolerance;
+  const Model model = src.model(tr, settings.analyserError);
+  checkReadingsFit(src, model);
+  const Best best = settings.fixedShunt
+                        ? Best{*settings.fixedShunt, rowMargin(src.at(tr), model, *settings.fixedShunt, poll)}
+                        : bestShunt(src.at(tr), model, poll);
+  ToleranceVerdict verdict;
+  if (best.margin.margin > 0) verdict = ToleranceVerdict{true, best.shunt, best.margin.margin};
+  return verdict;
 }
 
 double tolerancePercent(double fraction) {

@@ -111,6 +111,17 @@ class PathEnds;
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll);
 
+// Whether the row suits as analyseTolerance decides it (ToleranceResult::suitable), and then the shunt and
+// the margin it reports, without the largest tolerance and the analyser error: the test of one choice of
+// precise conductors in the search of the fewest, a fraction of the whole analysis. `order` as above.
+struct ToleranceVerdict {
+  bool suitable = false;
+  double shunt = 0;   // when suitable
+  double margin = 0;  // volts, when suitable
+};
+ToleranceVerdict toleranceVerdict(const ConnectionValues& values, const std::vector<double>& row,
+                                  const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll);
+
 // A resistor tolerance (fraction) as the lines and JSON give it, in percent: rounded to the places that
 // maxResistorTolerance is a whole number of (at least 3), which only removes the binary noise of * 100.
 double tolerancePercent(double fraction);

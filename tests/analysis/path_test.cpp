@@ -262,17 +262,18 @@ TEST(PathModel, SettingsThatAmountToNoPathGiveThePlainFigures) {
 // builds its own, bit for bit, whatever the masks before; the nominal table is not needed then.
 TEST(PathModel, AnOrderBuiltOnceServesEveryPreciseMask) {
   Fixture f;
-  const std::vector<double> row{1000, 1470, 2150, 3160, 4640};
+  const std::vector<double> row{1000, 2000, 4000, 8000, 16000};
   const ConnectionValues values;
   ToleranceSettings s;
-  s.resistorTolerance = 0.005;
-  s.analyserError = 0.0005;
+  s.resistorTolerance = 0.02;
+  s.analyserError = 0.002;
   s.pathMax = 0.5;
-  s.preciseTolerance = 0.0005;
+  s.preciseTolerance = 0.002;
   PathEnds order(row, s, f.poll);
   AdcSettings a;
   a.bits = 12;
-  for (uint32_t mask : {0u, 31u, 5u, 0u, 12u, 31u}) {
+  int suitable = 0;
+  for (uint32_t mask : {0u, 31u, 5u, 0u, 12u, 31u, 1u, 16u}) {
     SCOPED_TRACE(mask);
     s.preciseConductors = mask;
     const ToleranceResult own = f.volts(row, s);
@@ -286,7 +287,23 @@ TEST(PathModel, AnOrderBuiltOnceServesEveryPreciseMask) {
     EXPECT_EQ(sharedCodes.shunt, ownCodes.shunt);
     EXPECT_EQ(sharedCodes.minMarginLsb, ownCodes.minMarginLsb);
     EXPECT_EQ(sharedCodes.minAdcBits, ownCodes.minAdcBits);
+    // The verdict alone, as the search of the fewest precise conductors asks it.
+    const ToleranceVerdict verdict = toleranceVerdict(values, row, s, order, f.poll);
+    EXPECT_EQ(verdict.suitable, own.suitable);
+    suitable += own.suitable;
+    if (own.suitable) {
+      EXPECT_EQ(verdict.shunt, own.shunt);
+      EXPECT_EQ(verdict.margin, own.minMargin);
+    }
+    const AdcVerdict codes = adcVerdict(values, s, a, order, f.poll);
+    EXPECT_EQ(codes.suitable, ownCodes.suitable);
+    if (ownCodes.suitable) {
+      EXPECT_EQ(codes.shunt, ownCodes.shunt);
+      EXPECT_EQ(codes.minMarginLsb, ownCodes.minMarginLsb);
+    }
   }
+  EXPECT_GT(suitable, 0);
+  EXPECT_LT(suitable, 8);
 }
 
 // The 8-value row at 0.1 % with a 0.05 % shunt, read by a 16-bit ratiometric ADC with 2 LSB of error across
