@@ -306,6 +306,45 @@ TEST(PathModel, AnOrderBuiltOnceServesEveryPreciseMask) {
   EXPECT_LT(suitable, 8);
 }
 
+// A row long enough that the order is merged in chunks on several threads: the same figures on one thread
+// and on many; a cancel stops the analyses.
+TEST(PathModel, SameFiguresOnAnyThreadCountAndCancels) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> value(100, 200);
+  std::vector<double> row(17);
+  for (double& r : row) r = value(random);
+  ToleranceSettings s;
+  s.resistorTolerance = 1e-5;
+  s.shuntTolerance = 0;
+  s.analyserError = 1e-6;
+  s.pathMax = 1e-6;
+  s.preciseTolerance = 1e-6;
+  s.preciseConductors = 0b1011;
+  AdcSettings a;
+  a.bits = 24;
+  SilentProgress silent;
+  std::atomic<bool> cancel{false};
+  WorkPoll one(silent, cancel, 1), many(silent, cancel, 6);
+  const ConnectionValues none;
+  const ToleranceResult v1 = analyseTolerance(none, row, s, one);
+  const ToleranceResult vn = analyseTolerance(none, row, s, many);
+  EXPECT_EQ(v1.shunt, vn.shunt);
+  EXPECT_EQ(v1.minMargin, vn.minMargin);
+  EXPECT_EQ(v1.tightest.larger, vn.tightest.larger);
+  EXPECT_EQ(v1.tightest.smaller, vn.tightest.smaller);
+  EXPECT_EQ(v1.maxResistorTolerance, vn.maxResistorTolerance);
+  EXPECT_EQ(v1.maxAnalyserError, vn.maxAnalyserError);
+  const AdcResult c1 = analyseAdc(none, row, s, a, one);
+  const AdcResult cn = analyseAdc(none, row, s, a, many);
+  EXPECT_EQ(c1.shunt, cn.shunt);
+  EXPECT_EQ(c1.minMarginLsb, cn.minMarginLsb);
+  EXPECT_EQ(c1.maxResistorTolerance, cn.maxResistorTolerance);
+  EXPECT_EQ(c1.minAdcBits, cn.minAdcBits);
+  cancel = true;
+  EXPECT_THROW(analyseTolerance(none, row, s, many), RunCancelled);
+  EXPECT_THROW(analyseAdc(none, row, s, a, many), RunCancelled);
+}
+
 // The 8-value row at 0.1 % with a 0.05 % shunt, read by a 16-bit ratiometric ADC with 2 LSB of error across
 // the fixed shunt 81.5481 Ω: about 10 LSB to spare with the resistors alone; 0 … 0.2 Ω of path per conductor
 // makes the states of conductors 1 … 7 and 1 … 8 (what a short over the whole harness gives) share about 4
