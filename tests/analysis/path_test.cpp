@@ -164,8 +164,28 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
       a.reference = 4.096;
       a.referenceTolerance = 0.001;
     }
-    SCOPED_TRACE(::testing::Message() << "trial " << trial << " bits " << a.bits);
+    // Now and then a standard shunt of E12 over the connections' decades (with a fixed one, that one).
+    std::vector<double> grid = shuntsOf(c);
+    const bool standard = trial % 5 == 1 && !c.s.fixedShunt;
+    if (standard) {
+      static constexpr double kE12[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
+      std::vector<double> values;
+      for (double decade = 1; decade < 1e7; decade *= 10)
+        for (double v : kE12) values.push_back(v * decade);
+      a.standardShunts = values;
+      // Those well inside the shunts searched (the connections widened 100 times on both sides).
+      const double lo = grid.front() * 1.01, hi = grid.back() / 1.01;
+      grid.clear();
+      for (double v : values)
+        if (v >= lo && v <= hi) grid.push_back(v);
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " bits " << a.bits << " standard " << standard);
     const AdcResult r = f.codes(c.row, c.s, a);
+    if (standard) {
+      EXPECT_TRUE(r.standardShunt);
+      EXPECT_NE(std::find(a.standardShunts->begin(), a.standardShunts->end(), r.shunt),
+                a.standardShunts->end());
+    }
     const double slack = 1e-9 * std::ldexp(1.0, a.bits);
     const testing::ReferenceCodes at = referenceCodes(c.row, c.s, a, r.shunt);
     EXPECT_EQ(r.suitable, at.toldApart);
@@ -184,7 +204,7 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
     }
     bool anyGrid = false;
     double best = -INFINITY;
-    for (double shunt : shuntsOf(c)) {
+    for (double shunt : grid) {
       const testing::ReferenceCodes v = referenceCodes(c.row, c.s, a, shunt);
       if (!v.toldApart) continue;
       anyGrid = true;
@@ -194,6 +214,9 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
       EXPECT_TRUE(r.suitable);
       EXPECT_GE(r.minMarginLsb, best - slack);
     }
+    (r.suitable ? suitable : unsuitable) += 1;
+    // The largest tolerance of a standard shunt is that of the one chosen, not of every shunt.
+    if (standard) continue;
     ToleranceSettings looser = c.s;
     if (r.maxResistorTolerance > 0) {
       ++withTolerance;
@@ -207,7 +230,6 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
     for (double shunt : shuntsOf(c))
       EXPECT_FALSE(referenceCodes(c.row, looser, a, shunt).toldApart)
           << looser.resistorTolerance << " " << shunt;
-    (r.suitable ? suitable : unsuitable) += 1;
   }
   EXPECT_GT(suitable, 10);
   EXPECT_GT(unsuitable, 10);
