@@ -79,6 +79,24 @@ TEST(Yield, ManyBlocksGiveTheSeedsFigureOnAnyThreads) {
   }
 }
 
+// The same in codes: an overlapping row of a 10-bit ADC with a fixed reference, its figure that of the seed.
+TEST(Yield, AdcFigureOfTheSeedOnAnyThreads) {
+  const std::vector<double> row{1000, 1050, 2200, 4700, 10000};
+  ToleranceSettings t;
+  t.resistorTolerance = 0.012;
+  AdcSettings a;
+  a.bits = 10;
+  a.reference = 5.0;
+  a.referenceTolerance = 0.01;
+  a.gainError = 0.002;
+  for (const int threads : {1, 4}) {
+    const YieldResult r = run(row, t, a, 1500, YieldSettings{5000, YieldDistribution::kUniform, 11}, threads);
+    EXPECT_EQ(r.good, 1339) << threads;
+    EXPECT_EQ(r.mostMisread, std::optional<uint32_t>(30)) << threads;
+    EXPECT_EQ(r.mostMisreadCount, 2943) << threads;
+  }
+}
+
 TEST(Yield, WilsonIntervalAndRefusal) {
   const ShareInterval none = wilsonInterval(0, 10);
   EXPECT_DOUBLE_EQ(none.lo, 0);
