@@ -705,6 +705,7 @@ void SuggestDialog::Command_Row_Firmware_Click() {
     }
     row->prefix = std::get<std::string>(prefix);
   }
+  if (context_.firmwareBands) row->adc.firmwareBands = context_.firmwareBands();
   std::optional<QString> path =
       askSavePath(this, fromUtf8(wt::kSaveFirmwareTitle), {fromUtf8(wt::kFilterHeader)}, saveFolder);
   if (!path) return;

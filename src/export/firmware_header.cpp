@@ -218,9 +218,9 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, uint64_t* tableByte
             "_band_hi[k] in a healthy tester;\n * " + name + "_decode_checked returns " + macro +
             "_NO_STATE for a code outside that band.\n";
   if (!row.suitable) text += " * NOT SUITABLE: neighbouring states overlap; written on request.\n";
-  text += " * Table size: " + std::to_string(allBytes) + " bytes (thresholds " + std::to_string(thresholdBytes) +
-          ", masks " + std::to_string(maskBytes) + (bands ? ", bands " + std::to_string(bandBytes) : "") +
-          ").\n";
+  text += " * Table size: " + std::to_string(allBytes) + " bytes (thresholds " +
+          std::to_string(thresholdBytes) + ", masks " + std::to_string(maskBytes) +
+          (bands ? ", bands " + std::to_string(bandBytes) : "") + ").\n";
   text += " * CRC-32 of the tables: " + crc32Text(tables.tables.crc32) +
           (bands ? " (IEEE 802.3, over the thresholds, the masks,\n"
                    " * then the bands' lows and highs, each value least significant byte first in its type,\n"

@@ -248,8 +248,8 @@ TEST(Yield, ThreeOutcomesOfTestersTheThresholdsWereNotMadeFor) {
     SilentProgress silent;
     std::atomic<bool> cancel{false};
     WorkPoll poll(silent, cancel, 2);
-    const YieldResult r =
-        analyseYieldAgainst(row, exact, model, a, shunt, YieldSettings{3, YieldDistribution::kUniform, 1}, poll);
+    const YieldResult r = analyseYieldAgainst(row, exact, model, a, shunt,
+                                              YieldSettings{3, YieldDistribution::kUniform, 1}, poll);
     EXPECT_TRUE(r.bands);
     EXPECT_EQ(r.good, outcome == 0 ? 3 : 0);
     EXPECT_EQ(r.flagged, outcome == 1 ? 3 : 0);

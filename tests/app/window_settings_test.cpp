@@ -54,6 +54,7 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Text_Yield_Testers=\n"
       "Form_Main_Combo_Yield_Distribution=uniform\n"
       "Form_Main_Text_Firmware_Prefix=tarvelin\n"
+      "Form_Main_Check_Firmware_Bands=0\n"
       "[Program_Settings]\n"
       "Form_Left=" +
       left + "\n" + "Form_Top=" + top + "\n" + "InitDir=" + folder().toUtf8() + "\n" +

@@ -124,6 +124,7 @@ TEST(CheckerOptions, EveryOptionAndJsonFieldIsInTheManuals) {
        {"--json " + quoted(rows), "--json --mode accuracy " + quoted(rows),
         "--json --mode tolerance --yield 100 " + quoted(rows),
         "--json --mode tolerance --adc-bits 10 --shunt-series E24 --yield 100 " + quoted(rows),
+        "--json --mode tolerance --adc-bits 10 --yield 100 --firmware-bands " + quoted(rows),
         std::string("--json --suggest 3 --series E6 --range 100..1000 --count 1 --seconds 1")}) {
     CheckerRun run = check(args);
     ASSERT_EQ(run.status, 0) << args << ": " << run.err;

@@ -242,8 +242,8 @@ std::string expectedCheckedDecode(const FirmwareHeaderRow& row) {
       for (size_t k = 0; k < codes.bands.size(); ++k)
         if (codes.bands[k].codeLo <= code && code <= codes.bands[k].codeHi) state = k;
     } else {
-      const size_t k = static_cast<size_t>(
-          std::count_if(codes.thresholds.begin(), codes.thresholds.end(), [&](uint32_t t) { return t <= code; }));
+      const size_t k = static_cast<size_t>(std::count_if(codes.thresholds.begin(), codes.thresholds.end(),
+                                                         [&](uint32_t t) { return t <= code; }));
       if (codes.bands[k].codeLo <= code && code <= codes.bands[k].codeHi) state = k;
     }
     EXPECT_EQ(checkedState(codes, static_cast<uint32_t>(code)), state) << code;
@@ -341,12 +341,12 @@ TEST(FirmwareHeader, CheckedDecoderReadsNoStateBetweenTheBandsAtEveryCode) {
       std::ofstream((folder.path / "use.c").string())
           << "#include \"thresholds.h\"\nuint32_t use(uint32_t code);\nuint32_t use(uint32_t code) { return "
              "tarvelin_decode_checked(code) ^ tarvelin_decode(code); }\n";
-      EXPECT_EQ(std::system(("arm-none-eabi-gcc -mcpu=cortex-m0 -mthumb -std=c99 -Wall -Wextra -pedantic "
-                             "-Werror -Os -c -o '" +
-                             (folder.path / "use.o").string() + "' '" + (folder.path / "use.c").string() +
-                             "' 2>&1")
-                                .c_str()),
-                0);
+      EXPECT_EQ(
+          std::system(("arm-none-eabi-gcc -mcpu=cortex-m0 -mthumb -std=c99 -Wall -Wextra -pedantic "
+                       "-Werror -Os -c -o '" +
+                       (folder.path / "use.o").string() + "' '" + (folder.path / "use.c").string() + "' 2>&1")
+                          .c_str()),
+          0);
     }
     if (avr) {
       std::string program = kAvrProgram;
@@ -355,12 +355,12 @@ TEST(FirmwareHeader, CheckedDecoderReadsNoStateBetweenTheBandsAtEveryCode) {
       std::ofstream((folder.path / "decode.c").string()) << program;
       const std::string elf = (folder.path / "decode.elf").string();
       const fs::path output = folder.path / "simavr.txt";
-      ASSERT_EQ(std::system(("avr-gcc -mmcu=atmega328p -std=c99 -Wall -Wextra -pedantic -Werror -Os -o '" + elf +
-                             "' '" + (folder.path / "decode.c").string() + "' 2>&1")
+      ASSERT_EQ(std::system(("avr-gcc -mmcu=atmega328p -std=c99 -Wall -Wextra -pedantic -Werror -Os -o '" +
+                             elf + "' '" + (folder.path / "decode.c").string() + "' 2>&1")
                                 .c_str()),
                 0);
-      ASSERT_EQ(std::system(("timeout 300 simavr -m atmega328p -f 16000000 '" + elf + "' >'" + output.string() +
-                             "' 2>&1")
+      ASSERT_EQ(std::system(("timeout 300 simavr -m atmega328p -f 16000000 '" + elf + "' >'" +
+                             output.string() + "' 2>&1")
                                 .c_str()),
                 0);
       EXPECT_EQ(uartLines(readText(output)), expected);
