@@ -105,6 +105,9 @@ TEST(CheckerReport, TheFirstRowsLinesSettingsAndFiguresInEmbeddedFonts) {
       {"--adc-bits 10 --shunt-series E24 --adc-error 0,5 --yield 2000 --seed 7",
        {"Разрядность АЦП 10 бит", "стандартное значение ряда E24", "0,5 ЕМР",
         "Доля годных: начальное число 7", "CRC-32 таблиц 0x"}},
+      // 16 states' bands: a low and a high code of 2 bytes each.
+      {"--adc-bits 10 --yield 500 --firmware-bands",
+       {"маски 16, полосы 64)", "Сообщают о неисправности 0 %", "Читают чужое состояние 0 %"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
