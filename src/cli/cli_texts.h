@@ -201,7 +201,7 @@ inline constexpr const char* kFirmwareFormat = "--firmware записывает 
 inline constexpr const char* kPrefixWithoutFirmware =
     "--firmware-prefix действует только вместе с --firmware";
 inline constexpr const char* kBandsAlone =
-    "--firmware-bands действует только вместе с --firmware или --yield";
+    "--firmware-bands действует только вместе с --firmware, --yield или --report";
 // The prefix given, then what a prefix may be.
 inline constexpr const char* kFirmwarePrefixBad = "--firmware-prefix «%1» не подходит: нужно %2";
 inline constexpr const char* kFirmwareNoRow =

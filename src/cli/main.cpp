@@ -291,7 +291,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     usageError(*options.firstAdcOption + cli_texts::kNeedsTolerance);
   if (options.force && !options.firmwareGiven) usageError(cli_texts::kForceWithoutFirmware);
   if (options.firmwarePrefix && !options.firmwareGiven) usageError(cli_texts::kPrefixWithoutFirmware);
-  if (options.firmwareBands && !options.firmwareGiven && !entered.yield.testers)
+  if (options.firmwareBands && !options.firmwareGiven && !entered.yield.testers && !options.reportGiven)
     usageError(cli_texts::kBandsAlone);
   if (options.firmwareGiven && !entered.adc.bits) usageError(cli_texts::kFirmwareWithoutAdc);
   if (options.firstAdcSubOption && !entered.adc.bits)

@@ -337,7 +337,7 @@ TEST(CheckerAdc, FirmwareBands) {
       {"--mode tolerance --yield 10 --firmware-bands",
        "--firmware-bands действует только вместе с --adc-bits"},
       {"--mode tolerance --adc-bits 12 --firmware-bands",
-       "--firmware-bands действует только вместе с --firmware или --yield"},
+       "--firmware-bands действует только вместе с --firmware, --yield или --report"},
   };
   for (const Case& c : cases) {
     CheckerRun run = check(c.options + " missing.csv");
