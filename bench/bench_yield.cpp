@@ -103,6 +103,19 @@ int main(int argc, char** argv) {
   bits10.standardShunts = seriesValues(ESeries::kE24, 1e-6, 1e12);
   cases.push_back(Case{"ADC 10 bits, 0.5 % / 0.2 %, E24 shunt, normal (unsuitable)", standard, tight, bits10,
                        YieldDistribution::kNormal});
+  AdcSettings banded = bits10;
+  banded.firmwareBands = true;
+  cases.push_back(
+      Case{"the same, with the firmware's bands", standard, tight, banded, YieldDistribution::kNormal});
+  // The tester's path drawn per tester: 0 … 0.2 Ω per conductor, 100 ppm/K from -40 to 85 °C.
+  ToleranceSettings path = tight;
+  path.pathMax = 0.2;
+  path.tempco = 100;
+  path.shuntTempco = 25;
+  path.temperatureMin = -40;
+  path.temperatureMax = 85;
+  cases.push_back(
+      Case{"the same, with a path and a drift", standard, path, bits10, YieldDistribution::kNormal});
 
   std::printf("n = %d, K = %lld testers, %d threads, best of %d.\n\n", n, static_cast<long long>(testers),
               threads, runs);

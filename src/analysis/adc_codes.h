@@ -47,6 +47,11 @@ struct AdcSettings {
   // costs several analyses of the row, spared where only the other figures are needed (the series search
   // ranking rows).
   bool findFewestBits = true;
+  // Whether the firmware also checks each code against its state's band of codes and reads a code outside
+  // it as no state (a faulty harness rather than a connection): the firmware header then holds the bands
+  // and its checked decoder, and the yield counts such readings as flagged. No analysis figure depends on
+  // it.
+  bool firmwareBands = false;
 };
 
 struct AdcResult {

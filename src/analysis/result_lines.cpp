@@ -143,10 +143,17 @@ void appendYieldLine(const std::optional<YieldResult>& result, const std::option
                      texts::kYieldInterval + significantText(result->intervalLo, 4, separator) + "…" +
                      significantText(result->intervalHi, 4, separator) + texts::kYieldSamples +
                      std::to_string(result->samples);
-  if (result->mostMisread)
+  if (result->bands) {
+    line += texts::kYieldFlagged + significantText(result->flaggedPercent, 4, separator) +
+            texts::kYieldMisreadShare + significantText(result->misreadPercent, 4, separator);
+    line += result->mostMisread
+                ? texts::kYieldMostMisreadAfter + stateText(*result->mostMisread) + texts::kRowEnd
+                : std::string(texts::kYieldAllRightAfter);
+  } else if (result->mostMisread) {
     line += texts::kYieldMisread + stateText(*result->mostMisread) + texts::kRowEnd;
-  else
+  } else {
     line += texts::kYieldNoMisread;
+  }
   lines.push_back(line);
 }
 

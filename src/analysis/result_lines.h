@@ -58,8 +58,9 @@ void appendAdcLines(const AdcResult& result, int bits, bool fixedShunt,
 void appendPreciseLine(const PreciseChoice& choice, double preciseTolerance, const std::string& separator,
                        Lines& lines);
 
-// The yield's line: the share of good testers with its 95 % interval, the testers sampled and the state
-// most often misread; `refusal` in its place for a row that gets none.
+// The yield's line: the share of good testers with its 95 % interval, the testers sampled, with the
+// firmware's bands the shares of flagged and misread testers, and the state most often misread; `refusal`
+// in its place for a row that gets none.
 void appendYieldLine(const std::optional<YieldResult>& result, const std::optional<std::string>& refusal,
                      const std::string& separator, Lines& lines);
 

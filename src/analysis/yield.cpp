@@ -11,7 +11,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "analysis/code_reading.h"
 #include "analysis/connection_masks.h"
+#include "analysis/yield_testing.h"
 #include "check/parallel.h"
 
 namespace tarvelin {
@@ -75,10 +77,24 @@ double deviation(Generator& g, YieldDistribution distribution, double tolerance)
 // 0 … 2^N - 1 (adcCode): for a whole threshold t and a finite x, c >= t exactly when x >= t if 1 <= t <= 2^N
 // - 1, always if t <= 0 and never if t > 2^N - 1, and c < t is the converse. So each tester's reading is
 // judged as its code would be, without taking its code.
+//
+// With the firmware's bands the state of `mask` reads right only when its code also lies within the
+// state's band [codeLo, codeHi]: c >= lo exactly when x >= lo (always for lo = 0), c <= hi exactly when
+// x < hi + 1 (always for hi = 2^N - 1), so the limits are those of both conditions at once. A reading that
+// misses them is told apart afterwards, from its code, as the checked decoder reads it (checkedState).
 struct Bands {
   std::vector<uint32_t> maskOfState;  // state 0 the open state, mask 0
   std::vector<double> lowerOfMask, upperOfMask;
+  std::optional<AdcCodes> checkedCodes;  // with the firmware's bands: the codes the firmware checks against
 };
+
+// The larger of two lower limits and the smaller of two upper ones, "never" (NaN) winning.
+double higherLimit(double a, double b) {
+  return std::isnan(a) || std::isnan(b) ? a + b : std::max(a, b);
+}
+double lowerLimit(double a, double b) {
+  return std::isnan(a) || std::isnan(b) ? a + b : std::min(a, b);
+}
 
 Bands makeBands(const std::vector<double>& row, const ToleranceSettings& tolerance,
                 const std::optional<AdcSettings>& adc, double shunt) {
@@ -96,6 +112,7 @@ Bands makeBands(const std::vector<double>& row, const ToleranceSettings& toleran
       upperOfState.push_back(t < 1 ? never : t > top ? infinity : t);
       lowerOfState.push_back(t < 1 ? -infinity : t > top ? never : t);
     }
+    if (adc->firmwareBands) bands.checkedCodes = codes;
   } else {
     const std::vector<ConnectionBand> connections = connectionBands(row, tolerance, shunt);
     bands.maskOfState.push_back(0);
@@ -109,6 +126,15 @@ Bands makeBands(const std::vector<double>& row, const ToleranceSettings& toleran
     }
   }
   upperOfState.push_back(infinity);
+  if (bands.checkedCodes) {
+    const double top = adcFullScale(adc->bits);
+    for (size_t k = 0; k < states; ++k) {
+      const double lo = bands.checkedCodes->bands[k].codeLo;
+      const double above = static_cast<double>(bands.checkedCodes->bands[k].codeHi) + 1;
+      lowerOfState[k] = higherLimit(lowerOfState[k], lo < 1 ? -infinity : lo);
+      upperOfState[k] = lowerLimit(upperOfState[k], above > top ? infinity : above);
+    }
+  }
   bands.lowerOfMask.resize(states);
   bands.upperOfMask.resize(states);
   for (size_t k = 0; k < states; ++k) {
@@ -225,19 +251,78 @@ class Lanes {
   std::vector<Lane*> free_;
 };
 
-// The testers first … last - 1 of a block: true for each whose every state read right, misreadings counted
-// in the lane. Draws come from `g` in a fixed order: per tester its resistors, the shunt, the supply, with an
-// ADC the gain and (a fixed reference) the reference, then one error per state in mask order.
+// A tester's path as the yield draws it, per tester: the temperature it works at, then per conductor its
+// resistor R (1 + its deviation within its class's tolerance) (1 + its tempco times the temperature's
+// distance from 25 °C) and the path resistance in series, uniform in [pathMin, pathMax], then the shunt with
+// its own deviation and tempco. Quantities that cannot vary are not drawn (no path range, no drift, a
+// single temperature), so that without the path the draws are those of a conductor that is its resistor.
+struct PathDraws {
+  const std::vector<double>& row;
+  const ToleranceSettings& tolerance;
+  double shunt;
+  YieldDistribution distribution;
+
+  // Fills `inverse` with each conductor's 1 / resistance and returns the shunt.
+  double draw(Generator& g, double* inverse) const {
+    const bool drift = tolerance.drift() > 0;
+    const bool shuntDrift = tolerance.shuntDrift() > 0;
+    const double pathRange = tolerance.pathMax - tolerance.pathMin;
+    double kelvin = 0;  // the temperature's distance from the tolerances' reference
+    if (drift || shuntDrift) {
+      double temperature = tolerance.temperatureMin;
+      if (tolerance.temperatureMax > tolerance.temperatureMin)
+        temperature += (tolerance.temperatureMax - tolerance.temperatureMin) * g.unit();
+      kelvin = temperature - kTemperatureReference;
+    }
+    for (size_t b = 0; b < row.size(); ++b) {
+      double r = row[b] * (1 + deviation(g, distribution, tolerance.toleranceOf(static_cast<int>(b))));
+      if (drift) r *= 1 + deviation(g, distribution, tolerance.tempco) * kelvin * 1e-6;
+      double path = tolerance.pathMin;
+      if (pathRange > 0) path += pathRange * g.unit();
+      inverse[b] = 1 / (r + path);
+    }
+    double rs = shunt * (1 + deviation(g, distribution, tolerance.shuntTolerance));
+    if (shuntDrift) rs *= 1 + deviation(g, distribution, tolerance.shuntTempco) * kelvin * 1e-6;
+    return rs;
+  }
+};
+
+// What the testers of a block gave: those whose every state read right, and, with the firmware's bands,
+// those that read no state somewhere and never another state.
+struct BlockCounts {
+  int64_t good = 0;
+  int64_t flagged = 0;
+};
+
+// The testers first … last - 1 of a block, misreadings counted in the lane. Draws come from `g` in a fixed
+// order: per tester its path (PathDraws), the supply, with an ADC the gain and (a fixed reference) the
+// reference, then one error per state in mask order.
 struct BlockTesters {
   const std::vector<double>& row;
   const ToleranceSettings& tolerance;
   const std::optional<AdcSettings>& adc;
   const Bands& bands;
-  double shunt;
+  PathDraws path;
   YieldDistribution distribution;
   JudgeSpan judgeSpan;
 
-  int64_t run(Generator& g, int64_t first, int64_t last, Lane& lane) const {
+  // Whether some reading of the span that missed its limits reads another state by the checked decoder
+  // (rather than no state): the span's readings recomputed as the judge computes them.
+  bool readsAnotherState(const double* sums, const double* errors, const double* lower, const double* upper,
+                         size_t begin, size_t from, size_t count, double top, double rs) const {
+    const AdcCodes& codes = *bands.checkedCodes;
+    auto another = [&](size_t mask, double reading) {
+      if ((reading >= lower[mask]) & (reading < upper[mask])) return false;
+      const std::optional<size_t> state = checkedState(codes, adcCode(reading, adc->bits));
+      return state && codes.bands[*state].mask != mask;
+    };
+    if (begin == 0 && another(0, 0 + errors[0])) return true;
+    for (size_t i = from; i < count; ++i)
+      if (another(begin + i, top / (rs + 1 / sums[begin + i]) + errors[i])) return true;
+    return false;
+  }
+
+  BlockCounts run(Generator& g, int64_t first, int64_t last, Lane& lane) const {
     const size_t n = row.size();
     const size_t states = size_t{1} << n;
     const double error = adc ? adc->error : tolerance.analyserError;
@@ -248,11 +333,9 @@ struct BlockTesters {
     const double* const lower = bands.lowerOfMask.data();
     const double* const upper = bands.upperOfMask.data();
     const JudgeSpan judge = judgeSpan;
-    int64_t good = 0;
+    BlockCounts counts;
     for (int64_t tester = first; tester < last; ++tester) {
-      for (size_t b = 0; b < n; ++b)
-        inverse[b] = 1 / (row[b] * (1 + deviation(g, distribution, tolerance.resistorTolerance)));
-      const double rs = shunt * (1 + deviation(g, distribution, tolerance.shuntTolerance));
+      const double rs = path.draw(g, inverse);
       const double u = tolerance.supplyVoltage * (1 + deviation(g, distribution, tolerance.supplyTolerance));
       double factor = u;  // volts: the reading is U Rs / (Rs + Rc)
       if (adc) {
@@ -263,6 +346,7 @@ struct BlockTesters {
       }
       const double top = factor * rs;
       bool allRight = true;
+      bool another = false;
       sums[0] = 0;
       for (size_t begin = 0; begin < states; begin += kSpan) {
         const size_t count = std::min(kSpan, states - begin);
@@ -280,15 +364,38 @@ struct BlockTesters {
           misread[0] += misreads;
           wrong += misreads;
         }
-        if (wrong != 0) allRight = false;
+        if (wrong != 0) {
+          allRight = false;
+          if (bands.checkedCodes && !another)
+            another = readsAnotherState(sums, lane.errors, lower, upper, begin, from, count, top, rs);
+        }
       }
-      if (allRight) ++good;
+      if (allRight)
+        ++counts.good;
+      else if (bands.checkedCodes && !another)
+        ++counts.flagged;
     }
-    return good;
+    return counts;
   }
 };
 
 }  // namespace
+
+std::vector<SampledPath> samplePaths(const std::vector<double>& row, const ToleranceSettings& tolerance,
+                                     double shunt, YieldDistribution distribution, uint64_t seed, int count) {
+  if (row.size() > kYieldMaxValues) throw std::invalid_argument("samplePaths: a row of up to 20 values");
+  const PathDraws path{row, tolerance, shunt, distribution};
+  Generator g(seed, 0);
+  std::vector<SampledPath> paths;
+  double inverse[kYieldMaxValues];
+  for (int k = 0; k < count; ++k) {
+    SampledPath sampled;
+    sampled.shunt = path.draw(g, inverse);
+    for (size_t b = 0; b < row.size(); ++b) sampled.conductors.push_back(1 / inverse[b]);
+    paths.push_back(std::move(sampled));
+  }
+  return paths;
+}
 
 std::optional<std::string> yieldRefusal(size_t values) {
   if (values <= kYieldMaxValues) return std::nullopt;
@@ -312,16 +419,29 @@ ShareInterval wilsonInterval(int64_t good, int64_t samples) {
 YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings& tolerance,
                          const std::optional<AdcSettings>& adc, double shunt, const YieldSettings& settings,
                          WorkPoll& poll) {
+  return analyseYieldAgainst(row, tolerance, tolerance, adc, shunt, settings, poll);
+}
+
+YieldResult analyseYieldAgainst(const std::vector<double>& row, const ToleranceSettings& tolerance,
+                                const ToleranceSettings& thresholdTolerance,
+                                const std::optional<AdcSettings>& adc, double shunt,
+                                const YieldSettings& settings, WorkPoll& poll) {
   if (row.size() < 2 || yieldRefusal(row.size()) || settings.testers < 1)
     throw std::invalid_argument("yield: a row of 2 … 20 values and at least one tester");
-  const Bands bands = makeBands(row, tolerance, adc, shunt);
+  const Bands bands = makeBands(row, thresholdTolerance, adc, shunt);
   const size_t states = size_t{1} << row.size();
   const int64_t perBlock = std::max<int64_t>(1, kBlockReadings / static_cast<int64_t>(states));
   const int64_t blocks = (settings.testers + perBlock - 1) / perBlock;
   static const JudgeSpan judgeSpan = widestJudgeSpan();
-  const BlockTesters testers{row, tolerance, adc, bands, shunt, settings.distribution, judgeSpan};
+  const BlockTesters testers{row,
+                             tolerance,
+                             adc,
+                             bands,
+                             PathDraws{row, tolerance, shunt, settings.distribution},
+                             settings.distribution,
+                             judgeSpan};
   Lanes lanes(states);
-  std::vector<int64_t> goodOfBlock(static_cast<size_t>(blocks));
+  std::vector<BlockCounts> countsOfBlock(static_cast<size_t>(blocks));
   const auto start = std::chrono::steady_clock::now();
   parallelChunks(
       blocks, poll.threads(),
@@ -330,7 +450,7 @@ YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings
         const int64_t first = block * perBlock;
         const int64_t last = std::min(settings.testers, first + perBlock);
         Lane& lane = lanes.take();
-        goodOfBlock[static_cast<size_t>(block)] = testers.run(g, first, last, lane);
+        countsOfBlock[static_cast<size_t>(block)] = testers.run(g, first, last, lane);
         lanes.give(lane);
       },
       [&](int64_t done) {
@@ -346,8 +466,16 @@ YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings
       });
   YieldResult result;
   result.samples = settings.testers;
-  for (const int64_t good : goodOfBlock) result.good += good;
-  result.percent = 100.0 * static_cast<double>(result.good) / static_cast<double>(result.samples);
+  for (const BlockCounts& counts : countsOfBlock) {
+    result.good += counts.good;
+    result.flagged += counts.flagged;
+  }
+  result.misread = result.samples - result.good - result.flagged;
+  result.bands = bands.checkedCodes.has_value();
+  const double samples = static_cast<double>(result.samples);
+  result.percent = 100.0 * static_cast<double>(result.good) / samples;
+  result.flaggedPercent = 100.0 * static_cast<double>(result.flagged) / samples;
+  result.misreadPercent = 100.0 * static_cast<double>(result.misread) / samples;
   const ShareInterval interval = wilsonInterval(result.good, result.samples);
   result.intervalLo = 100 * interval.lo;
   result.intervalHi = 100 * interval.hi;

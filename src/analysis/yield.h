@@ -30,9 +30,17 @@ struct YieldResult {
   int64_t good = 0;                       // testers whose every state read into its band
   double percent = 0;                     // 100 good / K
   double intervalLo = 0, intervalHi = 0;  // the 95 % Wilson interval of the share, percent
-  // The state misread by the most testers (0: the open state), and by how many; none when none was.
+  // The state misread by the most testers (0: the open state), and by how many; none when none was. With
+  // the firmware's bands a state is misread where it does not read itself: another state or none.
   std::optional<uint32_t> mostMisread;
   int64_t mostMisreadCount = 0;
+  // The three outcomes of a tester: good (every state read right), flagged (some state read no state, none
+  // another: the firmware reports a fault) and misread (some state read another state), good + flagged +
+  // misread = K. A tester flags only with the firmware's bands (AdcSettings::firmwareBands, `bands`);
+  // without them every code reads some state and flagged is 0.
+  bool bands = false;
+  int64_t flagged = 0, misread = 0;
+  double flaggedPercent = 0, misreadPercent = 0;  // 100 flagged / K, 100 misread / K
 };
 
 // Rows of more values are refused: each tester reads 2^n states.
@@ -41,10 +49,15 @@ inline constexpr size_t kYieldMaxValues = 20;
 // Why a row of `values` values gets no yield, in Russian; none when it gets one.
 std::optional<std::string> yieldRefusal(size_t values);
 
-// The yield of `row` at `shunt`. Each tester draws every resistor R(1 + d), the shunt, the supply, and with
-// an ADC the reference and the gain once, then every reading's error uniformly within +/- E LSB (with an ADC,
-// codes against adcCodes' thresholds) or +/- e volts (without, volts against the threshold table's
-// (hi + next lo) / 2, the open state's band being [-e, e]). Testers are drawn in blocks whose generators are
+// The yield of `row` at `shunt`. Each tester draws its path once (each conductor's resistor R(1 + d) within
+// its class's tolerance (ToleranceSettings::toleranceOf), with the drift of its own tempco within the bound
+// at a temperature drawn uniformly in the working range, plus the path resistance drawn uniformly in
+// [pathMin, pathMax]; the shunt with its tolerance and drift), the supply, and with an ADC the reference and
+// the gain, then every reading's error uniformly within +/- E LSB (with an ADC, codes against adcCodes'
+// thresholds, and with its firmwareBands against the states' bands too) or +/- e volts (without, volts
+// against the threshold table's (hi + next lo) / 2, the open state's band being [-e, e]). A quantity that
+// cannot vary is not drawn, so with the path's fields at their defaults the figure is that of a conductor
+// that is its resistor alone, draw for draw. Testers are drawn in blocks whose generators are
 // seeded by (seed, block), so the figure does not depend on the threads. Throws RunCancelled from a poll;
 // std::invalid_argument for a row that yieldRefusal refuses or of fewer than two values.
 YieldResult analyseYield(const std::vector<double>& row, const ToleranceSettings& tolerance,

@@ -55,7 +55,7 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
   const QFont bold = windowFont(kBoldPointSize, true);
   // The button and the prefix stand in a row of their own above the frames; the window places both.
   header_ = new QWidget(&form);
-  header_->setFixedSize(layoutToPixelsX(kColumnWidth), layoutToPixelsY(663));
+  header_->setFixedSize(layoutToPixelsX(kColumnWidth), layoutToPixelsY(1038));
   Command_Save_Firmware = place(new WrapButton(fromUtf8(wt::kCommandSaveFirmware), header_),
                                 "Command_Save_Firmware", layoutRect(0, 0, 1740, 492), normal);
   Label_Firmware_Prefix = place(new QLabel(fromUtf8(wt::kLabelFirmwarePrefix), header_),
@@ -64,6 +64,9 @@ AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& to
                                "Text_Firmware_Prefix", layoutRect(1860, 255, 1740, 288), normal);
   Text_Firmware_Prefix->setPlaceholderText(QString::fromLatin1(kFirmwarePrefixDefault));
   Text_Firmware_Prefix->setToolTip(fromUtf8(wt::kTipFirmwarePrefix).arg(fromUtf8(kFirmwarePrefixRule)));
+  Check_Firmware_Bands = place(new WrapCheckBox(fromUtf8(wt::kCheckFirmwareBands), header_),
+                               "Check_Firmware_Bands", layoutRect(0, 618, 3600, 375), normal);
+  Check_Firmware_Bands->setToolTip(fromUtf8(wt::kTipFirmwareBands));
   pane_ = new QWidget(&form);
   pane_->setFixedSize(layoutToPixelsX(kColumnWidth), layoutToPixelsY(kPaneHeight));
   Frame_Adc = place(new QGroupBox(fromUtf8(wt::kFrameAdc), pane_), "Frame_Adc",
@@ -165,7 +168,7 @@ void AdcControls::enableFields(bool toleranceMode) {
 }
 
 std::vector<QWidget*> AdcControls::buttonTabStops() const {
-  return {Command_Save_Firmware, Text_Firmware_Prefix};
+  return {Command_Save_Firmware, Text_Firmware_Prefix, Check_Firmware_Bands};
 }
 
 std::vector<QWidget*> AdcControls::frameTabStops() const {
@@ -197,6 +200,8 @@ std::vector<WindowControl> AdcControls::controls() const {
        QString::fromLatin1(kDistributionUniform)},
       {QStringLiteral("Text_Firmware_Prefix"), Text_Firmware_Prefix, ControlKind::kTextBox,
        QString::fromLatin1(kFirmwarePrefixDefault)},
+      {QStringLiteral("Check_Firmware_Bands"), Check_Firmware_Bands, ControlKind::kCheckBox,
+       QStringLiteral("0")},
       {QStringLiteral("Label_Adc_Bits"), Label_Adc_Bits, ControlKind::kLabel},
       {QStringLiteral("Label_Adc_Reference"), Label_Adc_Reference, ControlKind::kLabel},
       {QStringLiteral("Label_Adc_Reference_Tolerance"), Label_Adc_Reference_Tolerance, ControlKind::kLabel},
@@ -223,6 +228,7 @@ void AdcControls::enter(EnteredSettings& settings) const {
     adc.gainError = Text_Adc_Gain_Error->text().toStdString();
     const QString series = Combo_Shunt_Series->currentData().toString();
     if (series != QLatin1String(kSeriesNone)) adc.shuntSeries = series.toStdString();
+    adc.firmwareBands = firmwareBands();
   }
   settings.tolerance.fixedShunt = Text_Shunt_Value->text().toStdString();  // empty: chosen
   settings.yield.testers = Text_Yield_Testers->text().toStdString();       // empty: no yield
@@ -302,6 +308,11 @@ void AdcControls::setRunning(bool running) {
       }
   Command_Save_Firmware->setEnabled(!running && codes);
   Text_Firmware_Prefix->setEnabled(!running);
+  Check_Firmware_Bands->setEnabled(!running);
+}
+
+bool AdcControls::firmwareBands() const {
+  return Check_Firmware_Bands->isChecked();
 }
 
 std::variant<std::string, QString> AdcControls::firmwarePrefix() const {
@@ -333,6 +344,7 @@ void AdcControls::Command_Save_Firmware_Click() {
     return;
   }
   row->prefix = std::get<std::string>(prefix);
+  row->adc.firmwareBands = firmwareBands();
   saveFirmwareHeader({&window_, folder_(), "Command_Save_Firmware_Click", {}}, *row);
 }
 

@@ -70,6 +70,9 @@ class AdcControls : public QObject {
   // The header's prefix the field holds (empty: "tarvelin"), or the message naming the field and what a
   // prefix may be.
   std::variant<std::string, QString> firmwarePrefix() const;
+  // Whether the header holds the states' bands and the checked decoder (the check box beside the button);
+  // a tolerance run with the ADC takes it too, for its yield.
+  bool firmwareBands() const;
 
   void Command_Save_Firmware_Click();
   // A run starts (the frames are disabled while it lasts) or ends, or a search was shown: the button
@@ -88,6 +91,7 @@ class AdcControls : public QObject {
   QPushButton* Command_Save_Firmware;
   QLabel* Label_Firmware_Prefix;
   QLineEdit* Text_Firmware_Prefix;
+  QCheckBox* Check_Firmware_Bands;
   QGroupBox* Frame_Adc;
   QCheckBox* Check_Adc_Codes;
   QLabel* Label_Adc_Bits;

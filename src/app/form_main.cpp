@@ -965,6 +965,7 @@ void Form_Main::Command_Suggest_Click() {
     QTimer::singleShot(0, this, [this, rows] { checkRows(rows); });
   };
   context.firmwarePrefix = [this] { return adc_->firmwarePrefix(); };
+  context.firmwareBands = [this] { return adc_->firmwareBands(); };
   context.mainBusy = [this] { return runInProgress(); };
   // One dialog for the session, beside this window: opened again, it shows the rows of the last search and
   // takes the fields as they are now for the next one.

@@ -702,6 +702,7 @@ void SuggestDialog::Command_Row_Firmware_Click() {
     }
     row->prefix = std::get<std::string>(prefix);
   }
+  if (context_.firmwareBands) row->adc.firmwareBands = context_.firmwareBands();
   saveFirmwareHeader(rowAction("Command_Row_Firmware_Click"), *row);
 }
 

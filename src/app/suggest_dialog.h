@@ -50,6 +50,8 @@ struct SuggestContext {
   std::function<void(const std::vector<std::vector<double>>& rows)> checkRows;
   // The main window's prefix of the header's names (empty: "tarvelin"), or the message naming its field.
   std::function<std::variant<std::string, QString>()> firmwarePrefix;
+  // Whether the main window's headers hold the states' bands and the checked decoder.
+  std::function<bool()> firmwareBands;
   // True while the main window runs a check: a search, whose rows go into the same list, waits for it.
   std::function<bool()> mainBusy;
 };

@@ -110,6 +110,11 @@ inline constexpr const char* kLabelFirmwarePrefix = "Префикс имен";
 inline constexpr const char* kTipFirmwarePrefix =
     "Начало имен заголовка для прошивки (защиты от повторного включения, макросов, таблиц и функции): %1; "
     "пусто — tarvelin.";
+inline constexpr const char* kCheckFirmwareBands = "Полосы кодов и проверка по ним";
+inline constexpr const char* kTipFirmwareBands =
+    "Заголовок получает полосы кодов каждого состояния и функцию …_decode_checked: код между полосами — не "
+    "чужое соединение, а «нет состояния» (неисправность жгута). Доля годных тестеров тогда считает и такие "
+    "тестеры (со следующего расчета).";
 // The field's caption, what it holds, what a prefix may be.
 inline constexpr const char* kFirmwarePrefixBad = "Значение поля «%1» (%2) не подходит: нужно %3.";
 inline constexpr const char* kFirmwareNoRow =

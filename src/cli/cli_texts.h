@@ -58,6 +58,8 @@ inline constexpr const char* kUsage =
     "  --force                   записать заголовок и для непригодной строки\n"
     "  --firmware-prefix ИМЯ     начало имен заголовка (защиты от повторного включения, макросов, таблиц\n"
     "                            и функции), имя C; по умолчанию tarvelin\n"
+    "  --firmware-bands          полосы кодов состояний в заголовке и проверка по ним: код между полосами\n"
+    "                            — нет состояния (неисправность жгута); доля годных считает такие тестеры\n"
     "Доля годных тестеров (режим tolerance, с АЦП или без):\n"
     "  --yield K                 испытать K случайных тестеров, 1…100000000 (обычно 10000); строки до 20\n"
     "                            значений\n"
@@ -211,6 +213,8 @@ inline constexpr const char* kForceWithoutFirmware = "--force действует
 inline constexpr const char* kFirmwareFormat = "--firmware записывает заголовок C в файл .h";
 inline constexpr const char* kPrefixWithoutFirmware =
     "--firmware-prefix действует только вместе с --firmware";
+inline constexpr const char* kBandsAlone =
+    "--firmware-bands действует только вместе с --firmware, --yield или --report";
 // The prefix given, then what a prefix may be.
 inline constexpr const char* kFirmwarePrefixBad = "--firmware-prefix «%1» не подходит: нужно %2";
 inline constexpr const char* kFirmwareNoRow =

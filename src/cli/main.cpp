@@ -146,6 +146,7 @@ struct Options {
   std::string firmware;
   bool firmwareGiven = false;
   std::optional<std::string> firmwarePrefix;
+  bool firmwareBands = false;
   bool force = false;
   // The first ADC or yield option given, for the usage errors of options given without what they need.
   std::optional<std::string> firstAdcOption, firstAdcSubOption, firstYieldSubOption;
@@ -236,6 +237,10 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
       if (!isFirmwarePrefix(name))
         usageError(filled(cli_texts::kFirmwarePrefixBad, {name, kFirmwarePrefixRule}));
       options.firmwarePrefix = name;
+    } else if (arg == "--firmware-bands") {
+      options.firmwareBands = true;
+      if (!options.firstAdcOption) options.firstAdcOption = arg;
+      if (!options.firstAdcSubOption) options.firstAdcSubOption = arg;
     } else if (arg == "--force") {
       options.force = true;
     } else if (arg == "--table") {
@@ -298,6 +303,8 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
     usageError(*options.firstPathOption + cli_texts::kNeedsTolerance);
   if (options.force && !options.firmwareGiven) usageError(cli_texts::kForceWithoutFirmware);
   if (options.firmwarePrefix && !options.firmwareGiven) usageError(cli_texts::kPrefixWithoutFirmware);
+  if (options.firmwareBands && !options.firmwareGiven && !entered.yield.testers && !options.reportGiven)
+    usageError(cli_texts::kBandsAlone);
   if (options.firmwareGiven && !entered.adc.bits) usageError(cli_texts::kFirmwareWithoutAdc);
   if (options.firstAdcSubOption && !entered.adc.bits)
     usageError(*options.firstAdcSubOption + cli_texts::kNeedsAdcBits);
@@ -331,6 +338,7 @@ Options parseOptions(int argc, char** argv, const std::string& separator) {
         {{options.file, cli_texts::kOutputIsTheTable}});
   options.entered.shuntFlag = options.shunt.value_or(options.entered.mode == Mode::kAccuracy);
   // Every value was checked as it was read: resolving names no field.
+  options.entered.adc.firmwareBands = options.firmwareBands;
   Resolution resolution = resolveSettings(options.entered, FieldNames{});
   if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&resolution))
     usageError(problem->message);

@@ -88,6 +88,12 @@ inline constexpr const char* kYieldInterval = " % (95 %-й интервал ";
 inline constexpr const char* kYieldSamples = " %) из ";
 inline constexpr const char* kYieldMisread = " испытанных; чаще всего неверно читается ";
 inline constexpr const char* kYieldNoMisread = " испытанных; все состояния читаются верно.";
+// With the firmware's bands, after the testers: the shares of those that report a fault and of those that
+// read another state, then the state misread most or that every state reads right.
+inline constexpr const char* kYieldFlagged = " испытанных; сообщают о неисправности ";
+inline constexpr const char* kYieldMisreadShare = " %, читают чужое состояние ";
+inline constexpr const char* kYieldMostMisreadAfter = " %; чаще всего неверно читается ";
+inline constexpr const char* kYieldAllRightAfter = " %; все состояния читаются верно.";
 
 // Threshold table: the header and the failure to write it.
 inline constexpr const char* kTableRow = "Строка";

@@ -76,8 +76,44 @@ const char* const kDecoder =
     "#else\n"
     "    return (uint32_t)@name@_masks[lo];\n"
     "#endif\n"
-    "}\n\n"
-    "#endif /* @MACRO@_THRESHOLDS_H */\n";
+    "}\n\n";
+
+// The checked decoder, written after the decoder when the header holds the bands: the same search, then the
+// state's band confirms the code.
+const char* const kCheckedDecoder =
+    "/* The mask of the state whose band of codes holds `code`, or @MACRO@_NO_STATE for a code that no\n"
+    " * healthy tester reads (between the bands: a corroded contact, a foreign resistance, a faulty\n"
+    " * harness), found as @name@_decode finds the state, then checked against its band. */\n"
+    "static inline uint32_t @name@_decode_checked(uint32_t code) {\n"
+    "    uint32_t lo = 0u;\n"
+    "    uint32_t hi = @MACRO@_THRESHOLDS;\n"
+    "    while (lo < hi) {\n"
+    "        uint32_t mid = lo + (hi - lo) / 2u;\n"
+    "#ifdef __AVR__\n"
+    "        if (code >= (uint32_t)@readThreshold@(&@name@_thresholds[mid])) {\n"
+    "#else\n"
+    "        if (code >= (uint32_t)@name@_thresholds[mid]) {\n"
+    "#endif\n"
+    "            lo = mid + 1u;\n"
+    "        } else {\n"
+    "            hi = mid;\n"
+    "        }\n"
+    "    }\n"
+    "#ifdef __AVR__\n"
+    "    if (code < (uint32_t)@readThreshold@(&@name@_band_lo[lo]) ||\n"
+    "        code > (uint32_t)@readThreshold@(&@name@_band_hi[lo])) {\n"
+    "        return @MACRO@_NO_STATE;\n"
+    "    }\n"
+    "    return (uint32_t)@readMask@(&@name@_masks[lo]);\n"
+    "#else\n"
+    "    if (code < (uint32_t)@name@_band_lo[lo] || code > (uint32_t)@name@_band_hi[lo]) {\n"
+    "        return @MACRO@_NO_STATE;\n"
+    "    }\n"
+    "    return (uint32_t)@name@_masks[lo];\n"
+    "#endif\n"
+    "}\n\n";
+
+const char* const kHeaderEnd = "#endif /* @MACRO@_THRESHOLDS_H */\n";
 
 // The values in `bytes` bytes each, least significant first, appended to `out`.
 void appendLittleEndian(std::vector<unsigned char>& out, const std::vector<uint32_t>& values, int bytes) {
@@ -89,6 +125,7 @@ void appendLittleEndian(std::vector<unsigned char>& out, const std::vector<uint3
 struct HeaderTables {
   AdcCodes codes;
   std::vector<uint32_t> masks;
+  std::vector<uint32_t> bandLo, bandHi;  // with the bands: each state's codes, in the thresholds' type
   CType threshold, mask;
   FirmwareTables tables;
 };
@@ -96,16 +133,26 @@ struct HeaderTables {
 HeaderTables headerTables(const FirmwareHeaderRow& row) {
   HeaderTables t{adcCodes(row.values, row.tolerance, row.adc, row.shunt),
                  {},
+                 {},
+                 {},
                  smallestType(adcFullScale(row.adc.bits)),
                  smallestType((uint64_t{1} << row.values.size()) - 1),
                  {}};
   for (const AdcBand& band : t.codes.bands) t.masks.push_back(band.mask);
+  if (row.adc.firmwareBands)
+    for (const AdcBand& band : t.codes.bands) {
+      t.bandLo.push_back(band.codeLo);
+      t.bandHi.push_back(band.codeHi);
+    }
   t.tables.thresholdBytes = static_cast<uint64_t>(t.threshold.bytes) * t.codes.thresholds.size();
   t.tables.maskBytes = static_cast<uint64_t>(t.mask.bytes) * t.masks.size();
+  t.tables.bandBytes = static_cast<uint64_t>(t.threshold.bytes) * (t.bandLo.size() + t.bandHi.size());
   std::vector<unsigned char> bytes;
   bytes.reserve(static_cast<size_t>(t.tables.bytes()));
   appendLittleEndian(bytes, t.codes.thresholds, t.threshold.bytes);
   appendLittleEndian(bytes, t.masks, t.mask.bytes);
+  appendLittleEndian(bytes, t.bandLo, t.threshold.bytes);
+  appendLittleEndian(bytes, t.bandHi, t.threshold.bytes);
   uLong crc = crc32(0L, Z_NULL, 0);
   // zlib takes at most UINT_MAX bytes a call.
   for (size_t at = 0; at < bytes.size();) {
@@ -135,6 +182,9 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* mad
   const CType& mask = tables.mask;
   const uint64_t thresholdBytes = tables.tables.thresholdBytes;
   const uint64_t maskBytes = tables.tables.maskBytes;
+  const uint64_t bandBytes = tables.tables.bandBytes;
+  const bool bands = row.adc.firmwareBands;
+  const uint64_t allBytes = tables.tables.bytes();
   if (made) *made = tables.tables;
   const std::vector<uint32_t>& masks = tables.masks;
   const std::string& name = row.prefix;
@@ -185,14 +235,23 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* mad
   text +=
       " * " + std::to_string(states) + " states: the open state (no conductor joined, mask 0), then every\n";
   text += " * connection in ascending reading. A code >= " + thresholds + "[k] reads state k + 1 or above.\n";
+  if (bands)
+    text += " * State k reads the codes " + name + "_band_lo[k] ... " + name +
+            "_band_hi[k] in a healthy tester;\n * " + name + "_decode_checked returns " + macro +
+            "_NO_STATE for a code outside that band.\n";
   if (!row.suitable) text += " * NOT SUITABLE: neighbouring states overlap; written on request.\n";
-  text += " * Table size: " + std::to_string(thresholdBytes + maskBytes) + " bytes (thresholds " +
-          std::to_string(thresholdBytes) + ", masks " + std::to_string(maskBytes) + ").\n";
+  text += " * Table size: " + std::to_string(allBytes) + " bytes (thresholds " +
+          std::to_string(thresholdBytes) + ", masks " + std::to_string(maskBytes) +
+          (bands ? ", bands " + std::to_string(bandBytes) : "") + ").\n";
   text += " * CRC-32 of the tables: " + crc32Text(tables.tables.crc32) +
-          " (IEEE 802.3, over the thresholds then the masks,\n"
-          " * each value least significant byte first in its type, as the microcontroller holds them).\n";
+          (bands ? " (IEEE 802.3, over the thresholds, the masks,\n"
+                   " * then the bands' lows and highs, each value least significant byte first in its type,\n"
+                   " * as the microcontroller holds them).\n"
+                 : " (IEEE 802.3, over the thresholds then the masks,\n"
+                   " * each value least significant byte first in its type, as the microcontroller holds "
+                   "them).\n");
   text +=
-      " * Memory on a microcontroller: " + std::to_string(thresholdBytes + maskBytes) +
+      " * Memory on a microcontroller: " + std::to_string(allBytes) +
       " bytes of flash, no RAM. On AVR the tables are kept in\n"
       " * program memory (PROGMEM) and read with pgm_read_*, which reach the first 64 KiB of flash;\n"
       " * elsewhere they are const data, which Cortex-M and other flash targets do not copy into RAM.\n */\n";
@@ -203,7 +262,9 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* mad
   text += "#define " + macro + "_CONDUCTORS " + std::to_string(row.values.size()) + "u\n";
   text += "#define " + macro + "_ADC_BITS " + std::to_string(row.adc.bits) + "u\n";
   text += "#define " + macro + "_STATES " + std::to_string(states) + "u\n";
-  text += "#define " + macro + "_THRESHOLDS " + std::to_string(codes.thresholds.size()) + "u\n\n";
+  text += "#define " + macro + "_THRESHOLDS " + std::to_string(codes.thresholds.size()) + "u\n";
+  if (bands) text += "#define " + macro + "_NO_STATE 0xFFFFFFFFu\n";
+  text += "\n";
   auto declaration = [](const CType& type, const std::string& array, const std::string& size) {
     const std::string head = "static const " + std::string(type.name) + " " + array + "[" + size + "]";
     return "#ifdef __AVR__\n" + head + " PROGMEM = {\n#else\n" + head + " = {\n#endif";
@@ -214,10 +275,23 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* mad
   text += declaration(mask, masksName, macro + "_STATES");
   appendArray(text, masks);
   text += "};\n\n";
-  text += substituted(kDecoder, {{"@name@", name},
-                                 {"@MACRO@", macro},
-                                 {"@readThreshold@", threshold.flashRead},
-                                 {"@readMask@", mask.flashRead}});
+  if (bands) {
+    text += "/* The codes each state reads in a healthy tester, lowest and highest. */\n";
+    text += declaration(threshold, name + "_band_lo", macro + "_STATES");
+    appendArray(text, tables.bandLo);
+    text += "};\n\n";
+    text += declaration(threshold, name + "_band_hi", macro + "_STATES");
+    appendArray(text, tables.bandHi);
+    text += "};\n\n";
+  }
+  const std::initializer_list<std::pair<std::string_view, std::string_view>> names = {
+      {"@name@", name},
+      {"@MACRO@", macro},
+      {"@readThreshold@", threshold.flashRead},
+      {"@readMask@", mask.flashRead}};
+  text += substituted(kDecoder, names);
+  if (bands) text += substituted(kCheckedDecoder, names);
+  text += substituted(kHeaderEnd, names);
   return text;
 }
 

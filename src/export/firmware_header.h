@@ -52,8 +52,9 @@ inline constexpr const char* kFirmwarePrefixRule =
 struct FirmwareTables {
   uint64_t thresholdBytes = 0;
   uint64_t maskBytes = 0;
+  uint64_t bandBytes = 0;  // with the bands: their lows then their highs, in the thresholds' type; else 0
   uint32_t crc32 = 0;
-  uint64_t bytes() const { return thresholdBytes + maskBytes; }
+  uint64_t bytes() const { return thresholdBytes + maskBytes + bandBytes; }
 };
 // The tables alone, without the header's text.
 FirmwareTables firmwareTables(const FirmwareHeaderRow& row);
@@ -64,8 +65,12 @@ FirmwareTables firmwareTables(const FirmwareHeaderRow& row);
 // the open state 0) in the smallest that holds the masks; and `static inline uint32_t
 // tarvelin_decode(uint32_t code)`, the mask of the band `code` falls in, by binary search ("tarvelin" being
 // the row's prefix). On AVR the tables are in flash (PROGMEM, read with pgm_read_*); other compilers see
-// plain const tables; the comment gives the tables' size and CRC-32 (FirmwareTables). Numbers with "."
-// whatever the locale. `tables`, when given, gets the tables' size and CRC.
+// plain const tables; the comment gives the tables' size and CRC-32 (FirmwareTables). With
+// row.adc.firmwareBands it also holds TARVELIN_NO_STATE (0xFFFFFFFFu), each state's codes tarvelin_band_lo
+// and tarvelin_band_hi in the thresholds' type, and `tarvelin_decode_checked(code)`: the mask of the state
+// the thresholds give when the code lies within its band, TARVELIN_NO_STATE otherwise (checkedState);
+// without it the text is that of a header without bands. Numbers with "." whatever the locale. `tables`,
+// when given, gets the tables' size and CRC.
 std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* tables = nullptr);
 
 // The CRC as the header and the report write it: "0x" and eight capital hexadecimal digits.

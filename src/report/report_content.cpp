@@ -241,24 +241,34 @@ std::vector<ReportField> firmwareFields(const RowRecord& record, const RunSettin
   const std::optional<FirmwareHeaderRow> row = firmwareRow(record, settings);
   if (!row) return {};
   const FirmwareTables tables = header ? *header : firmwareTables(*row);
-  return {{rt::kFirmwareStates, std::to_string(uint64_t{1} << row->values.size())},
-          {rt::kFirmwareBytes, std::to_string(tables.bytes()) + rt::kFirmwareBytesUnit +
-                                   std::to_string(tables.thresholdBytes) + rt::kFirmwareMasks +
-                                   std::to_string(tables.maskBytes) + rt::kFirmwareBytesEnd},
-          {rt::kFirmwareCrc, crc32Text(tables.crc32)}};
+  return {
+      {rt::kFirmwareStates, std::to_string(uint64_t{1} << row->values.size())},
+      {rt::kFirmwareBytes,
+       std::to_string(tables.bytes()) + rt::kFirmwareBytesUnit + std::to_string(tables.thresholdBytes) +
+           rt::kFirmwareMasks + std::to_string(tables.maskBytes) +
+           (tables.bandBytes > 0 ? rt::kFirmwareBands + std::to_string(tables.bandBytes) : std::string()) +
+           rt::kFirmwareBytesEnd},
+      {rt::kFirmwareCrc, crc32Text(tables.crc32)}};
 }
 
 std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& chart,
                                      const std::string& sep) {
   if (!record.yield) return {};
   const YieldResult& y = *record.yield;
-  return {{rt::kYieldShare, significantText(y.percent, 4, sep) + rt::kPercent},
-          {rt::kYieldIntervalLabel, significantText(y.intervalLo, 4, sep) + "…" +
-                                        significantText(y.intervalHi, 4, sep) + rt::kPercent},
-          {rt::kYieldSamples, std::to_string(y.samples)},
-          {rt::kYieldMisread, y.mostMisread ? stateName(chart, *y.mostMisread) + rt::kYieldMisreadBy +
-                                                  std::to_string(y.mostMisreadCount)
-                                            : std::string(rt::kYieldNone)}};
+  std::vector<ReportField> fields = {
+      {rt::kYieldShare, significantText(y.percent, 4, sep) + rt::kPercent},
+      {rt::kYieldIntervalLabel,
+       significantText(y.intervalLo, 4, sep) + "…" + significantText(y.intervalHi, 4, sep) + rt::kPercent},
+      {rt::kYieldSamples, std::to_string(y.samples)}};
+  if (y.bands) {
+    fields.emplace_back(rt::kYieldFlagged, significantText(y.flaggedPercent, 4, sep) + rt::kPercent);
+    fields.emplace_back(rt::kYieldOtherState, significantText(y.misreadPercent, 4, sep) + rt::kPercent);
+  }
+  fields.emplace_back(rt::kYieldMisread, y.mostMisread
+                                             ? stateName(chart, *y.mostMisread) + rt::kYieldMisreadBy +
+                                                   std::to_string(y.mostMisreadCount)
+                                             : std::string(rt::kYieldNone));
+  return fields;
 }
 
 }  // namespace

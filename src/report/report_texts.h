@@ -75,6 +75,7 @@ inline constexpr const char* kFirmwareStates = "Состояний";
 inline constexpr const char* kFirmwareBytes = "Размер таблиц";
 inline constexpr const char* kFirmwareBytesUnit = " байт (пороги ";
 inline constexpr const char* kFirmwareMasks = ", маски ";
+inline constexpr const char* kFirmwareBands = ", полосы ";
 inline constexpr const char* kFirmwareBytesEnd = ")";
 inline constexpr const char* kFirmwareCrc = "CRC-32 таблиц";
 inline constexpr const char* kFirmwareCrcNote =
@@ -87,6 +88,9 @@ inline constexpr const char* kYield = "Доля годных тестеров";
 inline constexpr const char* kYieldShare = "Доля годных";
 inline constexpr const char* kYieldIntervalLabel = "95 %-й интервал";
 inline constexpr const char* kYieldSamples = "Испытано тестеров";
+// With the firmware's bands: the testers that report a fault, and those that read another state.
+inline constexpr const char* kYieldFlagged = "Сообщают о неисправности";
+inline constexpr const char* kYieldOtherState = "Читают чужое состояние";
 inline constexpr const char* kYieldMisread = "Чаще всего неверно читается";
 inline constexpr const char* kYieldMisreadBy = ", у тестеров: ";
 inline constexpr const char* kYieldNone = "все состояния читаются верно";

@@ -88,11 +88,13 @@ void accuracyFields(const RowRecord& results, JsonObject& object) {
       .boolean("suitable", f.suitable);
 }
 
-// The yield's fields: null for a row that got none.
-void yieldFields(const RowRecord& results, JsonObject& object) {
+// The yield's fields: null for a row that got none. With the firmware's bands the shares of the flagged and
+// the misread testers follow.
+void yieldFields(const RowRecord& results, bool bands, JsonObject& object) {
   if (!results.yield) {
     for (const char* name : {"yield_percent", "yield_interval_percent", "yield_samples", "most_misread"})
       object.null(name);
+    if (bands) object.null("yield_flagged_percent").null("yield_misread_percent");
     return;
   }
   const YieldResult& y = *results.yield;
@@ -100,6 +102,9 @@ void yieldFields(const RowRecord& results, JsonObject& object) {
       .field("yield_interval_percent", "[" + jsonNumber(y.intervalLo) + "," + jsonNumber(y.intervalHi) + "]")
       .number("yield_samples", static_cast<double>(y.samples))
       .field("most_misread", y.mostMisread ? columns(*y.mostMisread) : std::string("null"));
+  if (bands)
+    object.number("yield_flagged_percent", y.flaggedPercent)
+        .number("yield_misread_percent", y.misreadPercent);
 }
 
 // The tolerance fields of an ADC result, then its own.
@@ -213,7 +218,7 @@ std::string jsonRecord(const RowRecord& results, const RunSettings& settings) {
     toleranceFields(results, object);
   if (precise) preciseFields(results, object);
   pathFields(settings.tolerance, object);
-  if (settings.yield) yieldFields(results, object);
+  if (settings.yield) yieldFields(results, settings.adc && settings.adc->firmwareBands, object);
   return object.text();
 }
 

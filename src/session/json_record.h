@@ -18,7 +18,8 @@ std::string jsonRecord(const RowRecord& record, Mode mode);
 // The same under the run's settings: in the tolerance mode with an ADC the tolerance fields are the ADC's
 // (shunt_ohm, conductors of the tightest pair of states, the open state [], max_resistor_tolerance_percent,
 // suitable; min_margin_volt and max_analyser_error_volt null) and adc_bits, min_margin_lsb, min_adc_bits,
-// shunt_series follow; with the yield, yield_percent, yield_interval_percent, yield_samples, most_misread.
+// shunt_series follow; with the yield, yield_percent, yield_interval_percent, yield_samples, most_misread,
+// and with the firmware's bands yield_flagged_percent, yield_misread_percent.
 std::string jsonRecord(const RowRecord& record, const RunSettings& settings);
 
 }  // namespace tarvelin

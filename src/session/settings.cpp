@@ -478,6 +478,7 @@ AdcResolution resolveAdc(const EnteredAdc& entered, const FieldNames& names,
                                .value_or(kAdcReferenceToleranceDefault / 100);
   adc.error = read(SettingsField::kAdcError, entered.error).value_or(kAdcErrorDefault);
   adc.gainError = read(SettingsField::kAdcGainError, entered.gainError).value_or(kAdcGainErrorDefault / 100);
+  adc.firmwareBands = entered.firmwareBands;
   const std::optional<double> series = read(SettingsField::kShuntSeries, entered.shuntSeries);
   if (read.problem) return *read.problem;
   ResolvedAdc resolved;

@@ -51,6 +51,7 @@ struct EnteredAdc {
   std::optional<std::string> error;               // LSB, 0 and above
   std::optional<std::string> gainError;           // percent, as the tolerances
   std::optional<std::string> shuntSeries;         // "E6" … "E192" (either case)
+  bool firmwareBands = false;  // the firmware reads the states' bands too (AdcSettings::firmwareBands)
 };
 
 // The yield's entries as typed, tolerance mode only (with or without the ADC). Without testers no yield is

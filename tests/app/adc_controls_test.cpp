@@ -520,6 +520,47 @@ TEST_F(AdcWindow, FirmwareHeaderPrefixAndSize) {
                               "микроконтроллера"));
 }
 
+// The check box beside the button: the header saved while it is ticked holds the bands and the checked
+// decoder, one saved without it none; a run with it ticked counts the yield's flagged testers, and the box
+// is kept in the settings file.
+TEST_F(AdcWindow, FirmwareBandsBoxGivesTheHeaderItsBandsAndTheYieldItsShares) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  const FormControls c = ui(*form);
+  EXPECT_FALSE(c.Check_Firmware_Bands->isChecked());
+  EXPECT_EQ(c.Check_Firmware_Bands->text(), QString::fromUtf8("Полосы кодов и проверка по ним"));
+  c.Option_Calculate_Tolerances->setChecked(true);
+  c.Check_Adc_Codes->setChecked(true);
+  c.Text_Yield_Testers->setText("500");
+  c.Check_Firmware_Bands->setChecked(true);
+  chooseFile(*form, writeFile("rows.csv", "1000,2200,4700\n"));
+  runCheck(*form);
+  const QStringList shown = lines(*form);
+  ASSERT_EQ(shown.size(), 8) << shown.join("\n").toStdString();
+  EXPECT_TRUE(shown[6].endsWith(QString::fromUtf8(
+      "из 500 испытанных; сообщают о неисправности 0 %, читают чужое состояние 0 %; все состояния читаются "
+      "верно.")))
+      << shown[6].toStdString();
+
+  const QString header = pathOf("bands.h");
+  setSaveDialogHook(
+      [&](const QString&, const QStringList&, const QString&) { return std::optional<QString>(header); });
+  setCurrentRow(*form, 0);
+  c.Command_Save_Firmware->click();
+  EXPECT_TRUE(readFile(header).contains("static inline uint32_t tarvelin_decode_checked(uint32_t code)"));
+  c.Check_Firmware_Bands->setChecked(false);
+  c.Command_Save_Firmware->click();
+  setSaveDialogHook({});
+  EXPECT_FALSE(readFile(header).contains("decode_checked"));
+  EXPECT_TRUE(messages_.empty());
+
+  c.Check_Firmware_Bands->setChecked(true);
+  form->vSettings(kSave);
+  form.reset();
+  EXPECT_TRUE(readFile(settingsPath()).contains("Form_Main_Check_Firmware_Bands=1"));
+  EXPECT_TRUE(ui(*makeForm()).Check_Firmware_Bands->isChecked());
+}
+
 // "Текущая операция" follows a tolerance run: the yield's testers with its share done and the time left;
 // a cancel during the yield keeps the row's lines made before it.
 TEST_F(AdcWindow, YieldShowsItsProgressAndCancelKeepsTheLinesBeforeIt) {

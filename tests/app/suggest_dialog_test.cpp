@@ -532,7 +532,16 @@ TEST_F(SuggestDialogTest, FirmwareHeaderOfASelectedRowWithTheAdc) {
   setSaveDialogHook({});
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(readFile(named).contains("static inline uint32_t right_decode(uint32_t code)"));
+  EXPECT_FALSE(readFile(named).contains("decode_checked"));
   prefix->clear();  // an empty field stands for the default
+  // The main window's box of the bands, as it is at the save.
+  auto* bands = form->findChild<QCheckBox*>(QStringLiteral("Check_Firmware_Bands"));
+  bands->setChecked(true);
+  setSaveDialogHook([&](auto&&...) { return std::optional<QString>(named); });
+  dialog->Command_Row_Firmware->click();
+  setSaveDialogHook({});
+  bands->setChecked(false);
+  EXPECT_TRUE(readFile(named).contains("static inline uint32_t tarvelin_decode_checked(uint32_t code)"));
 
   // The threshold table of the row gets the codes' columns and the open state's line.
   const QString table = pathOf(QStringLiteral("ряд2.csv"));

@@ -55,6 +55,7 @@ TEST_F(WindowSettings, FirstSaveWritesEveryEntryInControlOrder) {
       "Form_Main_Text_Yield_Testers=\n"
       "Form_Main_Combo_Yield_Distribution=uniform\n"
       "Form_Main_Text_Firmware_Prefix=tarvelin\n"
+      "Form_Main_Check_Firmware_Bands=0\n"
       "Form_Main_Text_Path_Resistance_Min=0\n"
       "Form_Main_Text_Path_Resistance_Max=0\n"
       "Form_Main_Text_Tempco=0\n"

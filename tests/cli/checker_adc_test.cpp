@@ -289,6 +289,63 @@ TEST(CheckerAdc, UsageErrors) {
   EXPECT_EQ(fixed.status, 0) << fixed.err;
 }
 
+// --firmware-bands puts the states' bands and the checked decoder into the header, under its prefix, and
+// gives the yield's line and objects the shares of flagged and misread testers; without it neither changes.
+TEST(CheckerAdc, FirmwareBands) {
+  const fs::path table = writeTable("rows.csv", kRows);
+  const fs::path header = tempDir() / "bands.h";
+  CheckerRun written = check(kAdc + "--firmware " + quoted(header) +
+                             " --firmware-bands --firmware-prefix ch " + quoted(table));
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string text = readAll(header);
+  EXPECT_NE(text.find("static inline uint32_t ch_decode_checked(uint32_t code)"), std::string::npos) << text;
+  EXPECT_NE(text.find("#define CH_NO_STATE 0xFFFFFFFFu"), std::string::npos);
+  ASSERT_EQ(check(kAdc + "--firmware " + quoted(header) + " " + quoted(table)).status, 0);
+  EXPECT_EQ(readAll(header).find("decode_checked"), std::string::npos);
+
+  const std::vector<std::string> lines =
+      linesOf(check(kAdc + "--yield 2000 --firmware-bands " + quoted(table)).out);
+  ASSERT_EQ(lines.size(), 19u);
+  EXPECT_EQ(lines[6],
+            "Доля годных тестеров: 100 % (95 %-й интервал 99,81…100 %) из 2000 испытанных; сообщают о "
+            "неисправности 0 %, читают чужое состояние 0 %; все состояния читаются верно.");
+  EXPECT_EQ(lines[14].find("Доля годных тестеров: 0 % (95 %-й интервал 0…0,1917 %) из 2000 испытанных; "
+                           "сообщают о неисправности 0 %, читают чужое состояние 100 %; чаще всего неверно "
+                           "читается «"),
+            0u)
+      << lines[14];
+
+  const std::vector<std::string> objects =
+      linesOf(check(kAdc + "--yield 2000 --firmware-bands --json " + quoted(table)).out);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_NE(
+      objects[0].find(",\"most_misread\":null,\"yield_flagged_percent\":0,\"yield_misread_percent\":0}"),
+      std::string::npos)
+      << objects[0];
+  EXPECT_NE(objects[1].find("\"yield_flagged_percent\":0,\"yield_misread_percent\":100}"), std::string::npos)
+      << objects[1];
+  EXPECT_NE(objects[2].find("\"yield_flagged_percent\":null,\"yield_misread_percent\":null}"),
+            std::string::npos)
+      << objects[2];
+  EXPECT_EQ(check(kAdc + "--yield 2000 --json " + quoted(table)).out.find("flagged"), std::string::npos);
+
+  struct Case {
+    std::string options, message;
+  };
+  const Case cases[] = {
+      {"--firmware-bands", "--firmware-bands действует в режиме tolerance: укажите --mode tolerance"},
+      {"--mode tolerance --yield 10 --firmware-bands",
+       "--firmware-bands действует только вместе с --adc-bits"},
+      {"--mode tolerance --adc-bits 12 --firmware-bands",
+       "--firmware-bands действует только вместе с --firmware, --yield или --report"},
+  };
+  for (const Case& c : cases) {
+    CheckerRun run = check(c.options + " missing.csv");
+    EXPECT_EQ(run.status, 2) << c.options;
+    EXPECT_EQ(run.err, "tarvelin-check: " + c.message + "\nПодробнее: tarvelin-check --help\n") << c.options;
+  }
+}
+
 // --firmware-prefix names everything a header defines, so that the headers of two channels go into one
 // program; a name that is no usable C identifier is refused before any work.
 TEST(CheckerAdc, FirmwarePrefix) {

@@ -138,6 +138,7 @@ TEST(CheckerOptions, EveryOptionAndJsonFieldIsInTheManuals) {
         "--json --mode tolerance --precise-tolerance 0.1 " + quoted(rows),
         "--json --mode tolerance --adc-bits 10 --shunt-series E24 --yield 100 " + quoted(rows),
         "--json --mode tolerance --path-resistance 0..1 --tempco 50 --temperature -20..60 " + quoted(rows),
+        "--json --mode tolerance --adc-bits 10 --yield 100 --firmware-bands " + quoted(rows),
         std::string("--json --suggest 3 --series E6 --range 100..1000 --count 1 --seconds 1")}) {
     CheckerRun run = check(args);
     ASSERT_EQ(run.status, 0) << args << ": " << run.err;

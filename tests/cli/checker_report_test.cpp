@@ -109,6 +109,9 @@ TEST(CheckerReport, TheFirstRowsLinesSettingsAndFiguresInEmbeddedFonts) {
       {"--adc-bits 12 --path-resistance 0..0,2 --tempco 100 --shunt-tempco 20 --temperature -40..85",
        {"Сопротивление цепи проводника от 0 до 0,2 Ом", "ТКС резисторов ±100 ppm/K (уход ±0,65 %)",
         "ТКС шунта ±20 ppm/K (уход ±0,13 %)", "Рабочие температуры от −40 до 85 °C"}},
+      // 16 states' bands: a low and a high code of 2 bytes each.
+      {"--adc-bits 10 --yield 500 --firmware-bands",
+       {"маски 16, полосы 64)", "Сообщают о неисправности 0 %", "Читают чужое состояние 0 %"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "analysis/code_reading.h"
 #include "check/progress.h"
 #include "common/failure.h"
 #include "support/temp_dir.h"
@@ -223,6 +225,167 @@ TEST(FirmwareHeader, DecodesEveryCodeOnASimulatedAtmega328p) {
     simulated << in.rdbuf();
     EXPECT_EQ(uartLines(simulated.str()), expectedDecode(row));
   }
+}
+
+// The runs of tarvelin_decode_checked over every code of the row's ADC, as the programs send them: "code
+// mask" where the result changes (NO_STATE as 4294967295), then "end". A suitable row's bands do not
+// overlap: a code reads the state whose band holds it, or none. Where they overlap, the state is the one
+// after the last threshold at most the code, when its band holds the code. checkedState agrees at every
+// code.
+std::string expectedCheckedDecode(const FirmwareHeaderRow& row) {
+  const AdcCodes codes = adcCodes(row.values, row.tolerance, row.adc, row.shunt);
+  std::string text;
+  uint64_t last = uint64_t{1} << 40;
+  for (uint64_t code = 0; code <= adcFullScale(row.adc.bits); ++code) {
+    std::optional<size_t> state;
+    if (row.suitable) {
+      for (size_t k = 0; k < codes.bands.size(); ++k)
+        if (codes.bands[k].codeLo <= code && code <= codes.bands[k].codeHi) state = k;
+    } else {
+      const size_t k = static_cast<size_t>(std::count_if(codes.thresholds.begin(), codes.thresholds.end(),
+                                                         [&](uint32_t t) { return t <= code; }));
+      if (codes.bands[k].codeLo <= code && code <= codes.bands[k].codeHi) state = k;
+    }
+    EXPECT_EQ(checkedState(codes, static_cast<uint32_t>(code)), state) << code;
+    const uint64_t mask = state ? codes.bands[*state].mask : 0xFFFFFFFFu;
+    if (mask != last) text += std::to_string(code) + " " + std::to_string(mask) + "\n";
+    last = mask;
+  }
+  return text + "end\n";
+}
+
+// A host program sending the runs of tarvelin_decode_checked over every code, as the AVR program does.
+const char* const kHostCheckedProgram = R"(#include "thresholds.h"
+#include <stdio.h>
+int main(void) {
+    const uint32_t top = (uint32_t)((1ul << TARVELIN_ADC_BITS) - 1u);
+    uint32_t code = 0u;
+    uint32_t last = 0u;
+    int first = 1;
+    for (;;) {
+        uint32_t mask = tarvelin_decode_checked(code);
+        if (first || mask != last) {
+            printf("=%lu %lu\n", (unsigned long)code, (unsigned long)mask);
+            last = mask;
+            first = 0;
+        }
+        if (code == top) break;
+        ++code;
+    }
+    printf("=end\n");
+    return 0;
+}
+)";
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// With the bands every code reads its state inside that state's band and NO_STATE between the bands and
+// above the top one: on the host at 8, 12 and 16 bits, and on a simulated ATmega328P with the tables in
+// flash, for suitable rows and for an unsuitable one written on request (overlapping bands, where the
+// thresholds pick the state and its band confirms it). The Cortex-M0 compiler takes the header too.
+TEST(FirmwareHeader, CheckedDecoderReadsNoStateBetweenTheBandsAtEveryCode) {
+  if (!haveCommand("gcc")) GTEST_SKIP() << "no gcc";
+  const std::vector<double> values = {1000, 2200, 4700, 10000, 22000, 47000};
+  // The eight values of a 16-bit tester, 0.1 % resistors, an exact shunt and 2 LSB.
+  const std::vector<double> eight = {162, 324, 649, 1300, 2610, 5230, 10500, 21000};
+  struct Case {
+    std::vector<double> values;
+    int bits;
+    double tolerance;
+    double error;
+  };
+  const Case cases[] = {{{values.begin(), values.begin() + 4}, 8, 0.01, 1},
+                        {values, 12, 0.001, 1},
+                        {eight, 16, 0.001, 2},
+                        {{values.begin(), values.begin() + 5}, 10, 0.08, 1}};
+  Folder folder;
+  const bool avr = haveCommand("avr-gcc") && haveCommand("simavr");
+  const bool arm = haveCommand("arm-none-eabi-gcc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.values.size()) + " conductors, " + std::to_string(c.bits) + " bits");
+    FirmwareHeaderRow row = sampleRow(c.bits);
+    row.values = c.values;
+    row.tolerance.resistorTolerance = c.tolerance;
+    row.adc.error = c.error;
+    row.tolerance.shuntTolerance = 0;
+    row.adc.firmwareBands = true;
+    const AdcResult result = analysed(row);
+    row.shunt = result.shunt;
+    row.suitable = result.suitable;
+    EXPECT_EQ(row.suitable, c.tolerance < 0.05);
+    const std::string expected = expectedCheckedDecode(row);
+    if (row.suitable) {
+      EXPECT_NE(expected.find(" 4294967295\n"), std::string::npos) << "gaps read no state";
+    }
+    const fs::path header = folder.path / "thresholds.h";
+    writeFirmwareHeader(header.string(), row);
+    const std::string text = readText(header);
+    EXPECT_NE(text.find("#define TARVELIN_NO_STATE 0xFFFFFFFFu"), std::string::npos);
+
+    std::ofstream((folder.path / "host.c").string()) << kHostCheckedProgram;
+    const std::string exe = (folder.path / "host").string();
+    ASSERT_EQ(std::system(("gcc -std=c99 -Wall -Wextra -pedantic -Werror -o '" + exe + "' '" +
+                           (folder.path / "host.c").string() + "' 2>&1")
+                              .c_str()),
+              0);
+    const fs::path hostOut = folder.path / "host.txt";
+    ASSERT_EQ(std::system(("'" + exe + "' >'" + hostOut.string() + "'").c_str()), 0);
+    EXPECT_EQ(uartLines(readText(hostOut)), expected);
+
+    if (arm) {
+      std::ofstream((folder.path / "use.c").string())
+          << "#include \"thresholds.h\"\nuint32_t use(uint32_t code);\nuint32_t use(uint32_t code) { return "
+             "tarvelin_decode_checked(code) ^ tarvelin_decode(code); }\n";
+      EXPECT_EQ(
+          std::system(("arm-none-eabi-gcc -mcpu=cortex-m0 -mthumb -std=c99 -Wall -Wextra -pedantic "
+                       "-Werror -Os -c -o '" +
+                       (folder.path / "use.o").string() + "' '" + (folder.path / "use.c").string() + "' 2>&1")
+                          .c_str()),
+          0);
+    }
+    if (avr) {
+      std::string program = kAvrProgram;
+      const std::string plain = "tarvelin_decode(code)";
+      program.replace(program.find(plain), plain.size(), "tarvelin_decode_checked(code)");
+      std::ofstream((folder.path / "decode.c").string()) << program;
+      const std::string elf = (folder.path / "decode.elf").string();
+      const fs::path output = folder.path / "simavr.txt";
+      ASSERT_EQ(std::system(("avr-gcc -mmcu=atmega328p -std=c99 -Wall -Wextra -pedantic -Werror -Os -o '" +
+                             elf + "' '" + (folder.path / "decode.c").string() + "' 2>&1")
+                                .c_str()),
+                0);
+      ASSERT_EQ(std::system(("timeout 300 simavr -m atmega328p -f 16000000 '" + elf + "' >'" +
+                             output.string() + "' 2>&1")
+                                .c_str()),
+                0);
+      EXPECT_EQ(uartLines(readText(output)), expected);
+    }
+  }
+  if (!avr) std::cout << "avr-gcc or simavr is not installed: the checked decoder is not tried on AVR\n";
+}
+
+// The bands add their tables to the size and the CRC the comment states; without them the tables are the
+// thresholds and the masks alone.
+TEST(FirmwareHeader, BandsAreCountedInTheTablesSizeAndCrc) {
+  FirmwareHeaderRow row = sampleRow(12);
+  const FirmwareTables plain = firmwareTables(row);
+  EXPECT_EQ(plain.bandBytes, 0u);
+  EXPECT_EQ(firmwareHeaderText(row).find("decode_checked"), std::string::npos);
+  row.adc.firmwareBands = true;
+  const FirmwareTables banded = firmwareTables(row);
+  // 16 states, a low and a high code of 2 bytes each.
+  EXPECT_EQ(banded.bandBytes, 64u);
+  EXPECT_EQ(banded.bytes(), plain.bytes() + 64);
+  EXPECT_NE(banded.crc32, plain.crc32);
+  const std::string text = firmwareHeaderText(row);
+  EXPECT_NE(text.find("Table size: " + std::to_string(banded.bytes()) + " bytes"), std::string::npos);
+  EXPECT_NE(text.find(crc32Text(banded.crc32)), std::string::npos);
+  EXPECT_NE(text.find("static const uint16_t tarvelin_band_lo[TARVELIN_STATES]"), std::string::npos);
 }
 
 // What a compiler other than avr-gcc is given stays as it was before the tables went into flash on AVR:

@@ -101,6 +101,7 @@ struct FormControls {
   QLineEdit* const Text_Temperature_Max = get<QLineEdit>("Text_Temperature_Max");
   QPushButton* const Command_Save_Firmware = get<QPushButton>("Command_Save_Firmware");
   QLineEdit* const Text_Firmware_Prefix = get<QLineEdit>("Text_Firmware_Prefix");
+  QCheckBox* const Check_Firmware_Bands = get<QCheckBox>("Check_Firmware_Bands");
   QGroupBox* const Frame_Adc = get<QGroupBox>("Frame_Adc");
   QCheckBox* const Check_Adc_Codes = get<QCheckBox>("Check_Adc_Codes");
   QLineEdit* const Text_Adc_Bits = get<QLineEdit>("Text_Adc_Bits");
