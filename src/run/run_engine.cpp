@@ -495,9 +495,12 @@ class RowLoop {
         const bool idle = pending_.empty() && !batch;
         got = source_->next(read_, idle ? kWaitSlice : std::chrono::milliseconds(0));
         if (got || !idle) break;
-        poll_.check();
+        // A cancel before the run's first row waits for it, so that it is left open with its row line, as
+        // every first row not completed is: the reader stops on the same flag, so the wait stays short.
+        if (rowRead_) poll_.check();
       }
       if (!got) break;
+      rowRead_ = true;
       if (!*got) {
         bad_ = source_->bad();
         readError_ = source_->error();
@@ -667,6 +670,7 @@ class RowLoop {
   ResultList& results_;
   ProgressSink& progress_;
   const std::atomic<bool>& cancel_;
+  bool rowRead_ = false;  // the source has given a row (or its end) already
   const RecordOutputs outputs_;
   std::string text_;  // the text of a record made here, its storage kept from row to row
   const int threads_;
