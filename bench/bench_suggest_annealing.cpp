@@ -161,9 +161,9 @@ int main(int argc, char** argv) {
   ToleranceEvaluator evaluator(tolerance);
   std::printf(
       "| series | n | s | annealing | annealing row | search | search row | exhaustive | time to best, s | "
-      "search time, s | annealing analyses | search: rows screened | search: rows analysed | "
+      "search time, s | annealing analyses | search: rows screened | search: rows analysed | search: rounds | "
       "peak RSS, MiB |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (ESeries s : series)
     for (int n : sizes) {
       SearchSettings settings;
@@ -180,11 +180,11 @@ int main(int argc, char** argv) {
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
       std::string a = describe(annealed.best), b = describe(result.rows.front());
-      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %lld | %lld | %lld | %.0f |\n",
+      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %lld | %lld | %lld | %lld | %.0f |\n",
                   seriesName(s).c_str(), n, seconds, a.c_str(), b.c_str(), result.exhaustive ? "yes" : "no",
                   result.secondsToBest, result.elapsedSeconds, static_cast<long long>(annealed.steps),
                   static_cast<long long>(result.evaluations), static_cast<long long>(result.analyses),
-                  usage.ru_maxrss / 1024.0);
+                  static_cast<long long>(result.rounds), usage.ru_maxrss / 1024.0);
       std::fflush(stdout);
     }
 }
