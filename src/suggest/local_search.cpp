@@ -176,7 +176,11 @@ void Search::localSearch() {
     // The other threads may have taken every row before this one polled: a cancel set meanwhile still
     // drops the round.
     if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
-    // From here on the round is applied in a fixed order.
+    // From here on the round is applied in a fixed order. The rows given figures are offered once the round
+    // is complete, so that a round the budget or a cancel ends leaves the best rows as they were.
+    for (const Asked& a : asked)
+      for (size_t k = 0; k < a.seen.size(); ++k)
+        if (a.seen[k].analysed) offer(suggested(a.moves[k], a.seen[k].seen), a.moves[k], a.seen[k].seen);
     // Neighbouring temperatures exchange their rows, the even pairs and the odd pairs by turns.
     for (int w = static_cast<int>(rounds_ % 2); w + 1 < kWalkers; w += 2) {
       Walker &cold = walkers[w], &hot = walkers[w + 1];
@@ -210,7 +214,7 @@ void Search::localSearch() {
 }
 
 void Search::choose(Walker& walker, Asked& asked, double t) {
-  std::vector<Indices>& moves = asked.moves;
+  const std::vector<Indices>& moves = asked.moves;
   if (!walker.placed) {
     walker.entry = asked.seen.front().seen;
     walker.placed = true;
@@ -231,7 +235,7 @@ void Search::choose(Walker& walker, Asked& asked, double t) {
     const Entry chosen = entryAt(*bestMove);
     if (before(moves[*bestMove], chosen, walker.current, walker.entry) ||
         draw < std::exp((objective(chosen) - objective(walker.entry)) / t)) {
-      walker.current = std::move(moves[*bestMove]);
+      walker.current = moves[*bestMove];
       walker.entry = chosen;
     }
     return;
@@ -258,7 +262,7 @@ void Search::choose(Walker& walker, Asked& asked, double t) {
   for (size_t i = 0; i < choices.size() && left >= 0; ++i) {
     left -= weights[i];
     if (left < 0) {
-      walker.current = std::move(moves[choices[i]]);
+      walker.current = moves[choices[i]];
       walker.entry = entryAt(choices[i]);
     }
   }
@@ -281,7 +285,6 @@ void Search::round(std::vector<Walker>& walkers, std::vector<Asked>& asked,
     Asked& a = asked[w];
     const Indices& row = a.moves[k];
     a.seen[k] = examine(row, a.bar, keep, round);
-    if (a.seen[k].analysed) offer(suggested(row, a.seen[k].seen), row, a.seen[k].seen);
     // The last of the walker's moves: its choice, which only its own moves and generator decide.
     if (a.left.fetch_sub(1, std::memory_order_acq_rel) == 1) choose(walkers[w], a, temperatures[w]);
   };

@@ -235,9 +235,9 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
   EXPECT_FALSE(found.result.rows.empty());
 }
 
-// The same seed and rounds give the same rows whatever the thread count; another seed may differ.
-// The same rows, counts and figures on one thread and on eight, over a wide space and over one so small
-// that many walkers ask for the same rows in a round, where the threads race to give them their figures.
+// The same seed and rounds give the same rows whatever the thread count: the same rows, counts and figures on
+// one thread and on eight, over a wide space and over one so small that many walkers ask for the same rows in
+// a round, where the threads race to give them their figures.
 TEST(SeriesSearch, DeterministicForASeedOnAnyThreadCount) {
   struct Case {
     ESeries series;
