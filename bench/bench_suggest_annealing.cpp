@@ -5,6 +5,7 @@
 //
 //   bench_suggest_annealing [seconds = 20] [n list = 7,10,14] [series = E24,E96] [exhaustive limit]
 //                           [search only: 1 leaves the annealing out, for the exhaustive range] [seed = 1]
+//                           [search threads = 0, one per core]
 //
 // The seed is the search's and shifts every annealing chain's start; medians over several seeds are fair
 // figures, single runs on a loaded machine are not.
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
   const long long limit = argc > 4 ? std::atoll(argv[4]) : -1;
   const bool searchOnly = argc > 5 && std::atoi(argv[5]) != 0;
   const uint64_t seed = argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 1;
+  const int threads = argc > 7 ? std::atoi(argv[7]) : 0;
 
   ToleranceSettings tolerance;
   ToleranceEvaluator evaluator(tolerance);
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
       settings.seconds = seconds;
       settings.count = 10;
       settings.seed = seed;
+      settings.threads = threads;
       if (limit >= 0) settings.exhaustiveLimit = limit;
       std::atomic<bool> cancel{false};
       SearchResult result = searchSeries(settings, evaluator, cancel);
