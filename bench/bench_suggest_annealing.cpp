@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
   ToleranceEvaluator evaluator(tolerance);
   std::printf(
       "| series | n | s | annealing | annealing row | search | search row | exhaustive | time to best, s | "
-      "search time, s | annealing analyses | search: rows screened | search: rows analysed | search: rounds | "
+      "search time, s | annealing analyses | search: rows screened | search: rows analysed | search: rounds "
+      "| "
       "peak RSS, MiB |\n"
       "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (ESeries s : series)
