@@ -136,6 +136,7 @@ class Search {
         cancel_(cancel),
         progress_(progress),
         threads_(threadCount(settings.threads)),
+        outer_(rowsAtOnce(threads_, settings.conductors)),
         m_(static_cast<int>(settings.candidates.size())),
         n_(settings.conductors),
         count_(std::max(1, settings.count)),
@@ -190,12 +191,19 @@ class Search {
   // enumeration's share, then the budget) ends the work.
   void poll(bool budgeted);
 
-  // Threads for one evaluation: long rows use all of them inside the analysis, shorter rows one each.
-  // Up to 20 values a row's tables take some 16 MB, so one row per thread fits, and keeps every core busy
-  // where the analysis of one row would not (measured at n = 20: 1.4 cores with all threads in one analysis).
-  int innerThreads() const { return n_ > kRowsPerThreadUpTo ? threads_ : 1; }
-  int outerThreads() const { return n_ > kRowsPerThreadUpTo ? 1 : threads_; }
+  // Rows evaluated at once, and threads inside each evaluation. One row per thread keeps every core busy
+  // where the analysis of one row on all threads would not (measured: 1.4 cores busy at n = 20, 0.9 at
+  // n = 21); up to 20 values a row's tables take some 16 MB, so one row per thread fits. Longer rows run as
+  // many at once as keep their tables (12 bytes per connection with several threads inside) within
+  // kRowsBytes, the threads shared out among them: all inside one row from 25 values on.
+  int outerThreads() const { return outer_; }
+  int innerThreads() const { return std::max(1, threads_ / outer_); }
   static constexpr int kRowsPerThreadUpTo = 20;
+  static constexpr double kRowsBytes = 512.0 * (1 << 20);
+  static int rowsAtOnce(int threads, int n) {
+    if (n <= kRowsPerThreadUpTo) return threads;
+    return std::clamp(static_cast<int>(kRowsBytes / (12 * std::ldexp(1.0, n))), 1, threads);
+  }
 
   // The worst figure that can still enter the best rows: rows bounded below it are not evaluated.
   double keepBar() const { return kept_.keepBar(); }
@@ -331,7 +339,7 @@ class Search {
   const RowEvaluator& evaluator_;
   const std::atomic<bool>& cancel_;
   const SearchProgressSink& progress_;
-  const int threads_, m_, n_, count_;
+  const int threads_, outer_, m_, n_, count_;
   const Decades decades_;
   double logMiddle_ = 0;
   bool stoppedEarly_ = false;
