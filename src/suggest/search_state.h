@@ -14,6 +14,7 @@
 
 #include "check/parallel.h"
 #include "check/progress.h"
+#include "common/system_memory.h"
 #include "suggest/kept_rows.h"
 #include "suggest/search_rows.h"
 #include "suggest/series_search.h"
@@ -195,14 +196,18 @@ class Search {
   // where the analysis of one row on all threads would not (measured: 1.4 cores busy at n = 20, 0.9 at
   // n = 21); up to 20 values a row's tables take some 16 MB, so one row per thread fits. Longer rows run as
   // many at once as keep their tables (12 bytes per connection with several threads inside) within
-  // kRowsBytes, the threads shared out among them: all inside one row from 25 values on.
+  // kRowsBytes and a quarter of the memory the system can give, the threads shared out among them: all
+  // inside one row from 25 values on.
   int outerThreads() const { return outer_; }
   int innerThreads() const { return std::max(1, threads_ / outer_); }
   static constexpr int kRowsPerThreadUpTo = 20;
   static constexpr double kRowsBytes = 512.0 * (1 << 20);
   static int rowsAtOnce(int threads, int n) {
     if (n <= kRowsPerThreadUpTo) return threads;
-    return std::clamp(static_cast<int>(kRowsBytes / (12 * std::ldexp(1.0, n))), 1, threads);
+    double bytes = kRowsBytes;
+    if (const uint64_t available = availableMemoryBytes(); available > 0)
+      bytes = std::min(bytes, static_cast<double>(available) / 4);
+    return std::clamp(static_cast<int>(bytes / (12 * std::ldexp(1.0, n))), 1, threads);
   }
 
   // The worst figure that can still enter the best rows: rows bounded below it are not evaluated.
