@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
       if (!searchOnly) annealed = anneal(settings.candidates, n, seconds, evaluator, seed);
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
-      std::string a = describe(annealed.best), b = describe(result.rows.front());
+      std::string a = describe(annealed.best),
+                  b = (result.rows.empty() ? std::string("no row | ") : describe(result.rows.front()));
       std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %lld | %lld | %lld | %lld | %.0f |\n",
                   seriesName(s).c_str(), n, seconds, a.c_str(), b.c_str(), result.exhaustive ? "yes" : "no",
                   result.secondsToBest, result.elapsedSeconds, static_cast<long long>(annealed.steps),
