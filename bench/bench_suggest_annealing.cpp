@@ -5,6 +5,7 @@
 //
 //   bench_suggest_annealing [seconds = 20] [n list = 7,10,14] [series = E24,E96] [exhaustive limit]
 //                           [search only: 1 leaves the annealing out, for the exhaustive range] [seed = 1]
+//                           [search threads = 0, one per core]
 //
 // The seed is the search's and shifts every annealing chain's start; medians over several seeds are fair
 // figures, single runs on a loaded machine are not.
@@ -156,14 +157,16 @@ int main(int argc, char** argv) {
   const long long limit = argc > 4 ? std::atoll(argv[4]) : -1;
   const bool searchOnly = argc > 5 && std::atoi(argv[5]) != 0;
   const uint64_t seed = argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 1;
+  const int threads = argc > 7 ? std::atoi(argv[7]) : 0;
 
   ToleranceSettings tolerance;
   ToleranceEvaluator evaluator(tolerance);
   std::printf(
       "| series | n | s | annealing | annealing row | search | search row | exhaustive | time to best, s | "
-      "search time, s | annealing analyses | search: rows screened | search: rows analysed | "
+      "search time, s | annealing analyses | search: rows screened | search: rows analysed | search: rounds "
+      "| "
       "peak RSS, MiB |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (ESeries s : series)
     for (int n : sizes) {
       SearchSettings settings;
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
       settings.seconds = seconds;
       settings.count = 10;
       settings.seed = seed;
+      settings.threads = threads;
       if (limit >= 0) settings.exhaustiveLimit = limit;
       std::atomic<bool> cancel{false};
       SearchResult result = searchSeries(settings, evaluator, cancel);
@@ -179,12 +183,13 @@ int main(int argc, char** argv) {
       if (!searchOnly) annealed = anneal(settings.candidates, n, seconds, evaluator, seed);
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
-      std::string a = describe(annealed.best), b = describe(result.rows.front());
-      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %lld | %lld | %lld | %.0f |\n",
+      std::string a = describe(annealed.best),
+                  b = (result.rows.empty() ? std::string("no row | ") : describe(result.rows.front()));
+      std::printf("| %s | %d | %g | %s | %s | %s | %.1f | %.1f | %lld | %lld | %lld | %lld | %.0f |\n",
                   seriesName(s).c_str(), n, seconds, a.c_str(), b.c_str(), result.exhaustive ? "yes" : "no",
                   result.secondsToBest, result.elapsedSeconds, static_cast<long long>(annealed.steps),
                   static_cast<long long>(result.evaluations), static_cast<long long>(result.analyses),
-                  usage.ru_maxrss / 1024.0);
+                  static_cast<long long>(result.rounds), usage.ru_maxrss / 1024.0);
       std::fflush(stdout);
     }
 }

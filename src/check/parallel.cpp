@@ -34,8 +34,18 @@ std::vector<std::thread> startThreads(int count, const std::function<void()>& bo
   return threads;
 }
 
+namespace {
+
+// How long a helper looks for the next job before it sleeps, and the coordinating thread for the end of a
+// run before it waits on the helpers: longer than the gap between two rounds of a search of short rows,
+// short against any run that keeps the threads busy.
+constexpr auto kLookBeforeSleep = std::chrono::microseconds(300);
+
+}  // namespace
+
 struct WorkerPool::Job {
   int64_t chunks = 0;
+  uint64_t generation = 0;
   const std::function<void(int64_t)>* body = nullptr;
   std::atomic<int64_t> next{0};
   std::atomic<int64_t> finished{0};
@@ -56,31 +66,50 @@ WorkerPool::~WorkerPool() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
+bool WorkerPool::awaitJob(uint64_t& seen) {
+  const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
+  for (int look = 1; generation_.load() == seen && !ending_.load(std::memory_order_relaxed); ++look) {
+    if (look % 16 == 0 && std::chrono::steady_clock::now() >= until) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++sleeping_;
+      wake_.wait(lock, [&] { return ending_.load() || generation_.load() != seen; });
+      --sleeping_;
+      break;
+    }
+    std::this_thread::yield();
+  }
+  if (ending_.load()) return false;
+  seen = generation_.load();
+  return true;
+}
+
 void WorkerPool::serve() {
   uint64_t seen = 0;
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [&] { return ending_ || (job_ != nullptr && generation_ != seen); });
-    if (ending_) return;
-    seen = generation_;
-    Job& job = *job_;
-    ++busy_;
-    lock.unlock();
-    std::exception_ptr error;
-    try {
-      for (int64_t c;
-           !job.stop.load(std::memory_order_relaxed) && (c = job.next.fetch_add(1)) < job.chunks;) {
-        (*job.body)(c);
-        job.finished.fetch_add(1);
+  while (awaitJob(seen)) {
+    // Counted before the job is read: a run that withdrew its job and then sees no helper counted has no
+    // helper left inside it (both are sequentially consistent).
+    busy_.fetch_add(1);
+    if (Job* job = job_.load()) {
+      std::exception_ptr error;
+      try {
+        for (int64_t c;
+             !job->stop.load(std::memory_order_relaxed) && (c = job->next.fetch_add(1)) < job->chunks;) {
+          (*job->body)(c);
+          job->finished.fetch_add(1);
+        }
+      } catch (...) {
+        error = std::current_exception();
+        job->stop.store(true);
       }
-    } catch (...) {
-      error = std::current_exception();
-      job.stop.store(true);
+      if (error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!job->error) job->error = error;
+      }
     }
-    lock.lock();
-    if (error && !job.error) job.error = error;
-    --busy_;
-    idle_.notify_one();
+    if (busy_.fetch_sub(1) == 1) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      idle_.notify_one();
+    }
   }
 }
 
@@ -100,10 +129,11 @@ void WorkerPool::run(int64_t chunks, const std::function<void(int64_t)>& body,
   job.body = &body;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &job;
-    ++generation_;
+    job.generation = generation_.load() + 1;
+    job_.store(&job);
+    generation_.store(job.generation);
+    if (sleeping_ > 0) wake_.notify_all();
   }
-  wake_.notify_all();
   std::exception_ptr ownError;
   try {
     for (int64_t c; !job.stop.load(std::memory_order_relaxed) && (c = job.next.fetch_add(1)) < chunks;) {
@@ -115,26 +145,35 @@ void WorkerPool::run(int64_t chunks, const std::function<void(int64_t)>& body,
     ownError = std::current_exception();
     job.stop.store(true);
   }
-  std::unique_lock<std::mutex> lock(mutex_);
   // No new helper joins once the job is withdrawn; those inside finish their chunk. Progress and cancel are
-  // served meanwhile.
-  job_ = nullptr;
-  while (busy_ > 0) {
-    if (!ownError) {
-      lock.unlock();
-      try {
-        poll(job.finished.load(std::memory_order_relaxed));
-      } catch (...) {
-        ownError = std::current_exception();
-        job.stop.store(true);
-      }
-      lock.lock();
+  // served meanwhile: for a moment between looks, then between waits.
+  job_.store(nullptr);
+  auto servePoll = [&] {
+    if (ownError) return;
+    try {
+      poll(job.finished.load(std::memory_order_relaxed));
+    } catch (...) {
+      ownError = std::current_exception();
+      job.stop.store(true);
     }
-    if (busy_ > 0) idle_.wait_for(lock, std::chrono::milliseconds(2));
+  };
+  const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
+  for (int look = 1; busy_.load() > 0; ++look) {
+    if (look % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+    if (look % 16 == 0) servePoll();
+    std::this_thread::yield();
   }
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (busy_.load() > 0) {
+    lock.unlock();
+    servePoll();
+    lock.lock();
+    if (busy_.load() > 0) idle_.wait_for(lock, std::chrono::milliseconds(2));
+  }
+  const std::exception_ptr helperError = job.error;
   lock.unlock();
   if (ownError) std::rethrow_exception(ownError);
-  if (job.error) std::rethrow_exception(job.error);
+  if (helperError) std::rethrow_exception(helperError);
 }
 
 }  // namespace tarvelin

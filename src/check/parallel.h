@@ -86,6 +86,8 @@ void parallelChunks(int64_t chunks, int threads, Body&& body, Poll&& poll) {
 
 // Threads kept for many runs of chunked work, such as the rounds of a search: a run hands its chunks to
 // threads already waiting instead of starting new ones. The pool is driven from the thread that made it.
+// Runs that follow one another within a fraction of a millisecond (the rounds of short rows) find the
+// helpers still looking for work: a helper waits a moment before it sleeps, and a run wakes only sleepers.
 class WorkerPool {
  public:
   // Up to `threads` - 1 helpers beside the calling thread; a helper the system refuses means one fewer.
@@ -106,15 +108,18 @@ class WorkerPool {
  private:
   struct Job;
   void serve();
+  // Waits for a job of a generation other than `seen`; false once the pool ends.
+  bool awaitJob(uint64_t& seen);
 
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable wake_;  // a new job, or the end
-  std::condition_variable idle_;  // a helper left its job, or the last chunk finished
-  Job* job_ = nullptr;
-  uint64_t generation_ = 0;
-  int busy_ = 0;  // helpers inside the current job
-  bool ending_ = false;
+  std::condition_variable idle_;  // the last helper left its job
+  std::atomic<Job*> job_{nullptr};
+  std::atomic<uint64_t> generation_{0};  // raised under the mutex, so that a sleeper misses no job
+  std::atomic<int> busy_{0};             // helpers that may be inside the current job
+  int sleeping_ = 0;                     // helpers waiting on wake_, under the mutex
+  std::atomic<bool> ending_{false};
 };
 
 // Cuts [first, last) into chunks of `chunk` entries, computes range(begin, end) of each on the threads and

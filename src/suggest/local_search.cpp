@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,110 +162,25 @@ void Search::localSearch() {
   }
   Random exchange(settings_.seed ^ 0x5bd1e9955bd1e995ULL);
   const int sampled = movesPerRound();
+  std::vector<Asked> asked(kWalkers);
+  std::vector<double> temperatures(kWalkers);
   while (settings_.maxRounds <= 0 || rounds_ < settings_.maxRounds) {
     const double keep = keepObjective();
-    std::vector<double> temperatures(kWalkers);
     for (int w = 0; w < kWalkers; ++w) temperatures[w] = temperature(w);
-    // What each walker asks for, with the bar below which its answer does not matter; each walker samples
-    // from its own generator, so on any thread.
-    std::vector<std::vector<Indices>> walkerMoves(kWalkers);
-    std::vector<double> bars(kWalkers);
-    // The rows given figures this round, offered to the best rows once the round is complete.
-    std::vector<std::pair<int, int>> asked;
-    std::vector<std::optional<Entry>> analysed;
+    for (Asked& a : asked) a.reset();
     try {
-      evaluating([&] {
-        onThreads(kWalkers, [&](int64_t w) {
-          Walker& walker = walkers[w];
-          if (!walker.placed) {
-            walkerMoves[w] = {walker.current};
-            bars[w] = -std::numeric_limits<double>::infinity();
-            return;
-          }
-          walkerMoves[w] = sampledMoves(walker.current, sampled, walker.random);
-          // Rows whose objective falls this far below the walker's are accepted with a chance below e^-12.
-          bars[w] = std::min(keep, objective(walker.entry) - 12 * temperatures[w]);
-        });
-        for (int w = 0; w < kWalkers; ++w)
-          for (size_t k = 0; k < walkerMoves[w].size(); ++k) asked.emplace_back(w, static_cast<int>(k));
-        analysed.resize(asked.size());
-        onThreads(static_cast<int64_t>(asked.size()), [&](int64_t i) {
-          const auto [w, k] = asked[i];
-          analysed[i] = examine(walkerMoves[w][k], bars[w], keep);
-        });
-      });
+      evaluating([&] { round(walkers, asked, temperatures, keep, sampled); });
     } catch (const BudgetSpent&) {
       return;
     }
     // The other threads may have taken every row before this one polled: a cancel set meanwhile still
     // drops the round.
     if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
-    // From here on the round is applied in a fixed order.
-    for (size_t i = 0; i < asked.size(); ++i)
-      if (analysed[i]) {
-        const Indices& row = walkerMoves[asked[i].first][asked[i].second];
-        offer(suggested(row, *analysed[i]), row, *analysed[i]);
-      }
-    auto entryOf = [&](const Indices& row) { return cache_.find(row).value_or(Entry{}); };
-    for (int w = 0; w < kWalkers; ++w) {
-      Walker& walker = walkers[w];
-      if (!walker.placed) {
-        walker.entry = entryOf(walker.current);
-        walker.placed = true;
-        continue;
-      }
-      const double draw = walker.random.unit();
-      const double t = temperatures[w];
-      std::vector<Entry> entries;
-      for (const Indices& row : walkerMoves[w]) entries.push_back(entryOf(row));
-      if (objective(walker.entry) > 0) {
-        // Rows with a tolerance: the best of the moves, taken when it ranks before the row or else with
-        // the Metropolis chance. Measured, this finds better rows than the heat bath below, which wanders
-        // too far from the few good ones.
-        std::optional<size_t> bestMove;
-        for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
-          const Entry& entry = entries[k];
-          if (!known(entry)) continue;
-          if (!bestMove || before(walkerMoves[w][k], entry, walkerMoves[w][*bestMove], entries[*bestMove]))
-            bestMove = k;
-        }
-        if (!bestMove) continue;
-        const Entry chosen = entries[*bestMove];
-        if (before(walkerMoves[w][*bestMove], chosen, walker.current, walker.entry) ||
-            draw < std::exp((objective(chosen) - objective(walker.entry)) / t)) {
-          walker.current = std::move(walkerMoves[w][*bestMove]);
-          walker.entry = chosen;
-        }
-        continue;
-      }
-      // Rows of no tolerance: heat-bath choice among the row and its known moves, each by its Boltzmann
-      // weight at the walker's temperature, so that the cold walkers take the best and the hot ones
-      // wander. Taking the best move at every temperature holds even the hot walkers in the nearest
-      // local optimum, and the margins of such rows have many.
-      std::vector<size_t> choices;
-      double top = objective(walker.entry);
-      for (size_t k = 0; k < walkerMoves[w].size(); ++k) {
-        const Entry& entry = entries[k];
-        if (!known(entry)) continue;
-        choices.push_back(k);
-        top = std::max(top, objective(entry));
-      }
-      if (choices.empty()) continue;
-      std::vector<double> weights;
-      double total = std::exp((objective(walker.entry) - top) / t);
-      for (size_t k : choices) {
-        weights.push_back(std::exp((objective(entries[k]) - top) / t));
-        total += weights.back();
-      }
-      double left = draw * total - std::exp((objective(walker.entry) - top) / t);
-      for (size_t i = 0; i < choices.size() && left >= 0; ++i) {
-        left -= weights[i];
-        if (left < 0) {
-          walker.current = std::move(walkerMoves[w][choices[i]]);
-          walker.entry = entries[choices[i]];
-        }
-      }
-    }
+    // From here on the round is applied in a fixed order. The rows given figures are offered once the round
+    // is complete, so that a round the budget or a cancel ends leaves the best rows as they were.
+    for (const Asked& a : asked)
+      for (size_t k = 0; k < a.seen.size(); ++k)
+        if (a.seen[k].analysed) offer(suggested(a.moves[k], a.seen[k].seen), a.moves[k], a.seen[k].seen);
     // Neighbouring temperatures exchange their rows, the even pairs and the odd pairs by turns.
     for (int w = static_cast<int>(rounds_ % 2); w + 1 < kWalkers; w += 2) {
       Walker &cold = walkers[w], &hot = walkers[w + 1];
@@ -281,11 +197,150 @@ void Search::localSearch() {
     if (rounds_ % kRefreshRounds == kRefreshRounds - 1) restart(walkers[kWalkers - 1], kWalkers - 1);
     // The cache is emptied when it grows large, at a point fixed by its size, so the search stays
     // reproducible.
-    cache_.trim();
+    if (cache_.full()) {
+      try {
+        evaluating([&] {
+          onThreads(RowCache::shards(), [&](int64_t s) { cache_.clearShard(static_cast<int>(s)); });
+        });
+      } catch (const BudgetSpent&) {
+        return;
+      }
+      cache_.cleared();
+    }
     ++rounds_;
     report(false);
     if (Clock::now() >= deadline_) return;
   }
+}
+
+void Search::choose(Walker& walker, Asked& asked, double t) {
+  const std::vector<Indices>& moves = asked.moves;
+  if (!walker.placed) {
+    walker.entry = asked.seen.front().seen;
+    walker.placed = true;
+    return;
+  }
+  const double draw = walker.random.unit();
+  auto entryAt = [&](size_t k) -> const Entry& { return asked.seen[k].seen; };
+  if (objective(walker.entry) > 0) {
+    // Rows with a tolerance: the best of the moves, taken when it ranks before the row or else with the
+    // Metropolis chance. Measured, this finds better rows than the heat bath below, which wanders too far
+    // from the few good ones.
+    std::optional<size_t> bestMove;
+    for (size_t k = 0; k < moves.size(); ++k) {
+      if (!known(entryAt(k))) continue;
+      if (!bestMove || before(moves[k], entryAt(k), moves[*bestMove], entryAt(*bestMove))) bestMove = k;
+    }
+    if (!bestMove) return;
+    const Entry chosen = entryAt(*bestMove);
+    if (before(moves[*bestMove], chosen, walker.current, walker.entry) ||
+        draw < std::exp((objective(chosen) - objective(walker.entry)) / t)) {
+      walker.current = moves[*bestMove];
+      walker.entry = chosen;
+    }
+    return;
+  }
+  // Rows of no tolerance: heat-bath choice among the row and its known moves, each by its Boltzmann weight
+  // at the walker's temperature, so that the cold walkers take the best and the hot ones wander. Taking the
+  // best move at every temperature holds even the hot walkers in the nearest local optimum, and the
+  // margins of such rows have many.
+  std::vector<size_t> choices;
+  double top = objective(walker.entry);
+  for (size_t k = 0; k < moves.size(); ++k) {
+    if (!known(entryAt(k))) continue;
+    choices.push_back(k);
+    top = std::max(top, objective(entryAt(k)));
+  }
+  if (choices.empty()) return;
+  std::vector<double> weights;
+  double total = std::exp((objective(walker.entry) - top) / t);
+  for (size_t k : choices) {
+    weights.push_back(std::exp((objective(entryAt(k)) - top) / t));
+    total += weights.back();
+  }
+  double left = draw * total - std::exp((objective(walker.entry) - top) / t);
+  for (size_t i = 0; i < choices.size() && left >= 0; ++i) {
+    left -= weights[i];
+    if (left < 0) {
+      walker.current = moves[choices[i]];
+      walker.entry = entryAt(choices[i]);
+    }
+  }
+}
+
+void Search::round(std::vector<Walker>& walkers, std::vector<Asked>& asked,
+                   const std::vector<double>& temperatures, double keep, int sampled) {
+  const int64_t round = rounds_;
+  std::atomic<int> nextWalker{0};
+  std::atomic<bool> failed{false};
+  const std::thread::id coordinator = std::this_thread::get_id();
+  // Between tasks: the coordinating thread polls as between chunks, the others look at the stop flag.
+  auto between = [&] {
+    if (std::this_thread::get_id() == coordinator)
+      poll(true);
+    else if (stop_.load(std::memory_order_relaxed))
+      throw RunCancelled{};
+  };
+  auto examineMove = [&](int w, int k) {
+    Asked& a = asked[w];
+    const Indices& row = a.moves[k];
+    a.seen[k] = examine(row, a.bar, keep, round);
+    // The last of the walker's moves: its choice, which only its own moves and generator decide.
+    if (a.left.fetch_sub(1, std::memory_order_acq_rel) == 1) choose(walkers[w], a, temperatures[w]);
+  };
+  auto takeMoves = [&](int w) {
+    Asked& a = asked[w];
+    const int count = static_cast<int>(a.moves.size());
+    bool took = false;
+    for (int k; !failed.load(std::memory_order_relaxed) &&
+                (k = a.next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      between();
+      examineMove(w, k);
+      took = true;
+    }
+    return took;
+  };
+  // A lane per thread: walkers are sampled one by one, each by the thread that takes it, which then
+  // examines its moves; threads with no walker left take the moves still waiting.
+  auto lane = [&](int64_t) {
+    try {
+      for (int w; !failed.load(std::memory_order_relaxed) &&
+                  (w = nextWalker.fetch_add(1, std::memory_order_relaxed)) < kWalkers;) {
+        between();
+        Walker& walker = walkers[w];
+        Asked& a = asked[w];
+        if (!walker.placed) {
+          a.moves = {walker.current};
+          a.bar = -std::numeric_limits<double>::infinity();
+        } else {
+          a.moves = sampledMoves(walker.current, sampled, walker.random);
+          // Rows whose objective falls this far below the walker's are accepted with a chance below e^-12.
+          a.bar = std::min(keep, objective(walker.entry) - 12 * temperatures[w]);
+        }
+        a.seen.assign(a.moves.size(), Examined{});
+        a.left.store(static_cast<int>(a.moves.size()), std::memory_order_relaxed);
+        if (a.moves.empty()) choose(walker, a, temperatures[w]);
+        a.ready.store(true, std::memory_order_release);
+        takeMoves(w);
+      }
+      for (;;) {
+        bool took = false, waiting = false;
+        for (int w = 0; w < kWalkers && !failed.load(std::memory_order_relaxed); ++w) {
+          if (!asked[w].ready.load(std::memory_order_acquire)) {
+            waiting = true;  // its sampler examines its moves too, and is about to publish them
+            continue;
+          }
+          took |= takeMoves(w);
+        }
+        if (failed.load(std::memory_order_relaxed) || (!took && !waiting)) return;
+        if (!took) std::this_thread::yield();
+      }
+    } catch (...) {
+      failed.store(true);
+      throw;
+    }
+  };
+  onThreads(pool_->threads(), lane);
 }
 
 }  // namespace tarvelin::search

@@ -14,6 +14,7 @@
 
 #include "check/parallel.h"
 #include "check/progress.h"
+#include "common/system_memory.h"
 #include "suggest/kept_rows.h"
 #include "suggest/search_rows.h"
 #include "suggest/series_search.h"
@@ -29,58 +30,69 @@ inline constexpr int kLadderWalkers = 8;
 
 // The screened and evaluated rows, shared by the threads of a round: a map per shard, each under its own
 // mutex. An entry only ever gains figures, so that its final state after a round is the same whatever order
-// the threads stored it in.
+// the threads stored it in; each entry remembers the round that gave it its figures, so that a walker can
+// see a row as it stood before the round, whichever thread came first.
 class RowCache {
  public:
   explicit RowCache(int conductors) {
-    // A node holds the key, the entry, the link and the cached hash; the key's values are a block of their
+    // A node holds the key, the slot, the link and the cached hash; the key's values are a block of their
     // own; the allocator adds about 16 bytes to each block; and each entry has a bucket.
-    const size_t node = sizeof(Indices) + sizeof(Entry) + 2 * sizeof(void*) + 16;
+    const size_t node = sizeof(Indices) + sizeof(Slot) + 2 * sizeof(void*) + 16;
     const size_t key = (static_cast<size_t>(std::max(conductors, 1)) * sizeof(int) + 15) / 16 * 16 + 16;
     limit_ = kCacheBytes / (node + key + sizeof(void*));
   }
 
-  std::optional<Entry> find(const Indices& row) {
+  struct Found {
+    Entry entry;
+    bool figuredIn = false;  // the entry got its figures in the round asked about
+  };
+  // What is known of `row`; `round`: the round whose figures figuredIn tells.
+  std::optional<Found> find(const Indices& row, int64_t round = -1) {
     Shard& shard = shardOf(row);
     std::lock_guard<std::mutex> lock(shard.mutex);
     auto at = shard.rows.find(row);
     if (at == shard.rows.end()) return std::nullopt;
-    return at->second;
+    return Found{at->second.entry, at->second.entry.evaluated && at->second.figuredIn == round};
   }
 
   struct Stored {
     bool fresh = false;     // the row was not there before
     bool analysed = false;  // the row has figures now and had none before
   };
-  // Stores what is known of `row`, unless the cache knows as much already.
-  Stored store(const Indices& row, const Entry& entry) {
+  // Stores what is known of `row`, unless the cache knows as much already; figures new to the cache are
+  // marked as those of `round`.
+  Stored store(const Indices& row, const Entry& entry, int64_t round = -1) {
     Shard& shard = shardOf(row);
     std::lock_guard<std::mutex> lock(shard.mutex);
-    auto [at, fresh] = shard.rows.try_emplace(row, entry);
+    auto [at, fresh] = shard.rows.try_emplace(row, Slot{entry, round});
     Stored stored{fresh, fresh && entry.evaluated};
     if (fresh) {
       size_.fetch_add(1, std::memory_order_relaxed);
-    } else if (!at->second.evaluated && entry.evaluated) {
-      at->second = entry;
+    } else if (!at->second.entry.evaluated && entry.evaluated) {
+      at->second = Slot{entry, round};
       stored.analysed = true;
     }
     return stored;
   }
 
-  // Empties the cache when it holds more than its memory allows; between rounds only.
-  void trim() {
-    if (size_.load() <= limit_) return;
-    for (Shard& shard : shards_) {
-      std::lock_guard<std::mutex> lock(shard.mutex);
-      shard.rows = {};
-    }
-    size_ = 0;
+  // More entries than the memory allows: the cache is to be emptied, between rounds only.
+  bool full() const { return size_.load() > limit_; }
+  static constexpr int shards() { return kCacheShards; }
+  // Empties one shard, on any thread; the cache is empty once every shard is.
+  void clearShard(int s) {
+    std::lock_guard<std::mutex> lock(shards_[s].mutex);
+    shards_[s].rows = {};
   }
+  void cleared() { size_ = 0; }
 
  private:
+  struct Slot {
+    Entry entry;
+    int64_t figuredIn = -1;  // the round that gave the entry its figures
+  };
   struct Shard {
     std::mutex mutex;
-    std::unordered_map<Indices, Entry, IndicesHash> rows;
+    std::unordered_map<Indices, Slot, IndicesHash> rows;
   };
   Shard& shardOf(const Indices& row) {
     const size_t h = IndicesHash{}(row);
@@ -125,6 +137,7 @@ class Search {
         cancel_(cancel),
         progress_(progress),
         threads_(threadCount(settings.threads)),
+        outer_(rowsAtOnce(threads_, settings.conductors)),
         m_(static_cast<int>(settings.candidates.size())),
         n_(settings.conductors),
         count_(std::max(1, settings.count)),
@@ -179,12 +192,23 @@ class Search {
   // enumeration's share, then the budget) ends the work.
   void poll(bool budgeted);
 
-  // Threads for one evaluation: long rows use all of them inside the analysis, shorter rows one each.
-  // Up to 20 values a row's tables take some 16 MB, so one row per thread fits, and keeps every core busy
-  // where the analysis of one row would not (measured at n = 20: 1.4 cores with all threads in one analysis).
-  int innerThreads() const { return n_ > kRowsPerThreadUpTo ? threads_ : 1; }
-  int outerThreads() const { return n_ > kRowsPerThreadUpTo ? 1 : threads_; }
+  // Rows evaluated at once, and threads inside each evaluation. One row per thread keeps every core busy
+  // where the analysis of one row on all threads would not (measured: 1.4 cores busy at n = 20, 0.9 at
+  // n = 21); up to 20 values a row's tables take some 16 MB, so one row per thread fits. Longer rows run as
+  // many at once as keep their tables (12 bytes per connection with several threads inside) within
+  // kRowsBytes and a quarter of the memory the system can give, the threads shared out among them: all
+  // inside one row from 25 values on.
+  int outerThreads() const { return outer_; }
+  int innerThreads() const { return std::max(1, threads_ / outer_); }
   static constexpr int kRowsPerThreadUpTo = 20;
+  static constexpr double kRowsBytes = 512.0 * (1 << 20);
+  static int rowsAtOnce(int threads, int n) {
+    if (n <= kRowsPerThreadUpTo) return threads;
+    double bytes = kRowsBytes;
+    if (const uint64_t available = availableMemoryBytes(); available > 0)
+      bytes = std::min(bytes, static_cast<double>(available) / 4);
+    return std::clamp(static_cast<int>(bytes / (12 * std::ldexp(1.0, n))), 1, threads);
+  }
 
   // The worst figure that can still enter the best rows: rows bounded below it are not evaluated.
   double keepBar() const { return kept_.keepBar(); }
@@ -206,8 +230,14 @@ class Search {
   }
 
   // The screen of one row (unless cached) and, where needsFigures, its figures, into the cache; on the
-  // calling thread. Returns the entry when this call gave the row its figures.
-  std::optional<Entry> examine(const Indices& indices, double bar, double keep);
+  // calling thread. `seen`: the row as the asker sees it, the same whatever order the threads of `round`
+  // take: figures another ask of the round gave it count only where this ask needs them too.
+  // `analysed`: this call gave the row its figures.
+  struct Examined {
+    Entry seen;
+    bool analysed = false;
+  };
+  Examined examine(const Indices& indices, double bar, double keep, int64_t round);
 
   void figure(Entry& entry, const std::vector<double>& values, WorkPoll& poll) const;
 
@@ -253,6 +283,28 @@ class Search {
     Indices localBest;    // the walker's last local optimum
   };
 
+  // One walker's asks in a round: its sampled moves, the bar below which their figures do not matter, what
+  // each ask saw; the next move a thread takes, the moves not yet examined, and whether the moves are
+  // published.
+  struct Asked {
+    std::vector<Indices> moves;
+    double bar = 0;
+    std::vector<Examined> seen;
+    std::atomic<int> next{0}, left{0};
+    std::atomic<bool> ready{false};
+    void reset() {
+      next.store(0, std::memory_order_relaxed);
+      ready.store(false, std::memory_order_relaxed);
+    }
+  };
+
+  // A walker's choice among its examined moves at temperature `t` (see localSearch).
+  void choose(Walker& walker, Asked& asked, double t);
+
+  // The walkers' sampling, their moves' examinations and their choices, all in one run on the threads.
+  void round(std::vector<Walker>& walkers, std::vector<Asked>& asked, const std::vector<double>& temperatures,
+             double keep, int sampled);
+
   Indices startPoint(int w, Random& random) const;
 
   Indices kick(const Indices& from, Random& random) const;
@@ -292,7 +344,7 @@ class Search {
   const RowEvaluator& evaluator_;
   const std::atomic<bool>& cancel_;
   const SearchProgressSink& progress_;
-  const int threads_, m_, n_, count_;
+  const int threads_, outer_, m_, n_, count_;
   const Decades decades_;
   double logMiddle_ = 0;
   bool stoppedEarly_ = false;

@@ -205,23 +205,24 @@ void Search::onThreads(int64_t chunks, const std::function<void(int64_t)>& body)
   pool_->run(chunks, body, [&](int64_t) { poll(true); });
 }
 
-std::optional<Entry> Search::examine(const Indices& indices, double bar, double keep) {
-  std::optional<Entry> cached = cache_.find(indices);
-  if (cached && !needsFigures(*cached, bar, keep)) return std::nullopt;
+Search::Examined Search::examine(const Indices& indices, double bar, double keep, int64_t round) {
+  const std::optional<RowCache::Found> cached = cache_.find(indices, round);
+  Entry entry;
+  if (cached) {
+    // As the row stood before this round.
+    entry = cached->figuredIn ? Entry{false, cached->entry.screen, {}, 0} : cached->entry;
+    if (!needsFigures(entry, bar, keep)) return {entry};
+    if (cached->entry.evaluated) return {cached->entry};
+  }
   SilentProgress sink;  // the search reports its own progress
   WorkPoll poll(sink, stop_, innerThreads());
   const std::vector<double> values = valuesOf(settings_.candidates, indices);
-  Entry entry;
-  if (cached)
-    entry = *cached;
-  else
-    entry.screen = evaluator_.screen(values, poll);
+  if (!cached) entry.screen = evaluator_.screen(values, poll);
   if (needsFigures(entry, bar, keep)) figure(entry, values, poll);
-  const RowCache::Stored stored = cache_.store(indices, entry);
+  const RowCache::Stored stored = cache_.store(indices, entry, round);
   if (stored.fresh) screened_.fetch_add(1, std::memory_order_relaxed);
-  if (!stored.analysed) return std::nullopt;
-  analyses_.fetch_add(1, std::memory_order_relaxed);
-  return entry;
+  if (stored.analysed) analyses_.fetch_add(1, std::memory_order_relaxed);
+  return {entry, stored.analysed};
 }
 
 void Search::figure(Entry& entry, const std::vector<double>& values, WorkPoll& poll) const {

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "support/refused_threads.h"
@@ -39,6 +43,21 @@ TEST(WorkerPool, ManyRunsOnTheThreadsGrantedAndExceptionsLeaveARun) {
       pool.run(
           chunks, [&](int64_t c) { runs[static_cast<size_t>(c)]++; }, [](int64_t) {});
       for (const auto& r : runs) ASSERT_EQ(r.load(), 1) << run;
+    }
+    // Helpers that went to sleep between runs (runs far apart) still join the next one.
+    for (int run = 0; run < 3 && allowed > 0; ++run) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::mutex mutex;
+      std::set<std::thread::id> ids;
+      pool.run(
+          100,
+          [&](int64_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::lock_guard<std::mutex> lock(mutex);
+            ids.insert(std::this_thread::get_id());
+          },
+          [](int64_t) {});
+      EXPECT_GT(ids.size(), 1u) << run;
     }
     struct Failed {};
     std::atomic<int> after{0};

@@ -236,34 +236,46 @@ TEST(SeriesSearch, CancelKeepsTheRowsFoundSoFar) {
   EXPECT_FALSE(found.result.rows.empty());
 }
 
-// The same seed and rounds give the same rows whatever the thread count; another seed may differ.
+// The same seed and rounds give the same rows whatever the thread count: the same rows, counts and figures on
+// one thread and on eight, over a wide space and over one so small that many walkers ask for the same rows in
+// a round, where the threads race to give them their figures.
 TEST(SeriesSearch, DeterministicForASeedOnAnyThreadCount) {
-  SearchSettings s = settingsFor(ESeries::kE96, 100, 100000, 5);
-  s.exhaustiveLimit = 0;
-  s.maxRounds = 6;
-  s.seed = 7;
-  StandIn evaluator;
-  std::atomic<bool> cancel{false};
-  s.threads = 1;
-  SearchResult one = searchSeries(s, evaluator, cancel);
-  s.threads = 8;
-  SearchResult eight = searchSeries(s, evaluator, cancel);
-  ASSERT_EQ(one.rows.size(), eight.rows.size());
-  for (size_t i = 0; i < one.rows.size(); ++i) {
-    EXPECT_EQ(one.rows[i].values, eight.rows[i].values);
-    EXPECT_EQ(one.rows[i].figures().maxResistorTolerance, eight.rows[i].figures().maxResistorTolerance);
+  struct Case {
+    ESeries series;
+    double low, high;
+    int n, rounds;
+  };
+  for (const Case& c : {Case{ESeries::kE96, 100, 100000, 5, 6}, Case{ESeries::kE12, 100, 1000, 4, 40}}) {
+    SCOPED_TRACE(c.n);
+    SearchSettings s = settingsFor(c.series, c.low, c.high, c.n);
+    s.exhaustiveLimit = 0;
+    s.maxRounds = c.rounds;
+    s.seed = 7;
+    StandIn evaluator;
+    std::atomic<bool> cancel{false};
+    s.threads = 1;
+    SearchResult one = searchSeries(s, evaluator, cancel);
+    for (int run = 0; run < 3; ++run) {
+      s.threads = 8;
+      SearchResult eight = searchSeries(s, evaluator, cancel);
+      ASSERT_EQ(one.rows.size(), eight.rows.size());
+      for (size_t i = 0; i < one.rows.size(); ++i) {
+        EXPECT_EQ(one.rows[i].values, eight.rows[i].values);
+        EXPECT_EQ(one.rows[i].figures().maxResistorTolerance, eight.rows[i].figures().maxResistorTolerance);
+      }
+      EXPECT_EQ(one.evaluations, eight.evaluations);
+      EXPECT_EQ(one.analyses, eight.analyses);
+    }
+    EXPECT_GT(one.analyses, 0);
+    EXPECT_LE(one.analyses, one.evaluations);
+    // Every row is n distinct candidates, best first.
+    for (const SuggestedRow& row : one.rows) {
+      EXPECT_EQ(row.values.size(), static_cast<size_t>(c.n));
+      EXPECT_TRUE(std::adjacent_find(row.values.begin(), row.values.end(),
+                                     [](double a, double b) { return a >= b; }) == row.values.end());
+    }
+    EXPECT_TRUE(std::is_sorted(one.rows.begin(), one.rows.end(), ranksBefore));
   }
-  EXPECT_EQ(one.evaluations, eight.evaluations);
-  EXPECT_EQ(one.analyses, eight.analyses);
-  EXPECT_GT(one.analyses, 0);
-  EXPECT_LE(one.analyses, one.evaluations);
-  // Every row is n distinct candidates, best first.
-  for (const SuggestedRow& row : one.rows) {
-    EXPECT_EQ(row.values.size(), 5u);
-    EXPECT_TRUE(std::adjacent_find(row.values.begin(), row.values.end(),
-                                   [](double a, double b) { return a >= b; }) == row.values.end());
-  }
-  EXPECT_TRUE(std::is_sorted(one.rows.begin(), one.rows.end(), ranksBefore));
 }
 
 TEST(SeriesSearch, CancelBeforeTheFirstRowAndBudgetEnds) {
