@@ -18,6 +18,7 @@
 
 #include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
+#include "analysis/path_ends.h"
 #include "check/parallel.h"
 #include "common/failure.h"
 
@@ -36,12 +37,20 @@ constexpr int kMaxBits = 32;
 
 // What every step of the analysis looks at.
 struct Chain {
-  const ConnectionValues& values;
+  const ConnectionValues& table;  // the nominal values, for naming the pairs of the plain model
+  Ends values;                    // the order of the states, and their ends as last filled
+  PathEnds* path;                 // null: the scale form of the nominal values
   const ToleranceSettings& tolerance;
   const AdcSettings& adc;
   WorkPoll& poll;
 
-  const double* d() const { return values.descending(); }
+  // The ends the model `m` reads: with a path, filled at the model's tolerance first. Called on the thread
+  // that starts a search, so the threads it starts find them filled.
+  Ends ends(const Model& m) const { return path ? path->at(m.tr, poll) : values; }
+  // The ends that the listed pairs read at the model's tolerance only.
+  Ends endsOf(const Model& m, const PairList* list) const {
+    return path && list ? path->atPairs(m.tr, *list, poll) : ends(m);
+  }
   int64_t pairs() const { return values.size() - 1; }
   // The model at N bits, resistor tolerance tr and error E (LSB).
   Model model(int bits, double tr, double error) const {
@@ -54,7 +63,18 @@ struct Chain {
       kHi = kHi * (u * (1 + tolerance.supplyTolerance)) / (*adc.reference * (1 - adc.referenceTolerance));
     }
     const double ts = tolerance.shuntTolerance;
-    return Model{kLo, kHi, 1 - ts, 1 + ts, 1 + tr, 1 - tr, error, kMarginSlack * kHi};
+    const double d = tolerance.drift();
+    const double ds = tolerance.shuntDrift();
+    const bool own = needsEnds(tolerance);
+    return Model{kLo,
+                 kHi,
+                 (1 - ts) * (1 - ds),
+                 (1 + ts) * (1 + ds),
+                 own ? 1 : (1 + tr) * (1 + d),
+                 own ? 1 : (1 - tr) * (1 - d),
+                 error,
+                 kMarginSlack * kHi,
+                 tr};
   }
   Progress progress(int64_t done, int64_t total) const {
     return Progress{Progress::Stage::kToleranceRow, 0, 0, std::min(done, total), total};
@@ -67,7 +87,7 @@ double topCode(int bits) {
 
 // The clamped margins of pairs begin … end - 1 at a shunt: min(x_lo(b), T) - min(x_hi(a), T), computed per
 // block like the tolerance analysis' scan, so that where nothing clamps the figures are its own bit for bit.
-PairMinimum clampedScan(const double* descending, const Model& m, double shunt, double top, int64_t begin,
+PairMinimum clampedScan(const Ends& ends, const Model& m, double shunt, double top, int64_t begin,
                         int64_t end) {
   constexpr int64_t kBlock = 1024;
   PairMinimum found;
@@ -75,9 +95,10 @@ PairMinimum clampedScan(const double* descending, const Model& m, double shunt, 
   double hi[kBlock];
   for (int64_t first = begin; first < end; first += kBlock) {
     const int64_t length = std::min(kBlock, end - first);
-    const double* values = descending + first;
-    for (int64_t j = 0; j < length; ++j) hi[j] = std::min(readingHi(m, shunt, values[j]), top);
-    for (int64_t j = 0; j < length; ++j) lo[j] = std::min(readingLo(m, shunt, values[j + 1]), top);
+    const double* lower = ends.lower + first;
+    const double* upper = ends.upper + first;
+    for (int64_t j = 0; j < length; ++j) hi[j] = std::min(readingHi(m, shunt, lower[j]), top);
+    for (int64_t j = 0; j < length; ++j) lo[j] = std::min(readingLo(m, shunt, upper[j + 1]), top);
     for (int64_t j = 0; j < length; ++j) {
       const double margin = lo[j] - hi[j];
       if (margin < found.margin) found = PairMinimum{margin, first + j};
@@ -90,10 +111,11 @@ PairMinimum clampedScan(const double* descending, const Model& m, double shunt, 
 // continuous codes min(x, T): a state read at full scale gains nothing from reading higher.
 PairMinimum chainMargin(const Chain& c, const Model& m, int bits, double shunt) {
   const double top = topCode(bits);
-  PairMinimum found{std::min(readingLo(m, shunt, c.d()[1]), top) - std::min(m.e, top), 0};
+  const Ends e = c.ends(m);
+  PairMinimum found{std::min(readingLo(m, shunt, e.upper[1]), top) - std::min(m.e, top), 0};
   const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
       1, c.pairs() + 1, kScanChunk, c.poll.threads(),
-      [&](int64_t begin, int64_t end) { return clampedScan(c.d(), m, shunt, top, begin, end); },
+      [&](int64_t begin, int64_t end) { return clampedScan(e, m, shunt, top, begin, end); },
       [&](int64_t done) { c.poll(c.progress(done * kScanChunk, c.pairs())); });
   for (const PairMinimum& part : parts) takeSmaller(found, part);
   return found;
@@ -102,19 +124,20 @@ PairMinimum chainMargin(const Chain& c, const Model& m, int bits, double shunt) 
 // The margin of the open state's pair without the clamp: x_lo of the first connection (the largest value)
 // less x_hi(open) = E.
 double openMargin(const Chain& c, const Model& m, double shunt) {
-  return readingLo(m, shunt, c.d()[1]) - m.e;
+  return readingLo(m, shunt, c.ends(m).upper[1]) - m.e;
 }
 
 // The first pair in ascending reading not told apart at `shunt` by the formulas: 0 the open state's, i the
 // pair (d[i], d[i + 1]); -1 when every pair is told apart.
 int64_t firstOverlap(const Chain& c, const Model& m, int bits, double shunt) {
-  const double* d = c.d();
-  if (adcCode(m.e, bits) >= adcCode(readingLo(m, shunt, d[1]), bits)) return 0;
+  const Ends e = c.ends(m);
+  if (adcCode(m.e, bits) >= adcCode(readingLo(m, shunt, e.upper[1]), bits)) return 0;
   const std::vector<int64_t> parts = chunkParts<int64_t>(
       1, c.pairs() + 1, kScanChunk, c.poll.threads(),
       [&](int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i)
-          if (adcCode(readingHi(m, shunt, d[i]), bits) >= adcCode(readingLo(m, shunt, d[i + 1]), bits))
+          if (adcCode(readingHi(m, shunt, e.lower[i]), bits) >=
+              adcCode(readingLo(m, shunt, e.upper[i + 1]), bits))
             return i;
         return int64_t{-1};
       },
@@ -132,11 +155,11 @@ bool toldApart(const Chain& c, const Model& m, int bits, double shunt) {
 // grows with the shunt and the row's has one hill, so the top is the row's, or, where the open state's
 // margin is the smaller there, the crossing of the two above it.
 Best unclampedBest(const Chain& c, const Model& m) {
-  Best best = bestShunt(c.values, m, c.poll);
+  Best best = bestShunt(c.ends(m), m, c.poll);
   if (openMargin(c, m, best.shunt) >= best.margin.margin) return best;
   auto below = [&](double logShunt) {
     const double shunt = std::exp(logShunt);
-    return openMargin(c, m, shunt) < rowMargin(c.values, m, shunt, c.poll).margin;
+    return openMargin(c, m, shunt) < rowMargin(c.ends(m), m, shunt, c.poll).margin;
   };
   double left = std::log(best.shunt);
   double right = left + 1;
@@ -149,9 +172,9 @@ Best unclampedBest(const Chain& c, const Model& m) {
     (below(middle) ? left : right) = middle;
   }
   const double atLeft =
-      std::min(openMargin(c, m, std::exp(left)), rowMargin(c.values, m, std::exp(left), c.poll).margin);
+      std::min(openMargin(c, m, std::exp(left)), rowMargin(c.ends(m), m, std::exp(left), c.poll).margin);
   const double atRight =
-      std::min(openMargin(c, m, std::exp(right)), rowMargin(c.values, m, std::exp(right), c.poll).margin);
+      std::min(openMargin(c, m, std::exp(right)), rowMargin(c.ends(m), m, std::exp(right), c.poll).margin);
   return Best{std::exp(atRight > atLeft ? right : left), PairMinimum{}};
 }
 
@@ -161,10 +184,10 @@ Best unclampedBest(const Chain& c, const Model& m) {
 // below it.
 Best chainBest(const Chain& c, const Model& m, int bits) {
   const double top = topCode(bits);
-  const double below = c.d()[c.pairs()];  // the state below the top
+  const double below = c.ends(m).lower[c.pairs()];  // the state below the top
   const double peak = unclampedBest(c, m).shunt;
   auto unclamped = [&](double shunt) {
-    return std::min(openMargin(c, m, shunt), rowMargin(c.values, m, shunt, c.poll).margin);
+    return std::min(openMargin(c, m, shunt), rowMargin(c.ends(m), m, shunt, c.poll).margin);
   };
   auto clampFirst = [&](double logShunt) {
     const double shunt = std::exp(logShunt);
@@ -210,7 +233,11 @@ double shuntFrom(const Model& m, double rc, double t) {
 Interval ruleBounds(const Chain& c, const Model& m, int bits) {
   const double openThreshold = std::floor(m.e) + 1;
   if (openThreshold > topCode(bits)) return Interval{kInfinity, 0};
-  return Interval{shuntFrom(m, c.d()[1], openThreshold), shuntBelow(m, c.d()[c.pairs()], topCode(bits))};
+  // The first state's lower reading and the upper reading of the state below the top: the ends that the open
+  // state's pair and the top pair read, all a search over listed pairs needs filled besides its own.
+  const PairList edges{0, static_cast<uint32_t>(c.pairs())};
+  const Ends e = c.endsOf(m, &edges);
+  return Interval{shuntFrom(m, e.upper[1], openThreshold), shuntBelow(m, e.lower[c.pairs()], topCode(bits))};
 }
 
 Interval meet(Interval x, Interval y) {
@@ -233,7 +260,8 @@ double inside(const Interval& x) {
 // the top code within ruleBounds): the shunts at which every listed pair's margin does (all when null),
 // within `within` and the rule's bounds. Empty when there are none.
 Interval wideShunts(const Chain& c, const Model& m, int bits, const PairList* list, Interval within) {
-  return separatedByAll(c.values, widened(m), list, meet(within, ruleBounds(c, m, bits)), c.poll);
+  const Interval rule = ruleBounds(c, m, bits);
+  return separatedByAll(c.endsOf(m, list), widened(m), list, meet(within, rule), c.poll);
 }
 
 // The shunts at which every pair's margin is positive within the rule's bounds (`hull`), and the pairs
@@ -247,9 +275,11 @@ struct Narrow {
 // `within`.
 std::optional<Narrow> narrowShunts(const Chain& c, const Model& m, int bits, const PairList* list = nullptr,
                                    Interval within = kEveryShunt) {
-  const Interval hull = separatedByAll(c.values, m, list, meet(within, ruleBounds(c, m, bits)), c.poll);
+  const Interval rule = ruleBounds(c, m, bits);
+  const Ends e = c.endsOf(m, list);
+  const Interval hull = separatedByAll(e, m, list, meet(within, rule), c.poll);
   if (!(hull.lo < hull.hi)) return std::nullopt;
-  return Narrow{hull, uncovering(c.values, widened(m), list, hull, c.poll)};
+  return Narrow{hull, uncovering(e, widened(m), list, hull, c.poll)};
 }
 
 // The integer rule of pair (high, low) at a shunt: some integer t in 1 … T with x_hi(high) < t <= x_lo(low).
@@ -289,7 +319,7 @@ struct Walk {
 
 Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
             int64_t steps) {
-  const double* d = c.d();
+  const Ends e = c.ends(m);
   FailFirst order(pairs.size());
   double s = range.lo;
   size_t held = 0;
@@ -300,8 +330,8 @@ Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, I
       if (step >= steps) return Walk{std::nullopt, false, s};
     }
     const uint32_t pair = pairs[order[held]];
-    const double high = d[pair];
-    const double low = d[pair + 1];
+    const double high = e.lower[pair];
+    const double low = e.upper[pair + 1];
     const double t = std::max(1.0, std::floor(readingHi(m, s, high)) + 1);
     if (t > top) break;  // x_hi only grows with the shunt
     if (t <= readingLo(m, s, low)) {
@@ -319,7 +349,7 @@ Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, I
 // The same downwards over (lo, hi]: the largest told-apart shunt.
 Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
               int64_t steps) {
-  const double* d = c.d();
+  const Ends e = c.ends(m);
   FailFirst order(pairs.size());
   double s = range.hi;
   size_t held = 0;
@@ -330,8 +360,8 @@ Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs,
       if (step >= steps) return Walk{std::nullopt, false, s};
     }
     const uint32_t pair = pairs[order[held]];
-    const double high = d[pair];
-    const double low = d[pair + 1];
+    const double high = e.lower[pair];
+    const double low = e.upper[pair + 1];
     const double t = std::min(top, std::floor(readingLo(m, s, low)));
     if (t < 1) break;  // x_lo only falls with the shunt
     if (readingHi(m, s, high) < t) {
@@ -355,7 +385,7 @@ Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs,
 // a step at most its top, each having one hill, so a run of neighbouring listed pairs whose deficits
 // ceil(w) - step sum to more than 1 leaves no shunt there. Rounding is allowed for by the model's slack.
 bool countingRefutes(const Chain& c, const Model& m, const PairList& pairs, Interval shunts) {
-  const double* d = c.d();
+  const Ends e = c.ends(m);
   const double s1 = shunts.lo;
   const double s2 = shunts.hi;
   double run = 0;     // the largest sum of deficits over runs starting at the next listed pair
@@ -363,10 +393,11 @@ bool countingRefutes(const Chain& c, const Model& m, const PairList& pairs, Inte
   for (size_t q = pairs.size(); q-- > 0;) {
     const uint32_t k = pairs[q];
     if (q + 1 < pairs.size() && pairs[q + 1] != k + 1) run = 0;  // runs are of neighbouring pairs only
-    const double a = d[k];
-    const double b = d[k + 1];
-    const double width =
-        std::min(readingHi(m, s1, a) - readingLo(m, s1, a), readingHi(m, s2, a) - readingLo(m, s2, a));
+    const double aLower = e.lower[k];
+    const double a = e.upper[k];
+    const double b = e.upper[k + 1];
+    const double width = std::min(readingHi(m, s1, aLower) - readingLo(m, s1, a),
+                                  readingHi(m, s2, aLower) - readingLo(m, s2, a));
     // x_lo(b) - x_lo(a) = U x / (x + b') - U x / (x + a') in x = S (1 - ts) tops at x = sqrt(a' b').
     const double turn = std::sqrt(a * m.rLo) * std::sqrt(b * m.rLo) / m.sLo;
     const double at = std::clamp(turn, s1, s2);
@@ -398,7 +429,7 @@ constexpr int kHalvings = 48;
 std::optional<double> pieceHeld(const Chain& c, const Model& m, double top, const PairList& pairs,
                                 Interval piece, bool upwards, int halvings) {
   if (countingRefutes(c, m, pairs, piece)) return std::nullopt;
-  const double fastest = c.d()[pairs.back() + 1];  // the highest reading listed moves the most
+  const double fastest = c.ends(m).upper[pairs.back() + 1];  // the highest reading listed moves the most
   const double codes = readingLo(m, piece.hi, fastest) - readingLo(m, piece.lo, fastest);
   if (halvings == 0 || !(codes > kWalkedCodes) || !std::isfinite(piece.hi)) {
     return (upwards ? walkUp(c, m, top, pairs, piece, INT64_MAX)
@@ -416,6 +447,7 @@ std::optional<double> pieceHeld(const Chain& c, const Model& m, double top, cons
 // The nearest shunt from `from` (upwards or downwards) within the hull at which every listed pair holds.
 std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, const Narrow& narrow,
                                   double from, bool upwards) {
+  c.ends(m);  // filled here, before the pieces are walked on other threads
   const PairList& pairs = narrow.pairs;
   Interval range = upwards ? Interval{std::max(from, narrow.hull.lo), narrow.hull.hi}
                            : Interval{narrow.hull.lo, std::min(from, std::nextafter(narrow.hull.hi, 0.0))};
@@ -544,7 +576,8 @@ ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
   // The tolerance from which on no shunt has every margin above 1 LSB (known so far).
   double wideEnd = common.lo < common.hi ? hi : 0;
   PairList list;
-  if (wideEnd > 0) list = uncovering(c.values, widened(modelAt(wideEnd)), nullptr, common, c.poll);
+  if (wideEnd > 0)
+    list = uncovering(c.ends(modelAt(wideEnd)), widened(modelAt(wideEnd)), nullptr, common, c.poll);
   // Among shown values: the hull of the shunts at lo, which holds those of every larger tolerance, and the
   // pairs whose margins at hi are not above 1 LSB all over it (the others cannot decide there).
   std::optional<Interval> around;
@@ -566,19 +599,21 @@ ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
       x = shownBelow(x) > lo ? shownBelow(x) : shownAbove(lo);
       if (!(x < hi)) break;  // no shown value left between lo and hi
       if (!around) {
-        around = separatedByAll(c.values, modelAt(lo), nullptr, ruleBounds(c, modelAt(lo), bits), c.poll);
-        tight = uncovering(c.values, widened(modelAt(hi)), nullptr, *around, c.poll);
+        const Interval rule = ruleBounds(c, modelAt(lo), bits);
+        around = separatedByAll(c.ends(modelAt(lo)), modelAt(lo), nullptr, rule, c.poll);
+        tight = uncovering(c.ends(modelAt(hi)), widened(modelAt(hi)), nullptr, *around, c.poll);
       }
       if (const std::optional<double> found = provenShunt(c, modelAt(x), bits, &tight, *around)) {
         lo = x;
         loShunt = *found;
       } else {
         hi = x;
-        tight = uncovering(c.values, widened(modelAt(hi)), &tight, *around, c.poll);
+        tight = uncovering(c.endsOf(modelAt(hi), &tight), widened(modelAt(hi)), &tight, *around, c.poll);
       }
     }
     if (wideEnd > lo)
-      list = uncovering(c.values, widened(modelAt(std::min(hi, wideEnd))), &list, common, c.poll);
+      list = uncovering(c.endsOf(modelAt(std::min(hi, wideEnd)), &list),
+                        widened(modelAt(std::min(hi, wideEnd))), &list, common, c.poll);
   }
   const double shown = shownBelow(lo);
   if (shown > 0 && toldApart(c, modelAt(shown), bits, loShunt)) return ProvenTolerance{shown, loShunt};
@@ -675,10 +710,10 @@ StandardChoice loosestStandard(const Chain& c, int bits, std::vector<double> shu
 }
 
 TightestPair pairMasks(const Chain& c, const std::vector<double>& row, int64_t pair) {
-  const double* d = c.d();
-  if (pair == 0) return TightestPair{0, findMasks(row, false, 0, {d[1]}, c.poll)[0]};
+  if (c.path) return TightestPair{pair == 0 ? 0 : c.path->mask(pair), c.path->mask(pair == 0 ? 1 : pair + 1)};
+  if (pair == 0) return TightestPair{0, findMasks(row, false, 0, {c.values.middle[1]}, c.poll)[0]};
   // Named as the threshold table lists the states: of equal values, the lower mask first.
-  return tableNeighbours(row, c.values, pair, c.poll);
+  return tableNeighbours(row, c.table, pair, c.poll);
 }
 
 }  // namespace
@@ -699,18 +734,59 @@ ShuntRange adcSearchedShunts(const ConnectionValues& values) {
   return ShuntRange{searched.lo, searched.hi};
 }
 
-AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
-                     const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll) {
-  const Chain c{values, tolerance, adc, poll};
-  const int bits = adc.bits;
-  const Model model = c.model(bits, tolerance.resistorTolerance, adc.error);
-  const double largest = values[values.size() - 1];
-  const double topShunt = tolerance.fixedShunt.value_or(searchedShunts(values).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
-    throw FailureError(makeFailure(FailureKind::kOverflow));
+namespace {
 
-  const PairMinimum closest = closestPair(values, poll);
-  const double upper = (closest.margin - 1) / (closest.margin + 1);
+// The largest shunt searched, in series with the largest connection and times the reading's factor, must fit
+// a double. With a path the nominal table is not read (a caller may pass an empty one): the order has its
+// own.
+void checkReadingsFit(const Chain& c, const Model& model) {
+  const ToleranceSettings& t = c.tolerance;
+  const double largest = c.values[c.values.size() - 1];
+  const double largestEnd =
+      c.path ? (largest + t.pathMax) * ((1 + t.resistorTolerance) * (1 + t.drift())) : largest * model.rLo;
+  const double topShunt = t.fixedShunt.value_or(searchedShunts(c.values).hi) * model.sHi;
+  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
+AdcVerdict verdictWith(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                       const AdcSettings& adc, PathEnds* path, WorkPoll& poll) {
+  const double set = tolerance.resistorTolerance;
+  const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
+  const int bits = adc.bits;
+  const Model model = c.model(bits, set, adc.error);
+  checkReadingsFit(c, model);
+  std::optional<double> shunt;
+  if (tolerance.fixedShunt) {
+    if (toldApart(c, model, bits, *tolerance.fixedShunt)) shunt = *tolerance.fixedShunt;
+  } else if (const std::vector<double> standard =
+                 adc.standardShunts ? searchedStandard(c, *adc.standardShunts) : std::vector<double>{};
+             !standard.empty()) {
+    shunt = standardToldApart(c, model, bits, standard);
+  } else if (const std::optional<Best> best = bestToldApart(c, model, bits)) {
+    shunt = best->shunt;
+  }
+  AdcVerdict verdict;
+  if (shunt) verdict = AdcVerdict{true, *shunt, chainMargin(c, model, bits, *shunt).margin};
+  return verdict;
+}
+
+AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
+                      const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds* path,
+                      WorkPoll& poll) {
+  const double set = tolerance.resistorTolerance;
+  const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
+  const int bits = adc.bits;
+  const Model model = c.model(bits, set, adc.error);
+  checkReadingsFit(c, model);
+
+  double upper = 0;
+  if (path) {
+    upper = path->toleranceBound(poll);
+  } else {
+    const PairMinimum closest = closestPair(values, poll);
+    upper = (closest.margin - 1) / (closest.margin + 1);
+  }
   auto toleranceAt = [&](double shunt) {
     return upper > 0 ? fixedTolerance(c, bits, shunt, upper) : ProvenTolerance{};
   };
@@ -749,13 +825,44 @@ AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& 
   const int64_t overlap = firstOverlap(c, model, bits, result.shunt);
   result.suitable = overlap < 0;
   if (overlap >= 0) result.overlap = pairMasks(c, row, overlap);
-  if (adc.findFewestBits) result.minAdcBits = adcFewestBits(values, tolerance, adc, result, poll);
+  if (adc.findFewestBits)
+    result.minAdcBits = fewestBits(
+        c, tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
+        result.suitable);
   return result;
 }
 
-std::optional<int> adcFewestBits(const ConnectionValues& values, const ToleranceSettings& tolerance,
-                                 const AdcSettings& adc, const AdcResult& result, WorkPoll& poll) {
-  const Chain c{values, tolerance, adc, poll};
+}  // namespace
+
+AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
+                     const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll) {
+  std::optional<PathEnds> path;
+  if (needsEnds(tolerance)) path.emplace(row, tolerance, poll);
+  return analyseWith(values, row, tolerance, adc, path ? &*path : nullptr, poll);
+}
+
+AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
+                     const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds& order,
+                     WorkPoll& poll) {
+  if (!needsEnds(tolerance)) return analyseWith(values, row, tolerance, adc, nullptr, poll);
+  order.use(tolerance);
+  return analyseWith(values, row, tolerance, adc, &order, poll);
+}
+
+AdcVerdict adcVerdict(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                      const AdcSettings& adc, PathEnds& order, WorkPoll& poll) {
+  if (!needsEnds(tolerance)) return verdictWith(values, tolerance, adc, nullptr, poll);
+  order.use(tolerance);
+  return verdictWith(values, tolerance, adc, &order, poll);
+}
+
+std::optional<int> adcFewestBits(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& tolerance, const AdcSettings& adc,
+                                 const AdcResult& result, WorkPoll& poll) {
+  std::optional<PathEnds> path;
+  if (needsEnds(tolerance)) path.emplace(row, tolerance, poll);
+  const Chain c{values, path ? path->at(tolerance.resistorTolerance, poll) : Ends(values),
+                path ? &*path : nullptr, tolerance, adc, poll};
   return fewestBits(c,
                     tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
                     result.suitable);
@@ -767,19 +874,27 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
   SilentProgress silent;
   const std::atomic<bool> cancel{false};
   WorkPoll poll(silent, cancel);
-  const Chain c{none, tolerance, adc, poll};
+  const Chain c{none, none, nullptr, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model m = c.model(bits, tolerance.resistorTolerance, adc.error);
   AdcCodes codes;
   codes.bands.reserve(size_t{1} << row.size());
   const double top = topCode(bits);
   codes.bands.push_back(AdcBand{0, kInfinity, -m.e, std::min(m.e, top), 0, adcCode(m.e, bits)});
-  forEachConnection(row, [&](double value, uint32_t mask) {
-    const double lo = readingLo(m, shunt, value);
-    const double hi = readingHi(m, shunt, value);
+  auto add = [&](uint32_t mask, double value, double lower, double upper) {
+    const double lo = readingLo(m, shunt, upper);
+    const double hi = readingHi(m, shunt, lower);
     codes.bands.push_back(
         AdcBand{mask, value, std::min(lo, top), std::min(hi, top), adcCode(lo, bits), adcCode(hi, bits)});
-  });
+  };
+  if (needsEnds(tolerance)) {
+    const ConductorEnds conductors(row, tolerance, tolerance.resistorTolerance);
+    forEachConnection(middleRow(row, tolerance), [&](double value, uint32_t mask) {
+      add(mask, value, conductors.lower(mask), conductors.upper(mask));
+    });
+  } else {
+    forEachConnection(row, [&](double value, uint32_t mask) { add(mask, value, value, value); });
+  }
   std::sort(codes.bands.begin() + 1, codes.bands.end(), [](const AdcBand& x, const AdcBand& y) {
     return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
   });
@@ -798,7 +913,8 @@ margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& a
   SilentProgress silent;
   const std::atomic<bool> cancel{false};
   WorkPoll poll(silent, cancel);
-  return Chain{none, tolerance, adc, poll}.model(adc.bits, tolerance.resistorTolerance, adc.error);
+  return Chain{none, none, nullptr, tolerance, adc, poll}.model(adc.bits, tolerance.resistorTolerance,
+                                                                adc.error);
 }
 
 uint32_t adcThreshold(uint32_t codeHiBelow, uint32_t codeLoAbove, int bits) {

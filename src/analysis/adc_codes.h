@@ -74,14 +74,32 @@ struct AdcResult {
 };
 
 // The analysis of a row of at least two values whose ordered table is `values`. Throws RunCancelled from a
-// poll, FailureError (kOverflow) when the readings of the shunts searched do not fit a double.
+// poll, FailureError (kOverflow) when the readings of the shunts searched do not fit a double. With a path or
+// a precise class `values` is not read (as in analyseTolerance): it may be empty.
 AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
                      const ToleranceSettings& tolerance, const AdcSettings& adc, WorkPoll& poll);
+// The same with the order of the states built beforehand, for many analyses of one row at other precise
+// conductors, classes, drift or tolerances (see analyseTolerance with a PathEnds).
+AdcResult analyseAdc(const ConnectionValues& values, const std::vector<double>& row,
+                     const ToleranceSettings& tolerance, const AdcSettings& adc, PathEnds& order,
+                     WorkPoll& poll);
 
-// The fewest ADC bits of the row of `values` (AdcResult::minAdcBits), given `result`, its analysis with the
-// same settings without them (findFewestBits off): what that search adds to a result already made.
-std::optional<int> adcFewestBits(const ConnectionValues& values, const ToleranceSettings& tolerance,
-                                 const AdcSettings& adc, const AdcResult& result, WorkPoll& poll);
+// Whether the row suits as analyseAdc decides it (AdcResult::suitable), and then the shunt and the margin it
+// reports, without the largest tolerance and the fewest bits: the test of one choice of precise conductors
+// in the search of the fewest, a fraction of the whole analysis. `order` as for analyseAdc.
+struct AdcVerdict {
+  bool suitable = false;
+  double shunt = 0;         // when suitable
+  double minMarginLsb = 0;  // when suitable
+};
+AdcVerdict adcVerdict(const ConnectionValues& values, const ToleranceSettings& tolerance,
+                      const AdcSettings& adc, PathEnds& order, WorkPoll& poll);
+
+// The fewest ADC bits of the row `row` of `values` (AdcResult::minAdcBits), given `result`, its analysis with
+// the same settings without them (findFewestBits off): what that search adds to a result already made.
+std::optional<int> adcFewestBits(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& tolerance, const AdcSettings& adc,
+                                 const AdcResult& result, WorkPoll& poll);
 
 // The series a row's shunt is named with: `shuntSeries` when the shunt of `result` is one of its standard
 // values and no shunt was fixed; none otherwise.

@@ -46,15 +46,16 @@ constexpr double kBelowSeparated = 1e-3;
 // lose up to half their digits where the two roots nearly meet.
 constexpr double kIntervalSlack = 1e-6;
 
-PairMinimum scanPairs(const double* descending, const Model& m, double shunt, int64_t begin, int64_t end) {
+PairMinimum scanPairs(const Ends& ends, const Model& m, double shunt, int64_t begin, int64_t end) {
   PairMinimum found;
   double lo[kBlock + 1];
   double hi[kBlock];
   for (int64_t first = begin; first < end; first += kBlock) {
     const int64_t length = std::min(kBlock, end - first);
-    const double* values = descending + first;
-    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(m, shunt, values[j]);
-    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(m, shunt, values[j + 1]);
+    const double* lower = ends.lower + first;
+    const double* upper = ends.upper + first;
+    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(m, shunt, lower[j]);
+    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(m, shunt, upper[j + 1]);
     for (int64_t j = 0; j < length; ++j) {
       const double margin = lo[j] - hi[j];
       if (margin < found.margin) found = PairMinimum{margin, first + j};
@@ -70,11 +71,11 @@ Progress scanProgress(double shunt, int64_t done, int64_t total) {
 }  // namespace
 
 // The row's margin at a shunt over all pairs.
-PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll) {
+PairMinimum rowMargin(const Ends& values, const Model& m, double shunt, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
   const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
       1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) { return scanPairs(values.descending(), m, shunt, begin, end); },
+      [&](int64_t begin, int64_t end) { return scanPairs(values, m, shunt, begin, end); },
       [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
   PairMinimum found;
   for (const PairMinimum& part : parts) takeSmaller(found, part);
@@ -83,8 +84,7 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
 
 namespace {
 
-MarginPair scanTwoMargins(const double* descending, const Model& m, double shunt, int64_t begin,
-                          int64_t end) {
+MarginPair scanTwoMargins(const Ends& ends, const Model& m, double shunt, int64_t begin, int64_t end) {
   MarginPair found;
   const Model exact = [&] {
     Model e0 = m;
@@ -95,9 +95,10 @@ MarginPair scanTwoMargins(const double* descending, const Model& m, double shunt
   double hi[kBlock];
   for (int64_t first = begin; first < end; first += kBlock) {
     const int64_t length = std::min(kBlock, end - first);
-    const double* values = descending + first;
-    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(exact, shunt, values[j]);
-    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(exact, shunt, values[j + 1]);
+    const double* lower = ends.lower + first;
+    const double* upper = ends.upper + first;
+    for (int64_t j = 0; j < length; ++j) hi[j] = readingHi(exact, shunt, lower[j]);
+    for (int64_t j = 0; j < length; ++j) lo[j] = readingLo(exact, shunt, upper[j + 1]);
     for (int64_t j = 0; j < length; ++j) {
       // readingLo(m) = lo - e and readingHi(m) = hi + e, as the bounds are written.
       const double margin = (lo[j] - m.e) - (hi[j] + m.e);
@@ -111,11 +112,11 @@ MarginPair scanTwoMargins(const double* descending, const Model& m, double shunt
 
 }  // namespace
 
-MarginPair rowMargins(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll) {
+MarginPair rowMargins(const Ends& values, const Model& m, double shunt, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
   const std::vector<MarginPair> parts = chunkParts<MarginPair>(
       1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) { return scanTwoMargins(values.descending(), m, shunt, begin, end); },
+      [&](int64_t begin, int64_t end) { return scanTwoMargins(values, m, shunt, begin, end); },
       [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
   MarginPair found;
   for (const MarginPair& part : parts) {
@@ -129,26 +130,24 @@ namespace {
 
 // The row's margin at a shunt over all pairs, with the smallest margin of each chunk of pairs: the pairs
 // that are tight somewhere in their chunk, which bound the row's margin at other shunts too.
-std::vector<PairMinimum> chunkMargins(const ConnectionValues& values, const Model& m, double shunt,
-                                      WorkPoll& poll) {
+std::vector<PairMinimum> chunkMargins(const Ends& values, const Model& m, double shunt, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
   return chunkParts<PairMinimum>(
       1, pairs + 1, kScanChunk, poll.threads(),
-      [&](int64_t begin, int64_t end) { return scanPairs(values.descending(), m, shunt, begin, end); },
+      [&](int64_t begin, int64_t end) { return scanPairs(values, m, shunt, begin, end); },
       [&](int64_t done) { poll(scanProgress(shunt, done * kScanChunk, pairs)); });
 }
 
 // The smallest margin over the listed pairs only.
-PairMinimum listMargin(const ConnectionValues& values, const Model& m, double shunt, const PairList& list,
+PairMinimum listMargin(const Ends& values, const Model& m, double shunt, const PairList& list,
                        WorkPoll& poll) {
-  const double* d = values.descending();
   const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
       0, static_cast<int64_t>(list.size()), kScanChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
         PairMinimum found;
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = list[static_cast<size_t>(t)];
-          takeSmaller(found, PairMinimum{pairMargin(m, shunt, d[i], d[i + 1]), i});
+          takeSmaller(found, PairMinimum{pairMargin(m, shunt, values.lower[i], values.upper[i + 1]), i});
         }
         return found;
       },
@@ -185,11 +184,10 @@ Range pairRange(const Model& m, double x1, double x2, double high, double low) {
 
 // The pairs of `from` (all pairs when null) that can be the row's margin somewhere in [x1, x2]. `seed` is
 // a pair whose greatest margin there starts the ceiling, so that few pairs are kept on the way.
-PairList candidates(const ConnectionValues& values, const Model& m, double x1, double x2,
-                    const PairList* from, int64_t seed, WorkPoll& poll) {
-  const double* d = values.descending();
+PairList candidates(const Ends& values, const Model& m, double x1, double x2, const PairList* from,
+                    int64_t seed, WorkPoll& poll) {
   const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
-  const double start = pairRange(m, x1, x2, d[seed], d[seed + 1]).greatest;
+  const double start = pairRange(m, x1, x2, values.lower[seed], values.upper[seed + 1]).greatest;
   struct Part {
     double ceiling;  // the smallest greatest margin of the chunk
     PairList kept;   // pairs whose least margin was at most the chunk's ceiling when met
@@ -201,7 +199,7 @@ PairList candidates(const ConnectionValues& values, const Model& m, double x1, d
         Part part{start, {}, {}};
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
-          const Range range = pairRange(m, x1, x2, d[i], d[i + 1]);
+          const Range range = pairRange(m, x1, x2, values.lower[i], values.upper[i + 1]);
           part.ceiling = std::min(part.ceiling, range.greatest);
           if (range.least <= part.ceiling) {
             part.kept.push_back(static_cast<uint32_t>(i));
@@ -222,7 +220,7 @@ PairList candidates(const ConnectionValues& values, const Model& m, double x1, d
 
 }  // namespace
 
-Interval searchedShunts(const ConnectionValues& values) {
+Interval searchedShunts(const Ends& values) {
   return Interval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
 }
 
@@ -231,7 +229,7 @@ namespace {
 // Golden-section steps on the log-shunt bracket [left, right], where the margin has one hill, scanning only
 // the pairs of `list` that can decide the margin there; `best` holds the best shunt met, its pair a pair
 // whose margin is small in the bracket.
-void goldenSection(const ConnectionValues& values, const Model& m, double left, double right, Best& best,
+void goldenSection(const Ends& values, const Model& m, double left, double right, Best& best,
                    WorkPoll& poll) {
   PairList list = candidates(values, m, std::exp(left), std::exp(right), nullptr, best.margin.pair, poll);
   double filteredWidth = right - left;
@@ -274,17 +272,16 @@ void goldenSection(const ConnectionValues& values, const Model& m, double left, 
 // chunk at the points computed so far bound every other point, and only a point whose bound reaches the
 // largest margin computed can still be the best. Points are computed from the greatest bound down (the
 // middle first), so most of the sweep is never scanned.
-std::vector<std::optional<PairMinimum>> sweepMargins(const ConnectionValues& values, const Model& m,
+std::vector<std::optional<PairMinimum>> sweepMargins(const Ends& values, const Model& m,
                                                      const std::vector<double>& shunts, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
   const size_t points = shunts.size();
   std::vector<std::optional<PairMinimum>> exact(points);
   if (pairs <= kScanChunk) {
-    for (size_t p = 0; p < points; ++p) exact[p] = scanPairs(values.descending(), m, shunts[p], 1, pairs + 1);
+    for (size_t p = 0; p < points; ++p) exact[p] = scanPairs(values, m, shunts[p], 1, pairs + 1);
     poll(scanProgress(shunts.front(), pairs, pairs));
     return exact;
   }
-  const double* d = values.descending();
   std::vector<double> bound(points, kInfinity);
   double largest = -kInfinity;
   for (size_t next = (points - 1) / 2; next < points;) {
@@ -294,8 +291,8 @@ std::vector<std::optional<PairMinimum>> sweepMargins(const ConnectionValues& val
     exact[next] = found;
     largest = std::max(largest, found.margin);
     for (const PairMinimum& part : parts) {
-      const double high = d[part.pair];
-      const double low = d[part.pair + 1];
+      const double high = values.lower[part.pair];
+      const double low = values.upper[part.pair + 1];
       for (size_t p = 0; p < points; ++p) bound[p] = std::min(bound[p], pairMargin(m, shunts[p], high, low));
     }
     next = points;
@@ -309,7 +306,7 @@ std::vector<std::optional<PairMinimum>> sweepMargins(const ConnectionValues& val
 // widened on both sides, then golden-section steps on the two sweep intervals around its best point. The
 // margin is the smallest of functions with one hill each, so it has one hill wherever it can be positive,
 // and the refinement finds its top to kShuntPrecision. `atEnd` tells whether the best point was an end.
-Best sweptBest(const ConnectionValues& values, const Model& m, bool& atEnd, WorkPoll& poll) {
+Best sweptBest(const Ends& values, const Model& m, bool& atEnd, WorkPoll& poll) {
   const Interval searched = searchedShunts(values);
   const double low = std::log(searched.lo);
   const double high = std::log(searched.hi);
@@ -358,9 +355,8 @@ Interval separatedShunts(const Model& m, double high, double low) {
 }
 
 // The shunts at which every listed pair (all when null) is separated, within `within`.
-Interval separatedByAll(const ConnectionValues& values, const Model& m, const PairList* list, Interval within,
+Interval separatedByAll(const Ends& values, const Model& m, const PairList* list, Interval within,
                         WorkPoll& poll) {
-  const double* d = values.descending();
   const int64_t count = list ? static_cast<int64_t>(list->size()) : values.size() - 1;
   const std::vector<Interval> parts = chunkParts<Interval>(
       0, count, kScanChunk, poll.threads(),
@@ -368,7 +364,7 @@ Interval separatedByAll(const ConnectionValues& values, const Model& m, const Pa
         Interval common{0, kInfinity};
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = list ? (*list)[static_cast<size_t>(t)] : t + 1;
-          const Interval pair = separatedShunts(m, d[i], d[i + 1]);
+          const Interval pair = separatedShunts(m, values.lower[i], values.upper[i + 1]);
           common.lo = std::max(common.lo, pair.lo);
           common.hi = std::min(common.hi, pair.hi);
         }
@@ -382,8 +378,7 @@ Interval separatedByAll(const ConnectionValues& values, const Model& m, const Pa
   return within;
 }
 
-Separation separationOfAll(const ConnectionValues& values, const Model& m, bool withClosest, WorkPoll& poll) {
-  const double* d = values.descending();
+Separation separationOfAll(const Ends& values, const Model& m, bool withClosest, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
   struct Part {
     Interval common{0, kInfinity};
@@ -397,9 +392,9 @@ Separation separationOfAll(const ConnectionValues& values, const Model& m, bool 
         for (int64_t first = begin; first < end && !none.load(std::memory_order_relaxed); first += kBlock) {
           const int64_t last = std::min(first + kBlock, end);
           for (int64_t i = first; i < last; ++i) {
-            const double ratio = d[i] / d[i + 1];
+            const double ratio = values.lower[i] / values.upper[i + 1];
             if (withClosest) takeSmaller(part.closest, PairMinimum{ratio, i});
-            const Interval pair = separatedShuntsOfRatio(m, ratio, d[i + 1]);
+            const Interval pair = separatedShuntsOfRatio(m, ratio, values.upper[i + 1]);
             part.common.lo = std::max(part.common.lo, pair.lo);
             part.common.hi = std::min(part.common.hi, pair.hi);
           }
@@ -424,7 +419,7 @@ Separation separationOfAll(const ConnectionValues& values, const Model& m, bool 
 // The shunt of the largest margin among those that separate every pair, wherever they lie; none when no
 // shunt does. The margin is positive, so it has one hill there: on a bounded interval the golden section
 // finds it; at every shunt (e = 0, tu = 0) the sweep does.
-std::optional<Best> bestSeparated(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
+std::optional<Best> bestSeparated(const Ends& values, const Model& m, WorkPoll& poll) {
   const std::optional<Interval> separated = separationOfAll(values, m, false, poll).common;
   if (!separated) return std::nullopt;
   const Interval common = *separated;
@@ -444,7 +439,7 @@ std::optional<Best> bestSeparated(const ConnectionValues& values, const Model& m
 
 // The shunt of the largest margin: the sweep's, unless the shunts that separate every pair lie (partly)
 // outside the swept ones, as with e = 0 and tu > 0 (separated below an end that can be tiny).
-Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
+Best bestShunt(const Ends& values, const Model& m, WorkPoll& poll) {
   bool atEnd = false;
   Best best = sweptBest(values, m, atEnd, poll);
   if (atEnd || !(best.margin.margin > 0)) {
@@ -455,9 +450,8 @@ Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll) {
 }
 
 // The pairs of `from` (all when null) whose separated shunts at `model` do not cover `common` with room.
-PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
+PairList uncovering(const Ends& values, const Model& m, const PairList* from, Interval common,
                     WorkPoll& poll) {
-  const double* d = values.descending();
   const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
   const double lo = common.lo * (1 - kIntervalSlack);
   const double hi = common.hi * (1 + kIntervalSlack);
@@ -467,7 +461,7 @@ PairList uncovering(const ConnectionValues& values, const Model& m, const PairLi
         PairList kept;
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
-          const Interval pair = separatedShunts(m, d[i], d[i + 1]);
+          const Interval pair = separatedShunts(m, values.lower[i], values.upper[i + 1]);
           if (!(pair.lo <= lo && pair.hi >= hi)) kept.push_back(static_cast<uint32_t>(i));
         }
         return kept;
@@ -479,8 +473,8 @@ PairList uncovering(const ConnectionValues& values, const Model& m, const PairLi
 }
 
 // The largest ratio of neighbour values' smaller to larger (the pair closest in value) and its pair.
-PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll) {
-  const double* d = values.descending();
+PairMinimum closestPair(const Ends& values, WorkPoll& poll) {
+  const double* d = values.middle;
   const int64_t pairs = values.size() - 1;
   const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
       1, pairs + 1, kScanChunk, poll.threads(),
@@ -524,7 +518,7 @@ double shownStep(double x) {
 // A shunt inside the shunts `common` that separate every pair: the middle on the log scale when both ends
 // are finite and positive, half the upper end when they reach down to 0 (e = 0), and the connections'
 // middle when every shunt separates.
-double insideShunt(const ConnectionValues& values, Interval common) {
+double insideShunt(const Ends& values, Interval common) {
   if (!std::isfinite(common.hi)) return std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
   if (!(common.lo > 0)) return common.hi / 2;
   return std::sqrt(common.lo) * std::sqrt(common.hi);

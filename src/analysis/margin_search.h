@@ -23,10 +23,36 @@ inline constexpr double kMarginSlack = 1e-13;
 // The model's constants at one resistor tolerance and reading error.
 struct Model {
   double uLo, uHi;  // U(1 - tu), U(1 + tu): the factor of the lower and the upper bound
-  double sLo, sHi;  // 1 - ts, 1 + ts
-  double rLo, rHi;  // 1 + tr (lower bound), 1 - tr (upper bound)
+  double sLo, sHi;  // (1 - ts)(1 - ds), (1 + ts)(1 + ds): the shunt's tolerance and drift
+  double rLo, rHi;  // (1 + tr)(1 + d) (lower bound), (1 - tr)(1 - d) (upper bound); 1 with a path's ends
   double e;
   double slack;  // kMarginSlack * uHi
+  // The resistor tolerance the model was made at: the ends of a tester's path (path_ends.h) are computed at
+  // it, where rLo and rHi are 1.
+  double tr = 0;
+};
+
+// The connections of a row as the margins read them, in descending order of the values that order them
+// (index 1 .. size(), as ConnectionValues::descending() holds them). Each reading bound has a resistance of
+// its own: the upper reading is computed from `lower` (times Model::rHi), the lower reading from `upper`
+// (times Model::rLo). The ordered table of nominal values is all three, its bounds being its values scaled;
+// with a tester's path each connection has the parallels of its conductors' lower and upper ends
+// (path_ends.h) and is ordered by its value with the path at its middle.
+struct Ends {
+  const double* middle = nullptr;  // the values that order the connections
+  const double* lower = nullptr;
+  const double* upper = nullptr;
+  int64_t count = 0;
+
+  Ends() = default;
+  Ends(const double* middleValues, const double* lowerEnds, const double* upperEnds, int64_t size)
+      : middle(middleValues), lower(lowerEnds), upper(upperEnds), count(size) {}
+  // The nominal table: the plain model, every bound a scale of the value.
+  Ends(const ConnectionValues& values)  // NOLINT(google-explicit-constructor): the common case
+      : middle(values.descending()), lower(middle), upper(middle), count(values.size()) {}
+  int64_t size() const { return count; }
+  // The t-th smallest ordering value, t = 0 .. size() - 1.
+  double operator[](int64_t t) const { return middle[count - t]; }
 };
 
 inline double readingLo(const Model& m, double shunt, double rc) {
@@ -69,7 +95,7 @@ struct Interval {
 inline constexpr Interval kEveryShunt{0, std::numeric_limits<double>::infinity()};
 
 // The row's margin at a shunt over all pairs.
-PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll);
+PairMinimum rowMargin(const Ends& values, const Model& m, double shunt, WorkPoll& poll);
 
 // The row's margin at a shunt under `m` and under the same model without reading error, in one scan: a
 // bound without error is the bound before e is taken off or added, so both margins come from the same
@@ -77,34 +103,35 @@ PairMinimum rowMargin(const ConnectionValues& values, const Model& m, double shu
 struct MarginPair {
   PairMinimum withError, errorFree;
 };
-MarginPair rowMargins(const ConnectionValues& values, const Model& m, double shunt, WorkPoll& poll);
+MarginPair rowMargins(const Ends& values, const Model& m, double shunt, WorkPoll& poll);
 // The shunts searched: the connection values widened on both sides.
-Interval searchedShunts(const ConnectionValues& values);
+Interval searchedShunts(const Ends& values);
 // The shunt of the largest margin, wherever the shunts that separate lie.
-Best bestShunt(const ConnectionValues& values, const Model& m, WorkPoll& poll);
+Best bestShunt(const Ends& values, const Model& m, WorkPoll& poll);
 // The shunt of the largest margin among those that separate every pair; none when no shunt does.
-std::optional<Best> bestSeparated(const ConnectionValues& values, const Model& m, WorkPoll& poll);
+std::optional<Best> bestSeparated(const Ends& values, const Model& m, WorkPoll& poll);
 // The shunts at which pair (high, low) is separated.
 Interval separatedShunts(const Model& m, double high, double low);
 // The shunts at which every listed pair (all when null) is separated, within `within`.
-Interval separatedByAll(const ConnectionValues& values, const Model& m, const PairList* list, Interval within,
+Interval separatedByAll(const Ends& values, const Model& m, const PairList* list, Interval within,
                         WorkPoll& poll);
 
 // The shunts at which every pair is separated, as separatedByAll gives them over every shunt, or none when no
 // shunt separates every pair; with `withClosest`, and only when some shunt does, also the closest pair as
-// closestPair gives it, from the same ratios. Callers read nothing of an empty set but its emptiness, so the
-// scan stops at the first block of pairs that leaves no shunt (every chunk then stops): rows with equal or
-// crowded connections decide it within their first pairs.
+// closestPair gives it, from the same ratios (of the nominal table: with ends, the ratios of their ends).
+// Callers read nothing of an empty set but its emptiness, so the scan stops at the first block of pairs that
+// leaves no shunt (every chunk then stops): rows with equal or crowded connections decide it within their
+// first pairs.
 struct Separation {
   std::optional<Interval> common;
   PairMinimum closest;
 };
-Separation separationOfAll(const ConnectionValues& values, const Model& m, bool withClosest, WorkPoll& poll);
+Separation separationOfAll(const Ends& values, const Model& m, bool withClosest, WorkPoll& poll);
 // The pairs of `from` (all when null) whose separated shunts at `m` do not cover `common` with room.
-PairList uncovering(const ConnectionValues& values, const Model& m, const PairList* from, Interval common,
+PairList uncovering(const Ends& values, const Model& m, const PairList* from, Interval common,
                     WorkPoll& poll);
 // The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
-PairMinimum closestPair(const ConnectionValues& values, WorkPoll& poll);
+PairMinimum closestPair(const Ends& values, WorkPoll& poll);
 // The decimal places of a tolerance (fraction) shown near x > 0: 3 significant digits of the percent or
 // 0.001 %, whichever is finer.
 int tolerancePlaces(double x);
@@ -112,7 +139,7 @@ int tolerancePlaces(double x);
 double shownBelow(double x);
 double shownStep(double x);
 // A shunt inside the shunts `common` that separate every pair.
-double insideShunt(const ConnectionValues& values, Interval common);
+double insideShunt(const Ends& values, Interval common);
 
 // The largest resistor tolerance, found by bisection on a test of a tolerance that holds below some figure
 // and fails above it, then proven at a shunt by the formulas themselves.

@@ -8,6 +8,7 @@
 
 #include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
+#include "analysis/path_ends.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 
@@ -17,41 +18,74 @@ using namespace margins;
 
 namespace {
 
-Model makeModel(const ToleranceSettings& s, double tr, double e) {
+// The model at resistor tolerance tr: the scale form, or with every connection's ends (`ends`), where the
+// resistors' factors are in the ends themselves.
+Model makeModel(const ToleranceSettings& s, double tr, double e, bool ends) {
   const double u = s.supplyVoltage;
+  const double d = s.drift();
+  const double ds = s.shuntDrift();
   return Model{u * (1 - s.supplyTolerance),
                u * (1 + s.supplyTolerance),
-               1 - s.shuntTolerance,
-               1 + s.shuntTolerance,
-               1 + tr,
-               1 - tr,
+               (1 - s.shuntTolerance) * (1 - ds),
+               (1 + s.shuntTolerance) * (1 + ds),
+               ends ? 1 : (1 + tr) * (1 + d),
+               ends ? 1 : (1 - tr) * (1 - d),
                e,
-               kMarginSlack * (u * (1 + s.supplyTolerance))};
+               kMarginSlack * (u * (1 + s.supplyTolerance)),
+               tr};
+}
+
+// What the analysis reads of a row: the ordered table of nominal values, whose bounds are scales of them
+// (no path, one class), or every connection's ends in the order of the states (`path`).
+struct RowSource {
+  const ConnectionValues& values;
+  const std::vector<double>& row;
+  const ToleranceSettings& settings;
+  PathEnds* path;
+  WorkPoll& poll;
+
+  Model model(double tr, double e) const { return makeModel(settings, tr, e, path != nullptr); }
+  // The connections at tolerance tr: every one, or only those the listed pairs read.
+  Ends at(double tr) const { return path ? path->at(tr, poll) : Ends(values); }
+  Ends atPairs(double tr, const PairList& list) const {
+    return path ? path->atPairs(tr, list, poll) : Ends(values);
+  }
+  TightestPair neighbours(int64_t pair) const {
+    if (path) return TightestPair{path->mask(pair), path->mask(pair + 1)};
+    return tableNeighbours(row, values, pair, poll);
+  }
+};
+
+// The tolerance at which neighbours of this ratio of values overlap with exact parts around them.
+double ratioBound(double ratio) {
+  return (ratio - 1) / (ratio + 1);
 }
 
 // The largest shown tolerance at which some shunt (the fixed one when set) gives a positive margin by the
 // model's formulas. Bisection between 0 and the tolerance at which the closest pair would overlap even with
 // an exact shunt, supply and analyser, to a fraction of the step it is shown in; then the shown values at or
 // below the bracket are tried until one is proven at a shunt.
-ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const ToleranceSettings& settings,
-                                         WorkPoll& poll) {
+ProvenTolerance largestResistorTolerance(const RowSource& src) {
+  const ToleranceSettings& settings = src.settings;
+  WorkPoll& poll = src.poll;
   const double fixed = settings.fixedShunt.value_or(0);
-  auto modelAt = [&](double tr) { return makeModel(settings, tr, settings.analyserError); };
-  auto marginAt = [&](double tr, double shunt) { return rowMargin(values, modelAt(tr), shunt, poll).margin; };
+  auto modelAt = [&](double tr) { return src.model(tr, settings.analyserError); };
+  auto marginAt = [&](double tr, double shunt) {
+    return rowMargin(src.at(tr), modelAt(tr), shunt, poll).margin;
+  };
   double lo = 0;
   // With a free shunt, the shunts that separate every pair with exact resistors come first: when there are
   // none, no tolerance is, and the closest pair (from the same scan) is not needed.
   Interval common = kEveryShunt;
-  double closestRatio = 1;
+  double hi = 0;
   if (fixed > 0) {
-    closestRatio = closestPair(values, poll).margin;
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(closestPair(src.values, poll).margin);
   } else {
-    const Separation exact = separationOfAll(values, modelAt(lo), true, poll);
+    const Separation exact = separationOfAll(src.at(lo), modelAt(lo), !src.path, poll);
     if (!exact.common) return {};
     common = *exact.common;
-    closestRatio = exact.closest.margin;
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(exact.closest.margin);
   }
-  double hi = (closestRatio - 1) / (closestRatio + 1);
   if (!(hi > 0)) return {};
   if (fixed > 0) {
     if (!(marginAt(0, fixed) > 0)) return {};
@@ -61,21 +95,23 @@ ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const T
     // the tolerance is then decided by the neighbours' ratios alone (a supply tolerance only lowers the end).
     // A pair whose separated shunts at `hi` cover those of every pair at `lo` never decides between them:
     // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
-    PairList list = uncovering(values, modelAt(hi), nullptr, common, poll);
+    PairList list = uncovering(src.at(hi), modelAt(hi), nullptr, common, poll);
     bisectTolerance(lo, hi, [&](double mid) {
-      const Interval next = separatedByAll(values, modelAt(mid), &list, common, poll);
+      const Interval next = separatedByAll(src.atPairs(mid, list), modelAt(mid), &list, common, poll);
       const bool separated = next.lo < next.hi;
       if (separated) common = next;
       // The pairs that can still decide at the bracket's new upper end: `mid` when it fails.
-      list = uncovering(values, modelAt(separated ? hi : mid), &list, common, poll);
+      const double end = separated ? hi : mid;
+      list = uncovering(src.atPairs(end, list), modelAt(end), &list, common, poll);
       return separated;
     });
   }
   return proveBelow(hi, [&](double tr) -> std::optional<double> {
     double shunt = fixed;
     if (!(fixed > 0)) {
-      const std::optional<Interval> separated = separationOfAll(values, modelAt(tr), false, poll).common;
-      shunt = separated ? insideShunt(values, *separated) : 0;
+      const Ends ends = src.at(tr);
+      const std::optional<Interval> separated = separationOfAll(ends, modelAt(tr), false, poll).common;
+      shunt = separated ? insideShunt(ends, *separated) : 0;
     }
     if (shunt > 0 && std::isfinite(shunt) && marginAt(tr, shunt) > 0) return shunt;
     return std::nullopt;
@@ -84,58 +120,105 @@ ProvenTolerance largestResistorTolerance(const ConnectionValues& values, const T
 
 }  // namespace
 
-ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
-                                 const ToleranceSettings& settings, WorkPoll& poll) {
-  ToleranceResult result;
-  const Model model = makeModel(settings, settings.resistorTolerance, settings.analyserError);
-  // The largest shunt searched, in series with the largest connection and times the supply, must fit a
-  // double: the readings of every shunt and connection then do too.
-  const double largest = values[values.size() - 1];
-  const double topShunt =
-      (settings.fixedShunt ? *settings.fixedShunt : searchedShunts(values).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largest * model.rLo) || !std::isfinite(model.uHi * topShunt))
+namespace {
+
+// The largest shunt searched, in series with the largest connection and times the supply, must fit a double:
+// the readings of every shunt and connection then do too. With a path the nominal table is not read (a
+// caller may pass an empty one): the order has its own.
+void checkReadingsFit(const RowSource& src, const Model& model) {
+  const ToleranceSettings& s = src.settings;
+  const double tr = s.resistorTolerance;
+  const Ends order = src.at(tr);
+  const double largest = src.path ? order[order.size() - 1] : src.values[src.values.size() - 1];
+  const double largestEnd =
+      src.path ? (largest + s.pathMax) * ((1 + tr) * (1 + s.drift())) : largest * model.rLo;
+  const double topShunt = (s.fixedShunt ? *s.fixedShunt : searchedShunts(order).hi) * model.sHi;
+  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
     throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
+ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
+                            const ToleranceSettings& settings, PathEnds* path, WorkPoll& poll) {
+  ToleranceResult result;
+  const RowSource src{values, row, settings, path, poll};
+  const double tr = settings.resistorTolerance;
+  const Model model = src.model(tr, settings.analyserError);
+  checkReadingsFit(src, model);
   const bool fixed = settings.fixedShunt.has_value();
   std::optional<double> errorFree;  // the margin at the shunt without reading error, once known
   Best best;
   if (fixed) {
-    const MarginPair margins = rowMargins(values, model, *settings.fixedShunt, poll);
+    const MarginPair margins = rowMargins(src.at(tr), model, *settings.fixedShunt, poll);
     best = Best{*settings.fixedShunt, margins.withError};
     errorFree = margins.errorFree.margin;
   } else {
-    best = bestShunt(values, model, poll);
+    best = bestShunt(src.at(tr), model, poll);
   }
-  const ProvenTolerance tolerance = largestResistorTolerance(values, settings, poll);
+  const ProvenTolerance tolerance = largestResistorTolerance(src);
   if (!fixed && !(best.margin.margin > 0)) {
     // No shunt separates at the set tolerances: the shunt that serves the row best instead of the top of a
     // margin that is nowhere positive (which lies at an end of the swept shunts).
     double shunt = 0;
     if (tolerance.tolerance > 0) {
-      const Model loosest = makeModel(settings, tolerance.tolerance, settings.analyserError);
+      const Model loosest = src.model(tolerance.tolerance, settings.analyserError);
       shunt = *tolerance.shunt;
-      const std::optional<Best> top = bestSeparated(values, loosest, poll);
+      const std::optional<Best> top = bestSeparated(src.at(tolerance.tolerance), loosest, poll);
       // The best of the separated shunts; the proof's shunt when rounding leaves the search none.
       if (top && top->margin.margin > 0) shunt = top->shunt;
-    } else if (const std::optional<Best> exact = bestSeparated(values, makeModel(settings, 0, 0), poll);
+    } else if (const std::optional<Best> exact = bestSeparated(src.at(0), src.model(0, 0), poll);
                exact && exact->margin.margin > 0) {
       shunt = exact->shunt;
     } else {
-      shunt = std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
+      const Ends ends = src.at(tr);
+      shunt = std::sqrt(ends[0]) * std::sqrt(ends[ends.size() - 1]);
     }
-    const MarginPair margins = rowMargins(values, model, shunt, poll);
+    const MarginPair margins = rowMargins(src.at(tr), model, shunt, poll);
     best = Best{shunt, margins.withError};
     errorFree = margins.errorFree.margin;
   }
   result.shunt = best.shunt;
   result.minMargin = best.margin.margin;
   result.suitable = result.minMargin > 0;
-  result.tightest = tableNeighbours(row, values, best.margin.pair, poll);
-  if (!errorFree)
-    errorFree =
-        rowMargin(values, makeModel(settings, settings.resistorTolerance, 0), best.shunt, poll).margin;
+  result.tightest = src.neighbours(best.margin.pair);
+  if (!errorFree) errorFree = rowMargin(src.at(tr), src.model(tr, 0), best.shunt, poll).margin;
   result.maxAnalyserError = *errorFree > 0 ? *errorFree / 2 : 0;
   result.maxResistorTolerance = tolerance.tolerance;
   return result;
+}
+
+}  // namespace
+
+ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& settings, WorkPoll& poll) {
+  std::optional<PathEnds> path;
+  if (needsEnds(settings)) path.emplace(row, settings, poll);
+  return analyseWith(values, row, settings, path ? &*path : nullptr, poll);
+}
+
+ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll) {
+  if (!needsEnds(settings)) return analyseWith(values, row, settings, nullptr, poll);
+  order.use(settings);
+  return analyseWith(values, row, settings, &order, poll);
+}
+
+ToleranceVerdict toleranceVerdict(const ConnectionValues& values, const std::vector<double>& row,
+                                  const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll) {
+  PathEnds* path = nullptr;
+  if (needsEnds(settings)) {
+    order.use(settings);
+    path = &order;
+  }
+  const RowSource src{values, row, settings, path, poll};
+  const double tr = settings.resistorTolerance;
+  const Model model = src.model(tr, settings.analyserError);
+  checkReadingsFit(src, model);
+  const Best best = settings.fixedShunt
+                        ? Best{*settings.fixedShunt, rowMargin(src.at(tr), model, *settings.fixedShunt, poll)}
+                        : bestShunt(src.at(tr), model, poll);
+  ToleranceVerdict verdict;
+  if (best.margin.margin > 0) verdict = ToleranceVerdict{true, best.shunt, best.margin.margin};
+  return verdict;
 }
 
 double tolerancePercent(double fraction) {
@@ -145,14 +228,24 @@ double tolerancePercent(double fraction) {
 
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt) {
-  const Model m = makeModel(settings, settings.resistorTolerance, settings.analyserError);
+  const bool ends = needsEnds(settings);
+  const Model m = makeModel(settings, settings.resistorTolerance, settings.analyserError, ends);
   std::vector<ConnectionBand> bands;
   bands.reserve((size_t{1} << row.size()) - 1);
-  forEachConnection(row, [&](double value, uint32_t mask) {
-    const double reading = settings.supplyVoltage * shunt / (shunt + value);
-    bands.push_back(
-        ConnectionBand{mask, value, reading, readingLo(m, shunt, value), readingHi(m, shunt, value)});
-  });
+  if (ends) {
+    const ConductorEnds conductors(row, settings, settings.resistorTolerance);
+    forEachConnection(middleRow(row, settings), [&](double value, uint32_t mask) {
+      const double reading = settings.supplyVoltage * shunt / (shunt + value);
+      bands.push_back(ConnectionBand{mask, value, reading, readingLo(m, shunt, conductors.upper(mask)),
+                                     readingHi(m, shunt, conductors.lower(mask))});
+    });
+  } else {
+    forEachConnection(row, [&](double value, uint32_t mask) {
+      const double reading = settings.supplyVoltage * shunt / (shunt + value);
+      bands.push_back(
+          ConnectionBand{mask, value, reading, readingLo(m, shunt, value), readingHi(m, shunt, value)});
+    });
+  }
   std::sort(bands.begin(), bands.end(), [](const ConnectionBand& x, const ConnectionBand& y) {
     return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
   });

@@ -7,6 +7,13 @@
 //   hi = U(1 + tu) * Rs(1 + ts) / (Rs(1 + ts) + Rc(1 - tr)) + e.
 // In ascending reading (descending Rc) the margin of neighbours a, b is lo(b) - hi(a); the row's margin
 // M(Rs) is the smallest of them, and fixed thresholds separate every connection exactly when M(Rs) > 0.
+//
+// The tester's real path: resistor i of a connection lies in [R_i (1 - t_i)(1 - d) + a, R_i (1 + t_i)(1 + d)
+// + b] (t_i the row's tolerance or the precise class's, d the drift, a … b the conductor's path), the shunt
+// in [Rs (1 - ts)(1 - ds), Rs (1 + ts)(1 + ds)]. Rc(1 - tr) and Rc(1 + tr) above become the parallels of the
+// lower and of the upper ends, and the connections are ordered by their value with every part nominal and
+// the path at its middle (path_ends.h); a drift alone keeps the scale form, Rc (1 -/+ tr)(1 -/+ d). The
+// largest resistor tolerance is the row's class at 25 °C, the drift, the path and the precise class on top.
 #pragma once
 
 #include <cmath>
@@ -69,7 +76,9 @@ struct ToleranceResult {
   TightestPair tightest;  // at `shunt`
   // The largest tr (fraction) for which some shunt (the fixed one, when fixed) gives M > 0, rounded down to
   // 3 significant digits of the percent or to 0.001 %, whichever is finer (2.848 %, 0.000753 %), and proven
-  // by the formulas at a shunt: never above the true figure. 0 when even tr = 0 fails.
+  // by the formulas at a shunt: never above the true figure. 0 when even tr = 0 fails; 1 when every conductor
+  // takes the precise class (the row's class then decides nothing). The precise class, the drift and the
+  // path stay as set.
   double maxResistorTolerance = 0;
   double maxAnalyserError = 0;  // volts: half the margin at `shunt` with e = 0 (0 when that is not positive)
   bool suitable = false;        // M(shunt) > 0
@@ -88,9 +97,30 @@ struct ToleranceResult {
 //   and largest connection values, where U S (Rmax - Rmin) / ((S + Rmin)(S + Rmax)) is largest.
 // The margin, the tightest pair (the pair of the smallest margin) and the analyser error are those at
 // `shunt`. Throws RunCancelled from a poll, and FailureError (kOverflow) when the readings of the shunts
-// searched do not fit a double.
+// searched do not fit a double. With a path or a precise class (needsEnds, path_ends.h) the analysis orders
+// the states itself and never reads `values`: a caller may pass an empty table and spare its build.
 ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& settings, WorkPoll& poll);
+
+class PathEnds;
+// The same analysis with the order of the states built beforehand (path_ends.h: PathEnds(row, settings,
+// poll)), for many analyses of one row that differ in the precise conductors, the classes, the drift or
+// the tolerances but not in the path's middle (the search of the fewest precise conductors): with a path or
+// a precise class the order is not built again, which is most of the cost beside a short search. `order`
+// must be of this row; without a path or a class it is not read.
+ToleranceResult analyseTolerance(const ConnectionValues& values, const std::vector<double>& row,
+                                 const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll);
+
+// Whether the row suits as analyseTolerance decides it (ToleranceResult::suitable), and then the shunt and
+// the margin it reports, without the largest tolerance and the analyser error: the test of one choice of
+// precise conductors in the search of the fewest, a fraction of the whole analysis. `order` as above.
+struct ToleranceVerdict {
+  bool suitable = false;
+  double shunt = 0;   // when suitable
+  double margin = 0;  // volts, when suitable
+};
+ToleranceVerdict toleranceVerdict(const ConnectionValues& values, const std::vector<double>& row,
+                                  const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll);
 
 // A resistor tolerance (fraction) as the lines and JSON give it, in percent: rounded to the places that
 // maxResistorTolerance is a whole number of (at least 3), which only removes the binary noise of * 100.
@@ -99,13 +129,14 @@ double tolerancePercent(double fraction);
 // One connection of a row at a shunt value.
 struct ConnectionBand {
   uint32_t mask;      // bit b: the resistor of column b + 1
-  double resistance;  // nominal Rc(S), ohms
+  double resistance;  // nominal Rc(S), ohms; with a path, the parallel of R_i + (a + b) / 2
   double reading;     // nominal reading U * Rs / (Rs + Rc), volts
   double lo, hi;      // the reading's bounds by the model
 };
 
 // Every connection of the row at `shunt`, in ascending reading (equal readings by ascending mask); for the
-// threshold table and the chart. Values are those of the ordered connection values, bit for bit.
+// threshold table and the chart. Values are those of the ordered connection values, bit for bit; with a path
+// or a precise class, the bounds are those of every connection's ends, as the analysis computes them.
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt);
 

@@ -29,7 +29,7 @@ std::optional<double> AdcEvaluator::boundOfRatio(double ratio) const {
 
 void AdcEvaluator::addFewestBits(const std::vector<double>& row, AdcResult& result, WorkPoll& poll) const {
   const ConnectionValues values(row, poll);
-  result.minAdcBits = adcFewestBits(values, tolerance_, adc_, result, poll);
+  result.minAdcBits = adcFewestBits(values, row, tolerance_, adc_, result, poll);
 }
 
 RowResult AdcEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {

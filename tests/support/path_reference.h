@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 
 namespace tarvelin::testing {
@@ -79,6 +80,55 @@ inline double referenceMarginAt(const std::vector<double>& row, ToleranceSetting
                                 double shunt) {
   s.preciseConductors = mask;
   return referenceMargin(referenceBands(row, s, shunt)).margin;
+}
+
+// The same states read by an N-bit ADC: the open state first (-E … E), then every connection of
+// referenceBands in its order, its continuous code from the resistance bounds, 2^N (1 -/+ g) [U (1 -/+ tu) /
+// Vref (1 +/- tv)] S / (S + R) -/+ E, and the verdict of neighbours by the integer rule (code_hi(a) <
+// code_lo(b), codes floor clamped to 0 … 2^N - 1) with the margin of the clamped codes.
+struct ReferenceCodes {
+  bool toldApart = true;
+  double margin = std::numeric_limits<double>::infinity();
+  size_t lower = 0;              // the tightest pair's lower state: 0 the open state, k band k - 1
+  std::vector<uint32_t> masks;   // the states' masks (0: open), in order
+  std::vector<double> xLo, xHi;  // clamped to at most 2^N - 1
+};
+
+inline ReferenceCodes referenceCodes(const std::vector<double>& row, const ToleranceSettings& s,
+                                     const AdcSettings& a, double shunt) {
+  const double ds = s.shuntDrift();
+  const double shuntLo = shunt * (1 - s.shuntTolerance) * (1 - ds);
+  const double shuntHi = shunt * (1 + s.shuntTolerance) * (1 + ds);
+  auto factor = [&](int sign) {
+    double k = std::ldexp(1.0, a.bits) * (1 + sign * a.gainError);
+    if (a.reference)
+      k = k * (s.supplyVoltage * (1 + sign * s.supplyTolerance)) /
+          (*a.reference * (1 - sign * a.referenceTolerance));
+    return k;
+  };
+  const double top = std::ldexp(1.0, a.bits) - 1;
+  ReferenceCodes codes;
+  std::vector<double> lo{-a.error}, hi{a.error};
+  codes.masks.push_back(0);
+  for (const ReferenceBand& band : referenceBands(row, s, shunt)) {
+    codes.masks.push_back(band.mask);
+    lo.push_back(factor(-1) * shuntLo / (shuntLo + band.rHi) - a.error);
+    hi.push_back(factor(1) * shuntHi / (shuntHi + band.rLo) + a.error);
+  }
+  auto code = [&](double x) { return std::min(top, std::max(0.0, std::floor(x))); };
+  for (size_t k = 0; k < lo.size(); ++k) {
+    codes.xLo.push_back(std::min(lo[k], top));
+    codes.xHi.push_back(std::min(hi[k], top));
+  }
+  for (size_t k = 0; k + 1 < lo.size(); ++k) {
+    const double margin = codes.xLo[k + 1] - codes.xHi[k];
+    if (margin < codes.margin) {
+      codes.margin = margin;
+      codes.lower = k;
+    }
+    if (!(code(hi[k]) < code(lo[k + 1]))) codes.toldApart = false;
+  }
+  return codes;
 }
 
 }  // namespace tarvelin::testing
