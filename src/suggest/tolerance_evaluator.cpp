@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/path_ends.h"
 #include "check/connection_values.h"
 
 namespace tarvelin {
@@ -21,18 +22,102 @@ double toleranceLimitOfRatio(double ratio, double shuntTolerance) {
   return q >= 1 ? 0 : (1 - q) / (1 + q);
 }
 
+double toleranceLimitOfRatio(double ratio, const ToleranceSettings& settings) {
+  const double ts = settings.shuntTolerance, ds = settings.shuntDrift(), d = settings.drift();
+  // Multiplied in this order, a drift of 0 leaves every product as toleranceLimitOfRatio's own.
+  const double q = (1 + ts) * (1 + ds) * (1 + d) / ((1 - ts) * (1 - ds) * (1 - d) * ratio);
+  return q >= 1 ? 0 : (1 - q) / (1 + q);
+}
+
+namespace {
+
+// f(tr) = alpha + beta tr.
+struct Line {
+  double alpha, beta;
+};
+
+// The smallest tr in [0, 1) at which every line is at least 0; 1 when there is none.
+double earliestAtLeastZero(const Line (&lines)[4]) {
+  double lo = 0, hi = 1;
+  for (const Line& line : lines) {
+    if (line.beta > 0)
+      lo = std::max(lo, -line.alpha / line.beta);
+    else if (line.alpha < 0)
+      return 1;
+    else if (line.beta < 0)
+      hi = std::min(hi, -line.alpha / line.beta);
+  }
+  return lo <= hi && lo < 1 ? lo : 1;
+}
+
+// A relative widening of the bounds for the rounding of their few operations.
+constexpr double kPathBoundWidening = 1e-9;
+
+}  // namespace
+
+PathBound pathBound(const std::vector<double>& row, const ToleranceSettings& settings, WorkPoll& poll) {
+  PathBound bound;
+  if (row.size() < 2) {
+    bound.tolerance = std::numeric_limits<double>::infinity();
+    return bound;
+  }
+  const double a = settings.pathMin, b = settings.pathMax, m = (a + b) / 2;
+  const double d = settings.drift();
+  const double p = (1 - settings.shuntTolerance) * (1 - settings.shuntDrift());
+  const double q = (1 + settings.shuntTolerance) * (1 + settings.shuntDrift());
+  const double n = static_cast<double>(row.size());
+  std::vector<double> middle;
+  middle.reserve(row.size());
+  for (double r : row) middle.push_back(r + m);
+  const ConnectionValues values(middle, poll);
+  double tolerance = 1, ratio = std::numeric_limits<double>::infinity();
+  for (int64_t t = 1; t < values.size(); ++t) {
+    const double my = values[t - 1], mx = values[t];
+    if (!(mx > my)) {
+      // Equal middles: lo(x) <= Mx = My <= hi(y), overlapping at every tolerance.
+      tolerance = 0;
+      ratio = std::min(ratio, 1.0);
+      continue;
+    }
+    // The bound of lo(x)(1 - ts)(1 - ds), with c or c / n; of hi(y)(1 + ts)(1 + ds), with c' or c' / n.
+    const double lowC = a - m * (1 - d), highC = b - m * (1 + d);
+    const Line lows[2] = {{p * ((1 - d) * mx + lowC), p * (m * (1 - d) - (1 - d) * mx)},
+                          {p * ((1 - d) * mx + lowC / n), p * (m * (1 - d) / n - (1 - d) * mx)}};
+    const Line highs[2] = {{q * ((1 + d) * my + highC), q * ((1 + d) * my - m * (1 + d))},
+                           {q * ((1 + d) * my + highC / n), q * ((1 + d) * my - m * (1 + d) / n)}};
+    const Line gaps[4] = {{highs[0].alpha - lows[0].alpha, highs[0].beta - lows[0].beta},
+                          {highs[0].alpha - lows[1].alpha, highs[0].beta - lows[1].beta},
+                          {highs[1].alpha - lows[0].alpha, highs[1].beta - lows[0].beta},
+                          {highs[1].alpha - lows[1].alpha, highs[1].beta - lows[1].beta}};
+    tolerance = std::min(tolerance, earliestAtLeastZero(gaps));
+    const double low = std::max(lows[0].alpha, lows[1].alpha);
+    const double high = std::min(highs[0].alpha, highs[1].alpha);
+    ratio = std::min(ratio, high > 0 ? low / high : std::numeric_limits<double>::infinity());
+  }
+  bound.tolerance = tolerance > 0 ? std::min(1.0, tolerance * (1 + kPathBoundWidening)) : 0;
+  bound.exactRatio = ratio * (1 + kPathBoundWidening);
+  return bound;
+}
+
+ConnectionValues nominalTable(const std::vector<double>& row, const ToleranceSettings& settings,
+                              WorkPoll& poll) {
+  return needsEnds(settings) ? ConnectionValues() : ConnectionValues(row, poll);
+}
+
 ToleranceEvaluator::ToleranceEvaluator(const ToleranceSettings& settings) : settings_(settings) {
   settings_.fixedShunt.reset();
 }
 
 double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
   if (row.size() < 2) return std::numeric_limits<double>::infinity();
+  if (hasPath(settings_)) return pathBound(row, settings_, poll).tolerance;
   const ConnectionValues values(row, poll);
-  return toleranceLimitOfRatio(smallestNeighbourRatio(values), settings_.shuntTolerance);
+  return toleranceLimitOfRatio(smallestNeighbourRatio(values), settings_);
 }
 
 std::optional<double> ToleranceEvaluator::boundOfRatio(double ratio) const {
-  return toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
+  if (hasPath(settings_)) return std::nullopt;
+  return toleranceLimitOfRatio(ratio, settings_);
 }
 
 RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& poll) const {
@@ -41,12 +126,23 @@ RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& p
     screen.toleranceBound = std::numeric_limits<double>::infinity();
     return screen;
   }
+  if (hasPath(settings_)) {
+    const PathBound path = pathBound(row, settings_, poll);
+    screen.toleranceBound = path.tolerance;
+    if (screen.toleranceBound > 0) return screen;
+    // Widened by a little for rounding, as below.
+    const double s = std::sqrt(std::max(1.0, path.exactRatio));
+    screen.marginBound =
+        settings_.supplyVoltage * ((s - 1) / (s + 1) + 1e-9) - 2 * settings_.analyserError;
+    return screen;
+  }
   const ConnectionValues values(row, poll);
   const int64_t last = values.size() - 1;
   const double ratio = smallestNeighbourRatio(values);
-  screen.toleranceBound = toleranceLimitOfRatio(ratio, settings_.shuntTolerance);
+  screen.toleranceBound = toleranceLimitOfRatio(ratio, settings_);
   if (screen.toleranceBound > 0) return screen;
-  const double k = ratio * (1 - settings_.shuntTolerance) / (1 + settings_.shuntTolerance);
+  const double ts = settings_.shuntTolerance, ds = settings_.shuntDrift(), d = settings_.drift();
+  const double k = ratio * ((1 - ts) * (1 - ds) * (1 - d)) / ((1 + ts) * (1 + ds) * (1 + d));
   // Far enough below 1 that no rounding in the analysis's own formulas finds that pair separated.
   if (k < 1 - 1e-9) {
     ToleranceSettings exact = settings_;
@@ -63,7 +159,7 @@ RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& p
 }
 
 RowResult ToleranceEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
-  const ConnectionValues values(row, poll);
+  const ConnectionValues values = nominalTable(row, settings_, poll);
   return analyseTolerance(values, row, settings_, poll);
 }
 
@@ -72,7 +168,7 @@ double ToleranceEvaluator::exactMargin(const std::vector<double>& row, const Row
   (void)result;
   ToleranceSettings exact = settings_;
   exact.resistorTolerance = 0;
-  ConnectionValues values(row, poll);
+  const ConnectionValues values = nominalTable(row, settings_, poll);
   return analyseTolerance(values, row, exact, poll).minMargin;
 }
 
@@ -95,7 +191,7 @@ constexpr int kShuntBisections = 24;
 std::optional<SuitabilityChange> ToleranceEvaluator::suitabilityChange(const std::vector<double>& row,
                                                                        WorkPoll& poll) const {
   if (row.size() < 2) return std::nullopt;
-  ConnectionValues values(row, poll);
+  const ConnectionValues values = nominalTable(row, settings_, poll);
   SuitabilityChange change;
   ToleranceSettings s = settings_;
   s.analyserError = 0;
