@@ -55,6 +55,48 @@ constexpr double kPathBoundWidening = 1e-9;
 
 }  // namespace
 
+namespace {
+
+// Rows up to this many values have their sums merged on the calling thread's own buffers (2^16 sums, 1 MB
+// with the merge's), sparing the table's allocation at every bound of the enumeration; longer ones take the
+// engine's table.
+constexpr size_t kMergedRow = 16;
+
+// Calls visit(gx, gy) with the conductances (reciprocal values) of every two neighbouring connections of
+// `row`, x the larger value (gx <= gy).
+template <typename Visit>
+void forEachNeighbours(const std::vector<double>& row, WorkPoll& poll, Visit visit) {
+  if (row.size() > kMergedRow) {
+    const ConnectionValues values(row, poll);
+    for (int64_t t = 1; t < values.size(); ++t) visit(1 / values[t], 1 / values[t - 1]);
+    return;
+  }
+  // The sums of reciprocals ascending, one value at a time: merge(L, {1/v}, L + 1/v).
+  thread_local std::vector<double> sums, merged;
+  sums.clear();
+  for (double v : row) {
+    const double r = 1 / v;
+    merged.clear();
+    size_t i = 0, j = 0;
+    bool own = false;
+    const size_t count = sums.size();
+    while (i < count || !own || j < count) {
+      const double shifted = !own ? r : j < count ? sums[j] + r : std::numeric_limits<double>::infinity();
+      if (i < count && sums[i] <= shifted) {
+        merged.push_back(sums[i++]);
+      } else {
+        merged.push_back(shifted);
+        if (own) ++j;
+        own = true;
+      }
+    }
+    sums.swap(merged);
+  }
+  for (size_t k = 1; k < sums.size(); ++k) visit(sums[k - 1], sums[k]);
+}
+
+}  // namespace
+
 PathBound pathBound(const std::vector<double>& row, const ToleranceSettings& settings, WorkPoll& poll) {
   PathBound bound;
   if (row.size() < 2) {
@@ -69,31 +111,44 @@ PathBound pathBound(const std::vector<double>& row, const ToleranceSettings& set
   std::vector<double> middle;
   middle.reserve(row.size());
   for (double r : row) middle.push_back(r + m);
-  const ConnectionValues values(middle, poll);
-  double tolerance = 1, ratio = std::numeric_limits<double>::infinity();
-  for (int64_t t = 1; t < values.size(); ++t) {
-    const double my = values[t - 1], mx = values[t];
-    if (!(mx > my)) {
+  // The bound of lo(x)(1 - ts)(1 - ds) is p (1 - d) Mx (1 - tr) + p c, with c = a - m (1 - d) + m (1 - d) tr
+  // or c / n; that of hi(y)(1 + ts)(1 + ds) is q (1 + d) My (1 + tr) + q c', with c' = b - m (1 + d) - m
+  // (1 + d) tr or c' / n. The lines below are their differences, each alpha + beta tr, times gx gy > 0 (which
+  // moves no line's sign nor root, and spares the divisions).
+  const double lowScale = p * (1 - d), highScale = q * (1 + d);
+  const double lowStart = p * (a - m * (1 - d)), lowSlope = p * m * (1 - d);
+  const double highStart = q * (b - m * (1 + d)), highSlope = q * m * (1 + d);
+  double tolerance = 1;
+  double closestLow = std::numeric_limits<double>::infinity(), closestHigh = 1;  // their ratio: exactRatio
+  forEachNeighbours(middle, poll, [&](double gx, double gy) {
+    if (!(gx < gy)) {
       // Equal middles: lo(x) <= Mx = My <= hi(y), overlapping at every tolerance.
       tolerance = 0;
-      ratio = std::min(ratio, 1.0);
-      continue;
+      if (closestLow > closestHigh) closestLow = closestHigh = 1;
+      return;
     }
-    // The bound of lo(x)(1 - ts)(1 - ds), with c or c / n; of hi(y)(1 + ts)(1 + ds), with c' or c' / n.
-    const double lowC = a - m * (1 - d), highC = b - m * (1 + d);
-    const Line lows[2] = {{p * ((1 - d) * mx + lowC), p * (m * (1 - d) - (1 - d) * mx)},
-                          {p * ((1 - d) * mx + lowC / n), p * (m * (1 - d) / n - (1 - d) * mx)}};
-    const Line highs[2] = {{q * ((1 + d) * my + highC), q * ((1 + d) * my - m * (1 + d))},
-                           {q * ((1 + d) * my + highC / n), q * ((1 + d) * my - m * (1 + d) / n)}};
+    const double w = gx * gy, u = lowScale * gy, v = highScale * gx;
+    const double ls = lowStart * w, lr = lowSlope * w, hs = highStart * w, hr = highSlope * w;
+    const Line lows[2] = {{u + ls, lr - u}, {u + ls / n, lr / n - u}};
+    const Line highs[2] = {{v + hs, v - hr}, {v + hs / n, v - hr / n}};
     const Line gaps[4] = {{highs[0].alpha - lows[0].alpha, highs[0].beta - lows[0].beta},
                           {highs[0].alpha - lows[1].alpha, highs[0].beta - lows[1].beta},
                           {highs[1].alpha - lows[0].alpha, highs[1].beta - lows[0].beta},
                           {highs[1].alpha - lows[1].alpha, highs[1].beta - lows[1].beta}};
-    tolerance = std::min(tolerance, earliestAtLeastZero(gaps));
+    // A rising line still below 0 at the bound so far proves nothing below it: most pairs end here.
+    bool below = true;
+    for (const Line& gap : gaps)
+      if (gap.beta > 0 && gap.alpha + gap.beta * tolerance < 0) below = false;
+    if (below) tolerance = std::min(tolerance, earliestAtLeastZero(gaps));
     const double low = std::max(lows[0].alpha, lows[1].alpha);
     const double high = std::min(highs[0].alpha, highs[1].alpha);
-    ratio = std::min(ratio, high > 0 ? low / high : std::numeric_limits<double>::infinity());
-  }
+    if (!(high > 0)) return;  // no bound of hi(y) above 0: no ratio
+    if (low * closestHigh < closestLow * high) {
+      closestLow = low;
+      closestHigh = high;
+    }
+  });
+  const double ratio = closestLow / closestHigh;
   bound.tolerance = tolerance > 0 ? std::min(1.0, tolerance * (1 + kPathBoundWidening)) : 0;
   bound.exactRatio = ratio * (1 + kPathBoundWidening);
   return bound;
