@@ -187,8 +187,7 @@ RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& p
     if (screen.toleranceBound > 0) return screen;
     // Widened by a little for rounding, as below.
     const double s = std::sqrt(std::max(1.0, path.exactRatio));
-    screen.marginBound =
-        settings_.supplyVoltage * ((s - 1) / (s + 1) + 1e-9) - 2 * settings_.analyserError;
+    screen.marginBound = settings_.supplyVoltage * ((s - 1) / (s + 1) + 1e-9) - 2 * settings_.analyserError;
     return screen;
   }
   const ConnectionValues values(row, poll);

@@ -73,8 +73,8 @@ double toleranceLimitOfRatio(double ratio, const ToleranceSettings& settings);
 //   Rpar(z_i + c) <= Rpar(z_i) + max(c, c / n),   Rpar(z_i + c) >= Rpar(z_i) + min(c, c / n)
 // (n the row's values, at least those of any connection): with s = (1 - tr)(1 - d), S = (1 + tr)(1 + d) the
 // lower end of x is at most s Mx + max(c, c / n) for c = a - s m, the upper end of y at least S My + min(c',
-// c' / n) for c' = b - S m. Where the first, times (1 - ts)(1 - ds), is at most the second, times (1 + ts)(1 +
-// ds), the pair overlaps at every shunt, and at every larger tolerance too (the ends only spread as tr
+// c' / n) for c' = b - S m. Where the first, times (1 - ts)(1 - ds), is at most the second, times (1 + ts)(1
+// + ds), the pair overlaps at every shunt, and at every larger tolerance too (the ends only spread as tr
 // grows). A pair bounds every row that holds it, so a part of a row bounds the rows containing it.
 struct PathBound {
   // Never below the analysis' largest resistor tolerance: the smallest tr at which some neighbour pair is

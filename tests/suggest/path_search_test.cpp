@@ -104,8 +104,8 @@ TEST(PathSearch, BoundsHoldOnRandomRowsWithPathsAndDrifts) {
     const bool path = c.s.pathMin != 0 || c.s.pathMax != 0;
     EXPECT_EQ(volts.boundOfRatio(2).has_value(), !path);
     EXPECT_EQ(volts.scaleFree(), !path);
-    for (const RowEvaluator* evaluator : {static_cast<const RowEvaluator*>(&volts),
-                                          static_cast<const RowEvaluator*>(&codes)}) {
+    for (const RowEvaluator* evaluator :
+         {static_cast<const RowEvaluator*>(&volts), static_cast<const RowEvaluator*>(&codes)}) {
       const RowResult result = evaluator->evaluate(c.row, p.poll);
       const double figure = rankedFigures(result).maxResistorTolerance;
       separating += figure > 0;
