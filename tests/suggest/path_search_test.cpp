@@ -89,7 +89,8 @@ Case randomCase(std::mt19937_64& random, int trial) {
 
 // The bound, of the row and of a part of it, is never below the figure; where it is below 1 the literal
 // ends overlap there (so no shunt separates at any larger tolerance); a part's figure, which the enumeration
-// prunes by, bounds the row's; the screen's margin bounds the margin with exact resistors. Volts and codes.
+// prunes by, bounds the row's; the screen's margin bounds the margin with exact resistors. Volts and codes,
+// whose fewest bits, added after the ranking, are the whole analysis'.
 TEST(PathSearch, BoundsHoldOnRandomRowsWithPathsAndDrifts) {
   Poll p;
   std::mt19937_64 random(28);
@@ -104,6 +105,13 @@ TEST(PathSearch, BoundsHoldOnRandomRowsWithPathsAndDrifts) {
     const bool path = c.s.pathMin != 0 || c.s.pathMax != 0;
     EXPECT_EQ(volts.boundOfRatio(2).has_value(), !path);
     EXPECT_EQ(volts.scaleFree(), !path);
+    if (trial % 4 == 0) {
+      // The fewest bits added to a ranked result are those of the whole analysis.
+      AdcResult ranked = std::get<AdcResult>(codes.evaluate(c.row, p.poll));
+      codes.addFewestBits(c.row, ranked, p.poll);
+      const ConnectionValues values(c.row, p.poll);
+      EXPECT_EQ(ranked.minAdcBits, analyseAdc(values, c.row, c.s, adc, p.poll).minAdcBits) << trial;
+    }
     for (const RowEvaluator* evaluator :
          {static_cast<const RowEvaluator*>(&volts), static_cast<const RowEvaluator*>(&codes)}) {
       const RowResult result = evaluator->evaluate(c.row, p.poll);
