@@ -53,10 +53,6 @@ double earliestAtLeastZero(const Line (&lines)[4]) {
 // A relative widening of the bounds for the rounding of their few operations.
 constexpr double kPathBoundWidening = 1e-9;
 
-}  // namespace
-
-namespace {
-
 // Rows up to this many values have their sums merged on the calling thread's own buffers (2^16 sums, 1 MB
 // with the merge's), sparing the table's allocation at every bound of the enumeration; longer ones take the
 // engine's table.
@@ -135,11 +131,12 @@ PathBound pathBound(const std::vector<double>& row, const ToleranceSettings& set
                           {highs[0].alpha - lows[1].alpha, highs[0].beta - lows[1].beta},
                           {highs[1].alpha - lows[0].alpha, highs[1].beta - lows[0].beta},
                           {highs[1].alpha - lows[1].alpha, highs[1].beta - lows[1].beta}};
-    // A rising line still below 0 at the bound so far proves nothing below it: most pairs end here.
-    bool below = true;
+    // A rising line still below 0 at the bound so far has its root above it: such a pair cannot lower the
+    // bound (most pairs end here).
+    bool lowers = true;
     for (const Line& gap : gaps)
-      if (gap.beta > 0 && gap.alpha + gap.beta * tolerance < 0) below = false;
-    if (below) tolerance = std::min(tolerance, earliestAtLeastZero(gaps));
+      if (gap.beta > 0 && gap.alpha + gap.beta * tolerance < 0) lowers = false;
+    if (lowers) tolerance = std::min(tolerance, earliestAtLeastZero(gaps));
     const double low = std::max(lows[0].alpha, lows[1].alpha);
     const double high = std::min(highs[0].alpha, highs[1].alpha);
     if (!(high > 0)) return;  // no bound of hi(y) above 0: no ratio
@@ -185,9 +182,10 @@ RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& p
     const PathBound path = pathBound(row, settings_, poll);
     screen.toleranceBound = path.tolerance;
     if (screen.toleranceBound > 0) return screen;
-    // Widened by a little for rounding, as below.
+    // Widened by a little for rounding, as below; no finite ratio bounds nothing but the supply.
     const double s = std::sqrt(std::max(1.0, path.exactRatio));
-    screen.marginBound = settings_.supplyVoltage * ((s - 1) / (s + 1) + 1e-9) - 2 * settings_.analyserError;
+    const double spread = std::isfinite(s) ? (s - 1) / (s + 1) : 1;
+    screen.marginBound = settings_.supplyVoltage * (spread + 1e-9) - 2 * settings_.analyserError;
     return screen;
   }
   const ConnectionValues values(row, poll);
