@@ -148,7 +148,9 @@ uint32_t adcCode(double x, int bits);
 
 // The continuous code's bounds at the settings' bits, resistor tolerance and error: x_lo and x_hi of a
 // connection of value Rc at the shunt Rs are margins::readingLo and readingHi of this model (those of the
-// open state, Rc infinite, -E and E), exactly as adcCodes computes them.
+// open state, Rc infinite, -E and E), exactly as adcCodes computes them. With a path or a precise class
+// (needsEnds, path_ends.h) rLo and rHi are 1 and the resistances are a connection's ends instead of Rc: the
+// lower end for x_hi, the upper end for x_lo (ConductorEnds, as adcCodes takes them).
 margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& adc);
 // The threshold of neighbours a < b as AdcCodes::thresholds holds it where the pair is told apart: the
 // middle of the gap, (code_hi(a) + code_lo(b) + 1) / 2, kept within 1 … 2^N - 1.

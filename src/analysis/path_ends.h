@@ -7,7 +7,8 @@
 //   lower end R_i (1 - t_i)(1 - d) + a,  upper end R_i (1 + t_i)(1 + d) + b,
 // with d the resistors' drift and a … b the path. A connection's conductances are summed from two tables per
 // end, one of the subsets of the lower half of the columns and one of the upper half, so that the ends of
-// any connection cost two look-ups and a division, bit for bit the same wherever they are computed.
+// any connection cost two look-ups, an addition and a division each, bit for bit the same wherever they are
+// computed.
 #pragma once
 
 #include <cstdint>

@@ -114,7 +114,9 @@ void mergeFromCopy(double* sums, uint32_t* masks, const double* left, const uint
 }  // namespace
 
 uint64_t ConnectionOrder::bytesFor(int n) {
-  return (uint64_t{1} << n) * (sizeof(double) + sizeof(uint32_t));
+  // The values and masks, and the copy of the shorter list the long merges read from.
+  const uint64_t entry = sizeof(double) + sizeof(uint32_t);
+  return (uint64_t{1} << n) * entry + (uint64_t{1} << n) / 2 * entry;
 }
 
 ConnectionOrder::ConnectionOrder(const std::vector<double>& row, WorkPoll& poll) {

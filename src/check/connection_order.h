@@ -27,7 +27,7 @@ class ConnectionOrder {
   // The conductor mask of each of them (bit b: the value of column b + 1), same indices.
   const uint32_t* masks() const { return masks_.get() + 1; }
 
-  // Bytes the order of a row of n values needs.
+  // Bytes the order of a row of n values needs while it is built (18 a connection).
   static uint64_t bytesFor(int n);
 
  private:

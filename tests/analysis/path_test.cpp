@@ -164,8 +164,28 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
       a.reference = 4.096;
       a.referenceTolerance = 0.001;
     }
-    SCOPED_TRACE(::testing::Message() << "trial " << trial << " bits " << a.bits);
+    // Now and then a standard shunt of E12 over the connections' decades (with a fixed one, that one).
+    std::vector<double> grid = shuntsOf(c);
+    const bool standard = trial % 5 == 1 && !c.s.fixedShunt;
+    if (standard) {
+      static constexpr double kE12[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
+      std::vector<double> values;
+      for (double decade = 1; decade < 1e7; decade *= 10)
+        for (double v : kE12) values.push_back(v * decade);
+      a.standardShunts = values;
+      // Those well inside the shunts searched (the connections widened 100 times on both sides).
+      const double lo = grid.front() * 1.01, hi = grid.back() / 1.01;
+      grid.clear();
+      for (double v : values)
+        if (v >= lo && v <= hi) grid.push_back(v);
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " bits " << a.bits << " standard " << standard);
     const AdcResult r = f.codes(c.row, c.s, a);
+    if (standard) {
+      EXPECT_TRUE(r.standardShunt);
+      EXPECT_NE(std::find(a.standardShunts->begin(), a.standardShunts->end(), r.shunt),
+                a.standardShunts->end());
+    }
     const double slack = 1e-9 * std::ldexp(1.0, a.bits);
     const testing::ReferenceCodes at = referenceCodes(c.row, c.s, a, r.shunt);
     EXPECT_EQ(r.suitable, at.toldApart);
@@ -184,7 +204,7 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
     }
     bool anyGrid = false;
     double best = -INFINITY;
-    for (double shunt : shuntsOf(c)) {
+    for (double shunt : grid) {
       const testing::ReferenceCodes v = referenceCodes(c.row, c.s, a, shunt);
       if (!v.toldApart) continue;
       anyGrid = true;
@@ -194,6 +214,9 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
       EXPECT_TRUE(r.suitable);
       EXPECT_GE(r.minMarginLsb, best - slack);
     }
+    (r.suitable ? suitable : unsuitable) += 1;
+    // The largest tolerance of a standard shunt is that of the one chosen, not of every shunt.
+    if (standard) continue;
     ToleranceSettings looser = c.s;
     if (r.maxResistorTolerance > 0) {
       ++withTolerance;
@@ -207,7 +230,6 @@ TEST(PathModel, CodesAgreeWithTheLiteralModelOnRandomRows) {
     for (double shunt : shuntsOf(c))
       EXPECT_FALSE(referenceCodes(c.row, looser, a, shunt).toldApart)
           << looser.resistorTolerance << " " << shunt;
-    (r.suitable ? suitable : unsuitable) += 1;
   }
   EXPECT_GT(suitable, 10);
   EXPECT_GT(unsuitable, 10);
@@ -304,6 +326,45 @@ TEST(PathModel, AnOrderBuiltOnceServesEveryPreciseMask) {
   }
   EXPECT_GT(suitable, 0);
   EXPECT_LT(suitable, 8);
+}
+
+// A row long enough that the order is merged in chunks on several threads: the same figures on one thread
+// and on many; a cancel stops the analyses.
+TEST(PathModel, SameFiguresOnAnyThreadCountAndCancels) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> value(100, 200);
+  std::vector<double> row(17);
+  for (double& r : row) r = value(random);
+  ToleranceSettings s;
+  s.resistorTolerance = 1e-5;
+  s.shuntTolerance = 0;
+  s.analyserError = 1e-6;
+  s.pathMax = 1e-6;
+  s.preciseTolerance = 1e-6;
+  s.preciseConductors = 0b1011;
+  AdcSettings a;
+  a.bits = 24;
+  SilentProgress silent;
+  std::atomic<bool> cancel{false};
+  WorkPoll one(silent, cancel, 1), many(silent, cancel, 6);
+  const ConnectionValues none;
+  const ToleranceResult v1 = analyseTolerance(none, row, s, one);
+  const ToleranceResult vn = analyseTolerance(none, row, s, many);
+  EXPECT_EQ(v1.shunt, vn.shunt);
+  EXPECT_EQ(v1.minMargin, vn.minMargin);
+  EXPECT_EQ(v1.tightest.larger, vn.tightest.larger);
+  EXPECT_EQ(v1.tightest.smaller, vn.tightest.smaller);
+  EXPECT_EQ(v1.maxResistorTolerance, vn.maxResistorTolerance);
+  EXPECT_EQ(v1.maxAnalyserError, vn.maxAnalyserError);
+  const AdcResult c1 = analyseAdc(none, row, s, a, one);
+  const AdcResult cn = analyseAdc(none, row, s, a, many);
+  EXPECT_EQ(c1.shunt, cn.shunt);
+  EXPECT_EQ(c1.minMarginLsb, cn.minMarginLsb);
+  EXPECT_EQ(c1.maxResistorTolerance, cn.maxResistorTolerance);
+  EXPECT_EQ(c1.minAdcBits, cn.minAdcBits);
+  cancel = true;
+  EXPECT_THROW(analyseTolerance(none, row, s, many), RunCancelled);
+  EXPECT_THROW(analyseAdc(none, row, s, a, many), RunCancelled);
 }
 
 // The 8-value row at 0.1 % with a 0.05 % shunt, read by a 16-bit ratiometric ADC with 2 LSB of error across
