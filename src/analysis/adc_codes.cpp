@@ -861,12 +861,8 @@ std::optional<int> adcFewestBits(const ConnectionValues& values, const std::vect
                                  const AdcResult& result, WorkPoll& poll) {
   std::optional<PathEnds> path;
   if (needsEnds(tolerance)) path.emplace(row, tolerance, poll);
-  const Chain c{values,
-                path ? path->at(tolerance.resistorTolerance, poll) : Ends(values),
-                path ? &*path : nullptr,
-                tolerance,
-                adc,
-                poll};
+  const Ends ends = path ? path->at(tolerance.resistorTolerance, poll) : Ends(values);
+  const Chain c{values, ends, path ? &*path : nullptr, tolerance, adc, poll};
   return fewestBits(c,
                     tolerance.fixedShunt || result.standardShunt ? std::optional(result.shunt) : std::nullopt,
                     result.suitable);

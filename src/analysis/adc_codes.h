@@ -100,8 +100,8 @@ struct AdcVerdict {
 AdcVerdict adcVerdict(const ConnectionValues& values, const ToleranceSettings& tolerance,
                       const AdcSettings& adc, PathEnds& order, WorkPoll& poll);
 
-// The fewest ADC bits of the row of `values` (AdcResult::minAdcBits), given `result`, its analysis with the
-// same settings without them (findFewestBits off): what that search adds to a result already made.
+// The fewest ADC bits of the row `row` of `values` (AdcResult::minAdcBits), given `result`, its analysis with
+// the same settings without them (findFewestBits off): what that search adds to a result already made.
 std::optional<int> adcFewestBits(const ConnectionValues& values, const std::vector<double>& row,
                                  const ToleranceSettings& tolerance, const AdcSettings& adc,
                                  const AdcResult& result, WorkPoll& poll);

@@ -42,6 +42,7 @@
 #include "export/threshold_table.h"
 #include "report/design_report.h"
 #include "run/line_list.h"
+#include "run/record_lines.h"
 #include "run/run_engine.h"
 #include "session/rows_workbook.h"
 #include "session/suggest_run.h"
@@ -301,6 +302,11 @@ void SuggestDialog::showTolerances() {
   if (tolerance.preciseTolerance)
     Label_Tolerances->setText(Label_Tolerances->text() +
                               fromUtf8(wt::kSuggestPreciseClass).arg(percent(*tolerance.preciseTolerance)));
+  // The tester's path and drift the rows are searched under, as the lines of every row state them.
+  std::vector<std::string> path;
+  appendPathLines(tolerance, separator_, path);
+  for (const std::string& line : path)
+    Label_Tolerances->setText(Label_Tolerances->text() + QLatin1Char(' ') + QString::fromStdString(line));
 }
 
 SuggestDialog::~SuggestDialog() {

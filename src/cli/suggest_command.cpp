@@ -48,6 +48,7 @@ struct SuggestOptions {
   bool analyserErrorGiven = false;
   std::string analyserError;  // as given, held below the supply voltage once every option is read
   std::optional<std::string> preciseTolerance;  // as given, held below the resistor tolerance likewise
+  EnteredTolerance path;  // the tester's path and drift as entered, resolved once every option is read
   // The measuring chain as entered, resolved as the tolerance mode resolves it.
   EnteredAdc adc;
   std::optional<std::string> firstAdcSubOption;  // the first ADC option other than --adc-bits
@@ -109,6 +110,8 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
         options.analyserErrorGiven = true;
         options.analyserError = argv[i];
       }
+    } else if (std::optional<SettingsField> pathField = pathOption(arg)) {
+      readPathOption(*pathField, value(), separator, options.path);
     } else if (std::optional<SettingsField> adcField = adcOption(arg);
                adcField && *adcField >= SettingsField::kAdcBits && *adcField <= SettingsField::kShuntSeries) {
       // The yield's options are not the search's (--seed is the search's own).
@@ -156,6 +159,19 @@ SuggestOptions parseSuggestOptions(int argc, char** argv, const std::string& sep
         *options.preciseTolerance, options.tolerance.resistorTolerance, FieldNames{}, separator);
     if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&precise)) usageError(problem->message);
     options.tolerance.preciseTolerance = std::get<std::optional<double>>(precise);
+  }
+  {
+    // Each value was checked as it was read.
+    const ToleranceResolution path = resolveTolerance(options.path, std::nullopt, 0, FieldNames{}, separator);
+    if (const SettingsProblem* problem = std::get_if<SettingsProblem>(&path)) usageError(problem->message);
+    const ToleranceSettings& given = std::get<ToleranceSettings>(path);
+    ToleranceSettings& t = options.tolerance;
+    t.pathMin = given.pathMin;
+    t.pathMax = given.pathMax;
+    t.tempco = given.tempco;
+    t.shuntTempco = given.shuntTempco;
+    t.temperatureMin = given.temperatureMin;
+    t.temperatureMax = given.temperatureMax;
   }
   if (options.adc.referenceTolerance && (!options.adc.reference || *options.adc.reference == "supply"))
     usageError(cli_texts::kNeedsFixedReference);

@@ -7,6 +7,7 @@
 #include "check/connection_values.h"
 #include "check/parallel.h"
 #include "check/progress.h"
+#include "run/record_lines.h"
 #include "suggest/adc_evaluator.h"
 #include "suggest/precise_ranking.h"
 #include "suggest/suggestion_lines.h"
@@ -136,6 +137,9 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
                                                         request.decimalSeparator)
                                       : suggestHeaderLine(request.series, conductors, request.low,
                                                           request.high, result, request.decimalSeparator));
+    // The tester's path and drift, stated after every row's figures as a tolerance run states them.
+    std::vector<std::string> pathLines;
+    appendPathLines(request.tolerance, request.decimalSeparator, pathLines);
     std::optional<SuggestionChain> chain;
     if (adc) chain = SuggestionChain{request.adc->bits, request.shuntSeries};
     if (precise) {
@@ -149,7 +153,8 @@ SuggestOutcome runSuggestion(const SuggestRequest& request, const std::atomic<bo
     for (size_t i = 0; i < result.rows.size(); ++i) {
       outcome.rowLines.push_back(static_cast<int>(lines.size()));
       appendSuggestionLines(static_cast<int>(i) + 1, result.rows[i], request.decimalSeparator, lines,
-                            i == 0 && outcome.change ? &*outcome.change : nullptr, chain ? &*chain : nullptr);
+                            i == 0 && outcome.change ? &*outcome.change : nullptr, chain ? &*chain : nullptr,
+                            &pathLines);
     }
     outcome.cancelled = stopped;
     outcome.conductors = conductors;
@@ -241,6 +246,24 @@ RunSettings suggestionSettings(const SuggestRequest& request) {
 
 std::string suggestionJson(int rank, const SuggestedRow& row, const RunSettings& settings,
                            const SuitabilityChange* change) {
+  const ToleranceSettings& t = settings.tolerance;
+  if (!row.adc() && (t.pathMin != 0 || t.pathMax != 0 || t.drift() != 0 || t.shuntDrift() != 0)) {
+    // The volts object with the tester's path, as the tolerance mode writes it.
+    RowRecord record;
+    record.row = rank;
+    record.values = row.values;
+    if (const ToleranceResult* volts = row.tolerance()) record.tolerance = *volts;
+    record.precise = row.precise;
+    RunSettings volts = settings;
+    volts.mode = Mode::kTolerance;
+    volts.adc.reset();
+    volts.yield.reset();
+    volts.tolerance.preciseTolerance =
+        row.precise ? std::optional<double>(row.preciseTolerance) : std::nullopt;
+    std::string object = jsonRecord(record, volts);
+    appendSuggestionJson(object, row, change);
+    return object;
+  }
   if (!row.adc() || !settings.adc) return suggestionJson(rank, row, change);
   RowRecord record;
   record.row = rank;

@@ -19,21 +19,23 @@ AdcEvaluator::AdcEvaluator(const ToleranceSettings& tolerance, const AdcSettings
 
 double AdcEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
   if (row.size() < 2) return std::numeric_limits<double>::infinity();
+  if (hasPath(tolerance_)) return pathBound(row, tolerance_, poll).tolerance;
   const ConnectionValues values(row, poll);
-  return toleranceLimitOfRatio(smallestNeighbourRatio(values), tolerance_.shuntTolerance);
+  return toleranceLimitOfRatio(smallestNeighbourRatio(values), tolerance_);
 }
 
 std::optional<double> AdcEvaluator::boundOfRatio(double ratio) const {
-  return toleranceLimitOfRatio(ratio, tolerance_.shuntTolerance);
+  if (hasPath(tolerance_)) return std::nullopt;
+  return toleranceLimitOfRatio(ratio, tolerance_);
 }
 
 void AdcEvaluator::addFewestBits(const std::vector<double>& row, AdcResult& result, WorkPoll& poll) const {
-  const ConnectionValues values(row, poll);
+  const ConnectionValues values = nominalTable(row, tolerance_, poll);
   result.minAdcBits = adcFewestBits(values, row, tolerance_, adc_, result, poll);
 }
 
 RowResult AdcEvaluator::evaluate(const std::vector<double>& row, WorkPoll& poll) const {
-  const ConnectionValues values(row, poll);
+  const ConnectionValues values = nominalTable(row, tolerance_, poll);
   return analyseAdc(values, row, tolerance_, ranked_, poll);
 }
 
@@ -42,14 +44,14 @@ double AdcEvaluator::exactMargin(const std::vector<double>& row, const RowResult
   (void)result;
   ToleranceSettings exact = tolerance_;
   exact.resistorTolerance = 0;
-  const ConnectionValues values(row, poll);
+  const ConnectionValues values = nominalTable(row, tolerance_, poll);
   return analyseAdc(values, row, exact, ranked_, poll).minMarginLsb;
 }
 
 std::optional<SuitabilityChange> AdcEvaluator::suitabilityChange(const std::vector<double>& row,
                                                                  WorkPoll& poll) const {
   if (row.size() < 2) return std::nullopt;
-  const ConnectionValues values(row, poll);
+  const ConnectionValues values = nominalTable(row, tolerance_, poll);
   SuitabilityChange change;
   change.adcBits = analyseAdc(values, row, tolerance_, adc_, poll).minAdcBits;
   ToleranceSettings s = tolerance_;

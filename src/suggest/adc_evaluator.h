@@ -5,6 +5,7 @@
 #include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
 #include "suggest/series_search.h"
+#include "suggest/tolerance_evaluator.h"
 
 namespace tarvelin {
 
@@ -20,6 +21,8 @@ class AdcEvaluator : public RowEvaluator {
   // reference tolerances) and E >= 0 that needs Rs(1 - ts) / (Rs(1 - ts) + Rb(1 + tr)) > Rs(1 + ts) /
   // (Rs(1 + ts) + Ra(1 - tr)), i.e. r (1 - ts)(1 - tr) > (1 + ts)(1 + tr) with r = Ra / Rb, whatever the
   // reference. A part of a row bounds every row containing it.
+  // The drifts fold into the ratio as in the volts model; with a path, pathBound's tolerance (the same
+  // ends: lo(a)(1 - ts)(1 - ds) > hi(b)(1 + ts)(1 + ds) is needed for x_hi(a) < x_lo(b)).
   double bound(const std::vector<double>& row, WorkPoll& poll) const override;
   // The ADC's analysis without the fewest bits, which the ranking does not need (addFewestBits).
   RowResult evaluate(const std::vector<double>& row, WorkPoll& poll) const override;
@@ -30,7 +33,10 @@ class AdcEvaluator : public RowEvaluator {
   // codes are ordered: code_lo <= code_hi). With standard shunts the figure is taken at the value of the
   // largest margin, which a part may choose otherwise: no bound.
   bool analysisBoundsSupersets() const override { return !adc_.standardShunts; }
+  // Without a path (the drifts folded in); none with one (see pathBound).
   std::optional<double> boundOfRatio(double ratio) const override;
+  // Not with a path, which does not scale with the row.
+  bool scaleFree() const override { return !hasPath(tolerance_); }
   // The fewest ADC bits (the analysis' own figure at the set tolerances), the largest shunt tolerance
   // (bisected as the volts evaluator does); no analyser error.
   std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& row,

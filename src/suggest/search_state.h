@@ -106,11 +106,11 @@ class RowCache {
 
 // Candidates equal up to a factor of ten: up[i] is the index of 10 c[i], down[i] that of c[i] / 10, -1 where
 // the candidates hold none. A relative difference of 1e-9 is the same value: 47 and 4.7 * 10 differ in the
-// last bit.
+// last bit. Without `scaled` (figures that do not scale with the row) no candidate has another's decade.
 struct Decades {
   std::vector<int> up, down;
-  explicit Decades(const std::vector<double>& c) : up(c.size(), -1), down(c.size(), -1) {
-    for (size_t i = 0; i < c.size(); ++i) {
+  Decades(const std::vector<double>& c, bool scaled) : up(c.size(), -1), down(c.size(), -1) {
+    for (size_t i = 0; scaled && i < c.size(); ++i) {
       const double target = c[i] * 10;
       auto it = std::lower_bound(c.begin(), c.end(), target * (1 - 1e-9));
       if (it != c.end() && *it <= target * (1 + 1e-9)) {
@@ -141,7 +141,7 @@ class Search {
         m_(static_cast<int>(settings.candidates.size())),
         n_(settings.conductors),
         count_(std::max(1, settings.count)),
-        decades_(settings.candidates),
+        decades_(settings.candidates, evaluator.scaleFree()),
         start_(Clock::now()),
         deadline_(start_ + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(std::max(0.0, settings.seconds)))),

@@ -83,6 +83,10 @@ class RowEvaluator {
     (void)ratio;
     return std::nullopt;
   }
+  // True when a row's figures are those of its copies at another power of ten, the shunt scaled with them:
+  // the search then takes the copies for one design. Not so with a resistance in series that does not scale
+  // with the row (the tester's path): every row is then a design of its own.
+  virtual bool scaleFree() const { return true; }
   // What would make the unsuitable row `values` suitable; nothing when the evaluator cannot tell.
   virtual std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& values,
                                                              WorkPoll& poll) const {

@@ -97,7 +97,10 @@ std::string shuntChangeLine(const SuitabilityChange& change, const std::string& 
 
 void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string& separator,
                            std::vector<std::string>& lines, const SuitabilityChange* change,
-                           const SuggestionChain* chain) {
+                           const SuggestionChain* chain, const std::vector<std::string>* pathLines) {
+  auto appendPath = [&] {
+    if (pathLines) lines.insert(lines.end(), pathLines->begin(), pathLines->end());
+  };
   std::string values;
   for (double v : row.values) values += (values.empty() ? "" : " ") + numberText(v, separator);
   lines.push_back(std::string(texts::kSuggestRowPrefix) + std::to_string(rank) + ": " + values +
@@ -106,6 +109,7 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
   if (const AdcResult* adc = row.adc()) {
     const SuggestionChain& c = chain ? *chain : SuggestionChain{};
     appendAdcLines(*adc, c.bits, false, c.shuntSeries, separator, lines);
+    appendPath();
     if (adc->maxResistorTolerance == 0)
       lines.push_back(std::string(texts::kSuggestExactMargin) +
                       significantText(row.exactMargin, 4, separator) + texts::kSuggestExactMarginLsb);
@@ -120,6 +124,7 @@ void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string&
   }
   const ToleranceResult& volts = *row.tolerance();
   appendToleranceLines(volts, false, separator, lines);
+  appendPath();
   if (volts.maxResistorTolerance == 0)
     lines.push_back(std::string(texts::kSuggestExactMargin) + numberText(row.exactMargin, separator) +
                     texts::kToleranceVoltEnd);

@@ -44,9 +44,12 @@ struct SuggestionChain {
   int bits = 12;
   std::optional<std::string> shuntSeries;  // "E96" when the shunt was chosen from a series
 };
+// `pathLines`, the lines that state the tester's path and drift as the tolerance mode gives them, follow the
+// row's figures as they follow a tolerance run's.
 void appendSuggestionLines(int rank, const SuggestedRow& row, const std::string& separator,
                            std::vector<std::string>& lines, const SuitabilityChange* change = nullptr,
-                           const SuggestionChain* chain = nullptr);
+                           const SuggestionChain* chain = nullptr,
+                           const std::vector<std::string>* pathLines = nullptr);
 
 // The suggestion's own JSON fields, each preceded by ",": "scaled_copies", "exact_margin_volt" (null unless
 // the row has no resistor tolerance; with the row's ADC result always null, and "exact_margin_lsb" follows in

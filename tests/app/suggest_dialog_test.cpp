@@ -97,6 +97,33 @@ TEST_F(SuggestDialogTest, TakesTheMainWindowsTolerances) {
       << shown.toStdString();
 }
 
+// The main window's path and drift go to the search: the dialog states them, and every row's lines in the
+// result list carry them after its figures, as a tolerance run's do.
+TEST_F(SuggestDialogTest, SearchesUnderTheMainWindowsPath) {
+  writeDefaultSettings();
+  auto form = makeForm();
+  ui(*form).Text_Path_Resistance_Min->setText("0");
+  ui(*form).Text_Path_Resistance_Max->setText("0,5");
+  ui(*form).Text_Tempco->setText("100");
+  ui(*form).Text_Temperature_Min->setText("-40");
+  ui(*form).Text_Temperature_Max->setText("85");
+  SuggestDialog* dialog = openDialog(*form);
+  ASSERT_NE(dialog, nullptr);
+  const QString path = QString::fromUtf8("Сопротивление цепи проводника: от 0 до 0,5 Ом.");
+  const QString drift =
+      QString::fromUtf8("Уход от температуры: резисторы ±0,65 %, шунт ±0 % (от −40 до 85 °C).");
+  EXPECT_TRUE(dialog->Label_Tolerances->text().endsWith(path + QLatin1Char(' ') + drift))
+      << dialog->Label_Tolerances->text().toStdString();
+  fill(*dialog, 3, "E6", "10", "1000", "20");
+  dialog->Spin_Count->setValue(2);
+  ASSERT_TRUE(search(*dialog));
+  ASSERT_EQ(dialog->rows().size(), 2u);
+  EXPECT_EQ(dialog->rows()[0].scaledCopies, 0);
+  const QStringList shown = lines(*form);
+  EXPECT_EQ(shown.filter(path).size(), 2);
+  EXPECT_EQ(shown.filter(drift).size(), 2);
+}
+
 // A tolerance field that holds no valid value is named, as for a run, and no search dialog opens.
 TEST_F(SuggestDialogTest, BadToleranceFieldOpensNothing) {
   writeDefaultSettings();

@@ -168,6 +168,49 @@ TEST(SuggestCommand, PreciseClassRanksFirstAndRechecks) {
       << refused.err;
 }
 
+// Under the tester's path and drift the rows found recheck as the tolerance mode with the same options gives
+// them, its path lines after each row's figures and its path fields in each object, in volts and codes. The
+// path moves the best rows (to larger values, where it weighs less) and keeps no scaled copies.
+TEST(SuggestCommand, RowsUnderAPathRecheckWithIt) {
+  const std::string path = " --path-resistance 0..0,5 --tempco 50 --shunt-tempco 10 --temperature -20..60";
+  for (const std::string tolerances : {" --resistor-tolerance 0,1 --analyser-error 0.002",
+                                       " --resistor-tolerance 0,1 --adc-bits 10 --shunt-series E24"}) {
+    const fs::path table = tempDir() / "path.csv";
+    const std::string search = "--suggest 3 --series E12 --range 10..1000 --count 3 --seconds 20";
+    CheckerRun json = check(search + " --json --out " + quoted(table) + tolerances + path);
+    ASSERT_EQ(json.status, 0) << json.err;
+    CheckerRun again = check("--mode tolerance --json " + quoted(table) + tolerances + path);
+    ASSERT_EQ(again.status, 0) << again.err;
+    std::string mode;
+    for (const std::string& object : linesOf(json.out)) {
+      EXPECT_NE(object.find("\"path_resistance_ohm\":[0,0.5]"), std::string::npos) << object;
+      EXPECT_NE(object.find("\"scaled_copies\":0"), std::string::npos) << object;
+      mode += object.substr(0, object.find(",\"scaled_copies\":")) + "}\n";
+    }
+    EXPECT_EQ(mode, again.out);
+
+    CheckerRun lines = check(search + " --out " + quoted(table) + tolerances + path);
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    CheckerRun checked = check("--mode tolerance " + quoted(table) + tolerances + path);
+    const std::vector<std::string> suggested = linesOf(lines.out), rechecked = linesOf(checked.out);
+    EXPECT_EQ(
+        std::count(suggested.begin(), suggested.end(), "Сопротивление цепи проводника: от 0 до 0,5 Ом."), 3);
+    // Rows that suit have no lines of the suggestion's own: every line after the header is the tolerance
+    // mode's.
+    ASSERT_EQ(suggested.size(), rechecked.size() + 1);
+    for (size_t i = 0; i < rechecked.size(); ++i) {
+      if (rechecked[i].rfind("Строка №", 0) == 0)
+        EXPECT_EQ(suggested[1 + i].substr(suggested[1 + i].find("№")),
+                  rechecked[i].substr(rechecked[i].find("№")));
+      else
+        EXPECT_EQ(suggested[1 + i], rechecked[i]);
+    }
+    CheckerRun plain = check(search + tolerances);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(linesOf(plain.out)[1], suggested[1]);
+  }
+}
+
 TEST(SuggestCommand, LargestConductors) {
   CheckerRun run = check("--max-conductors --series E6 --range 100..1000 --count 1 --seconds 20");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -373,6 +416,10 @@ TEST(SuggestCommand, BadArgumentsAreUsageErrors) {
            Case{"--suggest 3 --adc-bits 10 --analyser-error 0.01", "не сочетается с --adc-bits"},
            Case{"--suggest 3 --adc-bits 10 --adc-reference-tolerance 1", "--adc-reference V"},
            Case{"--suggest 3 --adc-bits 10 --yield 100", "--yield"},
+           // The tester's path as the tolerance mode takes it.
+           Case{"--suggest 3 --path-resistance 0,3..0,1", "«0,3..0,1»: МИН (0,3) больше МАКС (0,1)"},
+           Case{"--suggest 3 --tempco 1001", "значение --tempco «1001» вне допустимого диапазона (0…1000)"},
+           Case{"--suggest 3 --temperature 1...2", "нужно указать как число или МИН..МАКС"},
        }) {
     CheckerRun run = check(c.args);
     EXPECT_EQ(run.status, 2) << c.args;
