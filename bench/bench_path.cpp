@@ -72,8 +72,21 @@ int main(int argc, char** argv) {
   ideal.analyserError = 0;
   AdcSettings adc;
   adc.bits = 12;
+  // What the path's analysis builds beside the plain one's: its order of the states (the sums with their
+  // masks), against the ordered table alone; printed after the table.
+  std::string builds;
   for (int n = low; n <= high; ++n) {
     const std::vector<double> row = reference::benchRow(n);
+    {
+      const ToleranceSettings path = withPath({}, 0.2, 25);
+      const double order = best([&] { PathEnds ends(row, path, poll); });
+      const double table = best([&] { ConnectionValues built(row, poll); });
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "n = %d: the order of the states %.1f ms, the ordered table %.1f ms.\n", n, order * 1e3,
+                    table * 1e3);
+      builds += text;
+    }
     const ConnectionValues values(row, poll);
     const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({row});
     struct Case {
@@ -133,5 +146,6 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  std::printf("\n%s", builds.c_str());
   return 0;
 }
