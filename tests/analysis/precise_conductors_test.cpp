@@ -174,9 +174,10 @@ class WholeAnalyses : public PreciseEvaluator {
   std::optional<AdcSettings> adc_;
 };
 
-// The run's evaluator on several threads, its orders shared by the tries, chooses as the whole analyses do,
-// and its figures at the choice are theirs bit for bit; without a path only the try of no precise conductor
-// reads the ordered table, so a table left empty does where the bound rules that try out.
+// The run's evaluator on several threads, its orders shared by the tries, chooses as the whole analyses do
+// (whatever the bound leaves to try), and its figures at the choice are theirs bit for bit; without a path
+// only the try of no precise conductor reads the ordered table, so a table left empty does where the bound
+// rules that try out.
 TEST(PreciseConductors, VerdictsOnSharedOrdersChooseAsWholeAnalyses) {
   std::mt19937_64 random(11);
   int needed = 0;
@@ -193,7 +194,12 @@ TEST(PreciseConductors, VerdictsOnSharedOrdersChooseAsWholeAnalyses) {
     std::atomic<bool> cancel{false};
     WorkPoll one(sink, cancel, 1);
     WorkPoll four(sink, cancel, 4);
-    const PreciseBound bound = preciseBoundOf(c.row, c.settings, adc.has_value());
+    // Every third row with a bound of exact parts, which rules out no mask: the tries of a count run on the
+    // four threads at once.
+    ToleranceSettings exact;
+    exact.resistorTolerance = exact.shuntTolerance = 0;
+    exact.preciseTolerance = 0;
+    const PreciseBound bound = preciseBoundOf(c.row, round % 3 == 0 ? exact : c.settings, adc.has_value());
     const PreciseChoice expected =
         findPreciseConductors(c.row, bound, WholeAnalyses(c.row, c.settings, adc), one);
     const bool plainTry = c.settings.pathMin == 0 && c.settings.pathMax == 0 && bound.failingPair(0) == 0;
