@@ -8,7 +8,8 @@
 #   --tsan       build in build-tsan/ (RelWithDebInfo) under ThreadSanitizer and run the tests of the work on
 #                threads there: the chunked work and its pool, the run engine's rows and yields, the .xlsx
 #                reader's pieces, the series search and its evaluators, the suggestion run and the checker's
-#                suggest command, the search of the fewest precise conductors
+#                suggest command, the analyses of the tester's path, the search of the fewest precise
+#                conductors
 #   --ru-locale  run the tests under a ru_RU.UTF-8 locale generated into the build folder (the C library's
 #                decimal comma; no change to the system)
 # TARVELIN_JOBS caps the parallel compile and test jobs (default: all cores).
@@ -46,7 +47,7 @@ if [ "$tsan" = ON ]; then
   export TSAN_OPTIONS
   # Left out: the tests of budgets of a few milliseconds, which must find a row within them; the instrumented
   # build runs several times slower, and they test a timing, not the threads.
-  set -- -R '^(ParallelChunks|WorkerPool|ParallelRows|EngineRun|EngineEquivalence|EngineYield|Yield|XlsxReader|SeriesSearch|ToleranceEvaluator|AdcEvaluator|SuggestionRecords|SuggestCommand|PreciseConductors)\.' \
+  set -- -R '^(ParallelChunks|WorkerPool|ParallelRows|EngineRun|EngineEquivalence|EngineYield|Yield|XlsxReader|SeriesSearch|ToleranceEvaluator|AdcEvaluator|SuggestionRecords|SuggestCommand|PathModel|PreciseConductors)\.' \
     -E '^(SuggestCommand\.SearchTimeTakesTheWindowsRange|SeriesSearch\.CancelBeforeTheFirstRowAndBudgetEnds)$' "$@"
 elif [ "$sanitize" = ON ]; then
   folder=build-sanitize

@@ -3,15 +3,20 @@
 //
 //   bench_precise [max n = 12] [threads = 0 (all cores)]
 //
-// Prints two Markdown tables.
-// "Rows": the whole tolerance run (the search, then the row's figures at its choice) of rows of nearly
-// binary weights (162, 324, 649, … ohms: the tightest kind of row a tester uses) at 1 % with a precise
-// class of 0.1 %, in volts and in 16-bit codes (E = 2 LSB), as the checker's --precise-tolerance 0.1 runs
-// them.
-// "Worst case": the search alone on the same row of 12 with a bound that rules nothing out, its every try
-// a full analysis of the row with that mask precise, and a row that suits only from k precise conductors
-// on: every mask of fewer is tried, so the time is that of sum C(12, j), j < k, analyses plus the level
-// of k.
+// Prints three Markdown tables.
+// "Rows": whole tolerance runs (the search, then the row's figures at its choice), as the checker runs them,
+// of binary-weighted rows (100, 200, 400, … ohms: the tightest kind of row a tester uses) with an exact
+// shunt and supply, a precise class of 0.001 % and resistors of 0.05 %, 0.5 % and 5 %, which need from one
+// to most of their conductors precise: in volts (e = 1 µV), in 24-bit codes (E = 2 LSB), and in volts with a
+// path of 0 … 1 mΩ and a drift of 0.01 ppm/K (−40 … 85 °C). The conductors chosen are the volts run's.
+// "Nearly binary rows": the rows 162, 324, 649, … ohms at the checker's defaults (1 %, precise 0.1 %), in
+// volts and in 16-bit codes with E = 2 LSB: they do not suit even with every conductor precise, found after
+// two tries.
+// "Worst case": the search alone on the nearly binary row of 12 with a bound that rules nothing out, its
+// every try the run's evaluator (the verdict of the row's analysis with that mask precise, the orders of the
+// states shared by the tries), and a row that suits only from k precise conductors on: every mask of fewer
+// is tried, so the time is that of sum C(12, j), j < k, verdicts plus the level of k. "whole analyses" tries
+// each mask by the whole analysis of the row, each building its own order, as the search once did.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -56,6 +61,36 @@ std::string seconds(double s) {
   return text;
 }
 
+// Each try the whole analysis of the row with its mask precise, on the row's ordered table.
+class WholeAnalyses : public PreciseEvaluator {
+ public:
+  WholeAnalyses(const ConnectionValues& values, const std::vector<double>& row, const ToleranceSettings& s)
+      : values_(values), row_(row), settings_(s) {}
+  PreciseTrial trial(uint32_t mask, WorkPoll& poll) const override {
+    ToleranceSettings s = settings_;
+    s.preciseConductors = mask;
+    const ToleranceResult r = analyseTolerance(values_, row_, s, poll);
+    return PreciseTrial{r.suitable, r.minMargin};
+  }
+
+ private:
+  const ConnectionValues& values_;
+  const std::vector<double>& row_;
+  ToleranceSettings settings_;
+};
+
+// The precise line of a run's lines, its conductors only.
+std::string preciseConductorsOf(const std::vector<std::string>& lines) {
+  const std::string needed = "нужны для проводников: ";
+  for (const std::string& line : lines) {
+    if (const size_t at = line.find(needed); at != std::string::npos)
+      return line.substr(at + needed.size(), line.size() - at - needed.size() - 1);
+    if (line.find("Точные резисторы не нужны") == 0) return "none";
+    if (line.find("Ряд не подходит даже") == 0) return "not even all";
+  }
+  return "?";
+}
+
 // The real analysis of every try, the row suiting only from `fewest` precise conductors on.
 class AtLeast : public PreciseEvaluator {
  public:
@@ -82,26 +117,64 @@ int main(int argc, char** argv) {
   std::printf("Threads: %s (%d).\n\n", threads == 0 ? "all cores" : std::to_string(threads).c_str(),
               threadCount(threads));
 
-  std::printf("| n | volts | 16-bit codes |\n|---|---|---|\n");
+  auto run = [&](const reference::MemoryWorkbook& book, const RunSettings& s, std::vector<std::string>* out) {
+    return bestOf(3, [&] {
+      LineList lines;
+      SilentProgress progress;
+      const std::atomic<bool> cancel{false};
+      runCheck(book, s, lines, progress, cancel);
+      if (out) *out = lines.lines();
+    });
+  };
+
+  std::printf(
+      "| n | resistors | precise conductors | volts | 24-bit codes | volts, path + drift |\n"
+      "|---|---|---|---|---|---|\n");
+  for (int n = 8; n <= maxN; ++n) {
+    std::vector<double> binary;
+    for (int i = 0; i < n; ++i) binary.push_back(100 * std::ldexp(1.0, i));
+    const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({binary});
+    for (const double percent : {0.05, 0.5, 5.0}) {
+      RunSettings settings;
+      settings.mode = Mode::kTolerance;
+      settings.threads = threads;
+      settings.decimalSeparator = ",";
+      settings.tolerance.resistorTolerance = percent / 100;
+      settings.tolerance.preciseTolerance = 0.001 / 100;
+      settings.tolerance.shuntTolerance = 0;
+      settings.tolerance.supplyTolerance = 0;
+      settings.tolerance.analyserError = 1e-6;
+      RunSettings codes = settings;
+      codes.adc = AdcSettings{};
+      codes.adc->bits = 24;
+      codes.adc->error = 2;
+      RunSettings path = settings;
+      path.tolerance.pathMax = 0.001;
+      path.tolerance.tempco = 0.01;
+      path.tolerance.temperatureMin = -40;
+      path.tolerance.temperatureMax = 85;
+      std::vector<std::string> lines;
+      const double volts = run(book, settings, &lines);
+      std::printf("| %d | %g %% | %s | %s | %s | %s |\n", n, percent, preciseConductorsOf(lines).c_str(),
+                  seconds(volts).c_str(), seconds(run(book, codes, nullptr)).c_str(),
+                  seconds(run(book, path, nullptr)).c_str());
+      std::fflush(stdout);
+    }
+  }
+
+  std::printf("\n| n | volts | 16-bit codes |\n|---|---|---|\n");
   for (int n = 8; n <= maxN; ++n) {
     const reference::MemoryWorkbook book = reference::MemoryWorkbook::ofNumbers({nearlyBinaryRow(n)});
     RunSettings settings;
     settings.mode = Mode::kTolerance;
     settings.threads = threads;
     settings.tolerance.preciseTolerance = 0.001;
-    auto run = [&](const RunSettings& s) {
-      return bestOf(3, [&] {
-        LineList lines;
-        SilentProgress progress;
-        const std::atomic<bool> cancel{false};
-        runCheck(book, s, lines, progress, cancel);
-      });
-    };
     RunSettings codes = settings;
     codes.adc = AdcSettings{};
     codes.adc->bits = 16;
     codes.adc->error = 2;
-    std::printf("| %d | %s | %s |\n", n, seconds(run(settings)).c_str(), seconds(run(codes)).c_str());
+    std::printf("| %d | %s | %s |\n", n, seconds(run(book, settings, nullptr)).c_str(),
+                seconds(run(book, codes, nullptr)).c_str());
     std::fflush(stdout);
   }
 
@@ -121,9 +194,11 @@ int main(int argc, char** argv) {
   adc.bits = 16;
   adc.error = 2;
   const AnalysisPreciseEvaluator codes(values, row, tolerance, adc);
+  const WholeAnalyses whole(values, row, tolerance);
   std::printf(
-      "\n| k (n = 12) | masks tried | volts, all cores | volts, one thread | 16-bit codes, all cores |\n"
-      "|---|---|---|---|---|\n");
+      "\n| k (n = 12) | masks tried | volts, all cores | volts, one thread | 16-bit codes, all cores | whole "
+      "analyses: volts, all cores | one thread |\n"
+      "|---|---|---|---|---|---|---|\n");
   for (int k = 1; k <= 6; ++k) {
     int64_t tries = 0;
     auto search = [&](int t, const PreciseEvaluator& model) {
@@ -137,8 +212,11 @@ int main(int argc, char** argv) {
     const double all = search(threads, analysis);
     const double one = search(1, analysis);
     const double inCodes = search(threads, codes);
-    std::printf("| %d | %lld | %s | %s | %s |\n", k, static_cast<long long>(tries), seconds(all).c_str(),
-                seconds(one).c_str(), seconds(inCodes).c_str());
+    const double wholeAll = search(threads, whole);
+    const double wholeOne = search(1, whole);
+    std::printf("| %d | %lld | %s | %s | %s | %s | %s |\n", k, static_cast<long long>(tries),
+                seconds(all).c_str(), seconds(one).c_str(), seconds(inCodes).c_str(),
+                seconds(wholeAll).c_str(), seconds(wholeOne).c_str());
     std::fflush(stdout);
   }
   return 0;

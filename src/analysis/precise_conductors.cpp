@@ -5,8 +5,11 @@
 #include <atomic>
 #include <bit>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
 
+#include "analysis/path_ends.h"
 #include "check/parallel.h"
 
 namespace tarvelin {
@@ -202,23 +205,97 @@ PreciseChoice findPreciseConductors(const std::vector<double>& row, const Precis
   return PreciseChoice{PreciseChoice::Outcome::kNeeded, all, true};
 }
 
+// The orders of the states of one row, each used by one analysis at a time: taken by a try, given back
+// after it, and built when every one built so far is taken.
+class AnalysisPreciseEvaluator::Orders {
+ public:
+  Orders(const std::vector<double>& row, const ToleranceSettings& settings)
+      : row_(row), settings_(settings) {}
+
+  // An order for the duration of one analysis.
+  class Lease {
+   public:
+    Lease(Orders& orders, WorkPoll& poll) : orders_(orders), order_(orders.take(poll)) {}
+    ~Lease() { orders_.giveBack(std::move(order_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    PathEnds& operator*() const { return *order_; }
+
+   private:
+    Orders& orders_;
+    std::unique_ptr<PathEnds> order_;
+  };
+
+ private:
+  std::unique_ptr<PathEnds> take(WorkPoll& poll) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!idle_.empty()) {
+        std::unique_ptr<PathEnds> order = std::move(idle_.back());
+        idle_.pop_back();
+        return order;
+      }
+    }
+    return std::make_unique<PathEnds>(row_, settings_, poll);
+  }
+  void giveBack(std::unique_ptr<PathEnds> order) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    idle_.push_back(std::move(order));
+  }
+
+  const std::vector<double>& row_;
+  const ToleranceSettings settings_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<PathEnds>> idle_;
+};
+
 AnalysisPreciseEvaluator::AnalysisPreciseEvaluator(const ConnectionValues& values,
                                                    const std::vector<double>& row,
                                                    const ToleranceSettings& settings,
                                                    const std::optional<AdcSettings>& adc)
-    : values_(values), row_(row), settings_(settings), adc_(adc) {
+    : values_(values),
+      row_(row),
+      settings_(settings),
+      adc_(adc),
+      orders_(std::make_unique<Orders>(row, settings)) {
   if (adc_) adc_->findFewestBits = false;  // a try needs the verdict and the margin only
 }
+
+AnalysisPreciseEvaluator::~AnalysisPreciseEvaluator() = default;
 
 PreciseTrial AnalysisPreciseEvaluator::trial(uint32_t mask, WorkPoll& poll) const {
   ToleranceSettings settings = settings_;
   settings.preciseConductors = mask;
-  if (adc_) {
-    const AdcResult result = analyseAdc(values_, row_, settings, *adc_, poll);
-    return PreciseTrial{result.suitable, result.minMarginLsb};
+  if (!needsEnds(settings)) {
+    // The plain model's try, once a search: its analysis reads the ordered table and no order.
+    if (adc_) {
+      const AdcResult result = analyseAdc(values_, row_, settings, *adc_, poll);
+      return PreciseTrial{result.suitable, result.minMarginLsb};
+    }
+    const ToleranceResult result = analyseTolerance(values_, row_, settings, poll);
+    return PreciseTrial{result.suitable, result.minMargin};
   }
-  const ToleranceResult result = analyseTolerance(values_, row_, settings, poll);
-  return PreciseTrial{result.suitable, result.minMargin};
+  const Orders::Lease order(*orders_, poll);
+  if (adc_) {
+    const AdcVerdict verdict = adcVerdict(values_, settings, *adc_, *order, poll);
+    return PreciseTrial{verdict.suitable, verdict.minMarginLsb};
+  }
+  const ToleranceVerdict verdict = toleranceVerdict(values_, row_, settings, *order, poll);
+  return PreciseTrial{verdict.suitable, verdict.margin};
+}
+
+ToleranceResult AnalysisPreciseEvaluator::toleranceAt(const ToleranceSettings& settings,
+                                                      WorkPoll& poll) const {
+  if (!needsEnds(settings)) return analyseTolerance(values_, row_, settings, poll);
+  const Orders::Lease order(*orders_, poll);
+  return analyseTolerance(values_, row_, settings, *order, poll);
+}
+
+AdcResult AnalysisPreciseEvaluator::adcAt(const ToleranceSettings& settings, const AdcSettings& adc,
+                                          WorkPoll& poll) const {
+  if (!needsEnds(settings)) return analyseAdc(values_, row_, settings, adc, poll);
+  const Orders::Lease order(*orders_, poll);
+  return analyseAdc(values_, row_, settings, adc, *order, poll);
 }
 
 PreciseBound preciseBoundOf(const std::vector<double>& row, const ToleranceSettings& settings, bool adc) {

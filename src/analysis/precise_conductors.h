@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,19 +83,32 @@ class PreciseBound {
 PreciseChoice findPreciseConductors(const std::vector<double>& row, const PreciseBound& bound,
                                     const PreciseEvaluator& evaluator, WorkPoll& poll);
 
-// The evaluator of the run: the volts analysis, or with `adc` the ADC's, of the row's ordered connection
-// values with the mask's conductors precise; its margins are those of the analysis (volts or LSB).
+// The evaluator of the run: the volts analysis, or with `adc` the ADC's, of the row with the mask's
+// conductors precise. A try is the analysis' verdict (toleranceVerdict, adcVerdict: whether it suits, and
+// the margin at the shunt the analysis chooses, volts or LSB), the whole analysis only at the choice
+// (toleranceAt, adcAt). The tries that need every connection's ends (a path, or some conductor precise)
+// share the order of the states: one per thread trying at once, built by its first try and kept for the
+// others and for the choice. Only the analyses without a path and without a precise conductor read `values`,
+// the row's ordered table; where none of them is made it may be empty.
 class AnalysisPreciseEvaluator : public PreciseEvaluator {
  public:
   AnalysisPreciseEvaluator(const ConnectionValues& values, const std::vector<double>& row,
                            const ToleranceSettings& settings, const std::optional<AdcSettings>& adc);
+  ~AnalysisPreciseEvaluator() override;
   PreciseTrial trial(uint32_t mask, WorkPoll& poll) const override;
 
+  // The whole analysis of the row at `settings`: those given here with other precise conductors (the
+  // choice), bit for bit the figures of analyseTolerance and analyseAdc.
+  ToleranceResult toleranceAt(const ToleranceSettings& settings, WorkPoll& poll) const;
+  AdcResult adcAt(const ToleranceSettings& settings, const AdcSettings& adc, WorkPoll& poll) const;
+
  private:
+  class Orders;
   const ConnectionValues& values_;
   const std::vector<double>& row_;
   ToleranceSettings settings_;
   std::optional<AdcSettings> adc_;
+  std::unique_ptr<Orders> orders_;
 };
 
 // The bound of the run's model: in volts the supply's spread, with an ADC none (its supply and reference may

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "analysis/precise_conductors.h"
 #include "analysis/result_lines.h"
@@ -73,6 +75,33 @@ auto rowValuesStep(Step step) {
   }
 }
 
+// Whether the tolerance analyses of a row read its ordered table of nominal values. Those of the plain model
+// do; with a path every analysis orders the states itself (with their masks, which also name the tightest
+// pair), and so does every try of the precise class that makes some conductor precise. Without a path the
+// search reads it only for the try of no precise conductor, and the choice of none only follows that try:
+// where the bound rules it out, nothing reads the table. The lines, the threshold table, the chart and the
+// header are made from the results and the row.
+bool readsTable(const ToleranceSettings& tolerance, const std::optional<PreciseBound>& bound) {
+  if (tolerance.pathMin != 0 || tolerance.pathMax != 0) return false;
+  return !bound || bound->failingPair(0) == 0;
+}
+
+// The failures building the row's ordered table raises, where it is not built: a reciprocal that does not
+// fit, a sum that does not (the largest, of every value, summed highest column first as the table sums it),
+// or a connection value that does not (the largest, the reciprocal of the smallest reciprocal).
+void checkTableFits(const std::vector<double>& row) {
+  double sum = 0;
+  double smallest = std::numeric_limits<double>::infinity();
+  for (auto r = row.rbegin(); r != row.rend(); ++r) {
+    const double reciprocal = 1 / *r;
+    if (!std::isfinite(reciprocal)) throw FailureError(makeFailure(FailureKind::kOverflow));
+    sum = reciprocal + sum;
+    smallest = std::fmin(smallest, reciprocal);
+  }
+  if (!std::isfinite(sum) || !std::isfinite(1 / smallest))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
 // The analysis of a row after its row line: its lines go to `out`, the results they show to `results`;
 // `values` is reserved for rows of two values or more. False when the good-results-only step drops the row:
 // that is decided before any of its analysis lines is made, and the row leaves no record.
@@ -97,7 +126,18 @@ bool analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
     });
     return true;
   }
-  rowValuesStep([&] { values.build(row.values, poll); });
+  // The tolerance mode's search of the fewest precise conductors: its bound decides whether the table is
+  // read.
+  std::optional<PreciseBound> bound;
+  if (settings.mode == Mode::kTolerance && settings.tolerance.preciseTolerance)
+    bound.emplace(preciseBoundOf(row.values, settings.tolerance, settings.adc.has_value()));
+  const bool tableRead = settings.mode != Mode::kTolerance || readsTable(settings.tolerance, bound);
+  rowValuesStep([&] {
+    if (tableRead)
+      values.build(row.values, poll);
+    else
+      checkTableFits(row.values);
+  });
   if (settings.mode == Mode::kCheckRows) {
     checkRowsSweep(row, values[values.size() - 1], settings, poll, [&](double shunt) {
       const UniquenessResult result = analyseUniqueness(values, row.values, settings.shuntFlag, shunt, poll);
@@ -110,13 +150,15 @@ bool analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
   }
   if (settings.mode == Mode::kTolerance) {
     ToleranceSettings tolerance = settings.tolerance;
-    // With a precise class, every figure is that of the fewest precise conductors.
-    if (tolerance.preciseTolerance) {
-      results.precise = rowValuesStep([&] {
-        const AnalysisPreciseEvaluator evaluator(values, row.values, tolerance, settings.adc);
-        return findPreciseConductors(
-            row.values, preciseBoundOf(row.values, tolerance, settings.adc.has_value()), evaluator, poll);
-      });
+    const ConnectionValues unread;
+    const ConnectionValues& table = tableRead ? values : unread;
+    // With a precise class, every figure is that of the fewest precise conductors, analysed on the order of
+    // the states that the search's tries built.
+    std::optional<AnalysisPreciseEvaluator> precise;
+    if (bound) {
+      precise.emplace(table, row.values, tolerance, settings.adc);
+      results.precise =
+          rowValuesStep([&] { return findPreciseConductors(row.values, *bound, *precise, poll); });
       tolerance = atChoice(tolerance, *results.precise);
     }
     // The yield at the shunt the row's figures were computed at; a row too long for it gets none. The row's
@@ -128,15 +170,19 @@ bool analyseRow(const ResistorRow& row, const RunSettings& settings, ConnectionV
       results.yield = analyseYield(row.values, tolerance, settings.adc, shunt, *settings.yield, poll);
     };
     if (settings.adc) {
-      const AdcResult result =
-          rowValuesStep([&] { return analyseAdc(values, row.values, tolerance, *settings.adc, poll); });
+      const AdcResult result = rowValuesStep([&] {
+        return precise ? precise->adcAt(tolerance, *settings.adc, poll)
+                       : analyseAdc(table, row.values, tolerance, *settings.adc, poll);
+      });
       if (!result.suitable && settings.goodResultsOnly) return false;
       results.adc = result;
       if (out.wanted) appendToleranceFigureLines(results, settings, lines);
       yieldAt(result.shunt);
     } else {
-      const ToleranceResult result =
-          rowValuesStep([&] { return analyseTolerance(values, row.values, tolerance, poll); });
+      const ToleranceResult result = rowValuesStep([&] {
+        return precise ? precise->toleranceAt(tolerance, poll)
+                       : analyseTolerance(table, row.values, tolerance, poll);
+      });
       if (!result.suitable && settings.goodResultsOnly) return false;
       results.tolerance = result;
       if (out.wanted) appendToleranceFigureLines(results, settings, lines);

@@ -25,10 +25,12 @@ int preciseRank(const SuggestedRow& row) {
 SuggestedRow atFewest(const SuggestedRow& found, const ToleranceSettings& tolerance,
                       const std::optional<AdcSettings>& adc, WorkPoll& poll) {
   SuggestedRow row = found;
-  const ConnectionValues values(row.values, poll);
+  const PreciseBound bound = preciseBoundOf(row.values, tolerance, adc.has_value());
+  // Only the try of no precise conductor without a path reads the ordered table (see the evaluator).
+  const bool plainTry = tolerance.pathMin == 0 && tolerance.pathMax == 0 && bound.failingPair(0) == 0;
+  const ConnectionValues values = plainTry ? ConnectionValues(row.values, poll) : ConnectionValues();
   const AnalysisPreciseEvaluator evaluator(values, row.values, tolerance, adc);
-  row.precise = findPreciseConductors(row.values, preciseBoundOf(row.values, tolerance, adc.has_value()),
-                                      evaluator, poll);
+  row.precise = findPreciseConductors(row.values, bound, evaluator, poll);
   row.preciseTolerance = *tolerance.preciseTolerance;
   const ToleranceSettings chosen = atChoice(tolerance, *row.precise);
   if (adc) {

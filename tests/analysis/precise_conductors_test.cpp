@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "analysis/result_lines.h"
@@ -146,6 +147,91 @@ TEST(PreciseConductors, LongRowGetsAChoiceNoneOfWhoseConductorsCanBeLeftOut) {
   // From the last conductor down: 17 … 6 go (9 too, while 3, 4 and 5 are there), then 5, 4 and 3 stay, 2
   // and 1 go: three where two would do, which is why it is said as the best found.
   EXPECT_EQ(choice.conductors, 0x1Cu);
+}
+
+// Each try as the whole analysis of its mask decides it, on a table built for it: the choice the run's
+// evaluator makes from verdicts on shared orders must be this one's.
+class WholeAnalyses : public PreciseEvaluator {
+ public:
+  WholeAnalyses(const std::vector<double>& row, const ToleranceSettings& s,
+                const std::optional<AdcSettings>& a)
+      : row_(row), settings_(s), adc_(a) {}
+  PreciseTrial trial(uint32_t mask, WorkPoll& poll) const override {
+    ToleranceSettings s = settings_;
+    s.preciseConductors = mask;
+    const ConnectionValues values(row_, poll);
+    if (adc_) {
+      const AdcResult r = analyseAdc(values, row_, s, *adc_, poll);
+      return PreciseTrial{r.suitable, r.minMarginLsb};
+    }
+    const ToleranceResult r = analyseTolerance(values, row_, s, poll);
+    return PreciseTrial{r.suitable, r.minMargin};
+  }
+
+ private:
+  const std::vector<double>& row_;
+  ToleranceSettings settings_;
+  std::optional<AdcSettings> adc_;
+};
+
+// The run's evaluator on several threads, its orders shared by the tries, chooses as the whole analyses do
+// (whatever the bound leaves to try), and its figures at the choice are theirs bit for bit; without a path
+// only the try of no precise conductor reads the ordered table, so a table left empty does where the bound
+// rules that try out.
+TEST(PreciseConductors, VerdictsOnSharedOrdersChooseAsWholeAnalyses) {
+  std::mt19937_64 random(11);
+  int needed = 0;
+  for (int round = 0; round < 40; ++round) {
+    const Case c = randomCase(random);
+    std::optional<AdcSettings> adc;
+    if (round % 2) {
+      adc.emplace();
+      adc->bits = 12 + static_cast<int>(random() % 5);
+      adc->error = 1;
+    }
+    SCOPED_TRACE(round);
+    SilentProgress sink;
+    std::atomic<bool> cancel{false};
+    WorkPoll one(sink, cancel, 1);
+    WorkPoll four(sink, cancel, 4);
+    // Every third row with a bound of exact parts, which rules out no mask: the tries of a count run on the
+    // four threads at once.
+    ToleranceSettings exact;
+    exact.resistorTolerance = exact.shuntTolerance = 0;
+    exact.preciseTolerance = 0;
+    const PreciseBound bound = preciseBoundOf(c.row, round % 3 == 0 ? exact : c.settings, adc.has_value());
+    const PreciseChoice expected =
+        findPreciseConductors(c.row, bound, WholeAnalyses(c.row, c.settings, adc), one);
+    const bool plainTry = c.settings.pathMin == 0 && c.settings.pathMax == 0 && bound.failingPair(0) == 0;
+    const ConnectionValues values = plainTry ? ConnectionValues(c.row, one) : ConnectionValues();
+    const AnalysisPreciseEvaluator evaluator(values, c.row, c.settings, adc);
+    const PreciseChoice choice = findPreciseConductors(c.row, bound, evaluator, four);
+    EXPECT_EQ(choice.outcome, expected.outcome);
+    EXPECT_EQ(choice.conductors, expected.conductors);
+    needed += choice.outcome == PreciseChoice::Outcome::kNeeded;
+    const ToleranceSettings chosen = atChoice(c.settings, choice);
+    const ConnectionValues table(c.row, one);
+    if (adc) {
+      const AdcResult own = analyseAdc(table, c.row, chosen, *adc, one);
+      const AdcResult shared = evaluator.adcAt(chosen, *adc, four);
+      EXPECT_EQ(shared.shunt, own.shunt);
+      EXPECT_EQ(shared.minMarginLsb, own.minMarginLsb);
+      EXPECT_EQ(shared.tightest.larger, own.tightest.larger);
+      EXPECT_EQ(shared.tightest.smaller, own.tightest.smaller);
+      EXPECT_EQ(shared.maxResistorTolerance, own.maxResistorTolerance);
+      EXPECT_EQ(shared.minAdcBits, own.minAdcBits);
+    } else {
+      const ToleranceResult own = analyseTolerance(table, c.row, chosen, one);
+      const ToleranceResult shared = evaluator.toleranceAt(chosen, four);
+      EXPECT_EQ(shared.shunt, own.shunt);
+      EXPECT_EQ(shared.minMargin, own.minMargin);
+      EXPECT_EQ(shared.tightest.larger, own.tightest.larger);
+      EXPECT_EQ(shared.tightest.smaller, own.tightest.smaller);
+      EXPECT_EQ(shared.maxResistorTolerance, own.maxResistorTolerance);
+      EXPECT_EQ(shared.maxAnalyserError, own.maxAnalyserError);
+    }
+  }
+  EXPECT_GT(needed, 10);
 }
 
 // The line of each outcome, the class as the user gave it.

@@ -18,11 +18,7 @@ struct RunResult {
   std::vector<std::string> lines;
 };
 
-RunResult runRows(const std::vector<std::vector<double>>& rows, Mode mode, bool shuntFlag) {
-  RunSettings settings;
-  settings.mode = mode;
-  settings.shuntFlag = shuntFlag;
-  settings.decimalSeparator = ".";
+RunResult runRows(const std::vector<std::vector<double>>& rows, const RunSettings& settings) {
   LineList lines;
   SilentProgress sink;
   std::atomic<bool> cancel{false};
@@ -30,6 +26,14 @@ RunResult runRows(const std::vector<std::vector<double>>& rows, Mode mode, bool 
   run.outcome = runCheck(MemoryWorkbook::ofNumbers(rows), settings, lines, sink, cancel);
   run.lines = lines.lines();
   return run;
+}
+
+RunResult runRows(const std::vector<std::vector<double>>& rows, Mode mode, bool shuntFlag) {
+  RunSettings settings;
+  settings.mode = mode;
+  settings.shuntFlag = shuntFlag;
+  settings.decimalSeparator = ".";
+  return runRows(rows, settings);
 }
 
 void expectNoNonFiniteText(const RunResult& run) {
@@ -66,6 +70,38 @@ TEST(EngineOverflow, OverflowingRowsEndTheRunAsAnOverflow) {
     EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
                             [](const std::string& line) { return line.rfind("Строка №2: ", 0) == 0; }));
     expectNoNonFiniteText(run);
+  }
+}
+
+// The tolerance mode builds no ordered table where its analyses do not read it (a path, a precise class whose
+// bound rules out the row's class alone), and fails on the same rows as where it does: the path's own order
+// would take 1e-320 + 0.1 Ω in its stride.
+TEST(EngineOverflow, RowsWithoutTheirTableOverflowAsWithIt) {
+  RunSettings path;
+  path.mode = Mode::kTolerance;
+  path.decimalSeparator = ".";
+  path.tolerance.pathMax = 0.2;
+  RunSettings codes = path;
+  codes.adc = AdcSettings{};
+  RunSettings precise = path;
+  precise.tolerance.preciseTolerance = 0.001;
+  RunSettings preciseAlone = precise;
+  preciseAlone.tolerance.pathMax = 0;
+  const RunSettings* kinds[] = {&path, &codes, &precise, &preciseAlone};
+  for (int kind = 0; kind < 4; ++kind) {
+    for (const std::vector<double>& row : std::vector<std::vector<double>>{
+             {1e-320, 5},                       // a reciprocal
+             {1e-308, 1e-308},                  // their sum
+             {5, 1.7976931348623157e308, 1e3},  // the largest value, the reciprocal of the smallest one
+         }) {
+      SCOPED_TRACE(testing::Message() << row[0] << " " << row[1] << ", settings " << kind);
+      const RunResult run = runRows({{100, 200}, row}, *kinds[kind]);
+      EXPECT_EQ(run.outcome.kind, RunOutcome::Kind::kFailed);
+      EXPECT_EQ(run.outcome.failure.number, 6);
+      EXPECT_EQ(run.outcome.failure.line, kStatementRowValues);
+      EXPECT_EQ(run.outcome.rowsCompleted, 1);
+      expectNoNonFiniteText(run);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -22,16 +23,23 @@ struct ReferenceBand {
   double readingLo = 0, readingHi = 0;  // volts, the analyser error taken off and added
 };
 
+// A band's reading bounds at `shunt` (volts) from its resistance bounds.
+inline void setReadings(ReferenceBand& band, const ToleranceSettings& s, double shunt) {
+  const double ds = s.shuntDrift();
+  const double shuntLo = shunt * (1 - s.shuntTolerance) * (1 - ds);
+  const double shuntHi = shunt * (1 + s.shuntTolerance) * (1 + ds);
+  const double u = s.supplyVoltage;
+  band.readingLo = u * (1 - s.supplyTolerance) * shuntLo / (shuntLo + band.rHi) - s.analyserError;
+  band.readingHi = u * (1 + s.supplyTolerance) * shuntHi / (shuntHi + band.rLo) + s.analyserError;
+}
+
 // Every connection (non-empty subset) of `row` at `shunt`, ascending by the middle reading (descending
 // middle resistance; equal ones by ascending mask).
 inline std::vector<ReferenceBand> referenceBands(const std::vector<double>& row, const ToleranceSettings& s,
                                                  double shunt) {
   const int n = static_cast<int>(row.size());
   const double d = s.drift();
-  const double ds = s.shuntDrift();
   const double middlePath = (s.pathMin + s.pathMax) / 2;
-  const double shuntLo = shunt * (1 - s.shuntTolerance) * (1 - ds);
-  const double shuntHi = shunt * (1 + s.shuntTolerance) * (1 + ds);
   std::vector<ReferenceBand> bands;
   for (uint32_t mask = 1; mask < (uint32_t{1} << n); ++mask) {
     double gMiddle = 0, gLo = 0, gHi = 0;
@@ -47,9 +55,7 @@ inline std::vector<ReferenceBand> referenceBands(const std::vector<double>& row,
     band.middle = 1 / gMiddle;
     band.rLo = 1 / gLo;
     band.rHi = 1 / gHi;
-    const double u = s.supplyVoltage;
-    band.readingLo = u * (1 - s.supplyTolerance) * shuntLo / (shuntLo + band.rHi) - s.analyserError;
-    band.readingHi = u * (1 + s.supplyTolerance) * shuntHi / (shuntHi + band.rLo) + s.analyserError;
+    setReadings(band, s, shunt);
     bands.push_back(band);
   }
   std::stable_sort(bands.begin(), bands.end(),
@@ -80,6 +86,20 @@ inline double referenceMarginAt(const std::vector<double>& row, ToleranceSetting
                                 double shunt) {
   s.preciseConductors = mask;
   return referenceMargin(referenceBands(row, s, shunt)).margin;
+}
+
+// The largest margin of the precise conductors `mask` over `shunts`: the order of the states and their
+// resistance bounds do not depend on the shunt, so they are found once.
+inline double referenceBestMargin(const std::vector<double>& row, ToleranceSettings s, uint32_t mask,
+                                  const std::vector<double>& shunts) {
+  s.preciseConductors = mask;
+  std::vector<ReferenceBand> bands = referenceBands(row, s, 1);
+  double best = -std::numeric_limits<double>::infinity();
+  for (const double shunt : shunts) {
+    for (ReferenceBand& band : bands) setReadings(band, s, shunt);
+    best = std::fmax(best, referenceMargin(bands).margin);
+  }
+  return best;
 }
 
 // The same states read by an N-bit ADC: the open state first (-E … E), then every connection of
