@@ -47,7 +47,7 @@ if [ "$tsan" = ON ]; then
   export TSAN_OPTIONS
   # Left out: the tests of budgets of a few milliseconds, which must find a row within them; the instrumented
   # build runs several times slower, and they test a timing, not the threads.
-  set -- -R '^(ParallelChunks|WorkerPool|ParallelRows|EngineRun|EngineEquivalence|EngineYield|Yield|XlsxReader|SeriesSearch|ToleranceEvaluator|AdcEvaluator|SuggestionRecords|SuggestCommand|PathModel|PreciseConductors)\.' \
+  set -- -R '^(ParallelChunks|WorkerPool|ParallelRows|EngineRun|EngineEquivalence|EngineYield|Yield|XlsxReader|SeriesSearch|ToleranceEvaluator|AdcEvaluator|SuggestionRecords|SuggestCommand|PathModel|PathSearch|PreciseConductors)\.' \
     -E '^(SuggestCommand\.SearchTimeTakesTheWindowsRange|SeriesSearch\.CancelBeforeTheFirstRowAndBudgetEnds)$' "$@"
 elif [ "$sanitize" = ON ]; then
   folder=build-sanitize
