@@ -52,11 +52,9 @@ void appendArray(std::string& text, const std::vector<Value>& values) {
   text += "\n";
 }
 
-// The decoder and the header's end, with the names and the flash reads in place of "@…@".
-const char* const kDecoder =
-    "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
-    " * state's index. */\n"
-    "static inline uint32_t @name@_decode(uint32_t code) {\n"
+// The binary search both decoders begin with: `lo` becomes the number of thresholds at most `code`, the
+// index of its state.
+const char* const kStateSearch =
     "    uint32_t lo = 0u;\n"
     "    uint32_t hi = @MACRO@_THRESHOLDS;\n"
     "    while (lo < hi) {\n"
@@ -70,7 +68,15 @@ const char* const kDecoder =
     "        } else {\n"
     "            hi = mid;\n"
     "        }\n"
-    "    }\n"
+    "    }\n";
+
+// The decoder and the header's end, with the names and the flash reads in place of "@…@": the decoder is
+// its head, the search, its tail.
+const char* const kDecoderHead =
+    "/* The mask of the state whose band holds `code`: the number of thresholds at most `code` is the\n"
+    " * state's index. */\n"
+    "static inline uint32_t @name@_decode(uint32_t code) {\n";
+const char* const kDecoderTail =
     "#ifdef __AVR__\n"
     "    return (uint32_t)@readMask@(&@name@_masks[lo]);\n"
     "#else\n"
@@ -80,25 +86,12 @@ const char* const kDecoder =
 
 // The checked decoder, written after the decoder when the header holds the bands: the same search, then the
 // state's band confirms the code.
-const char* const kCheckedDecoder =
+const char* const kCheckedDecoderHead =
     "/* The mask of the state whose band of codes holds `code`, or @MACRO@_NO_STATE for a code that no\n"
     " * healthy tester reads (between the bands: a corroded contact, a foreign resistance, a faulty\n"
     " * harness), found as @name@_decode finds the state, then checked against its band. */\n"
-    "static inline uint32_t @name@_decode_checked(uint32_t code) {\n"
-    "    uint32_t lo = 0u;\n"
-    "    uint32_t hi = @MACRO@_THRESHOLDS;\n"
-    "    while (lo < hi) {\n"
-    "        uint32_t mid = lo + (hi - lo) / 2u;\n"
-    "#ifdef __AVR__\n"
-    "        if (code >= (uint32_t)@readThreshold@(&@name@_thresholds[mid])) {\n"
-    "#else\n"
-    "        if (code >= (uint32_t)@name@_thresholds[mid]) {\n"
-    "#endif\n"
-    "            lo = mid + 1u;\n"
-    "        } else {\n"
-    "            hi = mid;\n"
-    "        }\n"
-    "    }\n"
+    "static inline uint32_t @name@_decode_checked(uint32_t code) {\n";
+const char* const kCheckedDecoderTail =
     "#ifdef __AVR__\n"
     "    if (code < (uint32_t)@readThreshold@(&@name@_band_lo[lo]) ||\n"
     "        code > (uint32_t)@readThreshold@(&@name@_band_hi[lo])) {\n"
@@ -289,8 +282,9 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* mad
       {"@MACRO@", macro},
       {"@readThreshold@", threshold.flashRead},
       {"@readMask@", mask.flashRead}};
-  text += substituted(kDecoder, names);
-  if (bands) text += substituted(kCheckedDecoder, names);
+  text += substituted(std::string(kDecoderHead) + kStateSearch + kDecoderTail, names);
+  if (bands)
+    text += substituted(std::string(kCheckedDecoderHead) + kStateSearch + kCheckedDecoderTail, names);
   text += substituted(kHeaderEnd, names);
   return text;
 }
