@@ -19,7 +19,8 @@ namespace {
 
 // Kept free beside the tables for the rest of the program and the system, as for the ordered table.
 constexpr uint64_t kMemoryReserve = uint64_t{64} << 20;
-constexpr int64_t kInvertChunk = int64_t{1} << 18;
+// The reciprocals of the sums run on several threads from this many entries on.
+constexpr int64_t kParallelInvert = int64_t{1} << 19;
 // Merges of lists of at least kCopiedMerge entries read from a copy of the list (half a table more), so that
 // their output can be cut into chunks: of kMergeChunk entries, on several threads from kParallelMerge on.
 constexpr int64_t kCopiedMerge = int64_t{1} << 10;
@@ -168,14 +169,7 @@ ConnectionOrder::ConnectionOrder(const std::vector<double>& row, WorkPoll& poll)
     }
   }
   if (!std::isfinite(sums[count_])) throw FailureError(makeFailure(FailureKind::kOverflow));
-  parallelChunks((entries + kInvertChunk - 1) / kInvertChunk,
-                 entries >= 2 * kInvertChunk ? poll.threads() : 1,
-                 [&](int64_t c) {
-                   const int64_t begin = c == 0 ? 1 : c * kInvertChunk;
-                   const int64_t end = (c + 1) * kInvertChunk < entries ? (c + 1) * kInvertChunk : entries;
-                   for (int64_t k = begin; k < end; ++k) sums[k] = 1 / sums[k];
-                 },
-                 [&](int64_t) { poll(orderProgress(count_, count_)); });
+  reciprocalsInPlace(sums, entries, kParallelInvert, poll, [&] { poll(orderProgress(count_, count_)); });
   if (!std::isfinite(sums[1])) throw FailureError(makeFailure(FailureKind::kOverflow));
 }
 

@@ -156,17 +156,21 @@ void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
   left_ = LargeBuffer();
   // The sums are ordered: the largest one tells whether any sum overflowed.
   if (!std::isfinite(sums[count_])) throw FailureError(makeFailure(FailureKind::kOverflow));
-  const int64_t chunks = (entries + kMergeChunk - 1) / kMergeChunk;
-  parallelChunks(
-      chunks, entries >= 2 * kParallelMerge ? poll.threads() : 1,
-      [&](int64_t c) {
-        const int64_t begin = c == 0 ? 1 : c * kMergeChunk;
-        const int64_t end = (c + 1) * kMergeChunk < entries ? (c + 1) * kMergeChunk : entries;
-        for (int64_t k = begin; k < end; ++k) sums[k] = 1 / sums[k];
-      },
-      [&](int64_t) { poll(buildProgress(count_, count_)); });
+  reciprocalsInPlace(sums, entries, 2 * kParallelMerge, poll, [&] { poll(buildProgress(count_, count_)); });
   // So is the largest value, the reciprocal of the smallest sum (of the largest value of the row).
   if (!std::isfinite(sums[1])) throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
+void reciprocalsInPlace(double* sums, int64_t entries, int64_t parallelFrom, WorkPoll& poll,
+                        const std::function<void()>& chunkDone) {
+  constexpr int64_t kChunk = int64_t{1} << 18;
+  parallelChunks((entries + kChunk - 1) / kChunk, entries >= parallelFrom ? poll.threads() : 1,
+                 [&](int64_t c) {
+                   const int64_t begin = c == 0 ? 1 : c * kChunk;
+                   const int64_t end = (c + 1) * kChunk < entries ? (c + 1) * kChunk : entries;
+                   for (int64_t k = begin; k < end; ++k) sums[k] = 1 / sums[k];
+                 },
+                 [&](int64_t) { chunkDone(); });
 }
 
 }  // namespace tarvelin

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "check/large_buffer.h"
@@ -50,5 +51,11 @@ class ConnectionValues {
 // Rows of this many values or more are ordered on several threads; shorter rows keep one thread busy for
 // less time than starting threads would cost, so the run engine runs several of them at once instead.
 inline constexpr int kParallelRowValues = 18;
+
+// The values of connections from their conductance sums, in place: sums[1 .. entries) each replaced by its
+// reciprocal, in chunks of 2^18 on the poll's threads once there are `parallelFrom` entries, `chunkDone`
+// called after each chunk.
+void reciprocalsInPlace(double* sums, int64_t entries, int64_t parallelFrom, WorkPoll& poll,
+                        const std::function<void()>& chunkDone);
 
 }  // namespace tarvelin
