@@ -87,12 +87,14 @@ struct Best {
   PairMinimum margin;
 };
 
-// The open interval of shunts at which a pair's margin is positive (lo >= hi when there is none).
-struct Interval {
+// A range of shunts, ohms, from lo to hi (empty when lo >= hi): the one form of every range of shunts the
+// analyses work with, in volts and in codes: the open interval at which a pair's or every pair's margin is
+// positive, the searched shunts, the shunts a walk or a piece of it covers.
+struct ShuntInterval {
   double lo, hi;
 };
 
-inline constexpr Interval kEveryShunt{0, std::numeric_limits<double>::infinity()};
+inline constexpr ShuntInterval kEveryShunt{0, std::numeric_limits<double>::infinity()};
 
 // The row's margin at a shunt over all pairs.
 PairMinimum rowMargin(const Ends& values, const Model& m, double shunt, WorkPoll& poll);
@@ -105,16 +107,16 @@ struct MarginPair {
 };
 MarginPair rowMargins(const Ends& values, const Model& m, double shunt, WorkPoll& poll);
 // The shunts searched: the connection values widened on both sides.
-Interval searchedShunts(const Ends& values);
+ShuntInterval searchedShunts(const Ends& values);
 // The shunt of the largest margin, wherever the shunts that separate lie.
 Best bestShunt(const Ends& values, const Model& m, WorkPoll& poll);
 // The shunt of the largest margin among those that separate every pair; none when no shunt does.
 std::optional<Best> bestSeparated(const Ends& values, const Model& m, WorkPoll& poll);
 // The shunts at which pair (high, low) is separated.
-Interval separatedShunts(const Model& m, double high, double low);
+ShuntInterval separatedShunts(const Model& m, double high, double low);
 // The shunts at which every listed pair (all when null) is separated, within `within`.
-Interval separatedByAll(const Ends& values, const Model& m, const PairList* list, Interval within,
-                        WorkPoll& poll);
+ShuntInterval separatedByAll(const Ends& values, const Model& m, const PairList* list, ShuntInterval within,
+                             WorkPoll& poll);
 
 // The shunts at which every pair is separated, as separatedByAll gives them over every shunt, or none when no
 // shunt separates every pair; with `withClosest`, and only when some shunt does, also the closest pair as
@@ -123,12 +125,12 @@ Interval separatedByAll(const Ends& values, const Model& m, const PairList* list
 // leaves no shunt (every chunk then stops): rows with equal or crowded connections decide it within their
 // first pairs.
 struct Separation {
-  std::optional<Interval> common;
+  std::optional<ShuntInterval> common;
   PairMinimum closest;
 };
 Separation separationOfAll(const Ends& values, const Model& m, bool withClosest, WorkPoll& poll);
 // The pairs of `from` (all when null) whose separated shunts at `m` do not cover `common` with room.
-PairList uncovering(const Ends& values, const Model& m, const PairList* from, Interval common,
+PairList uncovering(const Ends& values, const Model& m, const PairList* from, ShuntInterval common,
                     WorkPoll& poll);
 // The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
 PairMinimum closestPair(const Ends& values, WorkPoll& poll);
@@ -139,7 +141,7 @@ int tolerancePlaces(double x);
 double shownBelow(double x);
 double shownStep(double x);
 // A shunt inside the shunts `common` that separate every pair.
-double insideShunt(const Ends& values, Interval common);
+double insideShunt(const Ends& values, ShuntInterval common);
 
 // The largest resistor tolerance, found by bisection on a test of a tolerance that holds below some figure
 // and fails above it, then proven at a shunt by the formulas themselves.

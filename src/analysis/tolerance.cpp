@@ -76,7 +76,7 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
   double lo = 0;
   // With a free shunt, the shunts that separate every pair with exact resistors come first: when there are
   // none, no tolerance is, and the closest pair (from the same scan) is not needed.
-  Interval common = kEveryShunt;
+  ShuntInterval common = kEveryShunt;
   double hi = 0;
   if (fixed > 0) {
     hi = src.path ? src.path->toleranceBound(poll) : ratioBound(closestPair(src.values, poll).margin);
@@ -97,7 +97,7 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
     // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
     PairList list = uncovering(src.at(hi), modelAt(hi), nullptr, common, poll);
     bisectTolerance(lo, hi, [&](double mid) {
-      const Interval next = separatedByAll(src.atPairs(mid, list), modelAt(mid), &list, common, poll);
+      const ShuntInterval next = separatedByAll(src.atPairs(mid, list), modelAt(mid), &list, common, poll);
       const bool separated = next.lo < next.hi;
       if (separated) common = next;
       // The pairs that can still decide at the bracket's new upper end: `mid` when it fails.
@@ -110,7 +110,7 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
     double shunt = fixed;
     if (!(fixed > 0)) {
       const Ends ends = src.at(tr);
-      const std::optional<Interval> separated = separationOfAll(ends, modelAt(tr), false, poll).common;
+      const std::optional<ShuntInterval> separated = separationOfAll(ends, modelAt(tr), false, poll).common;
       shunt = separated ? insideShunt(ends, *separated) : 0;
     }
     if (shunt > 0 && std::isfinite(shunt) && marginAt(tr, shunt) > 0) return shunt;
