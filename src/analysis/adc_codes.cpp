@@ -778,13 +778,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
   const Model model = c.model(bits, set, adc.error);
   checkReadingsFit(c, model);
 
-  double upper = 0;
-  if (path) {
-    upper = path->toleranceBound(poll);
-  } else {
-    const PairMinimum closest = closestPair(values, poll);
-    upper = (closest.margin - 1) / (closest.margin + 1);
-  }
+  const double upper = path ? path->toleranceBound(poll) : ratioBound(closestPair(values, poll).ratio);
   auto toleranceAt = [&](double shunt) {
     return upper > 0 ? fixedTolerance(c, bits, shunt, upper) : ProvenTolerance{};
   };

@@ -382,7 +382,7 @@ Separation separationOfAll(const Ends& values, const Model& m, bool withClosest,
   const int64_t pairs = values.size() - 1;
   struct Part {
     ShuntInterval common{0, kInfinity};
-    PairMinimum closest;
+    PairRatio closest;
   };
   std::atomic<bool> none{false};
   const std::vector<Part> parts = chunkParts<Part>(
@@ -393,7 +393,7 @@ Separation separationOfAll(const Ends& values, const Model& m, bool withClosest,
           const int64_t last = std::min(first + kBlock, end);
           for (int64_t i = first; i < last; ++i) {
             const double ratio = values.lower[i] / values.upper[i + 1];
-            if (withClosest) takeSmaller(part.closest, PairMinimum{ratio, i});
+            if (withClosest) takeSmaller(part.closest, PairRatio{ratio, i});
             const ShuntInterval pair = separatedShuntsOfRatio(m, ratio, values.upper[i + 1]);
             part.common.lo = std::max(part.common.lo, pair.lo);
             part.common.hi = std::min(part.common.hi, pair.hi);
@@ -472,24 +472,24 @@ PairList uncovering(const Ends& values, const Model& m, const PairList* from, Sh
   return list;
 }
 
-// The largest ratio of neighbour values' smaller to larger (the pair closest in value) and its pair.
-PairMinimum closestPair(const Ends& values, WorkPoll& poll) {
+// The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
+PairRatio closestPair(const Ends& values, WorkPoll& poll) {
   const double* d = values.middle;
   const int64_t pairs = values.size() - 1;
-  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
+  const std::vector<PairRatio> parts = chunkParts<PairRatio>(
       1, pairs + 1, kScanChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
-        PairMinimum found;  // margin holds the ratio larger / smaller, >= 1
+        PairRatio found;
         // No ratio is below 1 and ties keep the first pair, so the chunk's first ratio of 1 is its result.
-        for (int64_t first = begin; first < end && found.margin != 1; first += kBlock) {
+        for (int64_t first = begin; first < end && found.ratio != 1; first += kBlock) {
           const int64_t last = std::min(first + kBlock, end);
-          for (int64_t i = first; i < last; ++i) takeSmaller(found, PairMinimum{d[i] / d[i + 1], i});
+          for (int64_t i = first; i < last; ++i) takeSmaller(found, PairRatio{d[i] / d[i + 1], i});
         }
         return found;
       },
       [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
-  PairMinimum found;
-  for (const PairMinimum& part : parts) takeSmaller(found, part);
+  PairRatio found;
+  for (const PairRatio& part : parts) takeSmaller(found, part);
   return found;
 }
 

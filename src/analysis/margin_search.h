@@ -79,6 +79,23 @@ inline void takeSmaller(PairMinimum& into, const PairMinimum& part) {
   if (part.margin < into.margin || (part.margin == into.margin && part.pair < into.pair)) into = part;
 }
 
+// Pair i's ratio of values, the larger to the smaller (at least 1): how close in value its two connections
+// lie, whatever the readings.
+struct PairRatio {
+  double ratio = std::numeric_limits<double>::infinity();
+  int64_t pair = 0;
+};
+
+inline void takeSmaller(PairRatio& into, const PairRatio& part) {
+  if (part.ratio < into.ratio || (part.ratio == into.ratio && part.pair < into.pair)) into = part;
+}
+
+// The resistor tolerance at which neighbours of this ratio of values overlap with an exact shunt, supply and
+// analyser around them: no larger tolerance tells them apart.
+inline double ratioBound(double ratio) {
+  return (ratio - 1) / (ratio + 1);
+}
+
 // The pairs that are scanned instead of all pairs, once bounds have excluded the others.
 using PairList = std::vector<uint32_t>;
 
@@ -126,14 +143,14 @@ ShuntInterval separatedByAll(const Ends& values, const Model& m, const PairList*
 // first pairs.
 struct Separation {
   std::optional<ShuntInterval> common;
-  PairMinimum closest;
+  PairRatio closest;
 };
 Separation separationOfAll(const Ends& values, const Model& m, bool withClosest, WorkPoll& poll);
 // The pairs of `from` (all when null) whose separated shunts at `m` do not cover `common` with room.
 PairList uncovering(const Ends& values, const Model& m, const PairList* from, ShuntInterval common,
                     WorkPoll& poll);
 // The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
-PairMinimum closestPair(const Ends& values, WorkPoll& poll);
+PairRatio closestPair(const Ends& values, WorkPoll& poll);
 // The decimal places of a tolerance (fraction) shown near x > 0: 3 significant digits of the percent or
 // 0.001 %, whichever is finer.
 int tolerancePlaces(double x);

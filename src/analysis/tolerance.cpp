@@ -56,11 +56,6 @@ struct RowSource {
   }
 };
 
-// The tolerance at which neighbours of this ratio of values overlap with exact parts around them.
-double ratioBound(double ratio) {
-  return (ratio - 1) / (ratio + 1);
-}
-
 // The largest shown tolerance at which some shunt (the fixed one when set) gives a positive margin by the
 // model's formulas. Bisection between 0 and the tolerance at which the closest pair would overlap even with
 // an exact shunt, supply and analyser, to a fraction of the step it is shown in; then the shown values at or
@@ -79,12 +74,12 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
   ShuntInterval common = kEveryShunt;
   double hi = 0;
   if (fixed > 0) {
-    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(closestPair(src.values, poll).margin);
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(closestPair(src.values, poll).ratio);
   } else {
     const Separation exact = separationOfAll(src.at(lo), modelAt(lo), !src.path, poll);
     if (!exact.common) return {};
     common = *exact.common;
-    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(exact.closest.margin);
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(exact.closest.ratio);
   }
   if (!(hi > 0)) return {};
   if (fixed > 0) {
