@@ -348,11 +348,12 @@ ShuntInterval separatedShuntsOfRatio(const Model& m, double ratio, double low) {
   return ShuntInterval{a0 / q * low, q / a2 * low};
 }
 
-}  // namespace
-
+// The shunts at which pair (high, low) is separated.
 ShuntInterval separatedShunts(const Model& m, double high, double low) {
   return separatedShuntsOfRatio(m, high / low, low);
 }
+
+}  // namespace
 
 // The shunts at which every listed pair (all when null) is separated, within `within`.
 ShuntInterval separatedByAll(const Ends& values, const Model& m, const PairList* list, ShuntInterval within,

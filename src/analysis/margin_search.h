@@ -129,8 +129,6 @@ ShuntInterval searchedShunts(const Ends& values);
 Best bestShunt(const Ends& values, const Model& m, WorkPoll& poll);
 // The shunt of the largest margin among those that separate every pair; none when no shunt does.
 std::optional<Best> bestSeparated(const Ends& values, const Model& m, WorkPoll& poll);
-// The shunts at which pair (high, low) is separated.
-ShuntInterval separatedShunts(const Model& m, double high, double low);
 // The shunts at which every listed pair (all when null) is separated, within `within`.
 ShuntInterval separatedByAll(const Ends& values, const Model& m, const PairList* list, ShuntInterval within,
                              WorkPoll& poll);
