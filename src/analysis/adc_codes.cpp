@@ -671,17 +671,23 @@ std::optional<double> standardToldApart(const Chain& c, const Model& m, int bits
   return std::nullopt;
 }
 
-// The free shunt of a row that no shunt tells apart at the set tolerances, the one that serves it best: the
-// shunt of the largest margin that tells every pair apart with the loosest resistors (`loosest`); when even
-// exact resistors fail, the one of the largest margin of exact parts and an exact ADC; when even that has
-// none, the middle of the connections on the log scale, where the readings spread widest.
-double servingShunt(const Chain& c, int bits, const ProvenTolerance& loosest) {
-  if (loosest.tolerance > 0) {
-    const std::optional<Best> best = bestToldApart(c, c.model(bits, loosest.tolerance, c.adc.error), bits);
-    return best ? best->shunt : *loosest.shunt;
-  }
-  if (const Best exact = chainBest(c, c.model(bits, 0, 0), bits); exact.margin.margin > 0) return exact.shunt;
-  return std::sqrt(c.values[0]) * std::sqrt(c.values[c.values.size() - 1]);
+// The free shunt of a row that no shunt tells apart at the set tolerances, the one that serves it best
+// (margins::servingShunt): the shunt of the largest margin that tells every pair apart with the loosest
+// resistors (`loosest`); when even exact resistors fail, the one of the largest margin of exact parts and an
+// exact ADC.
+double servingCodeShunt(const Chain& c, int bits, const ProvenTolerance& loosest) {
+  return servingShunt(
+      c.values, loosest,
+      [&](double tr) -> std::optional<double> {
+        const std::optional<Best> best = bestToldApart(c, c.model(bits, tr, c.adc.error), bits);
+        if (best) return best->shunt;
+        return std::nullopt;
+      },
+      [&]() -> std::optional<double> {
+        const Best exact = chainBest(c, c.model(bits, 0, 0), bits);
+        if (exact.margin.margin > 0) return exact.shunt;
+        return std::nullopt;
+      });
 }
 
 struct StandardChoice {
@@ -799,7 +805,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
     } else {
       // None tells every pair apart: the value nearest the free shunt among those of the loosest resistors.
       const std::optional<Best> free = bestToldApart(c, model, bits);
-      const double target = free ? free->shunt : servingShunt(c, bits, freeLoosest());
+      const double target = free ? free->shunt : servingCodeShunt(c, bits, freeLoosest());
       const StandardChoice choice = loosestStandard(c, bits, standard, target, upper);
       result.shunt = choice.shunt;
       tr = choice.tolerance;
@@ -807,7 +813,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
   } else {
     tr = freeLoosest();
     const std::optional<Best> best = bestToldApart(c, model, bits);
-    result.shunt = best ? best->shunt : servingShunt(c, bits, tr);
+    result.shunt = best ? best->shunt : servingCodeShunt(c, bits, tr);
   }
   result.maxResistorTolerance = tr.tolerance;
   result.toleranceShunt = tr.shunt;

@@ -520,9 +520,13 @@ double shownStep(double x) {
 // are finite and positive, half the upper end when they reach down to 0 (e = 0), and the connections'
 // middle when every shunt separates.
 double insideShunt(const Ends& values, ShuntInterval common) {
-  if (!std::isfinite(common.hi)) return std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
+  if (!std::isfinite(common.hi)) return middleShunt(values);
   if (!(common.lo > 0)) return common.hi / 2;
   return std::sqrt(common.lo) * std::sqrt(common.hi);
+}
+
+double middleShunt(const Ends& values) {
+  return std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
 }
 
 }  // namespace tarvelin::margins

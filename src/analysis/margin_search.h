@@ -157,6 +157,9 @@ double shownBelow(double x);
 double shownStep(double x);
 // A shunt inside the shunts `common` that separate every pair.
 double insideShunt(const Ends& values, ShuntInterval common);
+// The middle of the connections on the log scale, where the readings of the row spread widest: the geometric
+// mean of its smallest and largest ordering values (the only ones read).
+double middleShunt(const Ends& values);
 
 // The largest resistor tolerance, found by bisection on a test of a tolerance that holds below some figure
 // and fails above it, then proven at a shunt by the formulas themselves.
@@ -203,6 +206,22 @@ ProvenTolerance proveBelow(double hi, Proof&& proof) {
     tr = attempt < kProofSteps ? shownBelow(tr - shownStep(tr) / 2) : shownBelow(tr / 2);
   }
   return {};
+}
+
+// The free shunt of a row that no shunt separates at the set tolerances, the one that serves it best. With a
+// largest tolerance proven (`loosest`), the best of the shunts that separate at it, `bestAt(tolerance)`, or
+// the proof's own shunt where rounding leaves that search none; with none proven, the best shunt of exact
+// parts and an exact analyser, `exactBest()`, none when even that separates nowhere; else the middle of the
+// connections `order` (middleShunt). The searches are the analysis' own: margins in volts, codes in LSB.
+template <typename BestAt, typename ExactBest>
+double servingShunt(const Ends& order, const ProvenTolerance& loosest, BestAt&& bestAt,
+                    ExactBest&& exactBest) {
+  if (loosest.tolerance > 0) {
+    if (const std::optional<double> best = bestAt(loosest.tolerance)) return *best;
+    return *loosest.shunt;
+  }
+  if (const std::optional<double> exact = exactBest()) return *exact;
+  return middleShunt(order);
 }
 
 }  // namespace tarvelin::margins

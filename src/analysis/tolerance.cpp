@@ -50,6 +50,8 @@ struct RowSource {
   Ends atPairs(double tr, const PairList& list) const {
     return path ? path->atPairs(tr, list, poll) : Ends(values);
   }
+  // The connections' ordering values alone, no ends filled: for what reads only Ends::operator[].
+  Ends order() const { return path ? Ends{path->middle(), nullptr, nullptr, path->size()} : Ends(values); }
   TightestPair neighbours(int64_t pair) const {
     if (path) return TightestPair{path->mask(pair), path->mask(pair + 1)};
     return tableNeighbours(row, values, pair, poll);
@@ -153,20 +155,15 @@ ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<do
   if (!fixed && !(best.margin.margin > 0)) {
     // No shunt separates at the set tolerances: the shunt that serves the row best instead of the top of a
     // margin that is nowhere positive (which lies at an end of the swept shunts).
-    double shunt = 0;
-    if (tolerance.tolerance > 0) {
-      const Model loosest = src.model(tolerance.tolerance, settings.analyserError);
-      shunt = *tolerance.shunt;
-      const std::optional<Best> top = bestSeparated(src.at(tolerance.tolerance), loosest, poll);
-      // The best of the separated shunts; the proof's shunt when rounding leaves the search none.
-      if (top && top->margin.margin > 0) shunt = top->shunt;
-    } else if (const std::optional<Best> exact = bestSeparated(src.at(0), src.model(0, 0), poll);
-               exact && exact->margin.margin > 0) {
-      shunt = exact->shunt;
-    } else {
-      const Ends ends = src.at(tr);
-      shunt = std::sqrt(ends[0]) * std::sqrt(ends[ends.size() - 1]);
-    }
+    auto separatedBest = [&](double r, double e) -> std::optional<double> {
+      const std::optional<Best> top = bestSeparated(src.at(r), src.model(r, e), poll);
+      if (top && top->margin.margin > 0) return top->shunt;
+      return std::nullopt;
+    };
+    const double shunt = servingShunt(
+        src.order(), tolerance,
+        [&](double loosest) { return separatedBest(loosest, settings.analyserError); },
+        [&] { return separatedBest(0, 0); });
     const MarginPair margins = rowMargins(src.at(tr), model, shunt, poll);
     best = Best{shunt, margins.withError};
     errorFree = margins.errorFree.margin;
