@@ -883,23 +883,11 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
   codes.bands.reserve(size_t{1} << row.size());
   const double top = topCode(bits);
   codes.bands.push_back(AdcBand{0, kInfinity, -m.e, std::min(m.e, top), 0, adcCode(m.e, bits)});
-  auto add = [&](uint32_t mask, double value, double lower, double upper) {
-    const double lo = readingLo(m, shunt, upper);
-    const double hi = readingHi(m, shunt, lower);
+  forEachConnectionBand(row, tolerance, m, shunt, [&](uint32_t mask, double value, double lo, double hi) {
     codes.bands.push_back(
         AdcBand{mask, value, std::min(lo, top), std::min(hi, top), adcCode(lo, bits), adcCode(hi, bits)});
-  };
-  if (needsEnds(tolerance)) {
-    const ConductorEnds conductors(row, tolerance, tolerance.resistorTolerance);
-    forEachConnection(middleRow(row, tolerance), [&](double value, uint32_t mask) {
-      add(mask, value, conductors.lower(mask), conductors.upper(mask));
-    });
-  } else {
-    forEachConnection(row, [&](double value, uint32_t mask) { add(mask, value, value, value); });
-  }
-  std::sort(codes.bands.begin() + 1, codes.bands.end(), [](const AdcBand& x, const AdcBand& y) {
-    return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
   });
+  sortAsListed(codes.bands.begin() + 1, codes.bands.end());
   uint32_t previous = 1;
   for (size_t k = 0; k + 1 < codes.bands.size(); ++k) {
     const uint32_t t =

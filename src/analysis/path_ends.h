@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_order.h"
@@ -49,6 +50,27 @@ class ConductorEnds {
   uint32_t lowBits_ = 0;
   std::vector<double> lowerLow_, lowerHigh_, upperLow_, upperHigh_;
 };
+
+// Every connection of `row` at `shunt` with its reading's bounds by the model `m`, in volts or in codes:
+// band(mask, value, lo, hi) in the order forEachConnection walks them. With ends (needsEnds) the value is the
+// connection's with the path at its middle, and the bounds come from its ends at the row's tolerance (the
+// lower reading from the upper end, the upper reading from the lower end); without, both from the value. The
+// bands are those the analyses compute, bit for bit.
+template <typename Band>
+void forEachConnectionBand(const std::vector<double>& row, const ToleranceSettings& s,
+                           const margins::Model& m, double shunt, Band&& band) {
+  if (needsEnds(s)) {
+    const ConductorEnds conductors(row, s, s.resistorTolerance);
+    forEachConnection(middleRow(row, s), [&](double value, uint32_t mask) {
+      band(mask, value, margins::readingLo(m, shunt, conductors.upper(mask)),
+           margins::readingHi(m, shunt, conductors.lower(mask)));
+    });
+  } else {
+    forEachConnection(row, [&](double value, uint32_t mask) {
+      band(mask, value, margins::readingLo(m, shunt, value), margins::readingHi(m, shunt, value));
+    });
+  }
+}
 
 // Every connection's ends in the order of the states, for the margin search (margins::Ends), filled at the
 // tolerance asked for: all of them, or only those that listed pairs read. One analysis at a time uses it.

@@ -220,27 +220,15 @@ double tolerancePercent(double fraction) {
 
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt) {
-  const bool ends = needsEnds(settings);
-  const Model m = makeModel(settings, settings.resistorTolerance, settings.analyserError, ends);
+  const Model m =
+      makeModel(settings, settings.resistorTolerance, settings.analyserError, needsEnds(settings));
   std::vector<ConnectionBand> bands;
   bands.reserve((size_t{1} << row.size()) - 1);
-  if (ends) {
-    const ConductorEnds conductors(row, settings, settings.resistorTolerance);
-    forEachConnection(middleRow(row, settings), [&](double value, uint32_t mask) {
-      const double reading = settings.supplyVoltage * shunt / (shunt + value);
-      bands.push_back(ConnectionBand{mask, value, reading, readingLo(m, shunt, conductors.upper(mask)),
-                                     readingHi(m, shunt, conductors.lower(mask))});
-    });
-  } else {
-    forEachConnection(row, [&](double value, uint32_t mask) {
-      const double reading = settings.supplyVoltage * shunt / (shunt + value);
-      bands.push_back(
-          ConnectionBand{mask, value, reading, readingLo(m, shunt, value), readingHi(m, shunt, value)});
-    });
-  }
-  std::sort(bands.begin(), bands.end(), [](const ConnectionBand& x, const ConnectionBand& y) {
-    return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
+  forEachConnectionBand(row, settings, m, shunt, [&](uint32_t mask, double value, double lo, double hi) {
+    const double reading = settings.supplyVoltage * shunt / (shunt + value);
+    bands.push_back(ConnectionBand{mask, value, reading, lo, hi});
   });
+  sortAsListed(bands.begin(), bands.end());
   return bands;
 }
 
