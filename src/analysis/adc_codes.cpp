@@ -20,7 +20,6 @@
 #include "analysis/margin_search.h"
 #include "analysis/path_ends.h"
 #include "check/parallel.h"
-#include "common/failure.h"
 
 namespace tarvelin {
 
@@ -740,26 +739,13 @@ uint32_t adcCode(double x, int bits) {
 
 namespace {
 
-// The largest shunt searched, in series with the largest connection and times the reading's factor, must fit
-// a double. With a path the nominal table is not read (a caller may pass an empty one): the order has its
-// own.
-void checkReadingsFit(const Chain& c, const Model& model) {
-  const ToleranceSettings& t = c.tolerance;
-  const double largest = c.values[c.values.size() - 1];
-  const double largestEnd =
-      c.path ? (largest + t.pathMax) * ((1 + t.resistorTolerance) * (1 + t.drift())) : largest * model.rLo;
-  const double topShunt = t.fixedShunt.value_or(searchedShunts(c.values).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
-    throw FailureError(makeFailure(FailureKind::kOverflow));
-}
-
 AdcVerdict verdictWith(const ConnectionValues& values, const ToleranceSettings& tolerance,
                        const AdcSettings& adc, PathEnds* path, WorkPoll& poll) {
   const double set = tolerance.resistorTolerance;
   const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model model = c.model(bits, set, adc.error);
-  checkReadingsFit(c, model);
+  checkReadingsFit(c.values, tolerance, model, path != nullptr);
   std::optional<double> shunt;
   if (tolerance.fixedShunt) {
     if (toldApart(c, model, bits, *tolerance.fixedShunt)) shunt = *tolerance.fixedShunt;
@@ -782,7 +768,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
   const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model model = c.model(bits, set, adc.error);
-  checkReadingsFit(c, model);
+  checkReadingsFit(c.values, tolerance, model, path != nullptr);
 
   const double upper = path ? path->toleranceBound(poll) : ratioBound(closestPair(values, poll).ratio);
   auto toleranceAt = [&](double shunt) {

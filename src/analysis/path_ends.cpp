@@ -194,4 +194,14 @@ double PathEnds::toleranceBound(WorkPoll& poll) const {
   return hi;
 }
 
+void checkReadingsFit(const margins::Ends& order, const ToleranceSettings& s, const margins::Model& model,
+                      bool ends) {
+  const double largest = order[order.size() - 1];
+  const double largestEnd =
+      ends ? (largest + s.pathMax) * ((1 + s.resistorTolerance) * (1 + s.drift())) : largest * model.rLo;
+  const double topShunt = s.fixedShunt.value_or(margins::searchedShunts(order).hi) * model.sHi;
+  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
 }  // namespace tarvelin

@@ -51,6 +51,14 @@ class ConductorEnds {
   std::vector<double> lowerLow_, lowerHigh_, upperLow_, upperHigh_;
 };
 
+// Throws FailureError (kOverflow) unless the readings of every shunt searched (the fixed one, when fixed) and
+// every connection fit a double: the largest such shunt, in series with the largest connection's end and
+// times the reading's factor of `model` (volts or LSB), must, and the others are smaller. `order`: the
+// connections as the analysis reads them, whose ordering values alone are read; `ends`: whether they have a
+// path's ends (needsEnds), where the nominal table is not read and a caller may pass an empty one.
+void checkReadingsFit(const margins::Ends& order, const ToleranceSettings& s, const margins::Model& model,
+                      bool ends);
+
 // Every connection of `row` at `shunt` with its reading's bounds by the model `m`, in volts or in codes:
 // band(mask, value, lo, hi) in the order forEachConnection walks them. With ends (needsEnds) the value is the
 // connection's with the path at its middle, and the bounds come from its ends at the row's tolerance (the

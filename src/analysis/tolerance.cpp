@@ -6,10 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
 #include "analysis/path_ends.h"
-#include "common/failure.h"
 #include "common/number_text.h"
 
 namespace tarvelin {
@@ -115,32 +113,13 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
   });
 }
 
-}  // namespace
-
-namespace {
-
-// The largest shunt searched, in series with the largest connection and times the supply, must fit a double:
-// the readings of every shunt and connection then do too. With a path the nominal table is not read (a
-// caller may pass an empty one): the order has its own.
-void checkReadingsFit(const RowSource& src, const Model& model) {
-  const ToleranceSettings& s = src.settings;
-  const double tr = s.resistorTolerance;
-  const Ends order = src.at(tr);
-  const double largest = src.path ? order[order.size() - 1] : src.values[src.values.size() - 1];
-  const double largestEnd =
-      src.path ? (largest + s.pathMax) * ((1 + tr) * (1 + s.drift())) : largest * model.rLo;
-  const double topShunt = (s.fixedShunt ? *s.fixedShunt : searchedShunts(order).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
-    throw FailureError(makeFailure(FailureKind::kOverflow));
-}
-
 ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
                             const ToleranceSettings& settings, PathEnds* path, WorkPoll& poll) {
   ToleranceResult result;
   const RowSource src{values, row, settings, path, poll};
   const double tr = settings.resistorTolerance;
   const Model model = src.model(tr, settings.analyserError);
-  checkReadingsFit(src, model);
+  checkReadingsFit(src.at(tr), settings, model, path != nullptr);
   const bool fixed = settings.fixedShunt.has_value();
   std::optional<double> errorFree;  // the margin at the shunt without reading error, once known
   Best best;
@@ -204,7 +183,7 @@ ToleranceVerdict toleranceVerdict(const ConnectionValues& values, const std::vec
   const RowSource src{values, row, settings, path, poll};
   const double tr = settings.resistorTolerance;
   const Model model = src.model(tr, settings.analyserError);
-  checkReadingsFit(src, model);
+  checkReadingsFit(src.at(tr), settings, model, path != nullptr);
   const Best best = settings.fixedShunt
                         ? Best{*settings.fixedShunt, rowMargin(src.at(tr), model, *settings.fixedShunt, poll)}
                         : bestShunt(src.at(tr), model, poll);
