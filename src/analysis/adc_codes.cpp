@@ -717,11 +717,11 @@ StandardChoice loosestStandard(const Chain& c, int bits, std::vector<double> shu
   return best;
 }
 
+// Pair 0 is the open state's, with the first connection (the largest value).
 TightestPair pairMasks(const Chain& c, const std::vector<double>& row, int64_t pair) {
-  if (c.path) return TightestPair{pair == 0 ? 0 : c.path->mask(pair), c.path->mask(pair == 0 ? 1 : pair + 1)};
-  if (pair == 0) return TightestPair{0, findMasks(row, false, 0, {c.values.middle[1]}, c.poll)[0]};
-  // Named as the threshold table lists the states: of equal values, the lower mask first.
-  return tableNeighbours(row, c.table, pair, c.poll);
+  if (pair > 0) return orderNeighbours(row, c.table, c.path, pair, c.poll);
+  if (c.path) return TightestPair{0, c.path->mask(1)};
+  return TightestPair{0, findMasks(row, false, 0, {c.values.middle[1]}, c.poll)[0]};
 }
 
 }  // namespace

@@ -204,4 +204,10 @@ void checkReadingsFit(const margins::Ends& order, const ToleranceSettings& s, co
     throw FailureError(makeFailure(FailureKind::kOverflow));
 }
 
+TightestPair orderNeighbours(const std::vector<double>& row, const ConnectionValues& table,
+                             const PathEnds* path, int64_t pair, WorkPoll& poll) {
+  if (path) return TightestPair{path->mask(pair), path->mask(pair + 1)};
+  return tableNeighbours(row, table, pair, poll);
+}
+
 }  // namespace tarvelin

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/conductors.h"
 #include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
@@ -118,5 +119,11 @@ class PathEnds {
   LargeBuffer keptLower_, keptUpper_;
   double kept_ = std::numeric_limits<double>::quiet_NaN();
 };
+
+// Neighbours `pair` and `pair` + 1 (1 .. size - 1) of the order an analysis read, as it names them: the
+// path's order (`path`, when the settings need ends), or the nominal table named as the threshold table lists
+// its states (tableNeighbours). Throws RunCancelled from a poll.
+TightestPair orderNeighbours(const std::vector<double>& row, const ConnectionValues& table,
+                             const PathEnds* path, int64_t pair, WorkPoll& poll);
 
 }  // namespace tarvelin

@@ -50,10 +50,7 @@ struct RowSource {
   }
   // The connections' ordering values alone, no ends filled: for what reads only Ends::operator[].
   Ends order() const { return path ? Ends{path->middle(), nullptr, nullptr, path->size()} : Ends(values); }
-  TightestPair neighbours(int64_t pair) const {
-    if (path) return TightestPair{path->mask(pair), path->mask(pair + 1)};
-    return tableNeighbours(row, values, pair, poll);
-  }
+  TightestPair neighbours(int64_t pair) const { return orderNeighbours(row, values, path, pair, poll); }
 };
 
 // The largest shown tolerance at which some shunt (the fixed one when set) gives a positive margin by the
