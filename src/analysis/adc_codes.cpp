@@ -28,7 +28,6 @@ using namespace margins;
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr int64_t kScanChunk = int64_t{1} << 16;
 // The crossing of the open state's margin with the row's is found to this relative precision of the shunt.
 constexpr double kCrossingPrecision = 1e-10;
 constexpr int kCrossingSteps = 200;
@@ -88,7 +87,6 @@ double topCode(int bits) {
 // block like the tolerance analysis' scan, so that where nothing clamps the figures are its own bit for bit.
 PairMinimum clampedScan(const Ends& ends, const Model& m, double shunt, double top, int64_t begin,
                         int64_t end) {
-  constexpr int64_t kBlock = 1024;
   PairMinimum found;
   double lo[kBlock];
   double hi[kBlock];

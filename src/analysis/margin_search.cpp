@@ -25,11 +25,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Pairs per chunk of a scan: a few milliseconds of work.
-constexpr int64_t kScanChunk = int64_t{1} << 16;
-// Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
-constexpr int64_t kBlock = 1024;
-
 // The searched shunts: the connection values widened by this factor on both sides. Far outside them every
 // reading crowds at 0 or at U and a positive margin only shrinks; a negative one tends to -2e as the shunt
 // tends to 0 (every band then covers [-e, e]), which is no shunt worth reporting.

@@ -20,6 +20,11 @@ namespace tarvelin::margins {
 // that decides a figure; yet the slack stays far below the margins of long rows (about 1e-9 U at n = 20).
 inline constexpr double kMarginSlack = 1e-13;
 
+// Pairs per chunk of a scan over pairs (on the work's threads): a few milliseconds of work.
+inline constexpr int64_t kScanChunk = int64_t{1} << 16;
+// Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
+inline constexpr int64_t kBlock = 1024;
+
 // The model's constants at one resistor tolerance and reading error.
 struct Model {
   double uLo, uHi;  // U(1 - tu), U(1 + tu): the factor of the lower and the upper bound
