@@ -1,9 +1,9 @@
 // The search machinery of the tolerance analysis, shared with the ADC code analysis: a reading model whose
 // bounds have the form K S / (S + Rc r) -/+ e, the row's margin over the ordered table, the shunt of the
 // largest margin, and the shunts at which every pair is separated. The functions are defined in
-// margin_search.cpp, but the bisection and proof of the largest tolerance, which take the analysis' own test
-// of a tolerance; the ADC model is the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/-
-// tv)] and e = E.
+// margin_search.cpp, but the bisection and proof of the largest tolerance and the shunt that serves a row no
+// shunt separates, which take the analysis' own test of a tolerance or search of a shunt; the ADC model is
+// the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/- tv)] and e = E.
 #pragma once
 
 #include <cstdint>
