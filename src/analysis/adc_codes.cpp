@@ -20,7 +20,6 @@
 #include "analysis/margin_search.h"
 #include "analysis/path_ends.h"
 #include "check/parallel.h"
-#include "common/failure.h"
 
 namespace tarvelin {
 
@@ -29,7 +28,6 @@ using namespace margins;
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr int64_t kScanChunk = int64_t{1} << 16;
 // The crossing of the open state's margin with the row's is found to this relative precision of the shunt.
 constexpr double kCrossingPrecision = 1e-10;
 constexpr int kCrossingSteps = 200;
@@ -89,7 +87,6 @@ double topCode(int bits) {
 // block like the tolerance analysis' scan, so that where nothing clamps the figures are its own bit for bit.
 PairMinimum clampedScan(const Ends& ends, const Model& m, double shunt, double top, int64_t begin,
                         int64_t end) {
-  constexpr int64_t kBlock = 1024;
   PairMinimum found;
   double lo[kBlock];
   double hi[kBlock];
@@ -230,18 +227,19 @@ double shuntFrom(const Model& m, double rc, double t) {
 // The shunts to which the integer rule can reach at all: from the one at which the first connection reaches
 // the open state's threshold floor(E) + 1, up to the one at which the state below the top reaches the top
 // code (above it that state reads full scale, as the top does).
-Interval ruleBounds(const Chain& c, const Model& m, int bits) {
+ShuntInterval ruleBounds(const Chain& c, const Model& m, int bits) {
   const double openThreshold = std::floor(m.e) + 1;
-  if (openThreshold > topCode(bits)) return Interval{kInfinity, 0};
+  if (openThreshold > topCode(bits)) return ShuntInterval{kInfinity, 0};
   // The first state's lower reading and the upper reading of the state below the top: the ends that the open
   // state's pair and the top pair read, all a search over listed pairs needs filled besides its own.
   const PairList edges{0, static_cast<uint32_t>(c.pairs())};
   const Ends e = c.endsOf(m, &edges);
-  return Interval{shuntFrom(m, e.upper[1], openThreshold), shuntBelow(m, e.lower[c.pairs()], topCode(bits))};
+  return ShuntInterval{shuntFrom(m, e.upper[1], openThreshold),
+                       shuntBelow(m, e.lower[c.pairs()], topCode(bits))};
 }
 
-Interval meet(Interval x, Interval y) {
-  return Interval{std::max(x.lo, y.lo), std::min(x.hi, y.hi)};
+ShuntInterval meet(ShuntInterval x, ShuntInterval y) {
+  return ShuntInterval{std::max(x.lo, y.lo), std::min(x.hi, y.hi)};
 }
 
 Model widened(Model m) {
@@ -251,7 +249,7 @@ Model widened(Model m) {
 
 // A shunt inside an interval of positive shunts: the middle on the log scale, twice the lower end when the
 // interval reaches to infinity.
-double inside(const Interval& x) {
+double inside(const ShuntInterval& x) {
   if (!std::isfinite(x.hi)) return x.lo * 2;
   return std::sqrt(x.lo) * std::sqrt(x.hi);
 }
@@ -259,25 +257,26 @@ double inside(const Interval& x) {
 // Where margins exceed 1 LSB the integer rule holds (some integer lies in a gap wider than 1, and below
 // the top code within ruleBounds): the shunts at which every listed pair's margin does (all when null),
 // within `within` and the rule's bounds. Empty when there are none.
-Interval wideShunts(const Chain& c, const Model& m, int bits, const PairList* list, Interval within) {
-  const Interval rule = ruleBounds(c, m, bits);
+ShuntInterval wideShunts(const Chain& c, const Model& m, int bits, const PairList* list,
+                         ShuntInterval within) {
+  const ShuntInterval rule = ruleBounds(c, m, bits);
   return separatedByAll(c.endsOf(m, list), widened(m), list, meet(within, rule), c.poll);
 }
 
 // The shunts at which every pair's margin is positive within the rule's bounds (`hull`), and the pairs
 // whose margin is not above 1 LSB all over it: only those can fail the integer rule inside the hull.
 struct Narrow {
-  Interval hull;
+  ShuntInterval hull;
   PairList pairs;
 };
 
 // Only the listed pairs (all when null) are looked at: the others must have margins above 1 LSB all over
 // `within`.
 std::optional<Narrow> narrowShunts(const Chain& c, const Model& m, int bits, const PairList* list = nullptr,
-                                   Interval within = kEveryShunt) {
-  const Interval rule = ruleBounds(c, m, bits);
+                                   ShuntInterval within = kEveryShunt) {
+  const ShuntInterval rule = ruleBounds(c, m, bits);
   const Ends e = c.endsOf(m, list);
-  const Interval hull = separatedByAll(e, m, list, meet(within, rule), c.poll);
+  const ShuntInterval hull = separatedByAll(e, m, list, meet(within, rule), c.poll);
   if (!(hull.lo < hull.hi)) return std::nullopt;
   return Narrow{hull, uncovering(e, widened(m), list, hull, c.poll)};
 }
@@ -317,7 +316,7 @@ struct Walk {
   double at = 0;
 };
 
-Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
+Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, ShuntInterval range,
             int64_t steps) {
   const Ends e = c.ends(m);
   FailFirst order(pairs.size());
@@ -347,7 +346,7 @@ Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, I
 }
 
 // The same downwards over (lo, hi]: the largest told-apart shunt.
-Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs, Interval range,
+Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs, ShuntInterval range,
               int64_t steps) {
   const Ends e = c.ends(m);
   FailFirst order(pairs.size());
@@ -384,7 +383,7 @@ Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs,
 // under full scale, so codes are the floors). Over shunts [s1, s2] a width is at least its smaller end's and
 // a step at most its top, each having one hill, so a run of neighbouring listed pairs whose deficits
 // ceil(w) - step sum to more than 1 leaves no shunt there. Rounding is allowed for by the model's slack.
-bool countingRefutes(const Chain& c, const Model& m, const PairList& pairs, Interval shunts) {
+bool countingRefutes(const Chain& c, const Model& m, const PairList& pairs, ShuntInterval shunts) {
   const Ends e = c.ends(m);
   const double s1 = shunts.lo;
   const double s2 = shunts.hi;
@@ -427,7 +426,7 @@ constexpr int kHalvings = 48;
 // The nearest shunt of `piece` (from its lower end upwards or its upper end downwards) at which every listed
 // pair holds.
 std::optional<double> pieceHeld(const Chain& c, const Model& m, double top, const PairList& pairs,
-                                Interval piece, bool upwards, int halvings) {
+                                ShuntInterval piece, bool upwards, int halvings) {
   if (countingRefutes(c, m, pairs, piece)) return std::nullopt;
   const double fastest = c.ends(m).upper[pairs.back() + 1];  // the highest reading listed moves the most
   const double codes = readingLo(m, piece.hi, fastest) - readingLo(m, piece.lo, fastest);
@@ -437,8 +436,8 @@ std::optional<double> pieceHeld(const Chain& c, const Model& m, double top, cons
         .found;
   }
   const double middle = std::sqrt(piece.lo) * std::sqrt(piece.hi);
-  const Interval first = upwards ? Interval{piece.lo, middle} : Interval{middle, piece.hi};
-  const Interval second = upwards ? Interval{middle, piece.hi} : Interval{piece.lo, middle};
+  const ShuntInterval first = upwards ? ShuntInterval{piece.lo, middle} : ShuntInterval{middle, piece.hi};
+  const ShuntInterval second = upwards ? ShuntInterval{middle, piece.hi} : ShuntInterval{piece.lo, middle};
   if (const std::optional<double> found = pieceHeld(c, m, top, pairs, first, upwards, halvings - 1))
     return found;
   return pieceHeld(c, m, top, pairs, second, upwards, halvings - 1);
@@ -449,8 +448,9 @@ std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, co
                                   double from, bool upwards) {
   c.ends(m);  // filled here, before the pieces are walked on other threads
   const PairList& pairs = narrow.pairs;
-  Interval range = upwards ? Interval{std::max(from, narrow.hull.lo), narrow.hull.hi}
-                           : Interval{narrow.hull.lo, std::min(from, std::nextafter(narrow.hull.hi, 0.0))};
+  ShuntInterval range =
+      upwards ? ShuntInterval{std::max(from, narrow.hull.lo), narrow.hull.hi}
+              : ShuntInterval{narrow.hull.lo, std::min(from, std::nextafter(narrow.hull.hi, 0.0))};
   if (!(range.lo < range.hi)) return std::nullopt;
   if (pairs.empty()) return upwards ? range.lo : range.hi;
   if (std::isfinite(range.hi) && countingRefutes(c, m, pairs, range)) return std::nullopt;
@@ -475,7 +475,7 @@ std::optional<double> nearestHeld(const Chain& c, const Model& m, double top, co
       0, pieces, 1, c.poll.threads(),
       [&](int64_t k, int64_t) {
         const int64_t piece = upwards ? k : pieces - 1 - k;
-        return pieceHeld(c, m, top, pairs, Interval{edge(piece), edge(piece + 1)}, upwards, kHalvings);
+        return pieceHeld(c, m, top, pairs, ShuntInterval{edge(piece), edge(piece + 1)}, upwards, kHalvings);
       },
       [&](int64_t done) { c.poll(c.progress(done, pieces)); });
   for (const std::optional<double>& shunt : found)
@@ -510,8 +510,8 @@ std::optional<double> nearestApart(const Chain& c, const Model& m, int bits, Nar
 // exceed 1 LSB at once, in the middle of those shunts; else by the leapfrog from the hull's middle outwards.
 // Only the listed pairs (all when null) are looked at within `within`, as narrowShunts says.
 std::optional<double> provenShunt(const Chain& c, const Model& m, int bits, const PairList* list = nullptr,
-                                  Interval within = kEveryShunt) {
-  const Interval wide = wideShunts(c, m, bits, list, within);
+                                  ShuntInterval within = kEveryShunt) {
+  const ShuntInterval wide = wideShunts(c, m, bits, list, within);
   if (wide.lo < wide.hi && toldApart(c, m, bits, inside(wide))) return inside(wide);
   const std::optional<Narrow> narrow = narrowShunts(c, m, bits, list, within);
   if (!narrow) return std::nullopt;
@@ -572,7 +572,7 @@ ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
   double lo = 0;
   double loShunt = *atZero;
   double hi = upper;
-  Interval common = wideShunts(c, modelAt(0), bits, nullptr, kEveryShunt);
+  ShuntInterval common = wideShunts(c, modelAt(0), bits, nullptr, kEveryShunt);
   // The tolerance from which on no shunt has every margin above 1 LSB (known so far).
   double wideEnd = common.lo < common.hi ? hi : 0;
   PairList list;
@@ -580,14 +580,14 @@ ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
     list = uncovering(c.ends(modelAt(wideEnd)), widened(modelAt(wideEnd)), nullptr, common, c.poll);
   // Among shown values: the hull of the shunts at lo, which holds those of every larger tolerance, and the
   // pairs whose margins at hi are not above 1 LSB all over it (the others cannot decide there).
-  std::optional<Interval> around;
+  std::optional<ShuntInterval> around;
   PairList tight;
   for (int step = 0; step < kToleranceBisections; ++step) {
     double x = lo + (hi - lo) / 2;
     std::optional<double> shunt;
     if (x < wideEnd && !bracketed(lo, hi)) {
       // Every margin above 1 LSB somewhere tells every pair apart there; the proof comes at the end.
-      const Interval next = wideShunts(c, modelAt(x), bits, &list, common);
+      const ShuntInterval next = wideShunts(c, modelAt(x), bits, &list, common);
       if (!(next.lo < next.hi)) {
         wideEnd = x;  // decided among shown values from here on
         continue;
@@ -599,7 +599,7 @@ ProvenTolerance freeTolerance(const Chain& c, int bits, double upper) {
       x = shownBelow(x) > lo ? shownBelow(x) : shownAbove(lo);
       if (!(x < hi)) break;  // no shown value left between lo and hi
       if (!around) {
-        const Interval rule = ruleBounds(c, modelAt(lo), bits);
+        const ShuntInterval rule = ruleBounds(c, modelAt(lo), bits);
         around = separatedByAll(c.ends(modelAt(lo)), modelAt(lo), nullptr, rule, c.poll);
         tight = uncovering(c.ends(modelAt(hi)), widened(modelAt(hi)), nullptr, *around, c.poll);
       }
@@ -647,7 +647,7 @@ std::optional<int> fewestBits(const Chain& c, std::optional<double> shunt, bool 
 
 // The standard values within the searched shunts.
 std::vector<double> searchedStandard(const Chain& c, const std::vector<double>& shunts) {
-  const Interval searched = searchedShunts(c.values);
+  const ShuntInterval searched = searchedShunts(c.values);
   std::vector<double> within;
   for (double shunt : shunts)
     if (shunt >= searched.lo && shunt <= searched.hi) within.push_back(shunt);
@@ -668,17 +668,23 @@ std::optional<double> standardToldApart(const Chain& c, const Model& m, int bits
   return std::nullopt;
 }
 
-// The free shunt of a row that no shunt tells apart at the set tolerances, the one that serves it best: the
-// shunt of the largest margin that tells every pair apart with the loosest resistors (`loosest`); when even
-// exact resistors fail, the one of the largest margin of exact parts and an exact ADC; when even that has
-// none, the middle of the connections on the log scale, where the readings spread widest.
-double servingShunt(const Chain& c, int bits, const ProvenTolerance& loosest) {
-  if (loosest.tolerance > 0) {
-    const std::optional<Best> best = bestToldApart(c, c.model(bits, loosest.tolerance, c.adc.error), bits);
-    return best ? best->shunt : *loosest.shunt;
-  }
-  if (const Best exact = chainBest(c, c.model(bits, 0, 0), bits); exact.margin.margin > 0) return exact.shunt;
-  return std::sqrt(c.values[0]) * std::sqrt(c.values[c.values.size() - 1]);
+// The free shunt of a row that no shunt tells apart at the set tolerances, the one that serves it best
+// (margins::servingShunt): the shunt of the largest margin that tells every pair apart with the loosest
+// resistors (`loosest`); when even exact resistors fail, the one of the largest margin of exact parts and an
+// exact ADC.
+double servingCodeShunt(const Chain& c, int bits, const ProvenTolerance& loosest) {
+  return servingShunt(
+      c.values, loosest,
+      [&](double tr) -> std::optional<double> {
+        const std::optional<Best> best = bestToldApart(c, c.model(bits, tr, c.adc.error), bits);
+        if (best) return best->shunt;
+        return std::nullopt;
+      },
+      [&]() -> std::optional<double> {
+        const Best exact = chainBest(c, c.model(bits, 0, 0), bits);
+        if (exact.margin.margin > 0) return exact.shunt;
+        return std::nullopt;
+      });
 }
 
 struct StandardChoice {
@@ -709,11 +715,11 @@ StandardChoice loosestStandard(const Chain& c, int bits, std::vector<double> shu
   return best;
 }
 
+// Pair 0 is the open state's, with the first connection (the largest value).
 TightestPair pairMasks(const Chain& c, const std::vector<double>& row, int64_t pair) {
-  if (c.path) return TightestPair{pair == 0 ? 0 : c.path->mask(pair), c.path->mask(pair == 0 ? 1 : pair + 1)};
-  if (pair == 0) return TightestPair{0, findMasks(row, false, 0, {c.values.middle[1]}, c.poll)[0]};
-  // Named as the threshold table lists the states: of equal values, the lower mask first.
-  return tableNeighbours(row, c.table, pair, c.poll);
+  if (pair > 0) return orderNeighbours(row, c.table, c.path, pair, c.poll);
+  if (c.path) return TightestPair{0, c.path->mask(1)};
+  return TightestPair{0, findMasks(row, false, 0, {c.values.middle[1]}, c.poll)[0]};
 }
 
 }  // namespace
@@ -729,25 +735,7 @@ uint32_t adcCode(double x, int bits) {
   return whole >= static_cast<double>(top) ? top : static_cast<uint32_t>(whole);
 }
 
-ShuntRange adcSearchedShunts(const ConnectionValues& values) {
-  const Interval searched = searchedShunts(values);
-  return ShuntRange{searched.lo, searched.hi};
-}
-
 namespace {
-
-// The largest shunt searched, in series with the largest connection and times the reading's factor, must fit
-// a double. With a path the nominal table is not read (a caller may pass an empty one): the order has its
-// own.
-void checkReadingsFit(const Chain& c, const Model& model) {
-  const ToleranceSettings& t = c.tolerance;
-  const double largest = c.values[c.values.size() - 1];
-  const double largestEnd =
-      c.path ? (largest + t.pathMax) * ((1 + t.resistorTolerance) * (1 + t.drift())) : largest * model.rLo;
-  const double topShunt = t.fixedShunt.value_or(searchedShunts(c.values).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
-    throw FailureError(makeFailure(FailureKind::kOverflow));
-}
 
 AdcVerdict verdictWith(const ConnectionValues& values, const ToleranceSettings& tolerance,
                        const AdcSettings& adc, PathEnds* path, WorkPoll& poll) {
@@ -755,7 +743,7 @@ AdcVerdict verdictWith(const ConnectionValues& values, const ToleranceSettings& 
   const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model model = c.model(bits, set, adc.error);
-  checkReadingsFit(c, model);
+  checkReadingsFit(c.values, tolerance, model, path != nullptr);
   std::optional<double> shunt;
   if (tolerance.fixedShunt) {
     if (toldApart(c, model, bits, *tolerance.fixedShunt)) shunt = *tolerance.fixedShunt;
@@ -778,15 +766,9 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
   const Chain c{values, path ? path->at(set, poll) : Ends(values), path, tolerance, adc, poll};
   const int bits = adc.bits;
   const Model model = c.model(bits, set, adc.error);
-  checkReadingsFit(c, model);
+  checkReadingsFit(c.values, tolerance, model, path != nullptr);
 
-  double upper = 0;
-  if (path) {
-    upper = path->toleranceBound(poll);
-  } else {
-    const PairMinimum closest = closestPair(values, poll);
-    upper = (closest.margin - 1) / (closest.margin + 1);
-  }
+  const double upper = path ? path->toleranceBound(poll) : ratioBound(closestPair(values, poll).ratio);
   auto toleranceAt = [&](double shunt) {
     return upper > 0 ? fixedTolerance(c, bits, shunt, upper) : ProvenTolerance{};
   };
@@ -807,7 +789,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
     } else {
       // None tells every pair apart: the value nearest the free shunt among those of the loosest resistors.
       const std::optional<Best> free = bestToldApart(c, model, bits);
-      const double target = free ? free->shunt : servingShunt(c, bits, freeLoosest());
+      const double target = free ? free->shunt : servingCodeShunt(c, bits, freeLoosest());
       const StandardChoice choice = loosestStandard(c, bits, standard, target, upper);
       result.shunt = choice.shunt;
       tr = choice.tolerance;
@@ -815,7 +797,7 @@ AdcResult analyseWith(const ConnectionValues& values, const std::vector<double>&
   } else {
     tr = freeLoosest();
     const std::optional<Best> best = bestToldApart(c, model, bits);
-    result.shunt = best ? best->shunt : servingShunt(c, bits, tr);
+    result.shunt = best ? best->shunt : servingCodeShunt(c, bits, tr);
   }
   result.maxResistorTolerance = tr.tolerance;
   result.toleranceShunt = tr.shunt;
@@ -881,23 +863,11 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
   codes.bands.reserve(size_t{1} << row.size());
   const double top = topCode(bits);
   codes.bands.push_back(AdcBand{0, kInfinity, -m.e, std::min(m.e, top), 0, adcCode(m.e, bits)});
-  auto add = [&](uint32_t mask, double value, double lower, double upper) {
-    const double lo = readingLo(m, shunt, upper);
-    const double hi = readingHi(m, shunt, lower);
+  forEachConnectionBand(row, tolerance, m, shunt, [&](uint32_t mask, double value, double lo, double hi) {
     codes.bands.push_back(
         AdcBand{mask, value, std::min(lo, top), std::min(hi, top), adcCode(lo, bits), adcCode(hi, bits)});
-  };
-  if (needsEnds(tolerance)) {
-    const ConductorEnds conductors(row, tolerance, tolerance.resistorTolerance);
-    forEachConnection(middleRow(row, tolerance), [&](double value, uint32_t mask) {
-      add(mask, value, conductors.lower(mask), conductors.upper(mask));
-    });
-  } else {
-    forEachConnection(row, [&](double value, uint32_t mask) { add(mask, value, value, value); });
-  }
-  std::sort(codes.bands.begin() + 1, codes.bands.end(), [](const AdcBand& x, const AdcBand& y) {
-    return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
   });
+  sortAsListed(codes.bands.begin() + 1, codes.bands.end());
   uint32_t previous = 1;
   for (size_t k = 0; k + 1 < codes.bands.size(); ++k) {
     const uint32_t t =

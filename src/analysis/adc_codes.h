@@ -120,12 +120,6 @@ inline AdcSettings atChosenShunt(AdcSettings adc) {
   return adc;
 }
 
-// The shunts a free or standard shunt is searched among: [smallest connection / 100, largest * 100].
-struct ShuntRange {
-  double lo, hi;
-};
-ShuntRange adcSearchedShunts(const ConnectionValues& values);
-
 // One state of a row at a shunt, the open state included.
 struct AdcBand {
   uint32_t mask;            // bit b: the resistor of column b + 1; 0 for the open state

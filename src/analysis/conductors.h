@@ -2,6 +2,7 @@
 // analysis found tightest.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,15 @@ struct TightestPair {
   uint32_t larger = 0;
   uint32_t smaller = 0;  // the connection of the smaller value, which reads higher
 };
+
+// Sorts bands of a row (anything with a `resistance` and a `mask`) as the threshold table lists the states:
+// by descending value, which is ascending reading, and equal values by ascending mask.
+template <typename Iterator>
+void sortAsListed(Iterator begin, Iterator end) {
+  std::sort(begin, end, [](const auto& x, const auto& y) {
+    return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
+  });
+}
 
 // Neighbours `pair` and `pair` + 1 of the ordered table (descending: values.descending()[pair] >= [pair + 1])
 // named as the threshold table lists its states, by descending value and equal values by ascending mask: the

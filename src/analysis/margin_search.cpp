@@ -25,11 +25,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Pairs per chunk of a scan: a few milliseconds of work.
-constexpr int64_t kScanChunk = int64_t{1} << 16;
-// Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
-constexpr int64_t kBlock = 1024;
-
 // The searched shunts: the connection values widened by this factor on both sides. Far outside them every
 // reading crowds at 0 or at U and a positive margin only shrinks; a negative one tends to -2e as the shunt
 // tends to 0 (every band then covers [-e, e]), which is no shunt worth reporting.
@@ -220,8 +215,8 @@ PairList candidates(const Ends& values, const Model& m, double x1, double x2, co
 
 }  // namespace
 
-Interval searchedShunts(const Ends& values) {
-  return Interval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
+ShuntInterval searchedShunts(const Ends& values) {
+  return ShuntInterval{values[0] / kSweepWidening, values[values.size() - 1] * kSweepWidening};
 }
 
 namespace {
@@ -307,7 +302,7 @@ std::vector<std::optional<PairMinimum>> sweepMargins(const Ends& values, const M
 // margin is the smallest of functions with one hill each, so it has one hill wherever it can be positive,
 // and the refinement finds its top to kShuntPrecision. `atEnd` tells whether the best point was an end.
 Best sweptBest(const Ends& values, const Model& m, bool& atEnd, WorkPoll& poll) {
-  const Interval searched = searchedShunts(values);
+  const ShuntInterval searched = searchedShunts(values);
   const double low = std::log(searched.lo);
   const double high = std::log(searched.hi);
   const int points = static_cast<int>(std::ceil((high - low) / std::log(10.0) * kSweepPerDecade)) + 1;
@@ -334,44 +329,45 @@ Best sweptBest(const Ends& values, const Model& m, bool& atEnd, WorkPoll& poll) 
 // Multiplied by its positive denominators, m(x) > 0 reads a2 x^2 + a1 x + a0 > 0 with a2, a0 <= 0; the
 // shunt is measured in units of the pair's smaller value to keep the coefficients near 1. `ratio` is
 // high / low, which the closest-pair scan shares.
-Interval separatedShuntsOfRatio(const Model& m, double ratio, double low) {
+ShuntInterval separatedShuntsOfRatio(const Model& m, double ratio, double low) {
   const double a = m.rLo / m.sLo;
   const double b = ratio * m.rHi / m.sHi;
   const double a2 = m.uLo - m.uHi - 2 * m.e;
   const double a1 = m.uLo * b - m.uHi * a - 2 * m.e * (a + b);
   const double a0 = -2 * m.e * a * b;
-  if (!(a1 > 0)) return Interval{kInfinity, 0};
-  if (a2 == 0) return Interval{0, kInfinity};
+  if (!(a1 > 0)) return ShuntInterval{kInfinity, 0};
+  if (a2 == 0) return ShuntInterval{0, kInfinity};
   const double discriminant = a1 * a1 - 4 * a2 * a0;
-  if (!(discriminant > 0)) return Interval{kInfinity, 0};
+  if (!(discriminant > 0)) return ShuntInterval{kInfinity, 0};
   const double q = -(a1 + std::sqrt(discriminant)) / 2;
-  return Interval{a0 / q * low, q / a2 * low};
+  return ShuntInterval{a0 / q * low, q / a2 * low};
+}
+
+// The shunts at which pair (high, low) is separated.
+ShuntInterval separatedShunts(const Model& m, double high, double low) {
+  return separatedShuntsOfRatio(m, high / low, low);
 }
 
 }  // namespace
 
-Interval separatedShunts(const Model& m, double high, double low) {
-  return separatedShuntsOfRatio(m, high / low, low);
-}
-
 // The shunts at which every listed pair (all when null) is separated, within `within`.
-Interval separatedByAll(const Ends& values, const Model& m, const PairList* list, Interval within,
-                        WorkPoll& poll) {
+ShuntInterval separatedByAll(const Ends& values, const Model& m, const PairList* list, ShuntInterval within,
+                             WorkPoll& poll) {
   const int64_t count = list ? static_cast<int64_t>(list->size()) : values.size() - 1;
-  const std::vector<Interval> parts = chunkParts<Interval>(
+  const std::vector<ShuntInterval> parts = chunkParts<ShuntInterval>(
       0, count, kScanChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
-        Interval common{0, kInfinity};
+        ShuntInterval common{0, kInfinity};
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = list ? (*list)[static_cast<size_t>(t)] : t + 1;
-          const Interval pair = separatedShunts(m, values.lower[i], values.upper[i + 1]);
+          const ShuntInterval pair = separatedShunts(m, values.lower[i], values.upper[i + 1]);
           common.lo = std::max(common.lo, pair.lo);
           common.hi = std::min(common.hi, pair.hi);
         }
         return common;
       },
       [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, count)); });
-  for (const Interval& part : parts) {
+  for (const ShuntInterval& part : parts) {
     within.lo = std::max(within.lo, part.lo);
     within.hi = std::min(within.hi, part.hi);
   }
@@ -381,8 +377,8 @@ Interval separatedByAll(const Ends& values, const Model& m, const PairList* list
 Separation separationOfAll(const Ends& values, const Model& m, bool withClosest, WorkPoll& poll) {
   const int64_t pairs = values.size() - 1;
   struct Part {
-    Interval common{0, kInfinity};
-    PairMinimum closest;
+    ShuntInterval common{0, kInfinity};
+    PairRatio closest;
   };
   std::atomic<bool> none{false};
   const std::vector<Part> parts = chunkParts<Part>(
@@ -393,8 +389,8 @@ Separation separationOfAll(const Ends& values, const Model& m, bool withClosest,
           const int64_t last = std::min(first + kBlock, end);
           for (int64_t i = first; i < last; ++i) {
             const double ratio = values.lower[i] / values.upper[i + 1];
-            if (withClosest) takeSmaller(part.closest, PairMinimum{ratio, i});
-            const Interval pair = separatedShuntsOfRatio(m, ratio, values.upper[i + 1]);
+            if (withClosest) takeSmaller(part.closest, PairRatio{ratio, i});
+            const ShuntInterval pair = separatedShuntsOfRatio(m, ratio, values.upper[i + 1]);
             part.common.lo = std::max(part.common.lo, pair.lo);
             part.common.hi = std::min(part.common.hi, pair.hi);
           }
@@ -406,7 +402,7 @@ Separation separationOfAll(const Ends& values, const Model& m, bool withClosest,
       [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
   Separation found;
   if (none.load()) return found;
-  Interval common = kEveryShunt;
+  ShuntInterval common = kEveryShunt;
   for (const Part& part : parts) {
     common.lo = std::max(common.lo, part.common.lo);
     common.hi = std::min(common.hi, part.common.hi);
@@ -420,9 +416,9 @@ Separation separationOfAll(const Ends& values, const Model& m, bool withClosest,
 // shunt does. The margin is positive, so it has one hill there: on a bounded interval the golden section
 // finds it; at every shunt (e = 0, tu = 0) the sweep does.
 std::optional<Best> bestSeparated(const Ends& values, const Model& m, WorkPoll& poll) {
-  const std::optional<Interval> separated = separationOfAll(values, m, false, poll).common;
+  const std::optional<ShuntInterval> separated = separationOfAll(values, m, false, poll).common;
   if (!separated) return std::nullopt;
-  const Interval common = *separated;
+  const ShuntInterval common = *separated;
   if (!std::isfinite(common.hi)) {
     bool atEnd = false;
     return sweptBest(values, m, atEnd, poll);
@@ -450,7 +446,7 @@ Best bestShunt(const Ends& values, const Model& m, WorkPoll& poll) {
 }
 
 // The pairs of `from` (all when null) whose separated shunts at `model` do not cover `common` with room.
-PairList uncovering(const Ends& values, const Model& m, const PairList* from, Interval common,
+PairList uncovering(const Ends& values, const Model& m, const PairList* from, ShuntInterval common,
                     WorkPoll& poll) {
   const int64_t count = from ? static_cast<int64_t>(from->size()) : values.size() - 1;
   const double lo = common.lo * (1 - kIntervalSlack);
@@ -461,7 +457,7 @@ PairList uncovering(const Ends& values, const Model& m, const PairList* from, In
         PairList kept;
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
-          const Interval pair = separatedShunts(m, values.lower[i], values.upper[i + 1]);
+          const ShuntInterval pair = separatedShunts(m, values.lower[i], values.upper[i + 1]);
           if (!(pair.lo <= lo && pair.hi >= hi)) kept.push_back(static_cast<uint32_t>(i));
         }
         return kept;
@@ -472,24 +468,24 @@ PairList uncovering(const Ends& values, const Model& m, const PairList* from, In
   return list;
 }
 
-// The largest ratio of neighbour values' smaller to larger (the pair closest in value) and its pair.
-PairMinimum closestPair(const Ends& values, WorkPoll& poll) {
+// The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
+PairRatio closestPair(const Ends& values, WorkPoll& poll) {
   const double* d = values.middle;
   const int64_t pairs = values.size() - 1;
-  const std::vector<PairMinimum> parts = chunkParts<PairMinimum>(
+  const std::vector<PairRatio> parts = chunkParts<PairRatio>(
       1, pairs + 1, kScanChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
-        PairMinimum found;  // margin holds the ratio larger / smaller, >= 1
+        PairRatio found;
         // No ratio is below 1 and ties keep the first pair, so the chunk's first ratio of 1 is its result.
-        for (int64_t first = begin; first < end && found.margin != 1; first += kBlock) {
+        for (int64_t first = begin; first < end && found.ratio != 1; first += kBlock) {
           const int64_t last = std::min(first + kBlock, end);
-          for (int64_t i = first; i < last; ++i) takeSmaller(found, PairMinimum{d[i] / d[i + 1], i});
+          for (int64_t i = first; i < last; ++i) takeSmaller(found, PairRatio{d[i] / d[i + 1], i});
         }
         return found;
       },
       [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, pairs)); });
-  PairMinimum found;
-  for (const PairMinimum& part : parts) takeSmaller(found, part);
+  PairRatio found;
+  for (const PairRatio& part : parts) takeSmaller(found, part);
   return found;
 }
 
@@ -518,10 +514,14 @@ double shownStep(double x) {
 // A shunt inside the shunts `common` that separate every pair: the middle on the log scale when both ends
 // are finite and positive, half the upper end when they reach down to 0 (e = 0), and the connections'
 // middle when every shunt separates.
-double insideShunt(const Ends& values, Interval common) {
-  if (!std::isfinite(common.hi)) return std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
+double insideShunt(const Ends& values, ShuntInterval common) {
+  if (!std::isfinite(common.hi)) return middleShunt(values);
   if (!(common.lo > 0)) return common.hi / 2;
   return std::sqrt(common.lo) * std::sqrt(common.hi);
+}
+
+double middleShunt(const Ends& values) {
+  return std::sqrt(values[0]) * std::sqrt(values[values.size() - 1]);
 }
 
 }  // namespace tarvelin::margins

@@ -1,9 +1,9 @@
 // The search machinery of the tolerance analysis, shared with the ADC code analysis: a reading model whose
 // bounds have the form K S / (S + Rc r) -/+ e, the row's margin over the ordered table, the shunt of the
 // largest margin, and the shunts at which every pair is separated. The functions are defined in
-// margin_search.cpp, but the bisection and proof of the largest tolerance, which take the analysis' own test
-// of a tolerance; the ADC model is the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/-
-// tv)] and e = E.
+// margin_search.cpp, but the bisection and proof of the largest tolerance and the shunt that serves a row no
+// shunt separates, which take the analysis' own test of a tolerance or search of a shunt; the ADC model is
+// the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/- tv)] and e = E.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,11 @@ namespace tarvelin::margins {
 // U(1 + tu), each computed to a few units of the last place (about 1e-16 U), so rounding never drops a pair
 // that decides a figure; yet the slack stays far below the margins of long rows (about 1e-9 U at n = 20).
 inline constexpr double kMarginSlack = 1e-13;
+
+// Pairs per chunk of a scan over pairs (on the work's threads): a few milliseconds of work.
+inline constexpr int64_t kScanChunk = int64_t{1} << 16;
+// Margins are computed per block into small buffers, so the compiler can vectorise the divisions.
+inline constexpr int64_t kBlock = 1024;
 
 // The model's constants at one resistor tolerance and reading error.
 struct Model {
@@ -79,6 +84,23 @@ inline void takeSmaller(PairMinimum& into, const PairMinimum& part) {
   if (part.margin < into.margin || (part.margin == into.margin && part.pair < into.pair)) into = part;
 }
 
+// Pair i's ratio of values, the larger to the smaller (at least 1): how close in value its two connections
+// lie, whatever the readings.
+struct PairRatio {
+  double ratio = std::numeric_limits<double>::infinity();
+  int64_t pair = 0;
+};
+
+inline void takeSmaller(PairRatio& into, const PairRatio& part) {
+  if (part.ratio < into.ratio || (part.ratio == into.ratio && part.pair < into.pair)) into = part;
+}
+
+// The resistor tolerance at which neighbours of this ratio of values overlap with an exact shunt, supply and
+// analyser around them: no larger tolerance tells them apart.
+inline double ratioBound(double ratio) {
+  return (ratio - 1) / (ratio + 1);
+}
+
 // The pairs that are scanned instead of all pairs, once bounds have excluded the others.
 using PairList = std::vector<uint32_t>;
 
@@ -87,12 +109,14 @@ struct Best {
   PairMinimum margin;
 };
 
-// The open interval of shunts at which a pair's margin is positive (lo >= hi when there is none).
-struct Interval {
+// A range of shunts, ohms, from lo to hi (empty when lo >= hi): the one form of every range of shunts the
+// analyses work with, in volts and in codes: the open interval at which a pair's or every pair's margin is
+// positive, the searched shunts, the shunts a walk or a piece of it covers.
+struct ShuntInterval {
   double lo, hi;
 };
 
-inline constexpr Interval kEveryShunt{0, std::numeric_limits<double>::infinity()};
+inline constexpr ShuntInterval kEveryShunt{0, std::numeric_limits<double>::infinity()};
 
 // The row's margin at a shunt over all pairs.
 PairMinimum rowMargin(const Ends& values, const Model& m, double shunt, WorkPoll& poll);
@@ -105,16 +129,14 @@ struct MarginPair {
 };
 MarginPair rowMargins(const Ends& values, const Model& m, double shunt, WorkPoll& poll);
 // The shunts searched: the connection values widened on both sides.
-Interval searchedShunts(const Ends& values);
+ShuntInterval searchedShunts(const Ends& values);
 // The shunt of the largest margin, wherever the shunts that separate lie.
 Best bestShunt(const Ends& values, const Model& m, WorkPoll& poll);
 // The shunt of the largest margin among those that separate every pair; none when no shunt does.
 std::optional<Best> bestSeparated(const Ends& values, const Model& m, WorkPoll& poll);
-// The shunts at which pair (high, low) is separated.
-Interval separatedShunts(const Model& m, double high, double low);
 // The shunts at which every listed pair (all when null) is separated, within `within`.
-Interval separatedByAll(const Ends& values, const Model& m, const PairList* list, Interval within,
-                        WorkPoll& poll);
+ShuntInterval separatedByAll(const Ends& values, const Model& m, const PairList* list, ShuntInterval within,
+                             WorkPoll& poll);
 
 // The shunts at which every pair is separated, as separatedByAll gives them over every shunt, or none when no
 // shunt separates every pair; with `withClosest`, and only when some shunt does, also the closest pair as
@@ -123,15 +145,15 @@ Interval separatedByAll(const Ends& values, const Model& m, const PairList* list
 // leaves no shunt (every chunk then stops): rows with equal or crowded connections decide it within their
 // first pairs.
 struct Separation {
-  std::optional<Interval> common;
-  PairMinimum closest;
+  std::optional<ShuntInterval> common;
+  PairRatio closest;
 };
 Separation separationOfAll(const Ends& values, const Model& m, bool withClosest, WorkPoll& poll);
 // The pairs of `from` (all when null) whose separated shunts at `m` do not cover `common` with room.
-PairList uncovering(const Ends& values, const Model& m, const PairList* from, Interval common,
+PairList uncovering(const Ends& values, const Model& m, const PairList* from, ShuntInterval common,
                     WorkPoll& poll);
 // The smallest ratio of neighbour values' larger to smaller (the pair closest in value) and its pair.
-PairMinimum closestPair(const Ends& values, WorkPoll& poll);
+PairRatio closestPair(const Ends& values, WorkPoll& poll);
 // The decimal places of a tolerance (fraction) shown near x > 0: 3 significant digits of the percent or
 // 0.001 %, whichever is finer.
 int tolerancePlaces(double x);
@@ -139,7 +161,10 @@ int tolerancePlaces(double x);
 double shownBelow(double x);
 double shownStep(double x);
 // A shunt inside the shunts `common` that separate every pair.
-double insideShunt(const Ends& values, Interval common);
+double insideShunt(const Ends& values, ShuntInterval common);
+// The middle of the connections on the log scale, where the readings of the row spread widest: the geometric
+// mean of its smallest and largest ordering values (the only ones read).
+double middleShunt(const Ends& values);
 
 // The largest resistor tolerance, found by bisection on a test of a tolerance that holds below some figure
 // and fails above it, then proven at a shunt by the formulas themselves.
@@ -186,6 +211,22 @@ ProvenTolerance proveBelow(double hi, Proof&& proof) {
     tr = attempt < kProofSteps ? shownBelow(tr - shownStep(tr) / 2) : shownBelow(tr / 2);
   }
   return {};
+}
+
+// The free shunt of a row that no shunt separates at the set tolerances, the one that serves it best. With a
+// largest tolerance proven (`loosest`), the best of the shunts that separate at it, `bestAt(tolerance)`, or
+// the proof's own shunt where rounding leaves that search none; with none proven, the best shunt of exact
+// parts and an exact analyser, `exactBest()`, none when even that separates nowhere; else the middle of the
+// connections `order` (middleShunt). The searches are the analysis' own: margins in volts, codes in LSB.
+template <typename BestAt, typename ExactBest>
+double servingShunt(const Ends& order, const ProvenTolerance& loosest, BestAt&& bestAt,
+                    ExactBest&& exactBest) {
+  if (loosest.tolerance > 0) {
+    if (const std::optional<double> best = bestAt(loosest.tolerance)) return *best;
+    return *loosest.shunt;
+  }
+  if (const std::optional<double> exact = exactBest()) return *exact;
+  return middleShunt(order);
 }
 
 }  // namespace tarvelin::margins

@@ -194,4 +194,20 @@ double PathEnds::toleranceBound(WorkPoll& poll) const {
   return hi;
 }
 
+void checkReadingsFit(const margins::Ends& order, const ToleranceSettings& s, const margins::Model& model,
+                      bool ends) {
+  const double largest = order[order.size() - 1];
+  const double largestEnd =
+      ends ? (largest + s.pathMax) * ((1 + s.resistorTolerance) * (1 + s.drift())) : largest * model.rLo;
+  const double topShunt = s.fixedShunt.value_or(margins::searchedShunts(order).hi) * model.sHi;
+  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
+    throw FailureError(makeFailure(FailureKind::kOverflow));
+}
+
+TightestPair orderNeighbours(const std::vector<double>& row, const ConnectionValues& table,
+                             const PathEnds* path, int64_t pair, WorkPoll& poll) {
+  if (path) return TightestPair{path->mask(pair), path->mask(pair + 1)};
+  return tableNeighbours(row, table, pair, poll);
+}
+
 }  // namespace tarvelin

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/conductors.h"
+#include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
 #include "analysis/tolerance.h"
 #include "check/connection_order.h"
@@ -49,6 +51,35 @@ class ConductorEnds {
   uint32_t lowBits_ = 0;
   std::vector<double> lowerLow_, lowerHigh_, upperLow_, upperHigh_;
 };
+
+// Throws FailureError (kOverflow) unless the readings of every shunt searched (the fixed one, when fixed) and
+// every connection fit a double: the largest such shunt, in series with the largest connection's end and
+// times the reading's factor of `model` (volts or LSB), must, and the others are smaller. `order`: the
+// connections as the analysis reads them, whose ordering values alone are read; `ends`: whether they have a
+// path's ends (needsEnds), where the nominal table is not read and a caller may pass an empty one.
+void checkReadingsFit(const margins::Ends& order, const ToleranceSettings& s, const margins::Model& model,
+                      bool ends);
+
+// Every connection of `row` at `shunt` with its reading's bounds by the model `m`, in volts or in codes:
+// band(mask, value, lo, hi) in the order forEachConnection walks them. With ends (needsEnds) the value is the
+// connection's with the path at its middle, and the bounds come from its ends at the row's tolerance (the
+// lower reading from the upper end, the upper reading from the lower end); without, both from the value. The
+// bands are those the analyses compute, bit for bit.
+template <typename Band>
+void forEachConnectionBand(const std::vector<double>& row, const ToleranceSettings& s,
+                           const margins::Model& m, double shunt, Band&& band) {
+  if (needsEnds(s)) {
+    const ConductorEnds conductors(row, s, s.resistorTolerance);
+    forEachConnection(middleRow(row, s), [&](double value, uint32_t mask) {
+      band(mask, value, margins::readingLo(m, shunt, conductors.upper(mask)),
+           margins::readingHi(m, shunt, conductors.lower(mask)));
+    });
+  } else {
+    forEachConnection(row, [&](double value, uint32_t mask) {
+      band(mask, value, margins::readingLo(m, shunt, value), margins::readingHi(m, shunt, value));
+    });
+  }
+}
 
 // Every connection's ends in the order of the states, for the margin search (margins::Ends), filled at the
 // tolerance asked for: all of them, or only those that listed pairs read. One analysis at a time uses it.
@@ -88,5 +119,11 @@ class PathEnds {
   LargeBuffer keptLower_, keptUpper_;
   double kept_ = std::numeric_limits<double>::quiet_NaN();
 };
+
+// Neighbours `pair` and `pair` + 1 (1 .. size - 1) of the order an analysis read, as it names them: the
+// path's order (`path`, when the settings need ends), or the nominal table named as the threshold table lists
+// its states (tableNeighbours). Throws RunCancelled from a poll.
+TightestPair orderNeighbours(const std::vector<double>& row, const ConnectionValues& table,
+                             const PathEnds* path, int64_t pair, WorkPoll& poll);
 
 }  // namespace tarvelin

@@ -6,10 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "analysis/connection_masks.h"
 #include "analysis/margin_search.h"
 #include "analysis/path_ends.h"
-#include "common/failure.h"
 #include "common/number_text.h"
 
 namespace tarvelin {
@@ -50,16 +48,10 @@ struct RowSource {
   Ends atPairs(double tr, const PairList& list) const {
     return path ? path->atPairs(tr, list, poll) : Ends(values);
   }
-  TightestPair neighbours(int64_t pair) const {
-    if (path) return TightestPair{path->mask(pair), path->mask(pair + 1)};
-    return tableNeighbours(row, values, pair, poll);
-  }
+  // The connections' ordering values alone, no ends filled: for what reads only Ends::operator[].
+  Ends order() const { return path ? Ends{path->middle(), nullptr, nullptr, path->size()} : Ends(values); }
+  TightestPair neighbours(int64_t pair) const { return orderNeighbours(row, values, path, pair, poll); }
 };
-
-// The tolerance at which neighbours of this ratio of values overlap with exact parts around them.
-double ratioBound(double ratio) {
-  return (ratio - 1) / (ratio + 1);
-}
 
 // The largest shown tolerance at which some shunt (the fixed one when set) gives a positive margin by the
 // model's formulas. Bisection between 0 and the tolerance at which the closest pair would overlap even with
@@ -76,15 +68,15 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
   double lo = 0;
   // With a free shunt, the shunts that separate every pair with exact resistors come first: when there are
   // none, no tolerance is, and the closest pair (from the same scan) is not needed.
-  Interval common = kEveryShunt;
+  ShuntInterval common = kEveryShunt;
   double hi = 0;
   if (fixed > 0) {
-    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(closestPair(src.values, poll).margin);
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(closestPair(src.values, poll).ratio);
   } else {
     const Separation exact = separationOfAll(src.at(lo), modelAt(lo), !src.path, poll);
     if (!exact.common) return {};
     common = *exact.common;
-    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(exact.closest.margin);
+    hi = src.path ? src.path->toleranceBound(poll) : ratioBound(exact.closest.ratio);
   }
   if (!(hi > 0)) return {};
   if (fixed > 0) {
@@ -97,7 +89,7 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
     // its shunts only grow as the tolerance falls, and the common shunts only shrink as it rises.
     PairList list = uncovering(src.at(hi), modelAt(hi), nullptr, common, poll);
     bisectTolerance(lo, hi, [&](double mid) {
-      const Interval next = separatedByAll(src.atPairs(mid, list), modelAt(mid), &list, common, poll);
+      const ShuntInterval next = separatedByAll(src.atPairs(mid, list), modelAt(mid), &list, common, poll);
       const bool separated = next.lo < next.hi;
       if (separated) common = next;
       // The pairs that can still decide at the bracket's new upper end: `mid` when it fails.
@@ -110,31 +102,12 @@ ProvenTolerance largestResistorTolerance(const RowSource& src) {
     double shunt = fixed;
     if (!(fixed > 0)) {
       const Ends ends = src.at(tr);
-      const std::optional<Interval> separated = separationOfAll(ends, modelAt(tr), false, poll).common;
+      const std::optional<ShuntInterval> separated = separationOfAll(ends, modelAt(tr), false, poll).common;
       shunt = separated ? insideShunt(ends, *separated) : 0;
     }
     if (shunt > 0 && std::isfinite(shunt) && marginAt(tr, shunt) > 0) return shunt;
     return std::nullopt;
   });
-}
-
-}  // namespace
-
-namespace {
-
-// The largest shunt searched, in series with the largest connection and times the supply, must fit a double:
-// the readings of every shunt and connection then do too. With a path the nominal table is not read (a
-// caller may pass an empty one): the order has its own.
-void checkReadingsFit(const RowSource& src, const Model& model) {
-  const ToleranceSettings& s = src.settings;
-  const double tr = s.resistorTolerance;
-  const Ends order = src.at(tr);
-  const double largest = src.path ? order[order.size() - 1] : src.values[src.values.size() - 1];
-  const double largestEnd =
-      src.path ? (largest + s.pathMax) * ((1 + tr) * (1 + s.drift())) : largest * model.rLo;
-  const double topShunt = (s.fixedShunt ? *s.fixedShunt : searchedShunts(order).hi) * model.sHi;
-  if (!std::isfinite(topShunt + largestEnd) || !std::isfinite(model.uHi * topShunt))
-    throw FailureError(makeFailure(FailureKind::kOverflow));
 }
 
 ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<double>& row,
@@ -143,7 +116,7 @@ ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<do
   const RowSource src{values, row, settings, path, poll};
   const double tr = settings.resistorTolerance;
   const Model model = src.model(tr, settings.analyserError);
-  checkReadingsFit(src, model);
+  checkReadingsFit(src.at(tr), settings, model, path != nullptr);
   const bool fixed = settings.fixedShunt.has_value();
   std::optional<double> errorFree;  // the margin at the shunt without reading error, once known
   Best best;
@@ -158,20 +131,15 @@ ToleranceResult analyseWith(const ConnectionValues& values, const std::vector<do
   if (!fixed && !(best.margin.margin > 0)) {
     // No shunt separates at the set tolerances: the shunt that serves the row best instead of the top of a
     // margin that is nowhere positive (which lies at an end of the swept shunts).
-    double shunt = 0;
-    if (tolerance.tolerance > 0) {
-      const Model loosest = src.model(tolerance.tolerance, settings.analyserError);
-      shunt = *tolerance.shunt;
-      const std::optional<Best> top = bestSeparated(src.at(tolerance.tolerance), loosest, poll);
-      // The best of the separated shunts; the proof's shunt when rounding leaves the search none.
-      if (top && top->margin.margin > 0) shunt = top->shunt;
-    } else if (const std::optional<Best> exact = bestSeparated(src.at(0), src.model(0, 0), poll);
-               exact && exact->margin.margin > 0) {
-      shunt = exact->shunt;
-    } else {
-      const Ends ends = src.at(tr);
-      shunt = std::sqrt(ends[0]) * std::sqrt(ends[ends.size() - 1]);
-    }
+    auto separatedBest = [&](double r, double e) -> std::optional<double> {
+      const std::optional<Best> top = bestSeparated(src.at(r), src.model(r, e), poll);
+      if (top && top->margin.margin > 0) return top->shunt;
+      return std::nullopt;
+    };
+    const double shunt = servingShunt(
+        src.order(), tolerance,
+        [&](double loosest) { return separatedBest(loosest, settings.analyserError); },
+        [&] { return separatedBest(0, 0); });
     const MarginPair margins = rowMargins(src.at(tr), model, shunt, poll);
     best = Best{shunt, margins.withError};
     errorFree = margins.errorFree.margin;
@@ -212,7 +180,7 @@ ToleranceVerdict toleranceVerdict(const ConnectionValues& values, const std::vec
   const RowSource src{values, row, settings, path, poll};
   const double tr = settings.resistorTolerance;
   const Model model = src.model(tr, settings.analyserError);
-  checkReadingsFit(src, model);
+  checkReadingsFit(src.at(tr), settings, model, path != nullptr);
   const Best best = settings.fixedShunt
                         ? Best{*settings.fixedShunt, rowMargin(src.at(tr), model, *settings.fixedShunt, poll)}
                         : bestShunt(src.at(tr), model, poll);
@@ -228,27 +196,15 @@ double tolerancePercent(double fraction) {
 
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt) {
-  const bool ends = needsEnds(settings);
-  const Model m = makeModel(settings, settings.resistorTolerance, settings.analyserError, ends);
+  const Model m =
+      makeModel(settings, settings.resistorTolerance, settings.analyserError, needsEnds(settings));
   std::vector<ConnectionBand> bands;
   bands.reserve((size_t{1} << row.size()) - 1);
-  if (ends) {
-    const ConductorEnds conductors(row, settings, settings.resistorTolerance);
-    forEachConnection(middleRow(row, settings), [&](double value, uint32_t mask) {
-      const double reading = settings.supplyVoltage * shunt / (shunt + value);
-      bands.push_back(ConnectionBand{mask, value, reading, readingLo(m, shunt, conductors.upper(mask)),
-                                     readingHi(m, shunt, conductors.lower(mask))});
-    });
-  } else {
-    forEachConnection(row, [&](double value, uint32_t mask) {
-      const double reading = settings.supplyVoltage * shunt / (shunt + value);
-      bands.push_back(
-          ConnectionBand{mask, value, reading, readingLo(m, shunt, value), readingHi(m, shunt, value)});
-    });
-  }
-  std::sort(bands.begin(), bands.end(), [](const ConnectionBand& x, const ConnectionBand& y) {
-    return x.resistance != y.resistance ? x.resistance > y.resistance : x.mask < y.mask;
+  forEachConnectionBand(row, settings, m, shunt, [&](uint32_t mask, double value, double lo, double hi) {
+    const double reading = settings.supplyVoltage * shunt / (shunt + value);
+    bands.push_back(ConnectionBand{mask, value, reading, lo, hi});
   });
+  sortAsListed(bands.begin(), bands.end());
   return bands;
 }
 

@@ -24,16 +24,17 @@ std::string rowTitle(int row, const std::vector<double>& values, const std::stri
   return title;
 }
 
-// Marks the analysis' pair (`larger`, the connection of the larger value, reads lower) as the chart's
-// tightest and names its two bands: the last band of the larger value, followed by the smaller one (the
-// first of its value when both are equal).
-void markTightest(LevelChart& chart, RowReadings& readings, uint32_t larger, uint32_t smaller) {
-  const bool equal = readings.valueOf(larger) == readings.valueOf(smaller);
-  const int64_t band = readings.bandOf(larger, equal);
-  if (band >= 0 && band + 1 < readings.size() && readings.resistance(band + 1) == readings.valueOf(smaller)) {
+// Marks the analysis' pair (the connection of the larger value reads lower) as the chart's tightest and
+// names its two bands: the last band of the larger value, followed by the smaller one (the first of its value
+// when both are equal).
+void markTightest(LevelChart& chart, RowReadings& readings, const TightestPair& pair) {
+  const bool equal = readings.valueOf(pair.larger) == readings.valueOf(pair.smaller);
+  const int64_t band = readings.bandOf(pair.larger, equal);
+  if (band >= 0 && band + 1 < readings.size() &&
+      readings.resistance(band + 1) == readings.valueOf(pair.smaller)) {
     chart.tightest = band;
-    readings.name(band, larger);
-    readings.name(band + 1, smaller);
+    readings.name(band, pair.larger);
+    readings.name(band + 1, pair.smaller);
   }
 }
 
@@ -45,7 +46,7 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
   LevelChart chart;
   chart.decimalSeparator = separator;
   auto readings = std::make_shared<RowReadings>(values, tolerances, result.shunt, cancel);
-  markTightest(chart, *readings, result.tightest.larger, result.tightest.smaller);
+  markTightest(chart, *readings, result.tightest);
   chart.readings = std::move(readings);
   chart.largestAnalyserError = result.maxAnalyserError;
   chart.title = rowTitle(row, values, separator);
@@ -67,7 +68,7 @@ LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceS
   chart.decimalSeparator = separator;
   chart.adcBits = adc.bits;
   auto readings = std::make_shared<RowReadings>(values, tolerances, adc, result.shunt, cancel);
-  markTightest(chart, *readings, result.tightest.larger, result.tightest.smaller);
+  markTightest(chart, *readings, result.tightest);
   chart.readings = std::move(readings);
   chart.largestAnalyserError = adc.error;
   chart.title = rowTitle(row, values, separator);

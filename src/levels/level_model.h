@@ -29,7 +29,11 @@ struct LevelChart {
   // values.
   std::vector<LevelBand> bands;
   std::shared_ptr<const RowReadings> readings;
-  int64_t tightest = -1;  // the tightest pair is band tightest and tightest + 1; -1: none
+  // The tightest pair as a position in this chart's own list: bands tightest and tightest + 1; -1: none. Not
+  // a form of the pair of its own: the analyses name the pair by its connections (TightestPair), which the
+  // chart's source turns into this position once (naming the two bands, as equal values are told apart by
+  // their masks alone), and the chart draws and the window selects by position.
+  int64_t tightest = -1;
   // Volts, drawn as a line in the margin view; below 0 (or 0 with the ADC): none. With the ADC: its error E
   // in LSB.
   double largestAnalyserError = -1;
