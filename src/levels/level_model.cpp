@@ -54,8 +54,9 @@ std::vector<uint32_t> LevelChart::masks(const std::vector<int64_t>& indices) con
 
 LevelRange fullRange(const LevelChart& chart) {
   if (chart.size() == 0) return {};
-  // Both bounds ascend with the bands.
-  const double lo = chart.lo(0), hi = chart.hi(chart.size() - 1);
+  // Both bounds ascend with the bands, but where a path's ends let a band reach past its neighbours.
+  const double lo = chart.readings ? chart.inScale(chart.readings->lowest()) : chart.lo(0);
+  const double hi = chart.readings ? chart.inScale(chart.readings->highest()) : chart.hi(chart.size() - 1);
   const double pad = hi > lo ? (hi - lo) * 0.03 : std::max(0.5, std::fabs(lo) * 0.1);
   // The code axis ends at full scale, where the top code's step ends.
   if (inCodes(chart)) return {lo - pad, std::min(hi + pad, std::ldexp(1.0, chart.adcBits))};
