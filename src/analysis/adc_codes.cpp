@@ -36,7 +36,8 @@ constexpr int kCrossingSteps = 200;
 constexpr int kMaxBits = 32;
 
 // The model at N bits, resistor tolerance tr and error E (LSB).
-Model codeModel(const ToleranceSettings& tolerance, const AdcSettings& adc, int bits, double tr, double error) {
+Model codeModel(const ToleranceSettings& tolerance, const AdcSettings& adc, int bits, double tr,
+                double error) {
   const double scale = std::ldexp(1.0, bits);
   double kLo = scale * (1 - adc.gainError);
   double kHi = scale * (1 + adc.gainError);

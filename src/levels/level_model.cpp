@@ -19,6 +19,7 @@ namespace {
 
 // Pairs of the margin view scanned together on one thread: a few milliseconds of work.
 constexpr int64_t kMarginChunk = int64_t{1} << 16;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -42,6 +43,35 @@ double LevelChart::overlapTo(int64_t i) const {
 
 std::string LevelChart::conductorsOf(uint32_t mask) const {
   return mask == 0 && adcBits > 0 ? std::string(texts::kTableOpenState) : conductorNumbersText(mask);
+}
+
+int64_t LevelChart::firstReaching(double from) const {
+  if (readings && !readings->boundsAscend())
+    return inScale(kInfinity) < from ? size() : readings->firstReaching(from);
+  // Both bounds ascend: bisection.
+  int64_t a = 0, b = size();
+  while (a < b) {
+    const int64_t m = a + (b - a) / 2;
+    if (hi(m) < from)
+      a = m + 1;
+    else
+      b = m;
+  }
+  return a;
+}
+
+int64_t LevelChart::lastReaching(double to) const {
+  if (readings && !readings->boundsAscend())
+    return inScale(kInfinity) <= to ? size() - 1 : readings->lastReaching(to);
+  int64_t a = 0, b = size();
+  while (a < b) {
+    const int64_t m = a + (b - a) / 2;
+    if (!(to < lo(m)))
+      a = m + 1;
+    else
+      b = m;
+  }
+  return a - 1;
 }
 
 std::vector<uint32_t> LevelChart::masks(const std::vector<int64_t>& indices) const {

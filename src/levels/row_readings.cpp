@@ -17,8 +17,9 @@ constexpr size_t kKnownMasks = 4096;
 // Equal values asked together on each side of a band, so that they get distinct masks.
 constexpr int64_t kEqualRun = 64;
 
-// Bands whose bounds are compared on one thread while the extremes of a path's bands are found.
-constexpr int64_t kExtremesChunk = int64_t{1} << 16;
+// Blocks of bands whose bounds one thread compares while the extremes of a path's bands are found: a
+// millisecond or so of work.
+constexpr int64_t kExtremesBlocks = 1024;
 
 // The nominal chain: exact parts, an exact ADC.
 ToleranceSettings exact(ToleranceSettings settings) {
@@ -50,18 +51,13 @@ margins::Model voltModel(const ToleranceSettings& s) {
                         tr};
 }
 
-struct Extremes {
-  double lowest = std::numeric_limits<double>::infinity();
-  double highest = -std::numeric_limits<double>::infinity();
-};
-
 }  // namespace
 
 RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt,
                          const std::atomic<bool>* cancel)
     : RowReadings(row, settings, voltModel(settings),
-                  margins::Model{settings.supplyVoltage, settings.supplyVoltage, 1, 1, 1, 1, 0, 0}, shunt, false,
-                  cancel) {}
+                  margins::Model{settings.supplyVoltage, settings.supplyVoltage, 1, 1, 1, 1, 0, 0}, shunt,
+                  false, cancel) {}
 
 RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings,
                          const AdcSettings& adc, double shunt, const std::atomic<bool>* cancel)
@@ -82,25 +78,31 @@ RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings
     descending_ = order_->descending();
     count_ = order_->size();
     // A band of precise conductors, or one whose path weighs more than its middle says, may reach past its
-    // neighbours: the extremes come from every band.
-    const std::vector<Extremes> parts = chunkParts<Extremes>(
-        0, size(), kExtremesChunk, poll.threads(),
-        [&](int64_t begin, int64_t end) {
-          Extremes part;
-          for (int64_t i = begin; i < end; ++i) {
-            part.lowest = std::min(part.lowest, lo(i));
-            part.highest = std::max(part.highest, hi(i));
-          }
-          return part;
-        },
-        [&](int64_t) { poll.check(); });
-    Extremes all;
-    for (const Extremes& part : parts) {
-      all.lowest = std::min(all.lowest, part.lowest);
-      all.highest = std::max(all.highest, part.highest);
-    }
-    lowest_ = all.lowest;
-    highest_ = all.highest;
+    // neighbours: the extremes come from every band, a block at a time.
+    const int64_t blocks = (size() + kBlock - 1) / kBlock;
+    highestUpTo_.assign(static_cast<size_t>(blocks), 0);
+    lowestFrom_.assign(static_cast<size_t>(blocks), 0);
+    parallelChunks((blocks + kExtremesBlocks - 1) / kExtremesBlocks, poll.threads(),
+                   [&](int64_t c) {
+                     const int64_t end = std::min(blocks, (c + 1) * kExtremesBlocks);
+                     for (int64_t block = c * kExtremesBlocks; block < end; ++block) {
+                       double lowest = std::numeric_limits<double>::infinity();
+                       double highest = -std::numeric_limits<double>::infinity();
+                       for (int64_t i = block * kBlock; i < std::min(size(), (block + 1) * kBlock); ++i) {
+                         lowest = std::min(lowest, lo(i));
+                         highest = std::max(highest, hi(i));
+                       }
+                       lowestFrom_[static_cast<size_t>(block)] = lowest;
+                       highestUpTo_[static_cast<size_t>(block)] = highest;
+                     }
+                   },
+                   [&](int64_t) { poll.check(); });
+    for (size_t b = 1; b < highestUpTo_.size(); ++b)
+      highestUpTo_[b] = std::max(highestUpTo_[b], highestUpTo_[b - 1]);
+    for (size_t b = lowestFrom_.size() - 1; b-- > 0;)
+      lowestFrom_[b] = std::min(lowestFrom_[b], lowestFrom_[b + 1]);
+    lowest_ = lowestFrom_.front();
+    highest_ = highestUpTo_.back();
   } else {
     ordering_ = row;
     values_.reserve(row.size(), poll.threads());
@@ -110,6 +112,24 @@ RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings
     lowest_ = lo(0);
     highest_ = hi(size() - 1);
   }
+}
+
+int64_t RowReadings::firstReaching(double from) const {
+  // The first block whose bands reach `from` holds the first band that does.
+  const auto block = std::lower_bound(highestUpTo_.begin(), highestUpTo_.end(), from);
+  if (block == highestUpTo_.end()) return size();
+  int64_t i = (block - highestUpTo_.begin()) * kBlock;
+  while (hi(i) < from) ++i;
+  return i;
+}
+
+int64_t RowReadings::lastReaching(double to) const {
+  // The last block with a band at most `to` holds the last band that is.
+  const auto after = std::upper_bound(lowestFrom_.begin(), lowestFrom_.end(), to);
+  if (after == lowestFrom_.begin()) return -1;
+  int64_t i = std::min(size(), (after - lowestFrom_.begin()) * kBlock) - 1;
+  while (to < lo(i)) --i;
+  return i;
 }
 
 double RowReadings::lowerEnd(int64_t i) const {

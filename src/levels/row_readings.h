@@ -55,6 +55,14 @@ class RowReadings {
   // without a path's ends, where both bounds ascend with the bands.
   double lowest() const { return lowest_; }
   double highest() const { return highest_; }
+  // Whether both bounds ascend with the bands, as they do without a path's ends; with them a band of
+  // precise conductors, or one whose path weighs more than its middle says, may reach past its neighbours.
+  bool boundsAscend() const { return !ends_; }
+  // Where they may not: the first band whose upper bound is at least `from`, and the last whose lower bound
+  // is at most `to` (size() and -1 for none), by the bounds of blocks of bands; every band that reaches into
+  // [from, to] lies between them.
+  int64_t firstReaching(double from) const;
+  int64_t lastReaching(double to) const;
   // The nominal reading: exact parts, no error.
   double reading(int64_t i) const { return margins::readingLo(nominal_, shunt_, resistance(i)); }
   // The conductor masks of bands `indices`, by one walk over the connections for those not asked before.
@@ -91,6 +99,10 @@ class RowReadings {
   const double* descending_ = nullptr;
   int64_t count_ = 0;
   double lowest_ = 0, highest_ = 0;
+  // With a path's ends, per block of kBlock bands: the largest upper bound of the blocks up to it, and the
+  // smallest lower bound of the blocks from it on (both ascend with the blocks).
+  static constexpr int64_t kBlock = 64;
+  std::vector<double> highestUpTo_, lowestFrom_;
   margins::Model model_;
   margins::Model nominal_;
   double shunt_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
@@ -145,6 +146,72 @@ TEST(PathChart, CodeBandsThresholdsAndTightestPairAreTheAnalysis) {
     EXPECT_EQ(chart.gapAfter(chart.tightest), result.minMarginLsb);
     expectRangeCovers(chart);
   }
+}
+
+// With a precise class a band of the row's wide class reaches past many of its neighbours: the bands a view
+// draws are still every band that reaches into it.
+TEST(PathChart, ViewsHoldEveryBandThatReachesIntoThem) {
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<double> row;
+  for (int k = 0; k < 10; ++k) row.push_back(std::round(std::exp(5 + 3 * unit(random)) * 10) / 10);
+  ToleranceSettings s;
+  s.resistorTolerance = 0.05;
+  s.preciseTolerance = 0.0001;
+  s.preciseConductors = 0b0101101001;
+  s.pathMax = 1;
+  LevelChart chart;
+  chart.readings = std::make_shared<RowReadings>(row, s, 300);
+  int64_t crossings = 0;
+  for (int64_t i = 0; i + 1 < chart.size(); ++i) crossings += chart.lo(i) > chart.lo(i + 1);
+  ASSERT_GT(crossings, 0);
+  expectRangeCovers(chart);
+  const LevelRange whole = fullRange(chart);
+  for (int trial = 0; trial < 200; ++trial) {
+    double from = whole.from + (whole.to - whole.from) * unit(random);
+    double to = whole.from + (whole.to - whole.from) * unit(random);
+    if (to < from) std::swap(from, to);
+    if (trial % 10 == 0) to = from + (whole.to - whole.from) * 1e-4;
+    const int64_t first = chart.firstReaching(from), last = chart.lastReaching(to);
+    for (int64_t i = 0; i < chart.size(); ++i) {
+      if (chart.hi(i) < from || chart.lo(i) > to) continue;
+      EXPECT_LE(first, i) << trial;
+      EXPECT_GE(last, i) << trial;
+    }
+    if (first < chart.size()) {
+      EXPECT_GE(chart.hi(first), from) << trial;
+    }
+    if (last >= 0) {
+      EXPECT_LE(chart.lo(last), to) << trial;
+    }
+  }
+}
+
+// The caption names the path, the drift and the precise class the bands were computed with.
+TEST(PathChart, CaptionNamesThePath) {
+  Analyses f;
+  const std::vector<double> row{1000, 2200, 4700};
+  ToleranceSettings s;
+  s.fixedShunt = 1500;
+  const std::string plain = toleranceChart(1, row, s, f.volts(row, s), ",").subtitle;
+  s.pathMin = 0.1;
+  s.pathMax = 0.25;
+  s.tempco = 52;
+  s.shuntTempco = 10;
+  s.temperatureMin = -40;
+  s.temperatureMax = 85;
+  s.preciseTolerance = 0.001;
+  s.preciseConductors = 0b101;
+  EXPECT_EQ(toleranceChart(1, row, s, f.volts(row, s), ",").subtitle,
+            plain +
+                "; цепь проводника 0,1…0,25 Ом; уход от температуры: резисторы ±0,338 %, шунт ±0,065 % (от "
+                "−40 до 85 °C); точные резисторы 0,1 %: проводники 1 3");
+  ToleranceSettings fixedPath;
+  fixedPath.pathMin = fixedPath.pathMax = 2;
+  const std::string adc =
+      adcChart(1, row, fixedPath, AdcSettings{}, f.codes(row, fixedPath, AdcSettings{}), std::nullopt, ",")
+          .subtitle;
+  EXPECT_EQ(adc.substr(adc.size() - std::string("; цепь проводника 2 Ом").size()), "; цепь проводника 2 Ом");
 }
 
 // The 8-value row at 0.1 %, 16-bit codes and E = 2 LSB: its states are told apart with the conductors alone,
