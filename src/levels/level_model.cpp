@@ -163,8 +163,9 @@ MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, in
 LevelRange tightestRange(const LevelChart& chart) {
   if (chart.tightest < 0 || chart.tightest + 1 >= chart.size()) return fullRange(chart);
   const int64_t a = chart.tightest;
-  const double from = std::min(chart.lo(a), chart.nominal(a)),
-               to = std::max(chart.hi(a + 1), chart.nominal(a + 1));
+  // Where a path's bands pass their neighbours, either band may reach further than the other.
+  const double from = std::min({chart.lo(a), chart.lo(a + 1), chart.nominal(a)}),
+               to = std::max({chart.hi(a + 1), chart.hi(a), chart.nominal(a + 1)});
   const double span = std::max(to - from, 1e-12);
   return {from - span * 0.6, to + span * 0.6};
 }

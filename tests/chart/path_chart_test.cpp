@@ -166,6 +166,14 @@ TEST(PathChart, ViewsHoldEveryBandThatReachesIntoThem) {
   for (int64_t i = 0; i + 1 < chart.size(); ++i) crossings += chart.lo(i) > chart.lo(i + 1);
   ASSERT_GT(crossings, 0);
   expectRangeCovers(chart);
+  // The view of a pair whose bands pass each other shows both whole.
+  for (int64_t i = 0; i + 1 < chart.size(); ++i) {
+    if (chart.lo(i) <= chart.lo(i + 1) && chart.hi(i) <= chart.hi(i + 1)) continue;
+    chart.tightest = i;
+    const LevelRange tight = tightestRange(chart);
+    EXPECT_LT(tight.from, std::min(chart.lo(i), chart.lo(i + 1))) << i;
+    EXPECT_GT(tight.to, std::max(chart.hi(i), chart.hi(i + 1))) << i;
+  }
   const LevelRange whole = fullRange(chart);
   for (int trial = 0; trial < 200; ++trial) {
     double from = whole.from + (whole.to - whole.from) * unit(random);
