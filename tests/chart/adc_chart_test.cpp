@@ -161,12 +161,9 @@ TEST(AdcChart, RedWhereCodesOverlapAndNoneWhereTheyDoNot) {
   };
   Chain exact = exampleChain();
   exact.adc.error = 0;
-  const Case cases[] = {{exampleChain(), false},
-                        {exact, false},
-                        {sharedCodesChain(), true},
-                        {unsuitableChain(), true},
-                        {fixedReferenceChain(), false},
-                        {harnessChain(0), false},
+  const Case cases[] = {{exampleChain(), false},        {exact, false},
+                        {sharedCodesChain(), true},     {unsuitableChain(), true},
+                        {fixedReferenceChain(), false}, {harnessChain(0), false},
                         {harnessChain(0.2), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chain.row.size() * 100 + c.chain.adc.bits * 10 + c.chain.adc.error);
