@@ -247,7 +247,8 @@ void drawAggregated(QPainter& painter, const LevelChart& chart, const Axis& axis
     pollEvery(cancel, i);
     markRun(cover, axis.column(chart.lo(i), columns), axis.column(chart.hi(i), columns));
   }
-  // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend.
+  // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend; where a path's
+  // bands pass their neighbours, the neighbours' overlaps are still those the analysis judges the row by.
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
     pollEvery(cancel, i);
     if (chart.overlapAfter(i))
