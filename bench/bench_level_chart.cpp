@@ -1,12 +1,14 @@
 // Times the level chart of one tolerance row: its bands (connectionBands), drawing them whole into an image
 // (aggregated for long rows), drawing a zoomed part, and writing SVG and PNG files; then the chart drawn from
-// the ordered values, in volts and in the codes of a 16-bit ADC.
+// the ordered values, in volts and in the codes of a 16-bit ADC, and in volts with a tester's path and a
+// precise class (the bands from their conductors' ends).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSize>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,9 +45,9 @@ int main(int argc, char** argv) {
   const int high = argc > 2 ? std::atoi(argv[2]) : 22;
   std::mt19937_64 random(20261222);
   QTemporaryDir dir;
-  std::printf("%4s %12s %10s %11s %10s %10s %10s %12s %12s %12s %12s %12s\n", "n", "bands", "bands ms",
-              "draw ms", "zoomed ms", "svg ms", "png ms", "values ms", "margins ms", "panned ms", "codes ms",
-              "c.panned ms");
+  std::printf("%4s %12s %10s %11s %10s %10s %10s %12s %12s %12s %12s %12s %12s %12s\n", "n", "bands",
+              "bands ms", "draw ms", "zoomed ms", "svg ms", "png ms", "values ms", "margins ms", "panned ms",
+              "codes ms", "c.panned ms", "path ms", "p.panned ms");
   for (int n = low; n <= high; n += 2) {
     const std::vector<double> row = randomRow(n, random);
     ToleranceSettings settings;
@@ -107,10 +109,29 @@ int main(int argc, char** argv) {
     drawChart(framePainter, frame.rect(), codes, codesTenth, ChartView::kLevels);
     drawChart(framePainter, frame.rect(), codes, codesTenth, ChartView::kMargins);
     const double codesPannedMs = milliseconds(start) / 2;
+    // With a path of 0 … 1 Ом and every other conductor of a precise class: the order and the bands'
+    // extremes, the margin view whole, and a frame of a pan.
+    ToleranceSettings path = settings;
+    path.pathMax = 1;
+    path.preciseTolerance = settings.resistorTolerance / 10;
+    path.preciseConductors = 0x55555555u & ((uint32_t{1} << n) - 1);
+    start = Clock::now();
+    LevelChart withPath;
+    withPath.readings = std::make_shared<RowReadings>(row, path, 20000);
+    const LevelRange pathAll = fullRange(withPath);
+    drawChart(framePainter, frame.rect(), withPath, pathAll, ChartView::kMargins);
+    const double pathMs = milliseconds(start);
+    const LevelRange pathTenth{pathAll.from + (pathAll.to - pathAll.from) * 0.45,
+                               pathAll.from + (pathAll.to - pathAll.from) * 0.55};
+    start = Clock::now();
+    drawChart(framePainter, frame.rect(), withPath, pathTenth, ChartView::kLevels);
+    drawChart(framePainter, frame.rect(), withPath, pathTenth, ChartView::kMargins);
+    const double pathPannedMs = milliseconds(start) / 2;
     framePainter.end();
-    std::printf("%4d %12zu %10.1f %9.1f%s %10.1f %10.1f %10.1f %12.1f %12.1f %12.1f %12.1f %12.1f\n", n,
-                chart.bands.size(), bandsMs, drawMs, drawn.aggregated ? " a" : "  ", zoomedMs, svgMs, pngMs,
-                valuesMs, marginsMs, pannedMs, codesMs, codesPannedMs);
+    std::printf(
+        "%4d %12zu %10.1f %9.1f%s %10.1f %10.1f %10.1f %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f\n", n,
+        chart.bands.size(), bandsMs, drawMs, drawn.aggregated ? " a" : "  ", zoomedMs, svgMs, pngMs, valuesMs,
+        marginsMs, pannedMs, codesMs, codesPannedMs, pathMs, pathPannedMs);
   }
   return 0;
 }

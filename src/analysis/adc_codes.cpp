@@ -33,6 +33,32 @@ constexpr double kCrossingPrecision = 1e-10;
 constexpr int kCrossingSteps = 200;
 constexpr int kMaxBits = 32;
 
+// The model at N bits, resistor tolerance tr and error E (LSB).
+Model codeModel(const ToleranceSettings& tolerance, const AdcSettings& adc, int bits, double tr,
+                double error) {
+  const double scale = std::ldexp(1.0, bits);
+  double kLo = scale * (1 - adc.gainError);
+  double kHi = scale * (1 + adc.gainError);
+  if (adc.reference) {
+    const double u = tolerance.supplyVoltage;
+    kLo = kLo * (u * (1 - tolerance.supplyTolerance)) / (*adc.reference * (1 + adc.referenceTolerance));
+    kHi = kHi * (u * (1 + tolerance.supplyTolerance)) / (*adc.reference * (1 - adc.referenceTolerance));
+  }
+  const double ts = tolerance.shuntTolerance;
+  const double d = tolerance.drift();
+  const double ds = tolerance.shuntDrift();
+  const bool own = needsEnds(tolerance);
+  return Model{kLo,
+               kHi,
+               (1 - ts) * (1 - ds),
+               (1 + ts) * (1 + ds),
+               own ? 1 : (1 + tr) * (1 + d),
+               own ? 1 : (1 - tr) * (1 - d),
+               error,
+               kMarginSlack * kHi,
+               tr};
+}
+
 // What every step of the analysis looks at.
 struct Chain {
   const ConnectionValues& table;  // the nominal values, for naming the pairs of the plain model
@@ -51,29 +77,7 @@ struct Chain {
   }
   int64_t pairs() const { return values.size() - 1; }
   // The model at N bits, resistor tolerance tr and error E (LSB).
-  Model model(int bits, double tr, double error) const {
-    const double scale = std::ldexp(1.0, bits);
-    double kLo = scale * (1 - adc.gainError);
-    double kHi = scale * (1 + adc.gainError);
-    if (adc.reference) {
-      const double u = tolerance.supplyVoltage;
-      kLo = kLo * (u * (1 - tolerance.supplyTolerance)) / (*adc.reference * (1 + adc.referenceTolerance));
-      kHi = kHi * (u * (1 + tolerance.supplyTolerance)) / (*adc.reference * (1 - adc.referenceTolerance));
-    }
-    const double ts = tolerance.shuntTolerance;
-    const double d = tolerance.drift();
-    const double ds = tolerance.shuntDrift();
-    const bool own = needsEnds(tolerance);
-    return Model{kLo,
-                 kHi,
-                 (1 - ts) * (1 - ds),
-                 (1 + ts) * (1 + ds),
-                 own ? 1 : (1 + tr) * (1 + d),
-                 own ? 1 : (1 - tr) * (1 - d),
-                 error,
-                 kMarginSlack * kHi,
-                 tr};
-  }
+  Model model(int bits, double tr, double error) const { return codeModel(tolerance, adc, bits, tr, error); }
   Progress progress(int64_t done, int64_t total) const {
     return Progress{Progress::Stage::kToleranceRow, 0, 0, std::min(done, total), total};
   }
@@ -852,13 +856,8 @@ std::optional<int> adcFewestBits(const ConnectionValues& values, const std::vect
 
 AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& tolerance, const AdcSettings& adc,
                   double shunt) {
-  const ConnectionValues none;
-  SilentProgress silent;
-  const std::atomic<bool> cancel{false};
-  WorkPoll poll(silent, cancel);
-  const Chain c{none, none, nullptr, tolerance, adc, poll};
   const int bits = adc.bits;
-  const Model m = c.model(bits, tolerance.resistorTolerance, adc.error);
+  const Model m = codeModel(tolerance, adc, bits, tolerance.resistorTolerance, adc.error);
   AdcCodes codes;
   codes.bands.reserve(size_t{1} << row.size());
   const double top = topCode(bits);
@@ -879,12 +878,7 @@ AdcCodes adcCodes(const std::vector<double>& row, const ToleranceSettings& toler
 }
 
 margins::Model adcModel(const ToleranceSettings& tolerance, const AdcSettings& adc) {
-  const ConnectionValues none;
-  SilentProgress silent;
-  const std::atomic<bool> cancel{false};
-  WorkPoll poll(silent, cancel);
-  return Chain{none, none, nullptr, tolerance, adc, poll}.model(adc.bits, tolerance.resistorTolerance,
-                                                                adc.error);
+  return codeModel(tolerance, adc, adc.bits, tolerance.resistorTolerance, adc.error);
 }
 
 uint32_t adcThreshold(uint32_t codeHiBelow, uint32_t codeLoAbove, int bits) {

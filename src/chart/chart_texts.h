@@ -65,6 +65,20 @@ inline constexpr const char* kChartAdcGainError = " ЕМР, ошибка уси�
 inline constexpr const char* kChartAdcTolerances = "; допуски: резисторы ";
 inline constexpr const char* kChartAdcSupplyEnd = " В)";
 
+// The tester's path after either caption, each part only where it applies: "; цепь проводника 0…0,2 Ом;
+// уход от температуры: резисторы ±0,65 %, шунт ±0,13 % (от −40 до 85 °C); точные резисторы 0,1 %: проводники
+// 1 2 5".
+inline constexpr const char* kChartPath = "; цепь проводника ";
+inline constexpr const char* kChartPathTo = "…";
+inline constexpr const char* kChartPathEnd = " Ом";
+inline constexpr const char* kChartDrift = "; уход от температуры: резисторы ±";
+inline constexpr const char* kChartDriftShunt = " %, шунт ±";
+inline constexpr const char* kChartDriftFrom = " % (от ";
+inline constexpr const char* kChartDriftTo = " до ";
+inline constexpr const char* kChartDriftEnd = " °C)";
+inline constexpr const char* kChartPrecise = "; точные резисторы ";
+inline constexpr const char* kChartPreciseConductors = " %: проводники ";
+
 inline constexpr const char* kChartUnknownFormat = "Диаграмму можно сохранить только как .svg или .png: ";
 inline constexpr const char* kChartNotWritten = "Не удалось записать файл ";
 

@@ -247,7 +247,8 @@ void drawAggregated(QPainter& painter, const LevelChart& chart, const Axis& axis
     pollEvery(cancel, i);
     markRun(cover, axis.column(chart.lo(i), columns), axis.column(chart.hi(i), columns));
   }
-  // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend.
+  // Every overlap of two bands lies within an overlap of neighbours, since both bounds ascend; where a path's
+  // bands pass their neighbours, the neighbours' overlaps are still those the analysis judges the row by.
   for (int64_t i = std::max<int64_t>(0, first - 1); i <= last && i + 1 < n; ++i) {
     pollEvery(cancel, i);
     if (chart.overlapAfter(i))
@@ -638,29 +639,8 @@ LevelDrawStats drawChart(QPainter& painter, const QRectF& area, const LevelChart
     painter.restore();
     return stats;
   }
-  // Both bounds ascend, so the visible bands are one index range.
-  int64_t first = 0, last = chart.size();
-  {
-    int64_t a = 0, b = chart.size();
-    while (a < b) {
-      const int64_t m = a + (b - a) / 2;
-      if (chart.hi(m) < range.from)
-        a = m + 1;
-      else
-        b = m;
-    }
-    first = a;
-    a = 0;
-    b = chart.size();
-    while (a < b) {
-      const int64_t m = a + (b - a) / 2;
-      if (!(range.to < chart.lo(m)))
-        a = m + 1;
-      else
-        b = m;
-    }
-    last = a - 1;
-  }
+  // The visible bands lie within one index range.
+  const int64_t first = chart.firstReaching(range.from), last = chart.lastReaching(range.to);
   // The conductor lists stand upright above the bands when there is room for them; their strip grows to
   // hold the longest shown (the open state's among them), up to half the plot.
   double labelHeight = kLabelHeight;

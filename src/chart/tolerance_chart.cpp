@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "analysis/conductors.h"
 #include "analysis/result_lines.h"
 #include "chart/chart_texts.h"
 #include "common/number_text.h"
@@ -38,6 +39,30 @@ void markTightest(LevelChart& chart, RowReadings& readings, const TightestPair& 
   }
 }
 
+std::string temperature(double celsius, const std::string& separator) {
+  const std::string text = numberText(celsius, separator);
+  return text.front() == '-' ? texts::kMinusSign + text.substr(1) : text;
+}
+
+// The path, the drift and the precise class the bands were computed with; nothing without them.
+std::string pathCaption(const ToleranceSettings& s, const std::string& separator) {
+  std::string text;
+  if (s.pathMin != 0 || s.pathMax != 0) {
+    text += ct::kChartPath;
+    if (s.pathMin != s.pathMax) text += numberText(s.pathMin, separator) + ct::kChartPathTo;
+    text += numberText(s.pathMax, separator) + ct::kChartPathEnd;
+  }
+  if (s.drift() != 0 || s.shuntDrift() != 0)
+    text += ct::kChartDrift + numberText(s.drift() * 100, separator) + ct::kChartDriftShunt +
+            numberText(s.shuntDrift() * 100, separator) + ct::kChartDriftFrom +
+            temperature(s.temperatureMin, separator) + ct::kChartDriftTo +
+            temperature(s.temperatureMax, separator) + ct::kChartDriftEnd;
+  if (s.preciseTolerance && s.preciseConductors != 0)
+    text += ct::kChartPrecise + numberText(tolerancePercent(*s.preciseTolerance), separator) +
+            ct::kChartPreciseConductors + conductorNumbersText(s.preciseConductors);
+  return text;
+}
+
 }  // namespace
 
 LevelChart toleranceChart(int row, const std::vector<double>& values, const ToleranceSettings& tolerances,
@@ -56,7 +81,8 @@ LevelChart toleranceChart(int row, const std::vector<double>& values, const Tole
                    ct::kChartShuntTolerance + percent(tolerances.shuntTolerance, separator) +
                    ct::kChartSupply + percent(tolerances.supplyTolerance, separator) +
                    ct::kChartSupplyVoltage + numberText(tolerances.supplyVoltage, separator) +
-                   ct::kChartAnalyserError + numberText(tolerances.analyserError, separator) + ct::kChartVolt;
+                   ct::kChartAnalyserError + numberText(tolerances.analyserError, separator) +
+                   ct::kChartVolt + pathCaption(tolerances, separator);
   return chart;
 }
 
@@ -91,7 +117,8 @@ LevelChart adcChart(int row, const std::vector<double>& values, const ToleranceS
        percent(tolerances.resistorTolerance, separator) + ct::kChartShuntTolerance +
        percent(tolerances.shuntTolerance, separator) + ct::kChartSupply +
        percent(tolerances.supplyTolerance, separator) + ct::kChartSupplyVoltage +
-       numberText(tolerances.supplyVoltage, separator) + ct::kChartAdcSupplyEnd;
+       numberText(tolerances.supplyVoltage, separator) + ct::kChartAdcSupplyEnd +
+       pathCaption(tolerances, separator);
   return chart;
 }
 

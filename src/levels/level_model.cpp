@@ -19,6 +19,7 @@ namespace {
 
 // Pairs of the margin view scanned together on one thread: a few milliseconds of work.
 constexpr int64_t kMarginChunk = int64_t{1} << 16;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -44,6 +45,35 @@ std::string LevelChart::conductorsOf(uint32_t mask) const {
   return mask == 0 && adcBits > 0 ? std::string(texts::kTableOpenState) : conductorNumbersText(mask);
 }
 
+int64_t LevelChart::firstReaching(double from) const {
+  if (readings && !readings->boundsAscend())
+    return inScale(kInfinity) < from ? size() : readings->firstReaching(from);
+  // Both bounds ascend: bisection.
+  int64_t a = 0, b = size();
+  while (a < b) {
+    const int64_t m = a + (b - a) / 2;
+    if (hi(m) < from)
+      a = m + 1;
+    else
+      b = m;
+  }
+  return a;
+}
+
+int64_t LevelChart::lastReaching(double to) const {
+  if (readings && !readings->boundsAscend())
+    return inScale(kInfinity) <= to ? size() - 1 : readings->lastReaching(to);
+  int64_t a = 0, b = size();
+  while (a < b) {
+    const int64_t m = a + (b - a) / 2;
+    if (!(to < lo(m)))
+      a = m + 1;
+    else
+      b = m;
+  }
+  return a - 1;
+}
+
 std::vector<uint32_t> LevelChart::masks(const std::vector<int64_t>& indices) const {
   if (readings) return readings->masks(indices);
   std::vector<uint32_t> found;
@@ -54,8 +84,9 @@ std::vector<uint32_t> LevelChart::masks(const std::vector<int64_t>& indices) con
 
 LevelRange fullRange(const LevelChart& chart) {
   if (chart.size() == 0) return {};
-  // Both bounds ascend with the bands.
-  const double lo = chart.lo(0), hi = chart.hi(chart.size() - 1);
+  // Both bounds ascend with the bands, but where a path's ends let a band reach past its neighbours.
+  const double lo = chart.readings ? chart.inScale(chart.readings->lowest()) : chart.lo(0);
+  const double hi = chart.readings ? chart.inScale(chart.readings->highest()) : chart.hi(chart.size() - 1);
   const double pad = hi > lo ? (hi - lo) * 0.03 : std::max(0.5, std::fabs(lo) * 0.1);
   // The code axis ends at full scale, where the top code's step ends.
   if (inCodes(chart)) return {lo - pad, std::min(hi + pad, std::ldexp(1.0, chart.adcBits))};
@@ -132,8 +163,9 @@ MarginColumns marginColumns(const LevelChart& chart, const LevelRange& range, in
 LevelRange tightestRange(const LevelChart& chart) {
   if (chart.tightest < 0 || chart.tightest + 1 >= chart.size()) return fullRange(chart);
   const int64_t a = chart.tightest;
-  const double from = std::min(chart.lo(a), chart.nominal(a)),
-               to = std::max(chart.hi(a + 1), chart.nominal(a + 1));
+  // Where a path's bands pass their neighbours, either band may reach further than the other.
+  const double from = std::min({chart.lo(a), chart.lo(a + 1), chart.nominal(a)}),
+               to = std::max({chart.hi(a + 1), chart.hi(a), chart.nominal(a + 1)});
   const double span = std::max(to - from, 1e-12);
   return {from - span * 0.6, to + span * 0.6};
 }

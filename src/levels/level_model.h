@@ -69,6 +69,10 @@ struct LevelChart {
   bool overlapAfter(int64_t i) const { return adcBits > 0 ? !toldApartAfter(i) : gapAfter(i) < 0; }
   double overlapFrom(int64_t i) const;
   double overlapTo(int64_t i) const;
+  // The first band whose upper bound is at least `from`, and the last whose lower bound is at most `to`
+  // (size() and -1 for none): every band that reaches into [from, to] lies between them.
+  int64_t firstReaching(double from) const;
+  int64_t lastReaching(double to) const;
   // The name of band i's conductors: their numbers, with the ADC "нет соединения" for the open state.
   std::string conductorsOf(uint32_t mask) const;
 };

@@ -144,6 +144,16 @@ std::vector<int> columnsOf(const QImage& image, QRgb colour) {
   return columns;
 }
 
+// The 8-value harness row at 0.1 %, 16 bits and E = 2 LSB: suitable with the conductors alone, its states of
+// the whole harness sharing codes with 0 … `pathMax` Ом of path per conductor.
+Chain harnessChain(double pathMax) {
+  Chain c = chain({162, 324, 649, 1300, 2610, 5230, 10500, 21000}, 16, 2);
+  c.tolerance.resistorTolerance = 0.001;
+  c.tolerance.shuntTolerance = 0.0005;
+  c.tolerance.pathMax = pathMax;
+  return c;
+}
+
 TEST(AdcChart, RedWhereCodesOverlapAndNoneWhereTheyDoNot) {
   struct Case {
     Chain chain;
@@ -151,11 +161,10 @@ TEST(AdcChart, RedWhereCodesOverlapAndNoneWhereTheyDoNot) {
   };
   Chain exact = exampleChain();
   exact.adc.error = 0;
-  const Case cases[] = {{exampleChain(), false},
-                        {exact, false},
-                        {sharedCodesChain(), true},
-                        {unsuitableChain(), true},
-                        {fixedReferenceChain(), false}};
+  const Case cases[] = {{exampleChain(), false},        {exact, false},
+                        {sharedCodesChain(), true},     {unsuitableChain(), true},
+                        {fixedReferenceChain(), false}, {harnessChain(0), false},
+                        {harnessChain(0.2), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chain.row.size() * 100 + c.chain.adc.bits * 10 + c.chain.adc.error);
     const AdcResult result = analysed(c.chain);
