@@ -24,19 +24,7 @@ using testing::referenceBands;
 using testing::referenceCodes;
 using testing::referenceMargin;
 
-struct Fixture {
-  SilentProgress silent;
-  std::atomic<bool> cancel{false};
-  WorkPoll poll{silent, cancel, 3};
-  ToleranceResult volts(const std::vector<double>& row, const ToleranceSettings& s) {
-    const ConnectionValues values(row, poll);
-    return analyseTolerance(values, row, s, poll);
-  }
-  AdcResult codes(const std::vector<double>& row, const ToleranceSettings& s, const AdcSettings& a) {
-    const ConnectionValues values(row, poll);
-    return analyseAdc(values, row, s, a, poll);
-  }
-};
+using Fixture = testing::PathAnalyses;
 
 // A random row and random path settings: a path of up to a few ohms (sometimes none), a drift over a
 // working range (sometimes none), a precise class on random conductors (sometimes none); at least one of

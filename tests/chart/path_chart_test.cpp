@@ -13,23 +13,12 @@
 #include "chart/tolerance_chart.h"
 #include "check/progress.h"
 #include "levels/level_model.h"
+#include "support/path_reference.h"
 
 namespace tarvelin {
 namespace {
 
-struct Analyses {
-  SilentProgress silent;
-  std::atomic<bool> cancel{false};
-  WorkPoll poll{silent, cancel, 2};
-  ToleranceResult volts(const std::vector<double>& row, const ToleranceSettings& s) {
-    const ConnectionValues values(row, poll);
-    return analyseTolerance(values, row, s, poll);
-  }
-  AdcResult codes(const std::vector<double>& row, const ToleranceSettings& s, const AdcSettings& a) {
-    const ConnectionValues values(row, poll);
-    return analyseAdc(values, row, s, a, poll);
-  }
-};
+using Analyses = testing::PathAnalyses;
 
 // A random row (decimals, so no two connections tie) with a path, a drift or a precise class, each now and
 // then, sometimes all of them or none.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,8 @@
 
 #include "analysis/adc_codes.h"
 #include "analysis/tolerance.h"
+#include "check/connection_values.h"
+#include "check/progress.h"
 
 namespace tarvelin::testing {
 
@@ -150,5 +153,20 @@ inline ReferenceCodes referenceCodes(const std::vector<double>& row, const Toler
   }
   return codes;
 }
+
+// The fast analyses of a row on a few threads, as the tests hold them against the literal model.
+struct PathAnalyses {
+  SilentProgress silent;
+  std::atomic<bool> cancel{false};
+  WorkPoll poll{silent, cancel, 3};
+  ToleranceResult volts(const std::vector<double>& row, const ToleranceSettings& s) {
+    const ConnectionValues values(row, poll);
+    return analyseTolerance(values, row, s, poll);
+  }
+  AdcResult codes(const std::vector<double>& row, const ToleranceSettings& s, const AdcSettings& a) {
+    const ConnectionValues values(row, poll);
+    return analyseAdc(values, row, s, a, poll);
+  }
+};
 
 }  // namespace tarvelin::testing
