@@ -54,21 +54,6 @@ void mergeWithMasks(double* sums, uint32_t* masks, int64_t m, double x, uint32_t
   }
 }
 
-// The first index of L among the first p entries of the merge of L and L + x, by bisection along the merge
-// path; ties go to L first, as in the merge in place.
-int64_t mergeSplit(const double* left, int64_t m, double x, int64_t p) {
-  int64_t lo = p > m ? p - m : 0;
-  int64_t hi = p < m ? p : m;
-  while (lo < hi) {
-    const int64_t mid = lo + (hi - lo) / 2;
-    if (left[mid] <= x + left[p - mid - 1])
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
-}
-
 // The merge of L with L + x, read from a copy of L ending in +infinity (so an exhausted list is never
 // taken), cut into output chunks that threads merge independently. Each chunk is merged as kCursors pieces
 // at once: a merge waits on every comparison before its next load, and independent pieces keep the core

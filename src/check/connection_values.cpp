@@ -62,15 +62,7 @@ void mergeParallel(double* sums, const double* left, int64_t m, double x, int64_
       [&](int64_t c) {
         const int64_t p = c * kMergeChunk;
         const int64_t end = p + kMergeChunk < size ? p + kMergeChunk : size;
-        int64_t lo = p > m ? p - m : 0;
-        int64_t hi = p < m ? p : m;
-        while (lo < hi) {
-          const int64_t mid = lo + (hi - lo) / 2;
-          if (left[mid] <= x + left[p - mid - 1])
-            lo = mid + 1;
-          else
-            hi = mid;
-        }
+        const int64_t lo = mergeSplit(left, m, x, p);
         int64_t i = lo;
         int64_t j = p - lo;
         for (int64_t w = p; w < end; ++w) {

@@ -52,6 +52,21 @@ class ConnectionValues {
 // less time than starting threads would cost, so the run engine runs several of them at once instead.
 inline constexpr int kParallelRowValues = 18;
 
+// The first index of L among the first p entries of the merge of L and L + x, by bisection along the merge
+// path; ties go to L first, as in the merge in place.
+inline int64_t mergeSplit(const double* left, int64_t m, double x, int64_t p) {
+  int64_t lo = p > m ? p - m : 0;
+  int64_t hi = p < m ? p : m;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (left[mid] <= x + left[p - mid - 1])
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 // The values of connections from their conductance sums, in place: sums[1 .. entries) each replaced by its
 // reciprocal, in chunks of 2^18 on the poll's threads once there are `parallelFrom` entries, `chunkDone`
 // called after each chunk.
