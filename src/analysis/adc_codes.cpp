@@ -13,6 +13,7 @@
 #include "analysis/adc_codes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -312,6 +313,17 @@ class FailFirst {
   std::vector<size_t> order_;
 };
 
+// The next double above a shunt and the next below, as std::nextafter towards infinity and towards 0 gives
+// them, without its call in the walks' steps: for shunts of 0 and up the neighbours are those of the bits.
+double nextAbove(double x) {
+  if (!(x >= 0 && x < kInfinity)) return std::nextafter(x, kInfinity);
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) + 1);
+}
+double nextBelow(double x) {
+  if (!(x > 0)) return std::nextafter(x, 0.0);
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) - 1);
+}
+
 // How a walk over [lo, hi) ended: at a told-apart shunt, at the range's end (none there), or out of steps at
 // `at` (all before it looked at).
 struct Walk {
@@ -355,7 +367,7 @@ Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, S
       continue;
     }
     const double next = shuntFrom(m, low, t);
-    s = next > s ? next : std::nextafter(s, kInfinity);
+    s = next > s ? next : nextAbove(s);
     order.failed(held);
     held = 0;
   }
@@ -392,8 +404,8 @@ Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs,
       ++held;
       continue;
     }
-    const double next = std::nextafter(shuntBelow(m, high, t), 0.0);
-    s = next < s ? next : std::nextafter(s, 0.0);
+    const double next = nextBelow(shuntBelow(m, high, t));
+    s = next < s ? next : nextBelow(s);
     order.failed(held);
     held = 0;
   }
