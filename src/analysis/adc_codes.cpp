@@ -13,6 +13,7 @@
 #include "analysis/adc_codes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -312,6 +313,17 @@ class FailFirst {
   std::vector<size_t> order_;
 };
 
+// The next double above a shunt and the next below, as std::nextafter towards infinity and towards 0 gives
+// them, without its call in the walks' steps: for shunts of 0 and up the neighbours are those of the bits.
+double nextAbove(double x) {
+  if (!(x >= 0 && x < kInfinity)) return std::nextafter(x, kInfinity);
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) + 1);
+}
+double nextBelow(double x) {
+  if (!(x > 0)) return std::nextafter(x, 0.0);
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) - 1);
+}
+
 // How a walk over [lo, hi) ended: at a told-apart shunt, at the range's end (none there), or out of steps at
 // `at` (all before it looked at).
 struct Walk {
@@ -320,10 +332,16 @@ struct Walk {
   double at = 0;
 };
 
+// A pair that holds at a shunt by the threshold t keeps holding by it over a stretch of shunts, and the
+// formulas would decide it alike there: a walk keeps, per listed pair, the end of the stretch it is known
+// to hold on, and skips the divisions inside it. The stretch is kept only where both readings clear t by the
+// model's slack, far above the rounding of a reading, so that every reading within it lies on the same side
+// of t as at its start, and the walk takes the very steps it would take computing them.
 Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, ShuntInterval range,
             int64_t steps) {
   const Ends e = c.ends(m);
   FailFirst order(pairs.size());
+  std::vector<double> holdsBelow(pairs.size(), 0.0);  // the pair holds at shunts from here on below it
   double s = range.lo;
   size_t held = 0;
   for (int64_t step = 1; s < range.hi; ++step) {
@@ -332,17 +350,24 @@ Walk walkUp(const Chain& c, const Model& m, double top, const PairList& pairs, S
       c.poll.check();
       if (step >= steps) return Walk{std::nullopt, false, s};
     }
-    const uint32_t pair = pairs[order[held]];
+    const size_t k = order[held];
+    if (s < holdsBelow[k]) {
+      ++held;
+      continue;
+    }
+    const uint32_t pair = pairs[k];
     const double high = e.lower[pair];
     const double low = e.upper[pair + 1];
     const double t = std::max(1.0, std::floor(readingHi(m, s, high)) + 1);
     if (t > top) break;  // x_hi only grows with the shunt
-    if (t <= readingLo(m, s, low)) {
+    if (const double reading = readingLo(m, s, low); t <= reading) {
+      // x_lo only grows with the shunt; x_hi stays below t up to the closed-form end.
+      if (reading >= t + m.slack) holdsBelow[k] = shuntBelow(m, high, t - m.slack);
       ++held;
       continue;
     }
     const double next = shuntFrom(m, low, t);
-    s = next > s ? next : std::nextafter(s, kInfinity);
+    s = next > s ? next : nextAbove(s);
     order.failed(held);
     held = 0;
   }
@@ -354,6 +379,7 @@ Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs,
               int64_t steps) {
   const Ends e = c.ends(m);
   FailFirst order(pairs.size());
+  std::vector<double> holdsAbove(pairs.size(), kInfinity);  // the pair holds at shunts from here on above it
   double s = range.hi;
   size_t held = 0;
   for (int64_t step = 1; s > range.lo; ++step) {
@@ -362,17 +388,24 @@ Walk walkDown(const Chain& c, const Model& m, double top, const PairList& pairs,
       c.poll.check();
       if (step >= steps) return Walk{std::nullopt, false, s};
     }
-    const uint32_t pair = pairs[order[held]];
+    const size_t k = order[held];
+    if (s > holdsAbove[k]) {
+      ++held;
+      continue;
+    }
+    const uint32_t pair = pairs[k];
     const double high = e.lower[pair];
     const double low = e.upper[pair + 1];
     const double t = std::min(top, std::floor(readingLo(m, s, low)));
     if (t < 1) break;  // x_lo only falls with the shunt
-    if (readingHi(m, s, high) < t) {
+    if (const double reading = readingHi(m, s, high); reading < t) {
+      // x_hi only falls with the shunt; x_lo stays at t or above down to the closed-form end.
+      if (reading < t - m.slack) holdsAbove[k] = shuntFrom(m, low, t + m.slack);
       ++held;
       continue;
     }
-    const double next = std::nextafter(shuntBelow(m, high, t), 0.0);
-    s = next < s ? next : std::nextafter(s, 0.0);
+    const double next = nextBelow(shuntBelow(m, high, t));
+    s = next < s ? next : nextBelow(s);
     order.failed(held);
     held = 0;
   }
