@@ -179,7 +179,7 @@ Range pairRange(const Model& m, double x1, double x2, double high, double low) {
 
 // The candidate pass over every pair passes a pair over only when the sign of its margin's slope at an end
 // is certain beyond this share (the test rounds like any product), and when its least margin at the ends,
-// computed in one division, lies above the ceiling by this many slacks (and as many of the reading error's):
+// tested without division, lies above the ceiling by this many slacks (and as many of the reading error's):
 // that figure and a turning point computed near an end each round by a few units of the last place.
 constexpr double kShapeRoom = 1e-9;
 constexpr double kRejectRoom = 8;
@@ -214,42 +214,46 @@ PairList candidates(const Ends& values, const Model& m, double x1, double x2, co
         // Over every pair, most pairs are far from the ceiling over the whole interval, and a pair is passed
         // over when its margins at the interval's ends show that pairRange would neither keep it nor lower
         // the ceiling. With a = low rLo / sLo and b = high rHi / sHi the margin reads
-        // m(x) = x (uLo (x + b) - uHi (x + a)) / ((x + a)(x + b)) - 2e: one division per end, per block so
-        // that the compiler vectorises it, within a few units of the last place of U of pairMargin's figure.
-        // The least margin is that of the ends unless the margin falls and then rises inside the interval;
-        // the slope has the sign of uLo a (x + b)^2 - uHi b (x + a)^2, which changes at most once, so it does
-        // not when the slope is positive at x1 or negative at x2, tested with room as the test rounds like
-        // any product. A pair whose least margin at the ends lies above the ceiling by the room is then not
-        // kept, and its greatest margin, no smaller, leaves the ceiling as it is. The room also covers a
-        // turning point computed where the margin does not fall below the ends but for rounding.
+        // m(x) = x (uLo (x + b) - uHi (x + a)) / D(x) - 2e, D(x) = (x + a)(x + b) > 0, so m(x) > c reads
+        // x (uLo (x + b) - uHi (x + a)) > (c + 2e) D(x): no division, within a few units of the last place of
+        // U of pairMargin's figure, per block so that the compiler vectorises it. The least margin is that of
+        // the ends unless the margin falls and then rises inside the interval; the slope has the sign of
+        // uLo a (x + b)^2 - uHi b (x + a)^2, which changes at most once, so it does not when the slope is
+        // positive at x1 or negative at x2, tested with room as the test rounds like any product. A pair
+        // whose least margin at the ends lies above the ceiling (as it was when the block began: it only
+        // falls) by the room is then not kept, and its greatest margin, no smaller, leaves the ceiling as it
+        // is. The room also covers a turning point computed where the margin does not fall below the ends but
+        // for rounding.
         const double aScale = m.rLo / m.sLo;
         const double bScale = m.rHi / m.sHi;
         const double rising = 1 + kShapeRoom;
         const double room = kRejectRoom * (m.slack + kMarginSlack * std::fabs(m.e));
         const double spread = m.uLo - m.uHi;
-        const double twoE = 2 * m.e;
-        double least[kBlock];
+        int64_t passed[kBlock];  // as wide as the margins, so the loop vectorises
         for (int64_t first = begin + 1; first < end + 1; first += kBlock) {
           const int64_t length = std::min(kBlock, end + 1 - first);
           const double* lower = values.lower + first;
           const double* upper = values.upper + first;
+          // The least margin at the ends, less the slack, must exceed ceiling + room.
+          const double above = part.ceiling + room + m.slack + 2 * m.e;
           for (int64_t j = 0; j < length; ++j) {
             const double a = upper[j + 1] * aScale;
             const double b = lower[j] * bScale;
             const double lowSide = m.uLo * a;
             const double highSide = m.uHi * b;
             const double offset = m.uLo * b - m.uHi * a;
-            const double at1 = x1 * (spread * x1 + offset) / ((x1 + a) * (x1 + b)) - twoE;
-            const double at2 = x2 * (spread * x2 + offset) / ((x2 + a) * (x2 + b)) - twoE;
-            const bool noValley = (x1 + b) * (x1 + b) * lowSide > (x1 + a) * (x1 + a) * highSide * rising ||
-                                  (x2 + b) * (x2 + b) * lowSide * rising < (x2 + a) * (x2 + a) * highSide;
-            // A pair whose margin may have its bottom inside is never passed over.
-            least[j] = noValley ? std::min(at1, at2) - m.slack : -kInfinity;
+            const double d1 = (x1 + a) * (x1 + b);
+            const double d2 = (x2 + a) * (x2 + b);
+            // Every test is made (no short circuit), so that the loop has no branch.
+            const bool high1 = x1 * (spread * x1 + offset) > above * d1;
+            const bool high2 = x2 * (spread * x2 + offset) > above * d2;
+            const bool rises = (x1 + b) * (x1 + b) * lowSide > (x1 + a) * (x1 + a) * highSide * rising;
+            const bool falls = (x2 + b) * (x2 + b) * lowSide * rising < (x2 + a) * (x2 + a) * highSide;
+            passed[j] = static_cast<int64_t>(high1) & static_cast<int64_t>(high2) &
+                        (static_cast<int64_t>(rises) | static_cast<int64_t>(falls));
           }
-          for (int64_t j = 0; j < length; ++j) {
-            if (least[j] > part.ceiling + room) continue;
-            take(first + j);
-          }
+          for (int64_t j = 0; j < length; ++j)
+            if (!passed[j]) take(first + j);
         }
         return part;
       },
