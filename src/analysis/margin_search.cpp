@@ -229,7 +229,10 @@ PairList candidates(const Ends& values, const Model& m, double x1, double x2, co
         const double rising = 1 + kShapeRoom;
         const double room = kRejectRoom * (m.slack + kMarginSlack * std::fabs(m.e));
         const double spread = m.uLo - m.uHi;
-        int64_t passed[kBlock];  // as wide as the margins, so the loop vectorises
+        // Per pair, by how much its margins at the ends clear the ceiling and its slope shows no bottom
+        // inside; a difference of two doubles is positive exactly when the first is the larger.
+        double clear[kBlock];
+        double shape[kBlock];
         for (int64_t first = begin + 1; first < end + 1; first += kBlock) {
           const int64_t length = std::min(kBlock, end + 1 - first);
           const double* lower = values.lower + first;
@@ -242,18 +245,15 @@ PairList candidates(const Ends& values, const Model& m, double x1, double x2, co
             const double lowSide = m.uLo * a;
             const double highSide = m.uHi * b;
             const double offset = m.uLo * b - m.uHi * a;
-            const double d1 = (x1 + a) * (x1 + b);
-            const double d2 = (x2 + a) * (x2 + b);
-            // Every test is made (no short circuit), so that the loop has no branch.
-            const bool high1 = x1 * (spread * x1 + offset) > above * d1;
-            const bool high2 = x2 * (spread * x2 + offset) > above * d2;
-            const bool rises = (x1 + b) * (x1 + b) * lowSide > (x1 + a) * (x1 + a) * highSide * rising;
-            const bool falls = (x2 + b) * (x2 + b) * lowSide * rising < (x2 + a) * (x2 + a) * highSide;
-            passed[j] = static_cast<int64_t>(high1) & static_cast<int64_t>(high2) &
-                        (static_cast<int64_t>(rises) | static_cast<int64_t>(falls));
+            const double clear1 = x1 * (spread * x1 + offset) - above * ((x1 + a) * (x1 + b));
+            const double clear2 = x2 * (spread * x2 + offset) - above * ((x2 + a) * (x2 + b));
+            const double rises = (x1 + b) * (x1 + b) * lowSide - (x1 + a) * (x1 + a) * highSide * rising;
+            const double falls = (x2 + a) * (x2 + a) * highSide - (x2 + b) * (x2 + b) * lowSide * rising;
+            clear[j] = std::min(clear1, clear2);
+            shape[j] = std::max(rises, falls);
           }
           for (int64_t j = 0; j < length; ++j)
-            if (!passed[j]) take(first + j);
+            if (!(clear[j] > 0 && shape[j] > 0)) take(first + j);
         }
         return part;
       },
