@@ -177,6 +177,13 @@ Range pairRange(const Model& m, double x1, double x2, double high, double low) {
   return Range{least - m.slack, greatest + m.slack};
 }
 
+// The candidate pass over every pair passes a pair over only when the sign of its margin's slope at an end
+// is certain beyond this share (the test rounds like any product), and when its least margin at the ends,
+// tested without division, lies above the ceiling by this many slacks (and as many of the reading error's):
+// that figure and a turning point computed near an end each round by a few units of the last place.
+constexpr double kShapeRoom = 1e-9;
+constexpr double kRejectRoom = 8;
+
 // The pairs of `from` (all pairs when null) that can be the row's margin somewhere in [x1, x2]. `seed` is
 // a pair whose greatest margin there starts the ceiling, so that few pairs are kept on the way.
 PairList candidates(const Ends& values, const Model& m, double x1, double x2, const PairList* from,
@@ -192,14 +199,61 @@ PairList candidates(const Ends& values, const Model& m, double x1, double x2, co
       0, count, kScanChunk, poll.threads(),
       [&](int64_t begin, int64_t end) {
         Part part{start, {}, {}};
-        for (int64_t t = begin; t < end; ++t) {
-          const int64_t i = from ? (*from)[static_cast<size_t>(t)] : t + 1;
+        auto take = [&](int64_t i) {
           const Range range = pairRange(m, x1, x2, values.lower[i], values.upper[i + 1]);
           part.ceiling = std::min(part.ceiling, range.greatest);
           if (range.least <= part.ceiling) {
             part.kept.push_back(static_cast<uint32_t>(i));
             part.least.push_back(range.least);
           }
+        };
+        if (from) {
+          for (int64_t t = begin; t < end; ++t) take((*from)[static_cast<size_t>(t)]);
+          return part;
+        }
+        // Over every pair, most pairs are far from the ceiling over the whole interval, and a pair is passed
+        // over when its margins at the interval's ends show that pairRange would neither keep it nor lower
+        // the ceiling. With a = low rLo / sLo and b = high rHi / sHi the margin reads
+        // m(x) = x (uLo (x + b) - uHi (x + a)) / D(x) - 2e, D(x) = (x + a)(x + b) > 0, so m(x) > c reads
+        // x (uLo (x + b) - uHi (x + a)) > (c + 2e) D(x): no division, within a few units of the last place of
+        // U of pairMargin's figure, per block so that the compiler vectorises it. The least margin is that of
+        // the ends unless the margin falls and then rises inside the interval; the slope has the sign of
+        // uLo a (x + b)^2 - uHi b (x + a)^2, which changes at most once, so it does not when the slope is
+        // positive at x1 or negative at x2, tested with room as the test rounds like any product. A pair
+        // whose least margin at the ends lies above the ceiling (as it was when the block began: it only
+        // falls) by the room is then not kept, and its greatest margin, no smaller, leaves the ceiling as it
+        // is. The room also covers a turning point computed where the margin does not fall below the ends but
+        // for rounding.
+        const double aScale = m.rLo / m.sLo;
+        const double bScale = m.rHi / m.sHi;
+        const double rising = 1 + kShapeRoom;
+        const double room = kRejectRoom * (m.slack + kMarginSlack * std::fabs(m.e));
+        const double spread = m.uLo - m.uHi;
+        // Per pair, by how much its margins at the ends clear the ceiling and its slope shows no bottom
+        // inside; a difference of two doubles is positive exactly when the first is the larger.
+        double clear[kBlock];
+        double shape[kBlock];
+        for (int64_t first = begin + 1; first < end + 1; first += kBlock) {
+          const int64_t length = std::min(kBlock, end + 1 - first);
+          const double* lower = values.lower + first;
+          const double* upper = values.upper + first;
+          // The least margin at the ends, less the slack, must exceed ceiling + room.
+          const double above = part.ceiling + room + m.slack + 2 * m.e;
+          for (int64_t j = 0; j < length; ++j) {
+            const double a = upper[j + 1] * aScale;
+            const double b = lower[j] * bScale;
+            const double lowSide = m.uLo * a;
+            const double highSide = m.uHi * b;
+            const double offset = m.uLo * b - m.uHi * a;
+            const double clear1 = x1 * (spread * x1 + offset) - above * ((x1 + a) * (x1 + b));
+            const double clear2 = x2 * (spread * x2 + offset) - above * ((x2 + a) * (x2 + b));
+            const double rises = (x1 + b) * (x1 + b) * lowSide - (x1 + a) * (x1 + a) * highSide * rising;
+            const double falls = (x2 + a) * (x2 + a) * highSide - (x2 + b) * (x2 + b) * lowSide * rising;
+            clear[j] = std::min(clear1, clear2);
+            shape[j] = std::max(rises, falls);
+          }
+          for (int64_t j = 0; j < length; ++j)
+            if (!(clear[j] > 0 && shape[j] > 0)) take(first + j);
         }
         return part;
       },
