@@ -28,7 +28,7 @@ namespace tarvelin {
 // Whether the settings need every connection's ends: a path or a precise class on some conductor. Without
 // them a connection's ends are its nominal value scaled by (1 -/+ tr)(1 -/+ d), the plain model's form.
 inline bool needsEnds(const ToleranceSettings& s) {
-  return s.pathMin != 0 || s.pathMax != 0 || (s.preciseTolerance && s.preciseConductors != 0);
+  return s.hasPath() || (s.preciseTolerance && s.preciseConductors != 0);
 }
 
 // The row's values with the path at its middle, R_i + (a + b) / 2: the values that order the states.

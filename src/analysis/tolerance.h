@@ -65,9 +65,14 @@ struct ToleranceSettings {
   // No path, no drift, one class: the plain model, whose every figure is the one of a conductor that is its
   // resistor alone.
   bool plainPath() const {
-    return pathMin == 0 && pathMax == 0 && drift() == 0 && shuntDrift() == 0 &&
-           (!preciseTolerance || preciseConductors == 0);
+    return !hasPath() && !hasDrift() && (!preciseTolerance || preciseConductors == 0);
   }
+  // A path resistance in series with the resistors (its ends not both 0); a temperature drift of the
+  // resistors or of the shunt.
+  bool hasPath() const { return pathMin != 0 || pathMax != 0; }
+  bool hasDrift() const { return drift() != 0 || shuntDrift() != 0; }
+  // Either: what the lines, JSON and tables then state of the tester's path.
+  bool pathGiven() const { return hasPath() || hasDrift(); }
 };
 
 struct ToleranceResult {

@@ -47,12 +47,12 @@ std::string temperature(double celsius, const std::string& separator) {
 // The path, the drift and the precise class the bands were computed with; nothing without them.
 std::string pathCaption(const ToleranceSettings& s, const std::string& separator) {
   std::string text;
-  if (s.pathMin != 0 || s.pathMax != 0) {
+  if (s.hasPath()) {
     text += ct::kChartPath;
     if (s.pathMin != s.pathMax) text += numberText(s.pathMin, separator) + ct::kChartPathTo;
     text += numberText(s.pathMax, separator) + ct::kChartPathEnd;
   }
-  if (s.drift() != 0 || s.shuntDrift() != 0)
+  if (s.hasDrift())
     text += ct::kChartDrift + numberText(s.drift() * 100, separator) + ct::kChartDriftShunt +
             numberText(s.shuntDrift() * 100, separator) + ct::kChartDriftFrom +
             temperature(s.temperatureMin, separator) + ct::kChartDriftTo +

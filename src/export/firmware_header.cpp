@@ -216,10 +216,10 @@ std::string firmwareHeaderText(const FirmwareHeaderRow& row, FirmwareTables* mad
           ", error " + roundTripText(row.adc.error) + " LSB, gain error " + percent(row.adc.gainError) + "\n";
   // The tester's path, when it is given: the thresholds hold for it.
   const ToleranceSettings& t = row.tolerance;
-  if (t.pathMin != 0 || t.pathMax != 0)
+  if (t.hasPath())
     text += " * Path in series with each conductor (contacts, harness wire, switch): " +
             roundTripText(t.pathMin) + " .. " + roundTripText(t.pathMax) + " ohm\n";
-  if (t.drift() != 0 || t.shuntDrift() != 0)
+  if (t.hasDrift())
     text += " * Temperature: " + roundTripText(t.temperatureMin) + " .. " + roundTripText(t.temperatureMax) +
             " C; tempco of the resistors " + roundTripText(t.tempco) + " ppm/K (drift " +
             roundTripText(roundHalfEven(t.drift() * 100, 10)) + " %), of the shunt " +

@@ -121,8 +121,7 @@ bool withCodes(const std::vector<ThresholdTableRow>& rows) {
 
 // Whether a row was computed with the tester's path: a path resistance or a temperature drift.
 bool withPath(const ThresholdTableRow& row) {
-  const ToleranceSettings& t = row.settings;
-  return t.pathMin != 0 || t.pathMax != 0 || t.drift() != 0 || t.shuntDrift() != 0;
+  return row.settings.pathGiven();
 }
 bool withPath(const std::vector<ThresholdTableRow>& rows) {
   for (const ThresholdTableRow& row : rows)

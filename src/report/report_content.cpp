@@ -81,12 +81,12 @@ std::vector<ReportField> settingsFields(const RunSettings& settings) {
   else
     fields.emplace_back(rt::kShunt, rt::kShuntFree);
   // The tester's path, when it is given, as its lines say it.
-  if (t.pathMin != 0 || t.pathMax != 0)
+  if (t.hasPath())
     fields.emplace_back(rt::kPathResistance, t.pathMin == t.pathMax
                                                  ? numberText(t.pathMax, sep) + rt::kOhm
                                                  : rt::kFrom + numberText(t.pathMin, sep) + rt::kTo +
                                                        numberText(t.pathMax, sep) + rt::kOhm);
-  if (t.drift() != 0 || t.shuntDrift() != 0) {
+  if (t.hasDrift()) {
     auto tempco = [&](double ppm, double drift) {
       return rt::kPlusMinus + numberText(ppm, sep) + rt::kPpm + rt::kDrift + numberText(drift * 100, sep) +
              rt::kPercent + ")";

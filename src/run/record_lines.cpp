@@ -13,13 +13,13 @@ std::string temperatureText(double celsius, const std::string& separator) {
 }
 
 void appendPathLines(const ToleranceSettings& tolerance, const std::string& separator, Lines& lines) {
-  if (tolerance.pathMin != 0 || tolerance.pathMax != 0) {
+  if (tolerance.hasPath()) {
     std::string path = numberText(tolerance.pathMax, separator);
     if (tolerance.pathMin != tolerance.pathMax)
       path = texts::kPathFrom + numberText(tolerance.pathMin, separator) + texts::kPathTo + path;
     lines.push_back(texts::kPathPrefix + path + texts::kPathEnd);
   }
-  if (tolerance.drift() != 0 || tolerance.shuntDrift() != 0)
+  if (tolerance.hasDrift())
     lines.push_back(texts::kDriftPrefix + numberText(tolerance.drift() * 100, separator) +
                     texts::kDriftShunt + numberText(tolerance.shuntDrift() * 100, separator) +
                     texts::kDriftFrom + temperatureText(tolerance.temperatureMin, separator) +

@@ -82,7 +82,7 @@ auto rowValuesStep(Step step) {
 // where the bound rules it out, nothing reads the table. The lines, the threshold table, the chart and the
 // header are made from the results and the row.
 bool readsTable(const ToleranceSettings& tolerance, const std::optional<PreciseBound>& bound) {
-  if (tolerance.pathMin != 0 || tolerance.pathMax != 0) return false;
+  if (tolerance.hasPath()) return false;
   return !bound || bound->failingPair(0) == 0;
 }
 

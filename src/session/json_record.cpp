@@ -166,14 +166,10 @@ void preciseFields(const RowRecord& results, JsonObject& object) {
 // The tester's path when it is given, as its lines say it: the path resistance per conductor [from, to]
 // (not 0), the drifts in percent (not both 0; rounded to 10 places, which only removes the binary noise of
 // the product) and the working temperatures [from, to].
-bool pathGiven(const ToleranceSettings& t) {
-  return t.pathMin != 0 || t.pathMax != 0 || t.drift() != 0 || t.shuntDrift() != 0;
-}
-
 void pathFields(const ToleranceSettings& t, JsonObject& object) {
-  if (t.pathMin != 0 || t.pathMax != 0)
+  if (t.hasPath())
     object.field("path_resistance_ohm", "[" + jsonNumber(t.pathMin) + "," + jsonNumber(t.pathMax) + "]");
-  if (t.drift() != 0 || t.shuntDrift() != 0)
+  if (t.hasDrift())
     object.number("resistor_drift_percent", roundHalfEven(t.drift() * 100, 10))
         .number("shunt_drift_percent", roundHalfEven(t.shuntDrift() * 100, 10))
         .field("temperature_celsius",
@@ -208,7 +204,7 @@ std::string jsonRecord(const RowRecord& results, Mode mode) {
 std::string jsonRecord(const RowRecord& results, const RunSettings& settings) {
   const bool precise = settings.tolerance.preciseTolerance.has_value();
   if (settings.mode != Mode::kTolerance ||
-      (!settings.adc && !settings.yield && !precise && !pathGiven(settings.tolerance)))
+      (!settings.adc && !settings.yield && !precise && !settings.tolerance.pathGiven()))
     return jsonRecord(results, settings.mode);
   JsonObject object;
   object.number("row", results.row).field("values", numbers(results.values)).field("mode", "\"tolerance\"");

@@ -246,8 +246,7 @@ RunSettings suggestionSettings(const SuggestRequest& request) {
 
 std::string suggestionJson(int rank, const SuggestedRow& row, const RunSettings& settings,
                            const SuitabilityChange* change) {
-  const ToleranceSettings& t = settings.tolerance;
-  if (!row.adc() && (t.pathMin != 0 || t.pathMax != 0 || t.drift() != 0 || t.shuntDrift() != 0)) {
+  if (!row.adc() && settings.tolerance.pathGiven()) {
     // The volts object with the tester's path, as the tolerance mode writes it.
     RowRecord record;
     record.row = rank;

@@ -18,15 +18,11 @@ AdcEvaluator::AdcEvaluator(const ToleranceSettings& tolerance, const AdcSettings
 }
 
 double AdcEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
-  if (row.size() < 2) return std::numeric_limits<double>::infinity();
-  if (hasPath(tolerance_)) return pathBound(row, tolerance_, poll).tolerance;
-  const ConnectionValues values(row, poll);
-  return toleranceLimitOfRatio(smallestNeighbourRatio(values), tolerance_);
+  return rowToleranceBound(row, tolerance_, poll);
 }
 
 std::optional<double> AdcEvaluator::boundOfRatio(double ratio) const {
-  if (hasPath(tolerance_)) return std::nullopt;
-  return toleranceLimitOfRatio(ratio, tolerance_);
+  return ratioToleranceBound(ratio, tolerance_);
 }
 
 void AdcEvaluator::addFewestBits(const std::vector<double>& row, AdcResult& result, WorkPoll& poll) const {

@@ -36,7 +36,7 @@ class AdcEvaluator : public RowEvaluator {
   // Without a path (the drifts folded in); none with one (see pathBound).
   std::optional<double> boundOfRatio(double ratio) const override;
   // Not with a path, which does not scale with the row.
-  bool scaleFree() const override { return !hasPath(tolerance_); }
+  bool scaleFree() const override { return !tolerance_.hasPath(); }
   // The fewest ADC bits (the analysis' own figure at the set tolerances), the largest shunt tolerance
   // (bisected as the volts evaluator does); no analyser error.
   std::optional<SuitabilityChange> suitabilityChange(const std::vector<double>& row,

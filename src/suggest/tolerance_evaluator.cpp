@@ -160,16 +160,24 @@ ToleranceEvaluator::ToleranceEvaluator(const ToleranceSettings& settings) : sett
   settings_.fixedShunt.reset();
 }
 
-double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
+double rowToleranceBound(const std::vector<double>& row, const ToleranceSettings& settings, WorkPoll& poll) {
   if (row.size() < 2) return std::numeric_limits<double>::infinity();
-  if (hasPath(settings_)) return pathBound(row, settings_, poll).tolerance;
+  if (settings.hasPath()) return pathBound(row, settings, poll).tolerance;
   const ConnectionValues values(row, poll);
-  return toleranceLimitOfRatio(smallestNeighbourRatio(values), settings_);
+  return toleranceLimitOfRatio(smallestNeighbourRatio(values), settings);
+}
+
+std::optional<double> ratioToleranceBound(double ratio, const ToleranceSettings& settings) {
+  if (settings.hasPath()) return std::nullopt;
+  return toleranceLimitOfRatio(ratio, settings);
+}
+
+double ToleranceEvaluator::bound(const std::vector<double>& row, WorkPoll& poll) const {
+  return rowToleranceBound(row, settings_, poll);
 }
 
 std::optional<double> ToleranceEvaluator::boundOfRatio(double ratio) const {
-  if (hasPath(settings_)) return std::nullopt;
-  return toleranceLimitOfRatio(ratio, settings_);
+  return ratioToleranceBound(ratio, settings_);
 }
 
 RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& poll) const {
@@ -178,7 +186,7 @@ RowScreen ToleranceEvaluator::screen(const std::vector<double>& row, WorkPoll& p
     screen.toleranceBound = std::numeric_limits<double>::infinity();
     return screen;
   }
-  if (hasPath(settings_)) {
+  if (settings_.hasPath()) {
     const PathBound path = pathBound(row, settings_, poll);
     screen.toleranceBound = path.tolerance;
     if (screen.toleranceBound > 0) return screen;

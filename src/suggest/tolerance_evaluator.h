@@ -12,11 +12,6 @@
 
 namespace tarvelin {
 
-// Whether the settings put a path in series with the resistors: the bounds are then pathBound's.
-inline bool hasPath(const ToleranceSettings& settings) {
-  return settings.pathMin != 0 || settings.pathMax != 0;
-}
-
 class ToleranceEvaluator : public RowEvaluator {
  public:
   // The settings' fixed shunt is ignored: the search re-chooses the shunt of every row.
@@ -47,7 +42,7 @@ class ToleranceEvaluator : public RowEvaluator {
   // Without a path (the drifts folded in); none with one, whose bound is no function of the ratios.
   std::optional<double> boundOfRatio(double ratio) const override;
   // Not with a path, which does not scale with the row.
-  bool scaleFree() const override { return !hasPath(settings_); }
+  bool scaleFree() const override { return !settings_.hasPath(); }
   // The largest shunt tolerance (bisected, shown rounded down like the resistor tolerance: 3 significant
   // digits or 0.001 %) and the largest analyser error (half the best margin with e = 0) at which the row
   // suits, each with the other settings as they are.
@@ -57,6 +52,11 @@ class ToleranceEvaluator : public RowEvaluator {
  private:
   ToleranceSettings settings_;
 };
+
+// The bounds both evaluators give (RowEvaluator::bound, boundOfRatio): infinity below two values; with the
+// tester's path pathBound's, and none as a function of the ratio; else the ratio's bound with the drifts.
+double rowToleranceBound(const std::vector<double>& row, const ToleranceSettings& settings, WorkPoll& poll);
+std::optional<double> ratioToleranceBound(double ratio, const ToleranceSettings& settings);
 
 // The resistor tolerance (fraction) at which neighbours of ratio `ratio` stop separating with e = 0 and
 // tu = 0: 0 when they do not separate even with exact resistors.
