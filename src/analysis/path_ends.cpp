@@ -25,7 +25,13 @@ constexpr int kKeptRowValues = 24;
 // Halvings of the tolerance bound: to the last bits of a double.
 constexpr int kBoundSteps = 64;
 
-// The sums of `g` over every subset of `count` columns from `first`, indexed by the subset's bits.
+// The tolerance of conductor b when the row's class is tr.
+double toleranceAt(const ToleranceSettings& s, int b, double tr) {
+  return s.preciseTolerance && (s.preciseConductors >> b & 1u) ? *s.preciseTolerance : tr;
+}
+
+}  // namespace
+
 std::vector<double> subsetSums(const std::vector<double>& g, int first, int count) {
   std::vector<double> sums(size_t{1} << count, 0.0);
   for (uint32_t m = 1; m < (uint32_t{1} << count); ++m)
@@ -39,13 +45,6 @@ double lowerEnd(double r, double t, const ToleranceSettings& s) {
 double upperEnd(double r, double t, const ToleranceSettings& s) {
   return r * (1 + t) * (1 + s.drift()) + s.pathMax;
 }
-
-// The tolerance of conductor b when the row's class is tr.
-double toleranceAt(const ToleranceSettings& s, int b, double tr) {
-  return s.preciseTolerance && (s.preciseConductors >> b & 1u) ? *s.preciseTolerance : tr;
-}
-
-}  // namespace
 
 std::vector<double> middleRow(const std::vector<double>& row, const ToleranceSettings& s) {
   const double middle = (s.pathMin + s.pathMax) / 2;

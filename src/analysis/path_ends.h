@@ -33,6 +33,13 @@ inline bool needsEnds(const ToleranceSettings& s) {
 
 // The row's values with the path at its middle, R_i + (a + b) / 2: the values that order the states.
 std::vector<double> middleRow(const std::vector<double>& row, const ToleranceSettings& s);
+// A conductor's lower and upper end with its resistor r of tolerance t: r (1 - t)(1 - d) + a and
+// r (1 + t)(1 + d) + b.
+double lowerEnd(double r, double t, const ToleranceSettings& s);
+double upperEnd(double r, double t, const ToleranceSettings& s);
+// The sums of `g` over every subset of `count` columns from `first`, indexed by the subset's bits (each
+// the sum of the subset without its lowest column plus that column's, the order the tables rely on).
+std::vector<double> subsetSums(const std::vector<double>& g, int first, int count);
 
 // The ends of any connection of a row at one tolerance of the row's class (the precise conductors keep
 // theirs).

@@ -87,18 +87,16 @@ PreciseBound::PreciseBound(const std::vector<double>& row, const ToleranceSettin
     n_ = 0;
     return;
   }
-  const double d = settings.drift();
   const double tolerance[2] = {settings.resistorTolerance, *settings.preciseTolerance};
   for (int c = 0; c < 2; ++c)
     for (const double r : row) {
-      lo_[c].push_back(1 / (r * (1 - tolerance[c]) * (1 - d) + settings.pathMin));
-      hi_[c].push_back(1 / (r * (1 + tolerance[c]) * (1 + d) + settings.pathMax));
+      lo_[c].push_back(1 / lowerEnd(r, tolerance[c], settings));
+      hi_[c].push_back(1 / upperEnd(r, tolerance[c], settings));
     }
   const size_t count = size_t{1} << n_;
-  std::vector<double> middle(count, 0);
-  const double middlePath = (settings.pathMin + settings.pathMax) / 2;
-  for (size_t m = 1; m < count; ++m)
-    middle[m] = middle[m & (m - 1)] + 1 / (row[std::countr_zero(m)] + middlePath);
+  std::vector<double> conductance;
+  for (const double x : middleRow(row, settings)) conductance.push_back(1 / x);
+  const std::vector<double> middle = subsetSums(conductance, 0, n_);
   order_.resize(count - 1);
   std::iota(order_.begin(), order_.end(), uint32_t{1});
   // Descending resistance: ascending conductance.

@@ -62,11 +62,6 @@ struct ToleranceSettings {
   double toleranceOf(int conductor) const {
     return preciseTolerance && (preciseConductors >> conductor & 1u) ? *preciseTolerance : resistorTolerance;
   }
-  // No path, no drift, one class: the plain model, whose every figure is the one of a conductor that is its
-  // resistor alone.
-  bool plainPath() const {
-    return !hasPath() && !hasDrift() && (!preciseTolerance || preciseConductors == 0);
-  }
   // A path resistance in series with the resistors (its ends not both 0); a temperature drift of the
   // resistors or of the shunt.
   bool hasPath() const { return pathMin != 0 || pathMax != 0; }
