@@ -243,10 +243,6 @@ ShuntInterval ruleBounds(const Chain& c, const Model& m, int bits) {
                        shuntBelow(m, e.lower[c.pairs()], topCode(bits))};
 }
 
-ShuntInterval meet(ShuntInterval x, ShuntInterval y) {
-  return ShuntInterval{std::max(x.lo, y.lo), std::min(x.hi, y.hi)};
-}
-
 Model widened(Model m) {
   m.e += 0.5;  // its margin is the model's less 1 LSB
   return m;

@@ -415,15 +415,13 @@ ShuntInterval separatedByAll(const Ends& values, const Model& m, const PairList*
         for (int64_t t = begin; t < end; ++t) {
           const int64_t i = list ? (*list)[static_cast<size_t>(t)] : t + 1;
           const ShuntInterval pair = separatedShunts(m, values.lower[i], values.upper[i + 1]);
-          common.lo = std::max(common.lo, pair.lo);
-          common.hi = std::min(common.hi, pair.hi);
+          common = meet(common, pair);
         }
         return common;
       },
       [&](int64_t done) { poll(scanProgress(0, done * kScanChunk, count)); });
   for (const ShuntInterval& part : parts) {
-    within.lo = std::max(within.lo, part.lo);
-    within.hi = std::min(within.hi, part.hi);
+    within = meet(within, part);
   }
   return within;
 }
@@ -445,8 +443,7 @@ Separation separationOfAll(const Ends& values, const Model& m, bool withClosest,
             const double ratio = values.lower[i] / values.upper[i + 1];
             if (withClosest) takeSmaller(part.closest, PairRatio{ratio, i});
             const ShuntInterval pair = separatedShuntsOfRatio(m, ratio, values.upper[i + 1]);
-            part.common.lo = std::max(part.common.lo, pair.lo);
-            part.common.hi = std::min(part.common.hi, pair.hi);
+            part.common = meet(part.common, pair);
           }
           // The common shunts only shrink: once empty, the row's are.
           if (!(part.common.lo < part.common.hi)) none.store(true, std::memory_order_relaxed);
@@ -458,8 +455,7 @@ Separation separationOfAll(const Ends& values, const Model& m, bool withClosest,
   if (none.load()) return found;
   ShuntInterval common = kEveryShunt;
   for (const Part& part : parts) {
-    common.lo = std::max(common.lo, part.common.lo);
-    common.hi = std::min(common.hi, part.common.hi);
+    common = meet(common, part.common);
     takeSmaller(found.closest, part.closest);
   }
   if (common.lo < common.hi) found.common = common;

@@ -6,6 +6,7 @@
 // the same form in LSB, with K = 2^N (1 -/+ g) [U (1 -/+ tu) / Vref (1 +/- tv)] and e = E.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -117,6 +118,11 @@ struct ShuntInterval {
 };
 
 inline constexpr ShuntInterval kEveryShunt{0, std::numeric_limits<double>::infinity()};
+
+// The shunts in both intervals.
+inline ShuntInterval meet(ShuntInterval x, ShuntInterval y) {
+  return ShuntInterval{std::max(x.lo, y.lo), std::min(x.hi, y.hi)};
+}
 
 // The row's margin at a shunt over all pairs.
 PairMinimum rowMargin(const Ends& values, const Model& m, double shunt, WorkPoll& poll);
