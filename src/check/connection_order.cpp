@@ -27,10 +27,6 @@ constexpr int64_t kCopiedMerge = int64_t{1} << 10;
 constexpr int64_t kParallelMerge = int64_t{1} << 16;
 constexpr int64_t kMergeChunk = int64_t{1} << 16;
 
-Progress orderProgress(int64_t done, int64_t total) {
-  return Progress{Progress::Stage::kSortConnections, 0, 0, done < total ? done : total, total};
-}
-
 // Merges the sorted sums [0, m) with [0, m) + x (their masks with `bit`) into [0, 2m), from the back.
 void mergeWithMasks(double* sums, uint32_t* masks, int64_t m, double x, uint32_t bit, int64_t& done,
                     int64_t total, WorkPoll& poll) {
@@ -50,7 +46,7 @@ void mergeWithMasks(double* sums, uint32_t* masks, int64_t m, double x, uint32_t
       j -= !fromLeft;
     }
     done += before - w;
-    poll(orderProgress(done / 2, total));
+    poll(sortProgress(done / 2, total));
   }
 }
 
@@ -93,7 +89,7 @@ void mergeFromCopy(double* sums, uint32_t* masks, const double* left, const uint
         for (int k = 0; k < kCursors; ++k)
           while (w[k] < stop[k]) step(k);
       },
-      [&](int64_t finished) { poll(orderProgress((done + finished * kMergeChunk) / 2, total)); });
+      [&](int64_t finished) { poll(sortProgress((done + finished * kMergeChunk) / 2, total)); });
   done += size;
 }
 
@@ -138,7 +134,7 @@ ConnectionOrder::ConnectionOrder(const std::vector<double>& row, WorkPoll& poll)
   sums[0] = 0;
   masks[0] = 0;
   int64_t done = 0;
-  poll(orderProgress(0, count_));
+  poll(sortProgress(0, count_));
   int64_t m = 1;
   for (int b = n - 1; b >= 0; --b, m *= 2) {
     const double x = 1 / row[static_cast<size_t>(b)];
@@ -154,7 +150,7 @@ ConnectionOrder::ConnectionOrder(const std::vector<double>& row, WorkPoll& poll)
     }
   }
   if (!std::isfinite(sums[count_])) throw FailureError(makeFailure(FailureKind::kOverflow));
-  reciprocalsInPlace(sums, entries, kParallelInvert, poll, [&] { poll(orderProgress(count_, count_)); });
+  reciprocalsInPlace(sums, entries, kParallelInvert, poll, [&] { poll(sortProgress(count_, count_)); });
   if (!std::isfinite(sums[1])) throw FailureError(makeFailure(FailureKind::kOverflow));
 }
 

@@ -24,10 +24,6 @@ static_assert(int64_t{1} << kParallelRowValues == 2 * kParallelMerge, "rows orde
 // Output entries per chunk of a parallel merge or inversion: a few milliseconds of work.
 constexpr int64_t kMergeChunk = int64_t{1} << 18;
 
-Progress buildProgress(int64_t done, int64_t total) {
-  return Progress{Progress::Stage::kSortConnections, 0, 0, done < total ? done : total, total};
-}
-
 // Merges the sorted sums [0, m) with [0, m) + x into [0, 2m), from the back so nothing unread is overwritten.
 void mergeInPlace(double* sums, int64_t m, double x, int64_t& done, int64_t total, WorkPoll& poll) {
   int64_t i = m - 1;  // next of L
@@ -46,7 +42,7 @@ void mergeInPlace(double* sums, int64_t m, double x, int64_t& done, int64_t tota
     }
     done += before - w;
     // All merges together write about twice the table; the caption counts table entries.
-    poll(buildProgress(done / 2, total));
+    poll(sortProgress(done / 2, total));
   }
 }
 
@@ -73,7 +69,7 @@ void mergeParallel(double* sums, const double* left, int64_t m, double x, int64_
           }
         }
       },
-      [&](int64_t finished) { poll(buildProgress((done + finished * kMergeChunk) / 2, total)); });
+      [&](int64_t finished) { poll(sortProgress((done + finished * kMergeChunk) / 2, total)); });
   done += size;
 }
 
@@ -128,7 +124,7 @@ void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
   double* sums = inverse_.data();
   sums[0] = 0;  // the empty set
   int64_t done = 0;
-  poll(buildProgress(0, count_));
+  poll(sortProgress(0, count_));
   int64_t m = 1;
   for (int b = n - 1; b >= 0; --b, m *= 2) {
     const double x = 1 / row[b];
@@ -139,7 +135,7 @@ void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
                        const int64_t begin = c * kMergeChunk;
                        std::copy(sums + begin, sums + std::min(begin + kMergeChunk, m), left_.data() + begin);
                      },
-                     [&](int64_t) { poll(buildProgress(done / 2, count_)); });
+                     [&](int64_t) { poll(sortProgress(done / 2, count_)); });
       mergeParallel(sums, left_.data(), m, x, done, count_, poll);
     } else {
       mergeInPlace(sums, m, x, done, count_, poll);
@@ -148,7 +144,7 @@ void ConnectionValues::build(const std::vector<double>& row, WorkPoll& poll) {
   left_ = LargeBuffer();
   // The sums are ordered: the largest one tells whether any sum overflowed.
   if (!std::isfinite(sums[count_])) throw FailureError(makeFailure(FailureKind::kOverflow));
-  reciprocalsInPlace(sums, entries, 2 * kParallelMerge, poll, [&] { poll(buildProgress(count_, count_)); });
+  reciprocalsInPlace(sums, entries, 2 * kParallelMerge, poll, [&] { poll(sortProgress(count_, count_)); });
   // So is the largest value, the reciprocal of the smallest sum (of the largest value of the row).
   if (!std::isfinite(sums[1])) throw FailureError(makeFailure(FailureKind::kOverflow));
 }
@@ -163,6 +159,10 @@ void reciprocalsInPlace(double* sums, int64_t entries, int64_t parallelFrom, Wor
                    for (int64_t k = begin; k < end; ++k) sums[k] = 1 / sums[k];
                  },
                  [&](int64_t) { chunkDone(); });
+}
+
+Progress sortProgress(int64_t done, int64_t total) {
+  return Progress{Progress::Stage::kSortConnections, 0, 0, done < total ? done : total, total};
 }
 
 }  // namespace tarvelin

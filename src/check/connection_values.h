@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/large_buffer.h"
+#include "check/progress.h"
 #include "check/work_poll.h"
 
 namespace tarvelin {
@@ -66,6 +67,9 @@ inline int64_t mergeSplit(const double* left, int64_t m, double x, int64_t p) {
   }
   return lo;
 }
+
+// The progress of sorting a row's connections: `done` of `total` entries merged.
+Progress sortProgress(int64_t done, int64_t total);
 
 // The values of connections from their conductance sums, in place: sums[1 .. entries) each replaced by its
 // reciprocal, in chunks of 2^18 on the poll's threads once there are `parallelFrom` entries, `chunkDone`
