@@ -260,8 +260,9 @@ class Search {
   // the row's nonempty subsets: sums merged with r, sums + r (all above r). Returns the smallest ratio of
   // neighbours (that of the connection values, larger over smaller); into `merged` unless null.
   static double mergeWith(const std::vector<double>& sums, double r, std::vector<double>* merged);
-
-  static double smallestRatio(const std::vector<double>& sums);
+  // The partial row's own analysis, as shown (rounded down by at most one step of 3 significant digits or
+  // 0.001 %), bounds the resistor tolerance of every row containing it: true when that excludes them all.
+  bool ownAnalysisExcludes(const std::vector<double>& values, WorkPoll& poll);
 
   // extend() for an evaluator whose bound follows the smallest ratio: every row's bound is one merge of its
   // parent's sorted sums (`sums`, those of `row`), never a table of its own.

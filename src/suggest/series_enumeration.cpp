@@ -78,26 +78,19 @@ void Search::extend(Indices& row, WorkPoll& poll) {
   std::vector<double> values = valuesOf(settings_.candidates, row);
   if (ratioBounded_ && k < n_) {
     std::vector<double> sums, merged;
+    double ratio = std::numeric_limits<double>::infinity();  // the complete merge's smallest ratio
     for (double v : values) {
-      mergeWith(sums, 1 / v, &merged);
+      ratio = mergeWith(sums, 1 / v, &merged);
       sums.swap(merged);
     }
-    if (k >= 2 && excluded(*evaluator_.boundOfRatio(smallestRatio(sums)), keepBar())) return;
+    if (k >= 2 && excluded(*evaluator_.boundOfRatio(ratio), keepBar())) return;
     extendByRatio(row, sums, poll);
     return;
   }
   if (k < n_) {
     if (k >= 2 && excluded(evaluator_.bound(values, poll), keepBar())) return;
-    // The partial row's own analysis, near the leaves where it spares the most analyses per one: its
-    // resistor tolerance, as shown (rounded down by at most one step of 3 significant digits or
-    // 0.001 %), bounds that of every row containing it.
-    if (k >= 3 && k >= n_ - 2 && evaluator_.analysisBoundsSupersets()) {
-      const double bar = keepBar();
-      if (bar > 0) {
-        const double own = rankedFigures(evaluator_.evaluate(values, poll)).maxResistorTolerance;
-        if (excluded(own * 1.002 + 1e-5, bar)) return;
-      }
-    }
+    // The partial row's own analysis, near the leaves where it spares the most analyses per one.
+    if (k >= 3 && k >= n_ - 2 && ownAnalysisExcludes(values, poll)) return;
     for (int next = row.back() + 1; next + (n_ - k) <= m_; ++next) {
       row.push_back(next);
       extend(row, poll);
@@ -107,10 +100,18 @@ void Search::extend(Indices& row, WorkPoll& poll) {
   }
   poll.check();
   // Each design once: a row that is not its scaled copies' representative is examined as that one.
-  if (representative(row) != row) return;
+  if (!isRepresentative(row)) return;
   screened_.fetch_add(1, std::memory_order_relaxed);
   if (excluded(evaluator_.bound(values, poll), keepBar())) return;
   analyseLeaf(row, poll);
+}
+
+bool Search::ownAnalysisExcludes(const std::vector<double>& values, WorkPoll& poll) {
+  if (!evaluator_.analysisBoundsSupersets()) return false;
+  const double bar = keepBar();
+  if (bar <= 0) return false;
+  const double own = rankedFigures(evaluator_.evaluate(values, poll)).maxResistorTolerance;
+  return excluded(own * 1.002 + 1e-5, bar);
 }
 
 double Search::mergeWith(const std::vector<double>& sums, double r, std::vector<double>* merged) {
@@ -139,24 +140,11 @@ double Search::mergeWith(const std::vector<double>& sums, double r, std::vector<
   return ratio;
 }
 
-double Search::smallestRatio(const std::vector<double>& sums) {
-  double ratio = std::numeric_limits<double>::infinity();
-  for (size_t i = 1; i < sums.size(); ++i) ratio = std::min(ratio, sums[i] / sums[i - 1]);
-  return ratio;
-}
-
 void Search::extendByRatio(Indices& row, const std::vector<double>& sums, WorkPoll& poll) {
   const int k = static_cast<int>(row.size());
   // The partial row's own analysis two steps short of the leaves (see extend); one step short, the
   // merges of the complete rows cost less than the analysis would spare.
-  if (k >= 3 && k == n_ - 2 && evaluator_.analysisBoundsSupersets()) {
-    const double bar = keepBar();
-    if (bar > 0) {
-      const double own =
-          rankedFigures(evaluator_.evaluate(valuesOf(settings_.candidates, row), poll)).maxResistorTolerance;
-      if (excluded(own * 1.002 + 1e-5, bar)) return;
-    }
-  }
+  if (k >= 3 && k == n_ - 2 && ownAnalysisExcludes(valuesOf(settings_.candidates, row), poll)) return;
   std::vector<double> child;
   for (int next = row.back() + 1; next + (n_ - k) <= m_; ++next) {
     row.push_back(next);
