@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "check/parallel.h"
 #include "check/work_poll.h"
 
 namespace tarvelin {
@@ -32,7 +33,7 @@ Result finishUnlessStopped(Work work, Stop&& stop) {
   auto job = std::make_shared<Job>();
   auto shared = std::make_shared<Work>(std::move(work));
   try {
-    std::thread([job, shared] {
+    startThread([job, shared] {
       std::optional<Result> result;
       std::exception_ptr error;
       try {
