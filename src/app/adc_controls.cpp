@@ -2,13 +2,11 @@
 // firmware header button.
 #include "app/adc_controls.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 
 #include "app/last_run.h"
@@ -17,9 +15,7 @@
 #include "app/tolerance_controls.h"
 #include "app/window_controls.h"
 #include "app/window_texts.h"
-#include "common/number_text.h"
 #include "dialogs/message_box.h"
-#include "dialogs/save_dialog.h"
 #include "export/firmware_header.h"
 #include "session/output_rows.h"
 #include "session/run_records.h"
@@ -42,14 +38,9 @@ const char* const kDistributionNormal = "normal";
 
 }  // namespace
 
-AdcControls::AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance, const LastRun& last,
+AdcControls::AdcControls(QWidget& window, ToleranceControls& tolerance, const LastRun& last,
                          std::function<QString()> folder)
-    : QObject(&window),
-      window_(window),
-      list_(list),
-      tolerance_(tolerance),
-      last_(last),
-      folder_(std::move(folder)) {
+    : QObject(&window), window_(window), tolerance_(tolerance), last_(last), folder_(std::move(folder)) {
   QWidget& form = window;
   const QFont normal = windowFont(kNormalPointSize, false);
   const QFont bold = windowFont(kBoldPointSize, true);

@@ -19,7 +19,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QWidget;
 
@@ -35,8 +34,8 @@ class AdcControls : public QObject {
  public:
   // Creates the controls on `window`, in the row and the frames the window lays out beside the tolerance
   // column; they are enabled with `tolerance`'s mode. The firmware header is written for the row of the line
-  // selected in `list` among the records of `last`.
-  AdcControls(QWidget& window, QListView& list, ToleranceControls& tolerance, const LastRun& last,
+  // selected in the results list among the records of `last`.
+  AdcControls(QWidget& window, ToleranceControls& tolerance, const LastRun& last,
               std::function<QString()> folder);
 
   // The width of the column, in layout units.
@@ -116,7 +115,6 @@ class AdcControls : public QObject {
   QLabel* Label_Yield_Hint;
 
   QWidget& window_;
-  QListView& list_;
   ToleranceControls& tolerance_;
   const LastRun& last_;
   std::function<QString()> folder_;

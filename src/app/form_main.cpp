@@ -384,8 +384,7 @@ void Form_Main::createToleranceControls() {
   modes->addButton(Option_Check_Matrix);
   modes->addButton(Option_Calculate_Accuracy_Voltage);
   modes->addButton(tolerance_->modeOption());
-  adc_ = new AdcControls(*this, *List_Results, *tolerance_, *lastRun_,
-                         [this] { return commonDialog().InitDir; });
+  adc_ = new AdcControls(*this, *tolerance_, *lastRun_, [this] { return commonDialog().InitDir; });
 }
 
 void Form_Main::createSuggestCommand() {

@@ -2,8 +2,6 @@
 #include "app/tolerance_controls.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +9,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <iterator>
 #include <variant>
 
 #include "app/last_run.h"
@@ -21,9 +18,7 @@
 #include "app/window_controls.h"
 #include "app/window_texts.h"
 #include "chart/tolerance_chart.h"
-#include "dialogs/common_dialog.h"
 #include "dialogs/message_box.h"
-#include "dialogs/save_dialog.h"
 #include "export/threshold_table.h"
 #include "report/design_report.h"
 #include "session/output_rows.h"

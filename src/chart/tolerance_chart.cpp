@@ -8,6 +8,7 @@
 #include "chart/chart_texts.h"
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "run/record_lines.h"
 
 namespace tarvelin {
 
@@ -39,11 +40,6 @@ void markTightest(LevelChart& chart, RowReadings& readings, const TightestPair& 
   }
 }
 
-std::string temperature(double celsius, const std::string& separator) {
-  const std::string text = numberText(celsius, separator);
-  return text.front() == '-' ? texts::kMinusSign + text.substr(1) : text;
-}
-
 // The path, the drift and the precise class the bands were computed with; nothing without them.
 std::string pathCaption(const ToleranceSettings& s, const std::string& separator) {
   std::string text;
@@ -55,8 +51,8 @@ std::string pathCaption(const ToleranceSettings& s, const std::string& separator
   if (s.hasDrift())
     text += ct::kChartDrift + numberText(s.drift() * 100, separator) + ct::kChartDriftShunt +
             numberText(s.shuntDrift() * 100, separator) + ct::kChartDriftFrom +
-            temperature(s.temperatureMin, separator) + ct::kChartDriftTo +
-            temperature(s.temperatureMax, separator) + ct::kChartDriftEnd;
+            temperatureText(s.temperatureMin, separator) + ct::kChartDriftTo +
+            temperatureText(s.temperatureMax, separator) + ct::kChartDriftEnd;
   if (s.preciseTolerance && s.preciseConductors != 0)
     text += ct::kChartPrecise + numberText(tolerancePercent(*s.preciseTolerance), separator) +
             ct::kChartPreciseConductors + conductorNumbersText(s.preciseConductors);
