@@ -28,9 +28,9 @@ struct RecordAction {
 void saveThresholdTable(const RecordAction& action, const std::vector<ThresholdTableRow>& rows);
 // The firmware header of `row`; tables above 64 KiB are said once it is written.
 void saveFirmwareHeader(const RecordAction& action, const FirmwareHeaderRow& row);
-// The design report of the record `record()` gives (hasReport) analysed under `settings`, its rows from table
-// `file` (empty for rows of no file). `record` is called once the file is chosen, under the wait cursor; its
-// FailureError (the analysis of a suggested row with the ADC) is said as the write's.
+// The design report of the record `record()` gives (hasRowResult) analysed under `settings`, its rows from
+// table `file` (empty for rows of no file). `record` is called once the file is chosen, under the wait
+// cursor; its FailureError (the analysis of a suggested row with the ADC) is said as the write's.
 void saveDesignReport(const RecordAction& action, const std::function<RowRecord()>& record,
                       const RunSettings& settings, const QString& file);
 

@@ -411,7 +411,7 @@ namespace tarvelin {
 void ToleranceControls::Command_Report_Click() {
   if (!last_.records() || last_.saidOverflow(&window_)) return;
   const RunSettings& settings = last_.records()->settings();
-  auto usable = [&](const RowRecord& record) { return hasReport(record, settings); };
+  auto usable = [&](const RowRecord& record) { return hasRowResult(record, settings); };
   const RowRecord* record = nullptr;
   if (list_.currentIndex().isValid()) {
     record = last_.selected();

@@ -20,6 +20,7 @@
 #include "common/file_writer.h"
 #include "common/texts.h"
 #include "report/report_texts.h"
+#include "session/output_rows.h"
 
 namespace tarvelin {
 
@@ -275,7 +276,7 @@ QByteArray designReportPdf(const ReportContent& content) {
 void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,
                        const ReportSource& source, const FirmwareTables* header) {
   if (!isReportPath(path)) throw FailureError(makeFailure(FailureKind::kFile, rt::kFormat + path));
-  if (!hasReport(record, settings)) throw FailureError(makeFailure(FailureKind::kFile, rt::kNoResult));
+  if (!hasRowResult(record, settings)) throw FailureError(makeFailure(FailureKind::kFile, rt::kNoResult));
   QByteArray bytes;
   try {
     bytes = designReportPdf(reportContent(record, settings, source, header));

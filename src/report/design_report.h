@@ -22,7 +22,7 @@ std::string reportDate();
 // fonts). Throws FailureError (kind kFile) when it cannot be drawn.
 QByteArray designReportPdf(const ReportContent& content);
 
-// Writes the report of `record` (hasReport) to `path`, whole or not at all through the one file writer;
+// Writes the report of `record` (hasRowResult) to `path`, whole or not at all through the one file writer;
 // `header` as for reportContent. Throws FailureError of kind kFile naming the file and the cause when it
 // cannot be written, and of kinds kMemory or kOverflow when the row's bands cannot be computed.
 void writeDesignReport(const std::string& path, const RowRecord& record, const RunSettings& settings,

@@ -273,10 +273,6 @@ std::vector<ReportField> yieldFields(const RowRecord& record, const LevelChart& 
 
 }  // namespace
 
-bool hasReport(const RowRecord& record, const RunSettings& settings) {
-  return hasRowResult(record, settings);
-}
-
 ReportContent reportContent(const RowRecord& record, const RunSettings& settings, const ReportSource& source,
                             const FirmwareTables* header) {
   const std::string& sep = settings.decimalSeparator;

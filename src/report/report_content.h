@@ -52,13 +52,9 @@ struct ReportContent {
   LevelChart chart;
 };
 
-// Whether `record` has what a report is made of: a tolerance result, or, under settings with an ADC, an ADC
-// result.
-bool hasReport(const RowRecord& record, const RunSettings& settings);
-
-// The content of the report of `record` (hasReport) analysed under `settings`; `header`, when given, holds
-// the tables of the row's firmware header made already (the codes are not computed again). Throws
-// FailureError (kMemory, kOverflow) when the row's bands cannot be computed.
+// The content of the report of `record` (hasRowResult: what a report is made of) analysed under `settings`;
+// `header`, when given, holds the tables of the row's firmware header made already (the codes are not
+// computed again). Throws FailureError (kMemory, kOverflow) when the row's bands cannot be computed.
 ReportContent reportContent(const RowRecord& record, const RunSettings& settings, const ReportSource& source,
                             const FirmwareTables* header = nullptr);
 

@@ -43,7 +43,7 @@ std::optional<double> numberOf(const std::string& text, Style style, const std::
 bool isTolerance(SettingsField field) {
   return field == SettingsField::kResistorTolerance || field == SettingsField::kShuntTolerance ||
          field == SettingsField::kSupplyTolerance || field == SettingsField::kAdcReferenceTolerance ||
-         field == SettingsField::kAdcGainError || field == SettingsField::kPreciseTolerance;
+         field == SettingsField::kAdcGainError;
 }
 
 // Whole fields and their ranges.

@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "analysis/defaults.h"
-#include "run/run_engine.h"
 #include "run/run_settings.h"
 
 namespace tarvelin {
