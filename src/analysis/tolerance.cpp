@@ -194,10 +194,13 @@ double tolerancePercent(double fraction) {
   return roundHalfEven(fraction * 100, tolerancePlaces(fraction) - 2);
 }
 
+Model toleranceModel(const ToleranceSettings& settings) {
+  return makeModel(settings, settings.resistorTolerance, settings.analyserError, needsEnds(settings));
+}
+
 std::vector<ConnectionBand> connectionBands(const std::vector<double>& row, const ToleranceSettings& settings,
                                             double shunt) {
-  const Model m =
-      makeModel(settings, settings.resistorTolerance, settings.analyserError, needsEnds(settings));
+  const Model m = toleranceModel(settings);
   std::vector<ConnectionBand> bands;
   bands.reserve((size_t{1} << row.size()) - 1);
   forEachConnectionBand(row, settings, m, shunt, [&](uint32_t mask, double value, double lo, double hi) {

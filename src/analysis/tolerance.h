@@ -23,6 +23,7 @@
 
 #include "analysis/conductors.h"
 #include "analysis/defaults.h"
+#include "analysis/margin_search.h"
 #include "check/connection_values.h"
 
 namespace tarvelin {
@@ -121,6 +122,11 @@ struct ToleranceVerdict {
 };
 ToleranceVerdict toleranceVerdict(const ConnectionValues& values, const std::vector<double>& row,
                                   const ToleranceSettings& settings, PathEnds& order, WorkPoll& poll);
+
+// The bounds in volts of the row's own tolerances and analyser error, as connectionBands reads them (and the
+// level chart): the scale form of the nominal values, or, with every connection's ends, ends whose
+// resistors' factors are in the ends themselves.
+margins::Model toleranceModel(const ToleranceSettings& settings);
 
 // A resistor tolerance (fraction) as the lines and JSON give it, in percent: rounded to the places that
 // maxResistorTolerance is a whole number of (at least 3), which only removes the binary noise of * 100.

@@ -33,29 +33,11 @@ AdcSettings exact(AdcSettings adc) {
   return atChosenShunt(adc);
 }
 
-// The bounds in volts, as the tolerance analysis takes them: the scale form of the nominal values, or, with
-// a path's ends, ends whose factors are in the ends themselves.
-margins::Model voltModel(const ToleranceSettings& s) {
-  const bool ends = needsEnds(s);
-  const double tr = s.resistorTolerance;
-  const double d = s.drift();
-  const double ds = s.shuntDrift();
-  return margins::Model{s.supplyVoltage * (1 - s.supplyTolerance),
-                        s.supplyVoltage * (1 + s.supplyTolerance),
-                        (1 - s.shuntTolerance) * (1 - ds),
-                        (1 + s.shuntTolerance) * (1 + ds),
-                        ends ? 1 : (1 + tr) * (1 + d),
-                        ends ? 1 : (1 - tr) * (1 - d),
-                        s.analyserError,
-                        0,
-                        tr};
-}
-
 }  // namespace
 
 RowReadings::RowReadings(const std::vector<double>& row, const ToleranceSettings& settings, double shunt,
                          const std::atomic<bool>* cancel)
-    : RowReadings(row, settings, voltModel(settings),
+    : RowReadings(row, settings, toleranceModel(settings),
                   margins::Model{settings.supplyVoltage, settings.supplyVoltage, 1, 1, 1, 1, 0, 0}, shunt,
                   false, cancel) {}
 
